@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, only those missing.
+set -euo pipefail
+PKGS=(cmake g++ make pkg-config libimgui-dev libglfw3-dev libgl-dev libturbojpeg0-dev libjpeg62-turbo-dev
+      libexiv2-dev libcurl4-openssl-dev nlohmann-json3-dev libtbb-dev libicu-dev libgtest-dev libgmock-dev
+      libbenchmark-dev fonts-dejavu-core fonts-symbola xvfb xdotool imagemagick zenity x11-utils
+      libjpeg-turbo-progs libvips-tools golang-github-rwcarlsen-goexif-dev libimage-exiftool-perl
+      libgl1-mesa-dri)
+missing=()
+for p in "${PKGS[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

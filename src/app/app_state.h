@@ -1,0 +1,175 @@
+#pragma once
+// The one application-state record, owned by the GUI thread and passed by reference.
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "ai/types.h"
+#include "app/texture.h"
+#include "app/texture_lru.h"
+#include "catalog/exif_summary.h"
+#include "catalog/filters.h"
+#include "catalog/meta.h"
+#include "imaging/adjust.h"
+#include "imaging/decode_result.h"
+#include "imaging/develop_result.h"
+#include "imaging/grids.h"
+#include "imaging/work_queue.h"
+#include "transfer/types.h"
+#include "util/channel.h"
+
+namespace vt {
+
+using Clock = std::chrono::steady_clock;
+using Instant = Clock::time_point;
+
+enum class ViewMode : uint8_t { Grid = 0, Loupe = 1, Compare = 2 };
+
+struct AppState {
+  AppState();  // the permanent channels and every default
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  // Folder and displayed list
+  std::optional<std::string> folder;
+  std::vector<std::string> files;
+  std::vector<std::string> visible;
+  std::optional<size_t> current;
+  std::string search_text;
+  FilterSettings filters;
+  bool sort_by_rating = false;
+  bool group_bursts = false;
+  std::vector<std::vector<std::string>> bursts;
+  std::unordered_map<std::string, size_t> burst_index;
+  bool bursts_dirty = false;
+  Instant last_burst_grouping;
+  size_t thumbs_missing = 0;
+
+  // Views and selection
+  ViewMode view_mode = ViewMode::Grid;
+  std::optional<std::vector<std::string>> strip_burst;
+  size_t strip_index = 0;
+  std::vector<std::string> compare_list;
+  size_t compare_first = 0;
+  size_t compare_selected = 0;
+  size_t compare_panes = 2;
+  float thumb_size = 200.0f;
+  float zoom = 1.0f;
+  float pan_x = 0.0f, pan_y = 0.0f;
+  std::optional<std::string> loupe_path;
+  bool loupe_blur = false, loupe_over = false, loupe_under = false, loupe_auto = false;
+  bool crop_mode = false;
+  CropRect crop_edit;
+  std::optional<float> crop_aspect;
+  uint8_t crop_handle = 255;
+  std::map<std::string, bool> collapsed_sections;
+  bool style_applied = false;
+  bool slider_dragging = false;
+
+  // Photo data and saving
+  std::unordered_map<std::string, ImageMeta> metas;
+  std::unordered_map<std::string, ExifSummary> exif;
+  std::unordered_map<std::string, AdjustParams> develop;
+  std::unordered_map<std::string, CropRect> crops;
+  bool sidecar_dirty = false;
+  bool xmp_dirty = false;
+  Instant last_save;
+  Instant last_develop_change;
+
+  // Caches and work in flight
+  std::unordered_map<std::string, TextureHandle> thumb_textures;
+  std::unordered_map<std::string, std::string> thumb_errors;
+  TextureLru preview_lru;
+  std::unordered_set<std::string> pending_previews;
+  std::unordered_set<std::string> pending_exif;
+  std::unordered_map<std::string, Histogram> histograms;
+  std::unordered_map<std::string, SharpnessGrid> sharpness;
+  std::unordered_map<std::string, ClippingGrid> clipping;
+  std::unordered_map<std::string, SharedImage> full_images;
+  std::unordered_map<std::string, SharedImage> small_images;
+  std::vector<std::string> full_recent;
+  std::unordered_map<std::string, TextureHandle> auto_textures;
+  std::vector<std::string> auto_recent;
+  std::unordered_set<std::string> pending_auto;
+  std::unordered_map<std::string, DevelopTexture> develop_hi;
+  std::unordered_map<std::string, DevelopTexture> develop_lo;
+  bool develop_hi_busy = false;
+
+  // Channels, threads and jobs
+  Sender<DecodeResult> preview_tx;
+  Receiver<DecodeResult> preview_rx;
+  Sender<ExifResult> exif_tx;
+  Receiver<ExifResult> exif_rx;
+  Sender<DevelopResult> auto_tx;
+  Receiver<DevelopResult> auto_rx;
+  Sender<DevelopResult> develop_tx;
+  Receiver<DevelopResult> develop_rx;
+  Receiver<CardList> cards_rx;
+  std::optional<Receiver<DecodeResult>> thumbs_rx;
+  std::optional<Receiver<PullProgress>> pull_rx;
+  std::optional<Receiver<SourceScanResult>> source_scan_rx;
+  std::optional<RunningJob> job;
+  size_t job_done = 0, job_total = 0;
+  std::string job_file;
+  std::vector<std::string> job_errors;
+  std::optional<AiWorker> ai_worker;
+  std::shared_ptr<WorkQueue> work_queue;
+  size_t decode_workers = 0;  // threads are detached; only their count is kept
+  std::shared_ptr<std::atomic<bool>> exif_scan_cancel;
+
+  // Windows and their settings
+  bool console_open = false, transfer_open = false, export_open = false, rename_open = false,
+       display_open = false, ingest_open = false;
+  TransferMode transfer_mode = TransferMode::Copy;
+  bool transfer_include_xmp = true;
+  BatchScope transfer_scope = BatchScope::Displayed;
+  std::optional<std::string> transfer_dest;
+  BatchScope export_scope = BatchScope::Displayed;
+  std::optional<std::string> export_dest;
+  uint32_t export_long_side = 2048;
+  uint8_t export_quality = 85;
+  std::string rename_template = "{date}_{seq:4}";
+  uint32_t rename_seq_start = 1;
+  BatchScope rename_scope = BatchScope::Displayed;
+  std::vector<std::string> rename_errors;
+  std::string thumb_label_template = "{filename}";
+  std::vector<CardInfo> cards;
+  bool cards_seen = false;
+  std::optional<std::string> ingest_source;
+  std::vector<std::string> ingest_files;
+  bool source_scanning = false;
+  std::optional<std::string> ingest_dest;
+  std::string ingest_subfolder_template = "{date}";
+  std::string ingest_name_template = "{filename}";
+  uint32_t ingest_seq_start = 1;
+  bool ingest_backup = false;
+  std::optional<std::string> ingest_backup_dest;
+  bool ingest_open_after = true;
+  std::optional<std::string> ingest_last_folder;
+  std::string iptc_creator, iptc_copyright, iptc_headline, iptc_caption, iptc_keywords, iptc_city,
+      iptc_country;
+  BatchScope iptc_scope = BatchScope::Displayed;
+
+  // Local AI assistant
+  AiServerStatus ai_status = AiServerStatus::Checking;
+  std::optional<Instant> last_server_check;  // absent: the first probe is due at once
+  std::vector<ModelEntry> models;
+  bool models_loaded = false;
+  std::string selected_model;
+  uint32_t ai_image_side = 768;
+  std::vector<AiLogEntry> ai_journal;
+  std::string pull_status;
+  std::optional<std::string> pulling_model;
+
+  // Last sidecar save failure, shown by the status bar until a save succeeds.
+  std::optional<std::string> sidecar_error;
+};
+
+}  // namespace vt
