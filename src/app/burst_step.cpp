@@ -3,6 +3,6 @@
 
 namespace vt {
 
-void regroup_bursts(AppState\&) {}
+void regroup_bursts(AppState&) {}
 
 }  // namespace vt

@@ -3,6 +3,6 @@
 
 namespace vt {
 
-void refresh_visible(AppState\&) {}
+void refresh_visible(AppState&) {}
 
 }  // namespace vt

@@ -3,6 +3,6 @@
 
 namespace vt {
 
-void open_folder(AppState\&, const std::string\&) {}
+void open_folder(AppState&, const std::string&) {}
 
 }  // namespace vt

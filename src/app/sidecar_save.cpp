@@ -3,6 +3,6 @@
 
 namespace vt {
 
-void save_sidecars(AppState\&) {}
+void save_sidecars(AppState&) {}
 
 }  // namespace vt
