@@ -1,1 +1,190 @@
-int main() { return 0; }
+// Program entry: crash log, window and OpenGL context, the frame loop.
+#include <GLFW/glfw3.h>
+#include <curl/curl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exiv2/exiv2.hpp>
+#include <string>
+#include <thread>
+
+#include "app/app_creator.h"
+#include "app/app_state.h"
+#include "app/crash_log.h"
+#include "app/fonts.h"
+#include "app/frame_steps.h"
+#include "app/gl_texture.h"
+#include "app/text_dump.h"
+#include "app/update.h"
+#include "platform/exit_signals.h"
+
+// Every text the toolkit and our widgets draw passes through ImDrawList::AddText;
+// the link wraps both overloads (-Wl,--wrap) so the optional text dump sees them.
+extern "C" {
+void __real__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4(
+    ImDrawList*, const ImFont*, float, const ImVec2&, ImU32, const char*, const char*, float,
+    const ImVec4*);
+void __real__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_(ImDrawList*, const ImVec2&, ImU32, const char*,
+                                                     const char*);
+}
+extern "C" {
+void __wrap__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4(
+    ImDrawList* self, const ImFont* font, float size, const ImVec2& pos, ImU32 col, const char* b,
+    const char* e, float wrap, const ImVec4* clip) {
+  if (vt::text_dump_enabled()) vt::text_dump_record(self, font, size, pos, col, b, e, clip);
+  __real__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4(self, font, size, pos, col, b, e,
+                                                                      wrap, clip);
+}
+void __wrap__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_(ImDrawList* self, const ImVec2& pos, ImU32 col,
+                                                     const char* b, const char* e) {
+  if (vt::text_dump_enabled()) vt::text_dump_record(self, nullptr, 0.0f, pos, col, b, e, nullptr);
+  __real__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_(self, pos, col, b, e);
+}
+}
+
+namespace {
+
+std::string g_glfw_error;
+std::atomic<bool> g_input_seen{true};
+
+void on_glfw_error(int, const char* description) { g_glfw_error = description ? description : "unknown"; }
+
+int fail(const char* fallback) {
+  std::fprintf(stderr, "Error: %s\n", g_glfw_error.empty() ? fallback : g_glfw_error.c_str());
+  return 1;
+}
+
+// Input watchers, installed first: the key capture and the toolkit's backend
+// chain to the ones they replace. Any input buys a few more frames.
+void seen() { g_input_seen.store(true); }
+void watch_key(GLFWwindow*, int, int, int, int) { seen(); }
+void watch_char(GLFWwindow*, unsigned) { seen(); }
+void watch_button(GLFWwindow*, int, int, int) { seen(); }
+void watch_scroll(GLFWwindow*, double, double) { seen(); }
+void watch_cursor(GLFWwindow*, double, double) { seen(); }
+void watch_enter(GLFWwindow*, int) { seen(); }
+void watch_focus(GLFWwindow*, int) { seen(); }
+void watch_size(GLFWwindow*, int, int) { seen(); }
+void watch_refresh(GLFWwindow*) { seen(); }
+
+void install_input_watchers(GLFWwindow* w) {
+  glfwSetKeyCallback(w, watch_key);
+  glfwSetCharCallback(w, watch_char);
+  glfwSetMouseButtonCallback(w, watch_button);
+  glfwSetScrollCallback(w, watch_scroll);
+  glfwSetCursorPosCallback(w, watch_cursor);
+  glfwSetCursorEnterCallback(w, watch_enter);
+  glfwSetWindowFocusCallback(w, watch_focus);
+  glfwSetFramebufferSizeCallback(w, watch_size);
+  glfwSetWindowRefreshCallback(w, watch_refresh);
+}
+
+GLFWwindow* g_window = nullptr;
+
+void request_close() {
+  glfwSetWindowShouldClose(g_window, GLFW_TRUE);
+  glfwPostEmptyEvent();
+}
+
+void init_libraries() {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+  Exiv2::XmpParser::initialize();
+  Exiv2::enableBMFF(true);
+}
+
+}  // namespace
+
+int main() {
+  using namespace vt;
+  install_crash_log(crash_log_path());
+  // Our hook always captures backtraces; the variable tells anything else
+  // running in this process to do so too. Set before any thread exists.
+  setenv("VANTELLE_BACKTRACE", "1", 1);
+  block_exit_signals();
+  init_libraries();
+  text_dump_init(std::getenv("VANTELLE_TEXT_DUMP"));
+
+  glfwSetErrorCallback(on_glfw_error);
+  if (!glfwInit()) return fail("the windowing system cannot be initialised");
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, "vantelle");
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "vantelle");
+  GLFWwindow* window = glfwCreateWindow(1400, 900, "vantelle", nullptr, nullptr);
+  if (!window) return fail("the window cannot be created");
+  g_window = window;
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+  start_exit_signal_thread(request_close);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing of the toolkit survives a restart
+  io.LogFilename = nullptr;
+  io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+  io.ConfigInputTextCursorBlink = false;  // an idle window draws no frames
+  load_fonts();
+  install_input_watchers(window);
+  install_key_capture(window);
+  if (!ImGui_ImplGlfw_InitForOpenGL(window, true) || !ImGui_ImplOpenGL3_Init("#version 330"))
+    return fail("the OpenGL context cannot be used");
+  set_texture_backend(&gl_texture_backend());
+
+  std::unique_ptr<AppState> app = app_creator();
+
+  using clock = std::chrono::steady_clock;
+  constexpr auto kMinFrame = std::chrono::microseconds(16667);  // ~60 Hz while animating
+  auto last_frame = clock::now() - kMinFrame;
+  RepaintPlan plan = RepaintPlan::at_once();
+  int extra_frames = 2;
+  while (!glfwWindowShouldClose(window)) {
+    if (extra_frames > 0 || plan.kind == RepaintPlan::Kind::AtOnce) {
+      const auto next = last_frame + kMinFrame;
+      if (clock::now() < next) std::this_thread::sleep_until(next);
+      glfwPollEvents();
+    } else if (plan.kind == RepaintPlan::Kind::After) {
+      glfwWaitEventsTimeout(plan.after_ms / 1000.0);
+    } else {
+      glfwWaitEvents();
+    }
+    if (glfwWindowShouldClose(window)) break;
+    // Clicks act on release and some effects land after the repaint step:
+    // two more frames after any input let them show.
+    if (g_input_seen.exchange(false))
+      extra_frames = 2;
+    else if (extra_frames > 0)
+      --extra_frames;
+    last_frame = clock::now();
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    plan = update(*app);
+    ImGui::Render();
+    int fb_w = 0, fb_h = 0;
+    glfwGetFramebufferSize(window, &fb_w, &fb_h);
+    glViewport(0, 0, fb_w, fb_h);
+    glClearColor(0.055f, 0.059f, 0.067f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    flush_texture_deletes();
+    glfwSwapBuffers(window);
+    text_dump_end_frame();
+  }
+
+  on_exit(*app);
+  app.reset();  // its textures go while the context still exists
+  flush_texture_deletes();
+  glfwDestroyWindow(window);
+  std::fflush(nullptr);
+  // Detached workers may still run: skip static destructors they could race.
+  std::_Exit(0);
+}

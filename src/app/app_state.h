@@ -14,6 +14,7 @@
 #include "ai/types.h"
 #include "app/texture.h"
 #include "app/texture_lru.h"
+#include "app/thumb_residency.h"
 #include "catalog/exif_summary.h"
 #include "catalog/filters.h"
 #include "catalog/meta.h"
@@ -86,8 +87,12 @@ struct AppState {
   // Caches and work in flight
   std::unordered_map<std::string, TextureHandle> thumb_textures;
   std::unordered_map<std::string, std::string> thumb_errors;
+  ThumbResidency thumb_residency;  // which thumbnails arrived, which stay resident
   TextureLru preview_lru;
   std::unordered_set<std::string> pending_previews;
+  // Photos whose preview failed to decode in this folder: not asked for again
+  // (open_folder empties it with the other per-folder caches).
+  std::unordered_set<std::string> failed_previews;
   std::unordered_set<std::string> pending_exif;
   std::unordered_map<std::string, Histogram> histograms;
   std::unordered_map<std::string, SharpnessGrid> sharpness;

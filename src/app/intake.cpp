@@ -1,8 +1,156 @@
+// Worker result intake: every frame, right after the per-frame reset, the
+// results of the background threads are applied to the state in a fixed order.
+#include <algorithm>
+
 #include "app/app_state.h"
+#include "app/catalog_ops.h"
 #include "app/frame_steps.h"
+#include "app/previews.h"
+#include "app/thumb_residency.h"
+#include "catalog/path_order.h"
+#include "util/unicode.h"
 
 namespace vt {
 
-void take_in_results(AppState&) {}
+namespace {
+
+constexpr size_t kThumbsPerFrame = 32;
+
+void take_thumbnail_results(AppState& app) {
+  if (!app.thumbs_rx) return;
+  app.thumb_residency.waiting = requeue_evicted_thumbs(app);
+  std::vector<DecodeResult> batch;
+  DecodeResult m;
+  while (batch.size() < kThumbsPerFrame && app.thumbs_rx->try_recv(m) == RecvStatus::Message)
+    batch.push_back(std::move(m));
+  if (batch.empty()) return;  // the stored count stays as it is
+  take_thumbnails(app, batch);
+  app.thumbs_missing = count_missing_thumbs(app);
+}
+
+void take_auto_develops(AppState& app) {
+  DevelopResult r;
+  while (app.auto_rx.try_recv(r) == RecvStatus::Message) {
+    app.pending_auto.erase(r.path);
+    if (r.image) app.auto_textures[r.path] = upload_texture(*r.image, "auto::" + utf8_lossy(r.path));
+    std::erase(app.auto_recent, r.path);
+    app.auto_recent.push_back(r.path);
+    while (app.auto_recent.size() > 4) {
+      app.auto_textures.erase(app.auto_recent.front());
+      app.auto_recent.erase(app.auto_recent.begin());
+    }
+    app.develop[r.path] = r.params;
+    app.develop_hi.erase(r.path);
+    app.develop_lo.erase(r.path);
+    app.last_develop_change = Clock::now();
+    app.xmp_dirty = true;
+  }
+}
+
+void take_full_develops(AppState& app) {
+  DevelopResult r;
+  while (app.develop_rx.try_recv(r) == RecvStatus::Message) {
+    app.develop_hi_busy = false;
+    if (!r.image) continue;
+    const std::string name = "manual::hi::" + utf8_lossy(r.path) + "::" + adjust_params_debug(r.params);
+    app.develop_hi[r.path] = DevelopTexture{r.params, upload_texture(*r.image, name)};
+  }
+}
+
+void take_exif(AppState& app) {
+  bool new_summary = false;
+  ExifResult r;
+  while (app.exif_rx.try_recv(r) == RecvStatus::Message) {
+    app.pending_exif.erase(r.path);
+    auto [it, fresh] = app.exif.insert_or_assign(r.path, std::move(r.exif));
+    new_summary |= fresh;
+  }
+  if (new_summary) app.bursts_dirty = true;
+}
+
+std::optional<std::string> parent_folder(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return std::nullopt;
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+void take_job_progress(AppState& app) {
+  if (!app.job) return;
+  const TransferMode kind = app.job->kind;
+  std::vector<std::string> moved;
+  bool finished = false;
+  JobProgress p;
+  while (app.job->progress_rx.try_recv(p) == RecvStatus::Message) {
+    app.job_done = p.index;
+    app.job_total = p.total;
+    if (!p.name.empty()) app.job_file = p.name;
+    if (p.error) app.job_errors.push_back(*p.error);
+    if (p.path) {
+      if (kind == TransferMode::Move) {
+        moved.push_back(*p.path);
+      } else if (kind == TransferMode::Ingest) {
+        app.ingest_last_folder = parent_folder(*p.path);
+      }
+    }
+    finished |= p.done;
+  }
+  for (const std::string& path : moved) {
+    std::erase_if(app.files, [&](const std::string& f) { return path_equal(f, path); });
+    app.metas.erase(path);
+    app.thumb_textures.erase(path);
+    app.exif.erase(path);
+    app.thumb_errors.erase(path);
+    app.thumb_residency.done.erase(path);
+  }
+  if (!moved.empty()) {
+    app.sidecar_dirty = true;
+    refresh_visible(app);
+  }
+  if (!finished) return;
+  app.job.reset();
+  if (kind == TransferMode::Ingest && app.ingest_open_after && app.job_errors.empty()) {
+    std::optional<std::string> folder = std::move(app.ingest_last_folder);
+    app.ingest_last_folder.reset();
+    if (folder) open_folder(app, *folder);
+  }
+}
+
+void take_card_lists(AppState& app) {
+  CardList list;
+  while (app.cards_rx.try_recv(list) == RecvStatus::Message) {
+    const size_t before = app.cards.size();
+    app.cards = std::move(list);
+    if (!app.cards_seen) {
+      app.cards_seen = true;  // cards present at start-up open nothing
+      continue;
+    }
+    // A longer list opens the "Ingest" window. Scanning the last card's
+    // folder belongs to the ingest workflow (start_source_scan), not built yet.
+    if (app.cards.size() > before) app.ingest_open = true;
+  }
+}
+
+void take_source_scan(AppState& app) {
+  if (!app.source_scan_rx) return;
+  SourceScanResult r;
+  if (app.source_scan_rx->try_recv(r) != RecvStatus::Message) return;
+  std::stable_sort(r.paths.begin(), r.paths.end(), path_less);
+  app.ingest_files = std::move(r.paths);
+  app.source_scanning = false;
+  app.source_scan_rx.reset();
+}
+
+}  // namespace
+
+void take_in_results(AppState& app) {
+  take_thumbnail_results(app);
+  poll_decoded(app);
+  take_auto_develops(app);
+  take_full_develops(app);
+  take_exif(app);
+  take_job_progress(app);
+  take_card_lists(app);
+  take_source_scan(app);
+}
 
 }  // namespace vt

@@ -1,11 +1,110 @@
-#include "app/app_state.h"
+#include <imgui.h>
+
+#include "app/culling_actions.h"
+#include "app/culling_edits.h"
 #include "app/frame_steps.h"
+#include "app/key_capture.h"
+#include "app/previews.h"
+#include "views/compare.h"
+#include "views/crop.h"
 
 namespace vt {
 
-void install_key_capture(GLFWwindow*) {}
-void handle_keys(AppState&) {}
-void end_key_frame() {}
-void loupe_prefetch(AppState&) {}
+namespace {
+void back_to_grid(AppState& app) {
+  app.strip_burst.reset();
+  app.view_mode = ViewMode::Grid;
+}
+}  // namespace
+
+void apply_key_action(AppState& app, const KeyAction& action) {
+  switch (action.kind) {
+    case KeyActionKind::Move:
+      move_selection(app, action.step);
+      break;
+    case KeyActionKind::Confirm:
+      if (app.crop_mode) {
+        commit_crop(app);
+      } else if (app.view_mode == ViewMode::Grid) {
+        app.view_mode = ViewMode::Loupe;
+      } else if (app.view_mode == ViewMode::Loupe) {
+        back_to_grid(app);
+      } else {
+        leave_compare(app);
+      }
+      break;
+    case KeyActionKind::Back:
+      if (app.crop_mode) {
+        cancel_crop(app);
+      } else if (app.view_mode == ViewMode::Compare) {
+        leave_compare(app);
+      } else {
+        back_to_grid(app);
+      }
+      break;
+    case KeyActionKind::SetStars:
+      set_stars(app, action.value);
+      break;
+    case KeyActionKind::SetColor:
+      set_color_label(app, action.value);
+      break;
+    case KeyActionKind::ToggleReject:
+      toggle_reject(app);
+      break;
+    case KeyActionKind::ToggleTag:
+      toggle_tagged(app);
+      break;
+    case KeyActionKind::OpenRename:
+      app.rename_open = true;
+      break;
+    case KeyActionKind::Compare:
+      toggle_compare(app);
+      break;
+    case KeyActionKind::Crop:
+      if (app.crop_mode) {
+        commit_crop(app);
+      } else {
+        start_crop_mode(app);
+      }
+      break;
+  }
+}
+
+void handle_keys(AppState& app) {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.WantTextInput) return;  // typing in a field never rates or moves
+  const KeyFrame& frame = current_key_frame();
+  const bool shift = frame.shift || io.KeyShift;
+  // The view conditions read the view from before the first action.
+  for (const KeyAction& a : build_key_queue(frame, shift, app.view_mode, app.thumb_size))
+    apply_key_action(app, a);
+}
+
+void loupe_prefetch(AppState& app) {
+  if (app.view_mode != ViewMode::Loupe) return;
+  const std::vector<std::string>* list = nullptr;
+  size_t pos = 0;
+  if (app.strip_burst) {
+    list = &*app.strip_burst;
+    pos = app.strip_index;
+  } else if (app.current) {
+    list = &app.visible;
+    pos = *app.current;
+  } else {
+    return;
+  }
+  if (pos >= list->size()) return;
+  const std::string& path = (*list)[pos];
+  request_decode(app, path);
+  request_exif(app, path);
+  if (!app.preview_lru.contains(path)) return;
+  for (int offset : {1, -1, 2, -2}) {
+    const int64_t p = static_cast<int64_t>(pos) + offset;
+    if (p < 0 || p >= static_cast<int64_t>(list->size())) continue;
+    const std::string& neighbour = (*list)[static_cast<size_t>(p)];
+    request_decode(app, neighbour);
+    request_exif(app, neighbour);
+  }
+}
 
 }  // namespace vt

@@ -1,8 +1,69 @@
+// The 28-point bar along the bottom: position, file name, thumbnail and job
+// progress, the last sidecar save failure, and the shortcut hints.
+#include <imgui.h>
+
+#include <string>
+
 #include "app/app_state.h"
+#include "app/bar_row.h"
+#include "app/bar_texts.h"
+#include "app/style.h"
+#include "app/widgets.h"
+#include "catalog/photo_paths.h"
+#include "util/unicode.h"
 #include "views/panels.h"
 
 namespace vt {
 
-void bottom_panel(AppState&) {}
+namespace {
+
+constexpr const char* SHORTCUT_HINTS[] = {"recadrer", "comparer", "tag",   "rejet",
+                                          "couleur",  "notes",    "loupe", "nav"};
+
+// A pill with its text on the left and its progress track on the right.
+void progress_pill(BarRow& row, float width, const StatusPill& pill) {
+  const ImVec2 a = row.dummy(ImVec2(width, 20.0f));
+  const ImVec2 b(a.x + width, a.y + 20.0f);
+  const float cy = (a.y + b.y) * 0.5f;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(a, b, col::control, size::pill_rounding);
+  dl->AddRect(a, b, col::stroke, size::pill_rounding, 0, 1.0f);
+  draw_text(dl, ImVec2(a.x + 10.0f, cy), col::text_secondary, pill.text, 11.0f, false, Anchor::LeftCenter);
+  const float x0 = b.x - 10.0f - pill.track;
+  dl->AddRectFilled(ImVec2(x0, cy - 2.0f), ImVec2(b.x - 10.0f, cy + 2.0f), col::hover, 2.0f);
+  if (pill.bar > 0.0f)
+    dl->AddRectFilled(ImVec2(x0, cy - 2.0f), ImVec2(x0 + pill.bar, cy + 2.0f), col::accent, 2.0f);
+}
+
+void shortcut_hints(BarRow& row) {
+  for (int i = 7; i >= 0; --i) {
+    row.text(SHORTCUT_HINTS[i], 11.0f, col::text_muted);
+    row.space(4.0f);
+  }
+}
+
+void status_bar(const AppState& app) {
+  BarRow row = BarRow::left_to_right();
+  BarRow right_part = BarRow::right_to_left();  // measured before the row moves the cursor
+  const size_t n = app.visible.size();
+  row.text(position_text(app), 11.5f, col::text_muted);
+  row.separator(14.0f);
+  if (app.current && *app.current < n) {
+    const std::string_view name = file_name_of(app.visible[*app.current]);
+    row.text(is_valid_utf8(name) ? name : std::string_view(), 11.5f, col::text_secondary);
+  }
+  row.separator(14.0f);
+  if (const auto pill = thumbnail_pill(app)) progress_pill(row, 180.0f, *pill);
+  if (const auto pill = job_pill(app)) progress_pill(row, 200.0f, *pill);
+  if (const auto error = sidecar_error_text(app)) row.text(*error, 11.5f, col::label_red);
+  shortcut_hints(right_part);
+}
+
+}  // namespace
+
+void bottom_panel(AppState& app) {
+  panel_edge_line(ImGui::GetCursorScreenPos().y);
+  status_bar(app);
+}
 
 }  // namespace vt

@@ -16,11 +16,13 @@ struct IptcData {
   std::vector<std::string> keywords;
   std::string city;
   std::string country;
+  bool operator==(const IptcData&) const = default;
 };
 
+// Field order is also the key order of the JSON sidecar and the order of its array form.
 struct ImageMeta {
   uint8_t stars = 0;
-  std::optional<uint8_t> color;  // 1 red, 2 yellow, 3 green, 4 blue, 5 purple
+  std::optional<uint8_t> color;  // 1 red, 2 yellow, 3 green, 4 blue, 5 purple; other values kept as they are
   bool reject = false;
   bool tagged = false;
   std::optional<IptcData> iptc;
@@ -29,6 +31,19 @@ struct ImageMeta {
   std::optional<uint8_t> ai_rating_technical;
   std::optional<uint8_t> ai_rating_overall;
   std::optional<std::string> ai_rating_comment;
+  bool operator==(const ImageMeta&) const = default;
+};
+
+// Whether any of the seven fields holds something (an empty keyword counts).
+bool has_any_field(const IptcData& iptc);
+
+// Whether a record holds anything the sidecars keep. The artistic and
+// technical scores and the rating comment alone do not count.
+bool has_content(const ImageMeta& meta);
+
+// The ".vantelle.json" document: entry name (path relative to the folder) to record.
+struct SidecarFile {
+  std::map<std::string, ImageMeta> entries;
 };
 
 // Fractions of the frame; (0,0,1,1) is the full frame.
@@ -37,6 +52,11 @@ struct CropRect {
   float top = 0.0f;
   float right = 1.0f;
   float bottom = 1.0f;
+  bool operator==(const CropRect&) const = default;
 };
+
+// Left and top at most 0.001, right and bottom at least 0.999 (single precision);
+// such a rectangle means "no crop". A component that is not a number makes it a crop.
+bool is_full_frame(const CropRect& crop);
 
 }  // namespace vt

@@ -3,6 +3,9 @@
 // 8-bit RGBA rows (premultiplied; the loaders' pictures are opaque).
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace vt {
@@ -14,5 +17,34 @@ struct ColorImage {
 };
 
 using SharedImage = std::shared_ptr<const ColorImage>;
+
+// A decoded picture in the pixel layout the decoder produced: 1 (grey),
+// 3 (RGB) or 4 (RGBA) interleaved 8-bit channels, rows top to bottom.
+struct PixelImage {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t channels = 3;
+  std::vector<uint8_t> pixels;  // width * height * channels
+};
+
+// A value or the text of the failure that prevented it.
+template <class T>
+struct OrError {
+  std::optional<T> value;
+  std::string error;
+
+  static OrError ok(T v) { return OrError{std::move(v), {}}; }
+  static OrError fail(std::string text) { return OrError{std::nullopt, std::move(text)}; }
+  explicit operator bool() const { return value.has_value(); }
+};
+
+// Unmultiplied 8-bit RGBA (alpha 255 for grey and RGB sources).
+ColorImage to_rgba(const PixelImage& img);
+// 8-bit RGB (alpha dropped, grey replicated).
+PixelImage to_rgb(const PixelImage& img);
+// Unmultiplied RGBA wrapped back into a PixelImage (no copy of layout rules elsewhere).
+PixelImage from_rgba(ColorImage img);
+// Unmultiplied RGBA to premultiplied in place (c·a/255 rounded); opaque pixels are unchanged.
+void premultiply_alpha(ColorImage& img);
 
 }  // namespace vt

@@ -1,22 +1,38 @@
 #pragma once
+// Small per-photo summaries of a decoded preview: the colour histogram and the
+// coarse sharpness and clipping maps the loupe overlays draw.
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "imaging/color_image.h"
+
 namespace vt {
 
+// Three channels (red, green, blue) of 64 bins; bin k counts values 4k … 4k + 3.
 struct Histogram {
-  std::array<std::array<uint32_t, 256>, 3> bins{};  // r, g, b
+  std::array<std::array<uint32_t, 64>, 3> bins{};
 };
 
+// One value per cell, row by row (index row * cols + col), in 0 … 1; 1 is the
+// sharpest cell of the photo.
 struct SharpnessGrid {
-  uint32_t cols = 0, rows = 0;
-  std::vector<float> cells;
+  std::vector<float> values;
+  uint32_t cols = 0;
+  uint32_t rows = 0;
 };
 
+// Per cell, row by row: the share (0 … 255) of sampled pixels with a channel
+// above 247 (highlights) and with all three channels at most 8 (shadows).
 struct ClippingGrid {
-  uint32_t cols = 0, rows = 0;
-  std::vector<uint8_t> over, under;
+  std::vector<uint8_t> highlights;
+  std::vector<uint8_t> shadows;
+  uint32_t cols = 0;
+  uint32_t rows = 0;
 };
+
+Histogram compute_histogram(const ColorImage& image);
+SharpnessGrid compute_sharpness(const ColorImage& image);
+ClippingGrid compute_clipping(const ColorImage& image);
 
 }  // namespace vt

@@ -1,8 +1,147 @@
+#include <imgui.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/app_state.h"
+#include "app/catalog_ops.h"
+#include "app/current_photo.h"
+#include "app/icons.h"
+#include "app/style.h"
+#include "app/widgets.h"
+#include "views/crop_geometry.h"
 #include "views/panels.h"
+#include "views/strip.h"
+#include "views/path_position.h"
+#include "views/strip_layout.h"
+#include "views/texture_draw.h"
 
 namespace vt {
 
-void bottom_strip(AppState&) {}
+namespace {
+
+constexpr float kHeaderH = 28.0f;
+constexpr ImU32 kGreen = IM_COL32(111, 195, 135, 255);
+constexpr ImU32 kGold = IM_COL32(241, 194, 75, 255);
+// (210,210,210,165) premultiplied is brighter than any straight-alpha grey at
+// that alpha; the nearest the straight-alpha blend can show.
+constexpr ImU32 kNumber = IM_COL32(255, 255, 255, 165);
+
+bool keep_button(ImDrawList* dl, ImVec2 a) {
+  const ImVec2 b{a.x + 150.0f, a.y + 22.0f};
+  ImGui::SetCursorScreenPos(a);
+  const bool clicked = ImGui::InvisibleButton("##keep_photo", {150.0f, 22.0f});
+  const bool hovered = ImGui::IsItemHovered();
+  dl->AddRectFilled(a, b, hovered ? kGreen : col::control, 5.0f);
+  dl->AddRect(a, b, kGreen, 5.0f, 0, 1.0f);
+  draw_text(dl, {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f},
+            hovered ? col::text : col::text_secondary, "✓ Garder cette photo", 11.0f, false,
+            Anchor::Center);
+  return clicked;
+}
+
+// One cell at content position `pos`; true when clicked (a double-click also
+// opens the loupe).
+bool strip_cell(AppState& app, ImDrawList* dl, const std::string& path, size_t pos, bool selected,
+                float area_h) {
+  ImGui::SetCursorPos({strip_cell_left(pos), 0.0f});
+  ImGui::PushID(path.c_str());
+  bool clicked = ImGui::InvisibleButton("##c", {kStripCellW, area_h});
+  if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(0)) {
+    clicked = true;
+    app.view_mode = ViewMode::Loupe;
+  }
+  ImGui::PopID();
+  const ImVec2 item = ImGui::GetItemRectMin();
+  const float x0 = item.x, y0 = item.y + (area_h - kStripCellH) * 0.5f;
+  const float x1 = x0 + kStripCellW, y1 = y0 + kStripCellH;
+  dl->AddRectFilled({x0, y0}, {x1, y1}, col::control, 3.0f);
+
+  const auto meta = app.metas.find(path);
+  const ImageMeta record = meta == app.metas.end() ? ImageMeta{} : meta->second;
+  if (const auto tex = thumbnail_of(app, path)) {
+    const auto fit = fit_cropped({x0, y0, x1, y1}, static_cast<float>((*tex)->width),
+                                 static_cast<float>((*tex)->height), CropRect{});
+    if (fit) draw_texture(dl, **tex, fit->rect, fit->uv);
+    if (record.reject) dl->AddRectFilled({x0, y0}, {x1, y1}, IM_COL32(0, 0, 0, 127), 3.0f);
+  }
+  if (selected) dl->AddRect({x0, y0}, {x1, y1}, col::accent, 3.0f, 0, 1.5f);
+  draw_text(dl, {x0 + 5.0f, y0 + 5.0f}, kNumber, strip_number(pos), 9.0f, true);
+  if (record.color) {
+    dl->AddCircleFilled({x1 - 8.0f, y0 + 8.0f}, 4.0f, IM_COL32(0, 0, 0, 255));
+    if (*record.color >= 1 && *record.color <= 5)
+      dl->AddCircleFilled({x1 - 8.0f, y0 + 8.0f}, 3.0f, label_colour(*record.color));
+  }
+  for (int k = 0; k < record.stars; ++k)
+    paint_star(dl, x0 + 5.0f + 8.0f * static_cast<float>(k), y1 - 7.0f, 3.5f, true, kGold);
+  return clicked;
+}
+
+}  // namespace
+
+void keep_strip_photo(AppState& app) {
+  const auto current = current_photo(app);
+  if (!app.strip_burst || !current) return;
+  for (const auto& p : photos_to_reject(*app.strip_burst, current, app.strip_index))
+    app.metas[p].reject = true;
+  app.sidecar_dirty = true;
+  app.xmp_dirty = true;
+  refresh_visible(app);
+}
+
+void bottom_strip(AppState& app) {
+  const bool burst = app.strip_burst.has_value();
+  // Read in place rather than copied (a copy would cost every frame as much as
+  // the folder is large): nothing below replaces the burst, and the displayed
+  // list is only rebuilt by the burst-mode button, which reads the burst.
+  const std::vector<std::string>& list = burst ? *app.strip_burst : app.visible;
+  const std::optional<size_t> selected =
+      burst ? std::optional<size_t>(app.strip_index) : app.current;
+
+  const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
+  const float x0 = wp.x, y0 = wp.y, x1 = wp.x + ws.x, y1 = wp.y + ws.y;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled({x0, y0}, {x1, y0 + 1.0f}, col::stroke);
+  draw_text(dl, {x0 + 14.0f, y0 + 14.0f}, burst ? col::accent : col::text_muted,
+            burst ? "RAFALE" : "PELLICULE", 11.0f, false, Anchor::LeftCenter);
+  draw_text(dl, {x0 + 90.0f, y0 + 14.0f}, col::text, std::to_string(list.size()) + " photos",
+            11.5f, true, Anchor::LeftCenter);
+  if (burst && keep_button(dl, {x1 - 164.0f, y0 + 3.0f})) keep_strip_photo(app);
+  dl->AddRectFilled({x0, y0 + kHeaderH}, {x1, y0 + kHeaderH + 1.0f}, IM_COL32(31, 35, 39, 255));
+
+  const float area_w = x1 - x0, area_h = y1 - (y0 + kHeaderH);
+  if (!(area_w > 0.0f && area_h > 0.0f)) return;
+  ImGui::SetCursorScreenPos({x0, y0 + kHeaderH});
+  std::optional<size_t> clicked;
+  if (ImGui::BeginChild("##strip_cells", {area_w, area_h}, false,
+                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const size_t n = list.size();
+    const bool has_selection = selected && *selected < n;
+    if (has_selection) {
+      ImGui::SetScrollX(strip_centred_scroll(*selected, n, area_w));
+    } else if (ImGui::IsWindowHovered() && io.MouseWheel != 0.0f) {
+      ImGui::SetScrollX(ImGui::GetScrollX() - io.MouseWheel * kStripPitch);
+    }
+    ImDrawList* cells_dl = ImGui::GetWindowDrawList();
+    const CellRange range = strip_cells_in_view(n, ImGui::GetScrollX(), area_w);
+    for (size_t i = range.first; i < range.end; ++i)
+      if (strip_cell(app, cells_dl, list[i], i, has_selection && i == *selected, area_h))
+        clicked = i;
+    // The content spans every cell, drawn or not, so the scroll range is the whole row.
+    ImGui::SetCursorPos({strip_content_width(n), 0.0f});
+    ImGui::Dummy({0.0f, 1.0f});
+  }
+  ImGui::EndChild();
+
+  if (!clicked) return;
+  if (!burst) {
+    app.current = *clicked;
+    return;
+  }
+  app.strip_index = *clicked;
+  if (const auto at = position_of(app.visible, list[*clicked])) app.current = at;
+}
 
 }  // namespace vt

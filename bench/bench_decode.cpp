@@ -1,0 +1,189 @@
+// Thumbnail throughput: cold and warm cache, synthetic RAW files, queue picks,
+// side by side with djpeg and vipsthumbnail on the same files.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The test fixtures' JPEG and RAW-file builders serve the benchmark too.
+#include "decode/fixtures.cpp"
+#include "imaging/decode_worker.h"
+#include "imaging/work_queue.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// Thumbnails of every path through a fresh queue and eight workers; seconds.
+double run_workers(const std::vector<std::string>& paths, size_t* failures) {
+  auto q = std::make_shared<vt::WorkQueue>();
+  auto [tx, rx] = vt::channel<vt::DecodeResult>();
+  vt::start_decode_workers(q, tx);
+  std::vector<std::pair<size_t, std::string>> items;
+  for (size_t i = 0; i < paths.size(); ++i) items.push_back({i, paths[i]});
+  const auto t0 = Clock::now();
+  q->refill(items);
+  size_t got = 0;
+  *failures = 0;
+  while (got < paths.size()) {
+    if (auto r = rx.recv()) {
+      ++got;
+      if (!r->ok()) ++*failures;
+    }
+  }
+  const double s = seconds_since(t0);
+  q->shutdown();
+  return s;
+}
+
+// Runs one command per file, eight at a time; seconds.
+double run_tool(const std::vector<std::vector<std::string>>& commands) {
+  const auto t0 = Clock::now();
+  size_t next = 0, running = 0;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  while (next < commands.size() || running > 0) {
+    while (running < 8 && next < commands.size()) {
+      std::vector<char*> argv;
+      for (const auto& a : commands[next]) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      pid_t pid;
+      if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) ++running;
+      ++next;
+    }
+    int status;
+    if (running > 0 && ::wait(&status) > 0) --running;
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  return seconds_since(t0);
+}
+
+uint64_t bytes_read_by_process() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t v;
+  while (io >> key >> v)
+    if (key == "rchar:") return v;
+  return 0;
+}
+
+void line(const char* name, double value, const char* unit) { std::printf("%s: %.2f %s\n", name, value, unit); }
+
+}  // namespace
+
+int main() {
+  fx::TempDir tmp;
+  const std::string data = tmp.file("data");
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  fs::create_directories(tmp.file("jpg"));
+  fs::create_directories(tmp.file("raw"));
+  fs::create_directories(tmp.file("vips"));
+
+  // 24 camera-sized JPEGs (6000 x 4000, grain, ~6 MB), made in parallel.
+  constexpr size_t kJpegs = 24;
+  std::vector<std::string> jpegs(kJpegs);
+  {
+    std::vector<std::thread> makers;
+    for (size_t t = 0; t < 8; ++t) {
+      makers.emplace_back([&, t] {
+        for (size_t i = t; i < kJpegs; i += 8) {
+          jpegs[i] = tmp.file("jpg/IMG_" + std::to_string(1000 + i) + ".JPG");
+          fx::write_file(jpegs[i], fx::jpeg_noisy(6000, 4000, uint32_t(i), 92));
+        }
+      });
+    }
+    for (auto& m : makers) m.join();
+  }
+  double mb = 0;
+  for (const auto& p : jpegs) mb += double(fs::file_size(p)) / 1e6;
+  line("jpeg_fixture_size", mb / kJpegs, "MB");
+
+  size_t failures = 0;
+  // Warm the page cache so that every contender reads from memory.
+  run_tool([&] {
+    std::vector<std::vector<std::string>> c;
+    for (const auto& p : jpegs) c.push_back({"cat", p});
+    return c;
+  }());
+  const double cold = run_workers(jpegs, &failures);
+  line("cold_cache_jpeg_24mp", double(kJpegs) / cold, "thumbnails/s");
+  if (failures) line("cold_cache_failures", double(failures), "files");
+
+  std::vector<std::vector<std::string>> djpeg, vips;
+  for (const auto& p : jpegs) {
+    djpeg.push_back({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", p});
+    vips.push_back({"vipsthumbnail", "--size", "384", "-o", tmp.file("vips/%s.jpg"), p});
+  }
+  const double dj = run_tool(djpeg);
+  line("djpeg_scale_1_8_x8", double(kJpegs) / dj, "files/s");
+  line("ratio_vs_djpeg", 100.0 * dj / cold, "%");
+  const double vp = run_tool(vips);
+  line("vipsthumbnail_384_x8", double(kJpegs) / vp, "files/s");
+  line("ratio_vs_vipsthumbnail", vp / cold, "x");
+
+  // Warm cache: the same photos again, several rounds.
+  std::vector<std::string> warm;
+  for (int r = 0; r < 40; ++r) warm.insert(warm.end(), jpegs.begin(), jpegs.end());
+  const double w = run_workers(warm, &failures);
+  line("warm_cache", double(warm.size()) / w, "thumbnails/s");
+
+  // Synthetic 30 MB RAW files: a 1620 x 1080 preview near the start, a large
+  // one after it, raw-like noise for the first 8 MiB and a sparse rest.
+  constexpr size_t kRaws = 64;
+  const fx::Bytes mid = fx::jpeg_noisy(1620, 1080, 99, 85);
+  const fx::Bytes large = fx::jpeg_noisy(3000, 2000, 98, 85);
+  std::vector<std::string> raws;
+  {
+    std::mt19937 rng(5);
+    fx::Bytes head(size_t(8) << 20);
+    for (auto& b : head) b = uint8_t(rng());
+    const fx::Bytes tiff = fx::tiff({false, {fx::short_entry(0x0112, 1)}, std::nullopt});
+    std::copy(tiff.begin(), tiff.end(), head.begin());
+    std::copy(mid.begin(), mid.end(), head.begin() + 65536);
+    std::copy(large.begin(), large.end(), head.begin() + 65536 + std::ptrdiff_t(mid.size()) + 4096);
+    for (size_t i = 0; i < kRaws; ++i) {
+      const std::string p = tmp.file("raw/DSC_" + std::to_string(i) + ".ARW");
+      head[40] = uint8_t(i);  // distinct files
+      fx::write_file(p, head);
+      fs::resize_file(p, 30u << 20);
+      raws.push_back(p);
+    }
+  }
+  const uint64_t before = bytes_read_by_process();
+  const double rs = run_workers(raws, &failures);
+  const double per_file = double(bytes_read_by_process() - before) / kRaws / double(1 << 20);
+  line("raw_30mb_cold", double(kRaws) / rs, "thumbnails/s");
+  line("raw_bytes_read_per_file", per_file, "MiB");
+  if (failures) line("raw_failures", double(failures), "files");
+
+  // Queue picks from 50,000 pending photos around a mid-list window.
+  {
+    vt::WorkQueue q;
+    std::vector<std::pair<size_t, std::string>> items;
+    for (size_t i = 0; i < 50000; ++i) items.push_back({i, "/photos/DSC_" + std::to_string(i) + ".NEF"});
+    q.refill(items);
+    q.set_window(25000, 25040);
+    const auto t0 = Clock::now();
+    size_t n = 0;
+    while (q.try_take_next()) ++n;
+    line("queue_pick_from_50000", seconds_since(t0) * 1e9 / double(n), "ns/pick");
+  }
+  return 0;
+}

@@ -1,0 +1,143 @@
+// Opening a large folder, rebuilding its displayed list, grouping its bursts and
+// reading EXIF summaries. Prints one line per figure.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/catalog_ops.h"
+#include "catalog/exif_summary.h"
+#include "catalog/xmp_writer.h"
+#include "folder/temp_dir.h"
+#include "folder/tiff_builder.h"
+
+namespace {
+
+using namespace vt;
+using Seconds = std::chrono::duration<double>;
+
+constexpr size_t kPhotos = 10000;
+
+template <class F>
+double best_ms(int runs, F&& f) {
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+std::string photo_name(size_t i) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "IMG_%05zu.jpg", i);
+  return buf;
+}
+
+// 10,000 small JPEGs with EXIF, a JSON sidecar naming every one and an XMP sidecar each.
+void make_folder(const std::string& dir) {
+  std::string json = "{\"entries\": {";
+  for (size_t i = 0; i < kPhotos; ++i) {
+    char date[32];
+    std::snprintf(date, sizeof date, "2024:03:15 10:%02zu:%02zu", (i / 60) % 60, i % 60);
+    const std::string tiff = test::build_tiff(
+        {test::ascii(0x010F, i % 3 ? "Canon" : "Acme"), test::ascii(0x0110, "Canon EOS R5")},
+        {test::rational(0x829A, 1, 250), test::short_tag(0x8827, 400), test::ascii(0x9003, date)});
+    const std::string name = photo_name(i);
+    test::write_file(dir + "/" + name, test::jpeg_with_exif(tiff));
+    ImageMeta meta;
+    meta.stars = uint8_t(i % 6);
+    meta.tagged = i % 7 == 0;
+    AdjustParams develop;
+    develop.contrast = float(i % 5);
+    test::write_file(dir + "/" + name.substr(0, name.size() - 3) + "xmp",
+                     xmp_packet_text(dir + "/" + name, meta, develop, std::nullopt));
+    json += (i ? ",\n" : "\n") + std::string("\"") + name + "\": {\"stars\": " + std::to_string(i % 6) +
+            ", \"color\": null, \"reject\": false, \"tagged\": false}";
+  }
+  json += "}}";
+  test::write_file(dir + "/.vantelle.json", json);
+}
+
+void run() {
+  test::TempDir data;
+  ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+  test::TempDir dir;
+  make_folder(dir.path());
+
+  {
+    AppState app;
+    const double first = best_ms(1, [&] { open_folder(app, dir.path()); });
+    const double ms = best_ms(3, [&] { open_folder(app, dir.path()); });
+    std::printf("open_folder_10000_json_xmp_first: %.1f ms\n", first);
+    std::printf("open_folder_10000_json_xmp: %.1f ms\n", ms);
+    std::printf("open_folder_photos_listed: %zu photos\n", app.files.size());
+  }
+
+  AppState app;
+  app.files.clear();
+  for (size_t i = 0; i < kPhotos; ++i) {
+    const std::string path = dir.path() + "/" + photo_name(i);
+    app.files.push_back(path);
+    if (i % 2) app.metas[path].stars = uint8_t(i % 6);
+    ExifSummary& s = app.exif[path];
+    s.camera = i % 3 ? "Canon EOS R5" : "Acme X1";
+    s.lens = "RF 24-70mm F2.8";
+    s.capture_ms = int64_t(i / 4) * 3000 + int64_t(i % 4) * 400;  // bursts of four
+  }
+  app.work_queue = std::make_shared<WorkQueue>();
+  app.current = 0;
+  std::printf("refresh_visible_by_name: %.2f ms\n", best_ms(20, [&] { refresh_visible(app); }));
+  app.sort_by_rating = true;
+  app.search_text = "  CANON ";
+  std::printf("refresh_visible_rating_and_search: %.2f ms\n", best_ms(20, [&] { refresh_visible(app); }));
+  app.search_text = "été";  // a non-ASCII key against ASCII texts
+  std::printf("refresh_visible_rating_and_unicode_search: %.2f ms\n", best_ms(20, [&] { refresh_visible(app); }));
+  app.search_text.clear();
+  app.sort_by_rating = false;
+
+  const double group_ms = best_ms(20, [&] {
+    app.bursts_dirty = true;
+    app.last_burst_grouping = Clock::now() - std::chrono::seconds(1);
+    regroup_bursts(app);
+  });
+  std::printf("regroup_bursts_10000: %.2f ms\n", group_ms);
+  std::printf("regroup_bursts_formed: %zu bursts\n", app.bursts.size());
+  app.group_bursts = true;
+  const double group_refresh_ms = best_ms(20, [&] {
+    app.bursts_dirty = true;
+    app.last_burst_grouping = Clock::now() - std::chrono::seconds(1);
+    regroup_bursts(app);
+  });
+  std::printf("regroup_bursts_10000_with_grouping_on: %.2f ms\n", group_refresh_ms);
+
+  {
+    const double ms = best_ms(1, [&] {
+      for (size_t i = 0; i < kPhotos; ++i) (void)read_exif_summary(app.files[i]);
+    });
+    std::printf("read_exif_summary_small_jpeg: %.0f files/s\n", kPhotos / (ms / 1000.0));
+  }
+  const std::filesystem::path samples = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif/samples";
+  std::error_code ec;
+  std::vector<std::string> cameras;
+  for (const auto& e : std::filesystem::directory_iterator(samples, ec)) cameras.push_back(e.path().string());
+  if (!cameras.empty()) {
+    const size_t reads = 6000;
+    const double ms = best_ms(1, [&] {
+      for (size_t i = 0; i < reads; ++i) (void)read_exif_summary(cameras[i % cameras.size()]);
+    });
+    std::printf("read_exif_summary_camera_jpeg: %.0f files/s\n", reads / (ms / 1000.0));
+  }
+}
+
+}  // namespace
+
+int main() {
+  run();
+  std::fflush(stdout);
+  std::_Exit(0);  // detached workers of the opened folders may still run
+}

@@ -1,0 +1,89 @@
+// Sidecar costs on a folder of 10,000 rated photos: the first full save, the
+// folder-open read, a save after one rating change, and the JSON read and write.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/catalog_ops.h"
+#include "app/sidecar_read.h"
+#include "catalog/sidecar_json.h"
+
+namespace {
+
+using namespace vt;
+using Ms = std::chrono::duration<double, std::milli>;
+
+template <class F>
+double time_ms(F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return Ms(std::chrono::steady_clock::now() - t0).count();
+}
+
+void fill(AppState& app, const std::string& dir, int n) {
+  app.folder = dir;
+  for (int i = 0; i < n; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%05d.jpg", i);
+    const std::string path = dir + "/" + name;
+    std::ofstream(path).put('x');
+    app.files.push_back(path);
+    ImageMeta& m = app.metas[path];
+    m.stars = static_cast<uint8_t>(1 + i % 5);
+    if (i % 3 == 0) m.color = static_cast<uint8_t>(1 + i % 5);
+    if (i % 7 == 0) m.iptc = IptcData{"Anne", "(c) 2024", "", "Une l\xC3\xA9gende", {"mer", "plage"}, "Brest", "France"};
+    if (i % 4 == 0) app.develop[path].brightness = 0.25f;
+  }
+}
+
+}  // namespace
+
+int main() {
+  const int n = 10000;
+  const std::string dir = (std::filesystem::temp_directory_path() / "vt_bench_sidecar").string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  {
+    AppState app;
+    fill(app, dir, n);
+    app.sidecar_dirty = app.xmp_dirty = true;
+    std::printf("first_full_save_10000: %.1f ms\n", time_ms([&] { save_sidecars(app); }));
+  }
+
+  AppState app;  // a fresh start, as after opening the folder
+  app.folder = dir;
+  for (int i = 0; i < n; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%05d.jpg", i);
+    app.files.push_back(dir + "/" + name);
+  }
+  std::printf("json_load_10000: %.1f ms\n", time_ms([&] { app.metas = load_sidecar_json(dir); }));
+  std::printf("xmp_read_merge_10000: %.1f ms\n", time_ms([&] { read_xmp_sidecars(app); }));
+
+  double worst = 0, total = 0;
+  const int rounds = 20;
+  for (int r = 0; r < rounds; ++r) {
+    ImageMeta& m = app.metas[app.files[static_cast<size_t>(r * 37 % n)]];
+    m.stars = static_cast<uint8_t>(m.stars % 5 + 1);
+    app.sidecar_dirty = app.xmp_dirty = true;
+    const double t = time_ms([&] { save_sidecars(app); });
+    worst = std::max(worst, t);
+    total += t;
+  }
+  std::printf("save_after_one_rating_10000_mean: %.1f ms\n", total / rounds);
+  std::printf("save_after_one_rating_10000_worst: %.1f ms\n", worst);
+
+  double write_total = 0;
+  for (int r = 0; r < rounds; ++r) {
+    ImageMeta& m = app.metas[app.files[0]];
+    m.stars = static_cast<uint8_t>(m.stars % 5 + 1);  // always a change, so always a write
+    write_total += time_ms([&] { save_sidecar_json(dir, app.metas); });
+  }
+  std::printf("json_save_10000_mean: %.1f ms\n", write_total / rounds);
+  std::printf("save_error: %s\n", app.sidecar_error ? app.sidecar_error->c_str() : "none");
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,30 @@
+#include "app/app_creator.h"
+
+#include "app/app_state.h"
+#include "app/catalog_ops.h"
+#include "transfer/card_watcher.h"
+#include "util/panic.h"
+
+namespace vt {
+
+std::unique_ptr<AppState> app_creator() {
+  auto app = std::make_unique<AppState>();  // channels, defaults, construction time
+  auto [cards_tx, cards_rx] = channel<CardList>();
+  if (!start_card_watcher(std::move(cards_tx))) panic("failed to spawn thread");
+  app->cards_rx = std::move(cards_rx);
+  return app;
+}
+
+void on_exit(AppState& app) {
+  if (std::shared_ptr<WorkQueue> queue = std::move(app.work_queue)) {
+    app.work_queue.reset();
+    queue->shutdown();
+  }
+  if (std::shared_ptr<std::atomic<bool>> cancel = std::move(app.exif_scan_cancel)) {
+    app.exif_scan_cancel.reset();
+    cancel->store(true);
+  }
+  save_sidecars(app);
+}
+
+}  // namespace vt

@@ -1,0 +1,61 @@
+#include "app/bar_row.h"
+
+#include "app/style.h"
+#include "app/widgets.h"
+
+namespace vt {
+
+namespace {
+constexpr float kItemSpacing = 6.0f;
+}
+
+BarRow BarRow::left_to_right() {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  return BarRow(at.x, at.y + ImGui::GetContentRegionAvail().y * 0.5f, false);
+}
+
+BarRow BarRow::right_to_left() {
+  const ImVec2 at = ImGui::GetCursorScreenPos(), avail = ImGui::GetContentRegionAvail();
+  return BarRow(at.x + avail.x, at.y + avail.y * 0.5f, true);
+}
+
+ImVec2 BarRow::place(ImVec2 size) {
+  float left = x_;
+  if (rtl_) {
+    left = x_ - size.x;
+    x_ = left - kItemSpacing;
+  } else {
+    x_ += size.x + kItemSpacing;
+  }
+  const ImVec2 at(left, cy_ - size.y * 0.5f);
+  ImGui::SetCursorScreenPos(at);
+  return at;
+}
+
+ImVec2 BarRow::dummy(ImVec2 size) {
+  const ImVec2 at = place(size);
+  ImGui::Dummy(size);
+  return at;
+}
+
+void BarRow::text(std::string_view s, float size, ImU32 colour, bool mono) {
+  const ImVec2 at = dummy(text_size(s, size, mono));
+  draw_text(ImGui::GetWindowDrawList(), at, colour, s, size, mono);
+}
+
+void BarRow::separator(float height) {
+  const ImVec2 at = dummy(ImVec2(1.0f, height));
+  ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + 1.0f, at.y + height), col::stroke);
+}
+
+void panel_edge_line(float y) {
+  const float x = ImGui::GetCursorScreenPos().x;
+  const float w = ImGui::GetContentRegionAvail().x;
+  const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->PushClipRect(wp, ImVec2(wp.x + ws.x, wp.y + ws.y));
+  dl->AddRectFilled(ImVec2(x - 20.0f, y), ImVec2(x + w + 20.0f, y + 1.0f), col::stroke);
+  dl->PopClipRect();
+}
+
+}  // namespace vt

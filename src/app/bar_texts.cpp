@@ -1,0 +1,66 @@
+#include "app/bar_texts.h"
+
+#include "app/app_state.h"
+#include "util/unicode.h"
+
+namespace vt {
+
+namespace {
+constexpr float kThumbTrack = 80.0f;
+constexpr float kJobTrack = 60.0f;
+
+const char* job_label(TransferMode kind) {
+  switch (kind) {
+    case TransferMode::Copy: return "Copie";
+    case TransferMode::Move: return "D\u00e9placement";
+    case TransferMode::Export: return "Export";
+    case TransferMode::Ingest: return "Ingest";
+  }
+  return "";
+}
+
+float bar_length(float track, size_t done, size_t total) {
+  return static_cast<float>(static_cast<double>(track) * static_cast<double>(done) / static_cast<double>(total));
+}
+}  // namespace
+
+std::vector<std::string> breadcrumb_parts(const std::optional<std::string>& folder) {
+  if (!folder) return {"Aucun dossier"};
+  const std::string shown = utf8_lossy(*folder);
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= shown.size()) {
+    size_t end = shown.find_first_of("/\\", start);
+    if (end == std::string::npos) end = shown.size();
+    if (end > start) parts.push_back(shown.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string position_text(const AppState& app) {
+  const size_t position = app.current ? *app.current + 1 : 0;
+  return std::to_string(position) + " / " + std::to_string(app.visible.size());
+}
+
+std::optional<StatusPill> thumbnail_pill(const AppState& app) {
+  const size_t n = app.visible.size();
+  if (app.thumbs_missing == 0 || n == 0) return std::nullopt;
+  const size_t ready = n - std::min(app.thumbs_missing, n);
+  return StatusPill{"Miniatures " + std::to_string(ready) + " / " + std::to_string(n),
+                    kThumbTrack, bar_length(kThumbTrack, ready, n)};
+}
+
+std::optional<StatusPill> job_pill(const AppState& app) {
+  if (!app.job || app.job_total == 0) return std::nullopt;
+  return StatusPill{std::string(job_label(app.job->kind)) + " " + std::to_string(app.job_done) + " / " +
+                        std::to_string(app.job_total),
+                    kJobTrack, bar_length(kJobTrack, app.job_done, app.job_total)};
+}
+
+std::optional<std::string> sidecar_error_text(const AppState& app) {
+  if (!app.sidecar_error) return std::nullopt;
+  return "\u00c9chec de l'enregistrement des sidecars : " + *app.sidecar_error;
+}
+
+}  // namespace vt

@@ -1,0 +1,110 @@
+#include "app/icons.h"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "app/style.h"
+
+namespace vt {
+
+namespace {
+
+// Paths, not AddLine/AddRect/AddCircle: those shift or shrink by half a pixel,
+// and the icons are specified on exact coordinates.
+void line(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 c, float w) {
+  dl->PathLineTo(a);
+  dl->PathLineTo(b);
+  dl->PathStroke(c, 0, w);
+}
+
+void circle(ImDrawList* dl, ImVec2 centre, float r, ImU32 c, float w) {
+  const int n = 32;
+  dl->PathArcTo(centre, r, 0.0f, 2.0f * IM_PI * (n - 1) / n, n - 1);
+  dl->PathStroke(c, ImDrawFlags_Closed, w);
+}
+
+void rect_outline(ImDrawList* dl, ImVec2 a, ImVec2 b, float rounding, ImU32 c, float w) {
+  dl->PathRect(a, b, rounding);
+  dl->PathStroke(c, ImDrawFlags_Closed, w);
+}
+
+ImRect shrunk(const ImRect& r, float by) {
+  return ImRect(r.Min.x + by, r.Min.y + by, r.Max.x - by, r.Max.y - by);
+}
+
+}  // namespace
+
+void paint_chevron(ImDrawList* dl, float x, float y, bool open) {
+  const ImU32 c = col::text_muted;
+  if (open) {
+    line(dl, {x - 4.0f, y - 1.2f}, {x, y + 2.0f}, c, 1.4f);
+    line(dl, {x, y + 2.0f}, {x + 4.0f, y - 1.2f}, c, 1.4f);
+  } else {
+    line(dl, {x - 1.2f, y - 4.0f}, {x + 2.0f, y}, c, 1.4f);
+    line(dl, {x + 2.0f, y}, {x - 1.2f, y + 4.0f}, c, 1.4f);
+  }
+}
+
+void paint_star(ImDrawList* dl, float x, float y, float radius, bool filled, ImU32 colour) {
+  ImVec2 v[10];
+  for (int i = 0; i < 10; ++i) {
+    const float angle = static_cast<float>(i) * IM_PI / 5.0f - IM_PI / 2.0f;
+    const float d = (i % 2 == 0) ? radius : 0.45f * radius;
+    v[i] = ImVec2(x + std::cos(angle) * d, y + std::sin(angle) * d);
+  }
+  if (filled) {
+    // The star is concave: a fan of ten triangles from the centre fills it
+    // where a single convex fill would not.
+    for (int i = 0; i < 10; ++i) dl->AddTriangleFilled(ImVec2(x, y), v[i], v[(i + 1) % 10], colour);
+  } else {
+    for (int i = 0; i < 10; ++i) line(dl, v[i], v[(i + 1) % 10], colour, 1.2f);
+  }
+}
+
+void paint_reject_icon(ImDrawList* dl, const ImRect& rect, ImU32 colour) {
+  const ImRect in = shrunk(rect, 2.0f);
+  const ImVec2 c = in.GetCenter();
+  const float r = 0.45f * std::fmin(in.GetWidth(), in.GetHeight());
+  circle(dl, c, r, colour, 1.2f);
+  line(dl, {c.x - 0.7f * r, c.y - 0.7f * r}, {c.x + 0.7f * r, c.y + 0.7f * r}, colour, 1.2f);
+}
+
+void paint_grid_icon(ImDrawList* dl, const ImRect& rect, ImU32 colour) {
+  const ImRect in = shrunk(rect, 2.0f);
+  const float hx = in.GetWidth() / 2.0f, hy = in.GetHeight() / 2.0f;
+  const ImVec2 offsets[4] = {{0, 0}, {0, hy}, {hx, 0}, {hx, hy}};  // TL, BL, TR, BR
+  for (const ImVec2& o : offsets) {
+    const ImVec2 a(in.Min.x + 0.5f + o.x, in.Min.y + 0.5f + o.y);
+    rect_outline(dl, a, ImVec2(a.x + hx - 1.0f, a.y + hy - 1.0f), 1.0f, colour, 1.2f);
+  }
+}
+
+void paint_stack_icon(ImDrawList* dl, const ImRect& rect, ImU32 colour) {
+  const ImRect in = shrunk(rect, 2.0f);
+  const float sx = 0.62f * in.GetWidth(), sy = 0.62f * in.GetHeight();
+  for (float o : {0.0f, 2.5f, 5.0f}) {
+    const ImVec2 a(in.Min.x + o, in.Min.y + o);
+    rect_outline(dl, a, ImVec2(a.x + sx, a.y + sy), 1.5f, colour, 1.2f);
+  }
+}
+
+void paint_check_icon(ImDrawList* dl, const ImRect& r, ImU32 colour) {
+  const float w = r.GetWidth(), h = r.GetHeight();
+  dl->PathLineTo({r.Min.x + 0.08f * w, r.Min.y + 0.55f * h});
+  dl->PathLineTo({r.Min.x + 0.38f * w, r.Min.y + 0.85f * h});
+  dl->PathLineTo({r.Max.x - 0.08f * w, r.Min.y + 0.18f * h});
+  dl->PathStroke(colour, 0, 1.6f);
+}
+
+void paint_star_in_rect(ImDrawList* dl, const ImRect& rect, ImU32 colour) {
+  const ImVec2 c = rect.GetCenter();
+  paint_star(dl, c.x, c.y, 0.38f * rect.GetWidth(), true, colour);
+}
+
+void paint_ring_icon(ImDrawList* dl, const ImRect& rect, ImU32 colour) {
+  const ImVec2 c = rect.GetCenter();
+  circle(dl, c, 0.3f * rect.GetWidth(), colour, 1.2f);
+  dl->AddCircleFilled(c, 0.12f * rect.GetWidth(), colour);
+}
+
+}  // namespace vt

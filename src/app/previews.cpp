@@ -1,0 +1,71 @@
+#include "app/previews.h"
+
+#include <algorithm>
+
+#include "app/app_state.h"
+#include "imaging/preview_analysis.h"
+#include "imaging/preview_jobs.h"
+#include "util/threads.h"
+#include "util/unicode.h"
+
+namespace vt {
+
+namespace {
+
+constexpr size_t kRecentFullImages = 3;
+
+void remember_recent(AppState& app, const std::string& path) {
+  auto& recent = app.full_recent;
+  recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
+  recent.push_back(path);
+  while (recent.size() > kRecentFullImages) {
+    const std::string oldest = recent.front();
+    recent.erase(recent.begin());
+    app.full_images.erase(oldest);
+    app.small_images.erase(oldest);
+  }
+}
+
+void take_in(AppState& app, DecodeResult& result) {
+  const std::string& path = result.path;
+  app.pending_previews.erase(path);
+  if (!result.image) {
+    app.failed_previews.insert(path);
+    return;
+  }
+  // Messages from the preview job carry their analysis; compute it here for any other.
+  std::shared_ptr<const PreviewAnalysis> analysis = result.analysis;
+  if (!analysis) analysis = std::make_shared<const PreviewAnalysis>(analyse_preview(*result.image));
+  app.histograms.insert_or_assign(path, analysis->histogram);
+  app.sharpness.insert_or_assign(path, analysis->sharpness);
+  app.clipping.insert_or_assign(path, analysis->clipping);
+  app.full_images.insert_or_assign(path, result.image);
+  app.small_images.insert_or_assign(path, analysis->small);
+  remember_recent(app, path);
+  TextureHandle texture = upload_texture(*result.image, "preview::" + utf8_lossy(path));
+  app.preview_lru.insert(path, std::move(texture));
+}
+
+}  // namespace
+
+void request_decode(AppState& app, std::string path) {
+  if (app.preview_lru.contains(path) || app.pending_previews.count(path) ||
+      app.failed_previews.count(path))
+    return;
+  app.pending_previews.insert(path);
+  pool_enqueue([tx = app.preview_tx, path = std::move(path)] { preview_job(tx, path); },
+               "preview job");
+}
+
+void request_exif(AppState& app, std::string path) {
+  if (app.exif.count(path) || app.pending_exif.count(path)) return;
+  app.pending_exif.insert(path);
+  pool_enqueue([tx = app.exif_tx, path = std::move(path)] { exif_job(tx, path); }, "EXIF job");
+}
+
+void poll_decoded(AppState& app) {
+  DecodeResult result;
+  while (app.preview_rx.try_recv(result) == RecvStatus::Message) take_in(app, result);
+}
+
+}  // namespace vt

@@ -1,0 +1,20 @@
+#pragma once
+// Preview and EXIF requests, and the intake of decoded previews.
+#include <string>
+
+namespace vt {
+
+struct AppState;
+
+// Starts one preview decode on the pool unless the photo's texture is cached,
+// its decode is pending or it already failed in this folder; safe every frame.
+void request_decode(AppState& app, std::string path);
+
+// Starts one EXIF read on the pool unless the summary is known or pending.
+void request_exif(AppState& app, std::string path);
+
+// Takes in every waiting preview: analyses, recent full images with their
+// 400-pixel copies, and the texture in the LRU. Once per frame, GUI thread.
+void poll_decoded(AppState& app);
+
+}  // namespace vt

@@ -1,0 +1,129 @@
+#include "app/update.h"
+
+#include <imgui.h>
+
+#include <functional>
+
+#include "app/app_state.h"
+#include "app/catalog_ops.h"
+#include "app/frame_steps.h"
+#include "app/style.h"
+#include "views/develop_sliders.h"
+#include "views/panels.h"
+
+namespace vt {
+
+namespace {
+
+struct PanelRect {
+  ImVec2 pos, size;
+};
+
+void panel(const char* id, PanelRect r, ImVec2 padding, ImU32 fill, void (*body)(AppState&),
+           AppState& app) {
+  ImGui::SetNextWindowPos(r.pos);
+  ImGui::SetNextWindowSize(r.size);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(0.0f, 0.0f));  // 28-point status bar
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, fill);
+  constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
+                                     ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                     ImGuiWindowFlags_NoScrollWithMouse;
+  const bool shown = ImGui::Begin(id, nullptr, flags);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(4);
+  if (shown) body(app);
+  ImGui::End();
+}
+
+// The seven panels; each takes its room from what the ones before it left.
+void panels(AppState& app) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const float x0 = vp->WorkPos.x, y0 = vp->WorkPos.y, w = vp->WorkSize.x, h = vp->WorkSize.y;
+  const float top = size::top_bar, status = size::status_bar, strip = size::strip;
+  const float left = size::left_panel, right = size::right_panel, tool = size::toolbar;
+  const float mid_top = y0 + top, mid_h = h - top - status - strip;
+  panel("##top_panel", {{x0, y0}, {w, top}}, {12, 0}, col::panel, top_panel, app);
+  panel("##bottom_panel", {{x0, y0 + h - status}, {w, status}}, {14, 0}, col::panel, bottom_panel, app);
+  panel("##bottom_strip", {{x0, y0 + h - status - strip}, {w, strip}}, {0, 0}, col::panel, bottom_strip,
+        app);
+  panel("##left_panel", {{x0, mid_top}, {left, mid_h}}, {0, 0}, col::panel, left_panel_frame, app);
+  panel("##right_panel", {{x0 + w - right, mid_top}, {right, mid_h}}, {0, 0}, col::panel,
+        right_panel_frame, app);
+  const float mid_w = w - left - right;
+  panel("##toolbar_panel", {{x0 + left, mid_top}, {mid_w, tool}}, {14, 0}, col::panel, toolbar_panel,
+        app);
+  panel("##central_panel", {{x0 + left, mid_top + tool}, {mid_w, mid_h - tool}}, {0, 0}, col::central_bg,
+        central_panel, app);
+}
+
+// Shows one window while its flag is set; the close button clears the flag
+// in the same frame.
+void window(const char* title, bool& flag, ImVec2 default_size, bool resizable,
+            const std::function<void()>& body) {
+  if (!flag) return;
+  bool open = true;
+  ImGui::SetNextWindowSize(default_size, ImGuiCond_FirstUseEver);
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings;
+  if (!resizable) flags |= ImGuiWindowFlags_NoResize;
+  if (ImGui::Begin(title, &open, flags)) body();
+  ImGui::End();
+  flag = open;
+}
+
+void windows(AppState& app) {
+  if (app.console_open) {
+    const std::vector<AiLogEntry> journal = app.ai_journal;  // the window lists this copy
+    window("Console IA", app.console_open, {700, 400}, true, [&] { ai_console_window(app, journal); });
+  }
+  window("Copier / Déplacer", app.transfer_open, {420, 420}, false, [&] { transfer_window(app); });
+  window("Exporter en JPEG", app.export_open, {420, 420}, false, [&] { export_window(app); });
+  window("Renommer par lot", app.rename_open, {480, 420}, false, [&] { rename_window(app); });
+  window("Affichage", app.display_open, {420, 420}, false,
+         [&] { display_settings_body(app.thumb_label_template); });
+  window("Ingest", app.ingest_open, {480, 420}, false, [&] { ingest_window(app); });
+}
+
+}  // namespace
+
+RepaintReasons repaint_reasons(const AppState& app) {
+  RepaintReasons r;
+  r.previews_pending = !app.pending_previews.empty();
+  // An evicted thumbnail being made again near view counts as missing for the repaint.
+  r.thumbs_missing = app.thumbs_missing + (app.thumb_residency.waiting ? 1 : 0);
+  r.bursts_dirty = app.bursts_dirty;
+  r.develop_hi_busy = app.develop_hi_busy;
+  r.ai_pending = app.ai_worker && app.ai_worker->pending ? app.ai_worker->pending->load() : 0;
+  r.job_running = app.job.has_value();
+  r.source_scanning = app.source_scanning;
+  r.ingest_open = app.ingest_open;
+  return r;
+}
+
+RepaintPlan update(AppState& app) {
+  apply_style(app);
+  app.slider_dragging = false;
+  take_in_results(app);
+  poll_ai(app);
+  regroup_bursts(app);
+  if (!ImGui::GetIO().WantTextInput) handle_keys(app);
+  if (app.view_mode == ViewMode::Loupe) loupe_prefetch(app);
+  RepaintPlan plan = plan_repaint(repaint_reasons(app));
+  if (save_due(app.sidecar_dirty, app.last_save, Clock::now())) save_sidecars(app);
+  const FilterSettings filters_before = app.filters;
+  const bool sort_before = app.sort_by_rating;
+  panels(app);
+  if (!(app.filters == filters_before) || app.sort_by_rating != sort_before) refresh_visible(app);
+  windows(app);
+  // What the panels and windows started may only add frames.
+  plan = earliest(plan, plan_repaint(repaint_reasons(app)));
+  plan = earliest(plan, save_wake(app.sidecar_dirty, app.last_save, Clock::now()));
+  plan = earliest(plan, develop_settle_wake(app.last_develop_change, Clock::now()));
+  end_key_frame();
+  return plan;
+}
+
+}  // namespace vt

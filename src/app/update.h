@@ -1,0 +1,18 @@
+#pragma once
+// One frame of the interface, and the application's life around it.
+#include <memory>
+
+#include "app/repaint.h"
+
+namespace vt {
+
+struct AppState;
+
+// Runs one frame on the GUI thread inside the toolkit's NewFrame/Render pair;
+// returns when the next frame is wanted without input.
+RepaintPlan update(AppState& app);
+
+// What the frame's state asks of the repaint rules.
+RepaintReasons repaint_reasons(const AppState& app);
+
+}  // namespace vt

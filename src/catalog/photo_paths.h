@@ -1,0 +1,28 @@
+#pragma once
+// Path helpers of the sidecars. Paths are byte strings with "/" separators.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vt {
+
+// The last component ("" for a path ending in a separator or for "..").
+std::string_view file_name_of(std::string_view path);
+
+// The path with its last extension replaced by `ext` (added when the file name
+// has none; a leading dot does not start an extension): "a/IMG.CR2" -> "a/IMG.xmp".
+std::string with_extension(std::string_view path, std::string_view ext);
+
+// The XMP sidecar a photo shares with every photo of the same stem.
+std::string xmp_sidecar_path(std::string_view photo);
+
+// Joins a name to a folder like a photo key ("<folder>/<name>", trailing separators
+// of the folder trimmed); an absolute name replaces the folder. "." components and
+// repeated separators of the name are dropped so equal paths give equal keys.
+std::string join_path(std::string_view folder, std::string_view name);
+
+// `path` relative to `folder`, compared component by component; absent when the
+// folder is not a leading part of the path.
+std::optional<std::string> relative_path(std::string_view folder, std::string_view path);
+
+}  // namespace vt

@@ -1,0 +1,35 @@
+#pragma once
+// The folder sidecar ".vantelle.json": strict reader, pretty writer, load and save.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "catalog/meta.h"
+#include "platform/atomic_file.h"
+
+namespace vt {
+
+using MetaMap = std::unordered_map<std::string, ImageMeta>;
+
+inline constexpr std::string_view kSidecarJsonName = ".vantelle.json";
+
+// Strict parse; absent on any error (no partial result).
+std::optional<SidecarFile> parse_sidecar_json(std::string_view bytes);
+
+// Pretty form: two spaces per level, fixed member order, entries in name order,
+// no line break after the final brace.
+std::string sidecar_json_text(const SidecarFile& doc);
+
+// Records of the folder's sidecar keyed by photo path; empty when the file is
+// missing or unreadable in any way.
+MetaMap load_sidecar_json(const std::string& folder);
+
+// Writes the records that have content (relative names, valid UTF-8 only) or
+// deletes the sidecar when none has. The file is replaced atomically and left
+// alone when its bytes would not change. A sidecar that exists but cannot be
+// read is first copied to ".vantelle.json.bak" when that name is free.
+// Returns the error text of a failed write or delete.
+FileError save_sidecar_json(const std::string& folder, const MetaMap& metas);
+
+}  // namespace vt

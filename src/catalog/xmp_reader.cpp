@@ -1,0 +1,170 @@
+#include "catalog/xmp_reader.h"
+
+#include <cmath>
+
+#include "catalog/number_forms.h"
+#include "catalog/photo_paths.h"
+#include "catalog/plain_text.h"
+#include "catalog/sidecar_memo.h"
+#include "catalog/xml_text.h"
+#include "catalog/xmp_writer.h"
+#include "platform/atomic_file.h"
+#include "util/unicode.h"
+
+namespace vt {
+
+namespace {
+
+float number_or_zero(std::string_view text, std::string_view name) {
+  auto v = read_xmp_attribute(text, name);
+  if (!v) return 0.0f;
+  return parse_decimal(*v).value_or(0.0f);
+}
+
+std::optional<float> number(std::string_view text, std::string_view name) {
+  auto v = read_xmp_attribute(text, name);
+  if (!v) return std::nullopt;
+  return parse_decimal(*v);
+}
+
+// Clamp that keeps NaN.
+float clamp_keep_nan(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+std::string decoded_attribute(std::string_view text, std::string_view name) {
+  auto v = read_xmp_attribute(text, name);
+  return v ? xml_unescape(*v) : std::string();
+}
+
+std::string first_item(std::string_view text, std::string_view name) {
+  auto items = read_rdf_list(text, name);
+  return items.empty() ? std::string() : std::move(items.front());
+}
+
+bool is_true_word(const std::optional<std::string>& v) {
+  if (!v || v->size() != 4) return false;
+  constexpr std::string_view word = "true";
+  for (size_t i = 0; i < 4; ++i) {
+    char c = (*v)[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+std::optional<uint8_t> color_of_label(const std::string& label) {
+  constexpr std::string_view names[] = {"Red", "Yellow", "Green", "Blue", "Purple"};
+  for (uint8_t i = 0; i < 5; ++i)
+    if (label == names[i]) return static_cast<uint8_t>(i + 1);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> read_xmp_attribute(std::string_view text, std::string_view name) {
+  std::string pattern(name);
+  pattern += "=\"";
+  const size_t at = text.find(pattern);
+  if (at == std::string_view::npos) return std::nullopt;
+  const size_t start = at + pattern.size();
+  const size_t close = text.find('"', start);
+  if (close == std::string_view::npos) return std::nullopt;
+  const std::string_view value = trim_white_space(text.substr(start, close - start));
+  if (value.empty()) return std::nullopt;
+  return std::string(value);
+}
+
+std::vector<std::string> read_rdf_list(std::string_view text, std::string_view name) {
+  std::vector<std::string> items;
+  std::string open = "<", close = "</";
+  open.append(name).push_back('>');
+  close.append(name).push_back('>');
+  const size_t start = text.find(open);
+  if (start == std::string_view::npos) return items;
+  const size_t stop = text.find(close, start + open.size());
+  if (stop == std::string_view::npos) return items;
+  const std::string_view body = text.substr(start + open.size(), stop - start - open.size());
+  size_t pos = 0;
+  for (;;) {
+    const size_t li = body.find("<rdf:li", pos);
+    if (li == std::string_view::npos) break;
+    const size_t gt = body.find('>', li);
+    if (gt == std::string_view::npos) break;
+    const size_t end = body.find("</rdf:li>", gt + 1);
+    if (end == std::string_view::npos) break;
+    std::string item = xml_unescape(trim_white_space(body.substr(gt + 1, end - gt - 1)));
+    if (!item.empty()) items.push_back(std::move(item));
+    pos = end + 9;
+  }
+  return items;
+}
+
+XmpSidecar parse_xmp_sidecar(std::string_view text) {
+  XmpSidecar x;
+  AdjustParams& a = x.develop;
+  a.brightness = number_or_zero(text, "crs:Exposure2012");
+  a.highlights = number_or_zero(text, "crs:Highlights2012");
+  a.shadows = number_or_zero(text, "crs:Shadows2012");
+  a.whites = number_or_zero(text, "crs:Whites2012");
+  a.blacks = number_or_zero(text, "crs:Blacks2012");
+  a.contrast = number_or_zero(text, "crs:Contrast2012");
+  float t = number_or_zero(text, "crs:Temperature");
+  if (std::abs(t) > 200.0f) t = (t - 5500.0f) / 20.0f;  // kelvin
+  a.temperature = clamp_keep_nan(t, -100.0f, 100.0f);
+  a.tint = number_or_zero(text, "crs:Tint");
+  a.vibrance = number_or_zero(text, "crs:Vibrance");
+  a.saturation = number_or_zero(text, "crs:Saturation");
+  a.texture = number_or_zero(text, "crs:Texture2012");
+  a.clarity = number_or_zero(text, "crs:Clarity2012");
+  a.dehaze = number_or_zero(text, "crs:Dehaze");
+
+  if (auto r = number(text, "xmp:Rating")) x.rating = saturate_i8(*r);
+  x.label = read_xmp_attribute(text, "xmp:Label");
+  x.tagged = is_true_word(read_xmp_attribute(text, "photomechanic:Tagged"));
+
+  IptcData i;
+  i.creator = first_item(text, "dc:creator");
+  i.copyright = first_item(text, "dc:rights");
+  i.caption = first_item(text, "dc:description");
+  i.keywords = read_rdf_list(text, "dc:subject");
+  i.headline = decoded_attribute(text, "photoshop:Headline");
+  i.city = decoded_attribute(text, "photoshop:City");
+  i.country = decoded_attribute(text, "photoshop:Country");
+  if (has_any_field(i)) x.iptc = std::move(i);
+
+  const auto l = number(text, "crs:CropLeft"), t2 = number(text, "crs:CropTop"), r = number(text, "crs:CropRight"),
+             b = number(text, "crs:CropBottom");
+  if (l && t2 && r && b) {
+    const CropRect c{clamp_keep_nan(*l, 0.0f, 1.0f), clamp_keep_nan(*t2, 0.0f, 1.0f),
+                     clamp_keep_nan(*r, 0.0f, 1.0f), clamp_keep_nan(*b, 0.0f, 1.0f)};
+    const bool ordered = c.bottom > c.top && c.right > c.left;
+    const bool cropped = c.right < 0.999f || c.bottom < 0.999f || c.left > 0.001f || c.top > 0.001f;
+    if (ordered && cropped) x.crop = c;
+  }
+  return x;
+}
+
+void merge_xmp_record(ImageMeta& rec, const XmpSidecar& x) {
+  if (rec.stars == 0 && !rec.color && !rec.reject) {
+    if (x.rating == -1) rec.reject = true;
+    else if (x.rating >= 1) rec.stars = static_cast<uint8_t>(x.rating);
+    if (x.label) rec.color = color_of_label(*x.label);
+  }
+  if (x.tagged) rec.tagged = true;
+  if (!rec.iptc) rec.iptc = x.iptc;
+}
+
+PhotoSidecarRead read_photo_sidecar(const std::string& photo_path, const ImageMeta* json_record) {
+  PhotoSidecarRead out;
+  const std::string sidecar = xmp_sidecar_path(photo_path);
+  auto file = read_whole_file(sidecar);
+  if (!file || !is_valid_utf8(file->bytes)) return out;
+  memo_remember(sidecar, file->stamp, file->bytes, is_own_packet(file->bytes));
+  XmpSidecar x = parse_xmp_sidecar(file->bytes);
+  if (has_develop_values(x.develop)) out.develop = x.develop;
+  out.crop = x.crop;
+  out.meta = json_record ? *json_record : ImageMeta{};
+  merge_xmp_record(*out.meta, x);
+  return out;
+}
+
+}  // namespace vt

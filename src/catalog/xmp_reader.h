@@ -1,0 +1,48 @@
+#pragma once
+// Reading a photo's XMP sidecar by the fixed text patterns of the writer, and
+// merging it under the folder's JSON record.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/meta.h"
+#include "imaging/adjust.h"
+
+namespace vt {
+
+// Value of `name="…"` at the first occurrence of that pattern, trimmed; absent
+// when missing, unclosed or empty. No entity decoding.
+std::optional<std::string> read_xmp_attribute(std::string_view text, std::string_view name);
+
+// Items of `<name>…</name>`: each rdf:li trimmed and decoded, empty ones skipped.
+std::vector<std::string> read_rdf_list(std::string_view text, std::string_view name);
+
+// What one sidecar says.
+struct XmpSidecar {
+  AdjustParams develop;  // temperature already as a slider value
+  int8_t rating = 0;
+  std::optional<std::string> label;
+  bool tagged = false;
+  std::optional<IptcData> iptc;
+  std::optional<CropRect> crop;  // only a valid crop
+};
+
+XmpSidecar parse_xmp_sidecar(std::string_view text);
+
+// The precedence rules: the record's rating, label and IPTC data win; the tag is OR-ed.
+void merge_xmp_record(ImageMeta& record, const XmpSidecar& sidecar);
+
+// What a photo's sidecar adds to its state.
+struct PhotoSidecarRead {
+  std::optional<ImageMeta> meta;        // the merged record; absent when the sidecar could not be read
+  std::optional<AdjustParams> develop;  // when a develop value is not 0
+  std::optional<CropRect> crop;         // when the sidecar holds a valid crop
+};
+
+// Reads the sidecar of `photo_path` and merges it with the photo's JSON record
+// (null: none). Touches no shared state, so photos can be read in parallel.
+PhotoSidecarRead read_photo_sidecar(const std::string& photo_path, const ImageMeta* json_record);
+
+}  // namespace vt

@@ -1,0 +1,50 @@
+#include "imaging/decode_worker.h"
+
+#include <exception>
+
+#include "imaging/thumb_cache.h"
+#include "util/threads.h"
+
+namespace vt {
+
+namespace {
+
+DecodeResult decode_one(const std::string& path, const ThumbnailLoader& load) {
+  DecodeResult r;
+  r.path = path;
+  try {
+    auto img = load ? load(path) : load_thumbnail(path);
+    if (img) {
+      premultiply_alpha(*img.value);
+      r.image = std::make_shared<const ColorImage>(std::move(*img.value));
+    } else {
+      r.error = std::move(img.error);
+    }
+  } catch (const std::exception& e) {
+    report_panic("decode_worker", e.what());
+    r.error = "panic during decode";
+  } catch (...) {
+    report_panic("decode_worker", "unknown exception");
+    r.error = "panic during decode";
+  }
+  return r;
+}
+
+}  // namespace
+
+void decode_worker(std::shared_ptr<WorkQueue> queue, Sender<DecodeResult> tx, ThumbnailLoader load) {
+  while (auto path = queue->take_next()) {
+    if (!tx.send(decode_one(*path, load))) return;
+  }
+}
+
+size_t start_decode_workers(const std::shared_ptr<WorkQueue>& queue, const Sender<DecodeResult>& tx, size_t count,
+                            ThumbnailLoader load) {
+  size_t started = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (spawn_detached([queue, tx, load] { decode_worker(queue, tx, load); }, "decode_worker")) ++started;
+  }
+  return started;
+}
+
+}  // namespace vt

@@ -1,0 +1,177 @@
+#include "imaging/develop.h"
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace vt {
+
+namespace {
+
+// Factors and skip decisions, computed once per call.
+struct Plan {
+  float red, green, blue;
+  float neg_h, s, w, k;
+  float C, S, q, xt, D, v;
+  bool highlights, shadows, whites, blacks, contrast, clarity, texture, dehaze, saturation,
+      vibrance;
+};
+
+Plan make_plan(const AdjustParams& p) {
+  Plan m{};
+  const float e = std::exp2(p.brightness);
+  const float t = p.temperature / 100.0f;
+  const float n = p.tint / 100.0f;
+  m.red = e * (1.0f + 0.3f * t);
+  m.green = e * (1.0f + 0.05f * t) * (1.0f + 0.1f * n);
+  m.blue = e * (1.0f - 0.3f * t);
+  m.neg_h = -(p.highlights / 100.0f);
+  m.s = p.shadows / 100.0f;
+  m.w = p.whites / 100.0f;
+  m.k = p.blacks / 100.0f;
+  m.C = 1.0f + 0.9f * p.contrast / 100.0f;
+  m.S = 1.0f + p.saturation / 100.0f;
+  m.q = p.clarity / 100.0f;
+  m.xt = 0.5f * p.texture / 100.0f;
+  m.D = 1.0f + 0.6f * p.dehaze / 100.0f;
+  m.v = p.vibrance / 100.0f;
+  m.highlights = p.highlights != 0.0f;
+  m.shadows = p.shadows != 0.0f;
+  m.whites = p.whites != 0.0f;
+  m.blacks = p.blacks != 0.0f;
+  m.clarity = p.clarity != 0.0f;
+  m.texture = p.texture != 0.0f;
+  m.dehaze = p.dehaze != 0.0f;
+  m.vibrance = p.vibrance != 0.0f;
+  // A NaN factor fails these tests, so its step is skipped.
+  m.contrast = std::fabs(m.C - 1.0f) > FLT_EPSILON;
+  m.saturation = std::fabs(m.S - 1.0f) > FLT_EPSILON;
+  return m;
+}
+
+// Weighted sum used by every luma of the routine: 0.3 R and 0.59 G first, then 0.11 B.
+inline float weighted(float r, float g, float b) { return 0.3f * r + 0.59f * g + 0.11f * b; }
+
+// Byte of a developed channel: clamped to 0 … 255 (NaN gives 0), truncated.
+inline uint8_t to_byte(float x) {
+  const float c = std::min(255.0f, std::max(0.0f, x));
+  return uint8_t(int(c));
+}
+
+// Pixels are processed in short runs held as separate channel arrays, so each
+// step below is a plain loop the compiler can vectorise; every pixel still
+// sees the operations in the documented order.
+constexpr size_t kRun = 256;
+
+void develop_run(const Plan& m, const uint8_t* src, uint8_t* dst, size_t count) {
+  float R[kRun], G[kRun], B[kRun], L[kRun];
+  for (size_t i = 0; i < count; ++i) {
+    R[i] = float(src[4 * i]) * m.red;
+    G[i] = float(src[4 * i + 1]) * m.green;
+    B[i] = float(src[4 * i + 2]) * m.blue;
+  }
+  for (size_t i = 0; i < count; ++i) L[i] = weighted(R[i], G[i], B[i]) / 255.0f;
+  auto add_all = [&](size_t i, float a) {
+    R[i] += a;
+    G[i] += a;
+    B[i] += a;
+  };
+  if (m.highlights)
+    for (size_t i = 0; i < count; ++i)
+      add_all(i, std::max(0.0f, 2.0f * (L[i] - 0.5f)) * m.neg_h * 60.0f);
+  if (m.shadows)
+    for (size_t i = 0; i < count; ++i)
+      add_all(i, std::max(0.0f, 2.0f * (0.5f - L[i])) * m.s * 60.0f);
+  if (m.whites)
+    for (size_t i = 0; i < count; ++i)
+      add_all(i, std::min(1.0f, std::max(0.0f, 4.0f * (L[i] - 0.75f))) * m.w * 40.0f);
+  if (m.blacks)
+    for (size_t i = 0; i < count; ++i)
+      add_all(i, std::min(1.0f, std::max(0.0f, 4.0f * (0.25f - L[i]))) * m.k * 40.0f);
+  auto stretch = [&](size_t i, float f) {
+    R[i] = (R[i] - 128.0f) * f + 128.0f;
+    G[i] = (G[i] - 128.0f) * f + 128.0f;
+    B[i] = (B[i] - 128.0f) * f + 128.0f;
+  };
+  if (m.contrast)
+    for (size_t i = 0; i < count; ++i) stretch(i, m.C);
+  if (m.clarity)
+    for (size_t i = 0; i < count; ++i) {
+      const float f = 2.0f * (weighted(R[i], G[i], B[i]) / 255.0f) - 1.0f;
+      stretch(i, 1.0f + (1.0f - f * f) * m.q * 1.5f);
+    }
+  if (m.texture)
+    for (size_t i = 0; i < count; ++i) {
+      const float f = 2.0f * (weighted(R[i], G[i], B[i]) / 255.0f) - 1.0f;
+      stretch(i, 1.0f + (1.0f - f * f) * m.xt);
+    }
+  if (m.dehaze)
+    for (size_t i = 0; i < count; ++i) stretch(i, m.D);
+  auto around_luma = [&](size_t i, float f) {
+    const float Y = weighted(R[i], G[i], B[i]);
+    R[i] = (R[i] - Y) * f + Y;
+    G[i] = (G[i] - Y) * f + Y;
+    B[i] = (B[i] - Y) * f + Y;
+  };
+  if (m.saturation)
+    for (size_t i = 0; i < count; ++i) around_luma(i, m.S);
+  if (m.vibrance)
+    for (size_t i = 0; i < count; ++i) {
+      const float hi = std::max(R[i], std::max(G[i], B[i]));
+      const float lo = std::min(R[i], std::min(G[i], B[i]));
+      const float sat = hi > 0.0f ? (hi - lo) / hi : 0.0f;
+      around_luma(i, 1.0f + (1.0f - sat) * m.v * 0.8f);
+    }
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t a = src[4 * i + 3];
+    uint8_t* d = dst + 4 * i;
+    d[0] = to_byte(R[i]);
+    d[1] = to_byte(G[i]);
+    d[2] = to_byte(B[i]);
+    d[3] = a;
+    if (a != 255) {
+      for (int c = 0; c < 3; ++c) d[c] = uint8_t((unsigned(d[c]) * a + 127) / 255);
+    }
+  }
+}
+
+void develop_range(const Plan& m, const ColorImage& in, ColorImage& out, size_t first,
+                   size_t last) {
+  for (size_t p = first; p < last; p += kRun) {
+    const size_t count = std::min(kRun, last - p);
+    develop_run(m, in.rgba.data() + 4 * p, out.rgba.data() + 4 * p, count);
+  }
+}
+
+ColorImage blank_like(const ColorImage& image) {
+  ColorImage out;
+  out.width = image.width;
+  out.height = image.height;
+  out.rgba.resize(size_t(image.width) * image.height * 4);
+  return out;
+}
+
+}  // namespace
+
+ColorImage develop_pixels(const ColorImage& image, const AdjustParams& params) {
+  const Plan m = make_plan(params);
+  ColorImage out = blank_like(image);
+  develop_range(m, image, out, 0, size_t(image.width) * image.height);
+  return out;
+}
+
+ColorImage develop_pixels_parallel(const ColorImage& image, const AdjustParams& params) {
+  const Plan m = make_plan(params);
+  ColorImage out = blank_like(image);
+  const size_t width = image.width;
+  tbb::parallel_for(tbb::blocked_range<size_t>(0, image.height, 16),
+                    [&](const tbb::blocked_range<size_t>& rows) {
+                      develop_range(m, image, out, rows.begin() * width, rows.end() * width);
+                    });
+  return out;
+}
+
+}  // namespace vt

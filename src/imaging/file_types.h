@@ -1,0 +1,24 @@
+#pragma once
+// Which files of a folder are photos.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "catalog/photo_paths.h"  // file_name_of
+
+namespace vt {
+
+// The lowercase extensions that are photos; jpg and jpeg decode as JPEG, the
+// others are RAW files read through their embedded JPEG preview.
+inline constexpr std::string_view supported_extensions[] = {
+    "jpg", "jpeg", "cr2", "cr3", "nef", "nrw", "arw", "sr2", "srf",
+    "srw", "raf", "dng", "orf", "rw2", "pef", "3fr", "erf", "iiq"};
+
+// Extension of the last path component, ASCII-lowercased: none without a '.',
+// for a leading-dot-only name (".hidden"), for ".." and for non-UTF-8 text;
+// "photo." gives the empty text.
+std::optional<std::string> lower_extension(std::string_view path);
+
+bool is_supported_image(std::string_view path);
+
+}  // namespace vt

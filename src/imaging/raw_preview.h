@@ -1,0 +1,39 @@
+#pragma once
+// Finding the JPEG previews a camera embedded in a RAW file.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace vt {
+
+class TiffData;
+
+struct JpegCandidate {
+  uint64_t start = 0;      // offset of FF D8
+  uint64_t end = 0;        // just past FF D9
+  uint32_t long_side = 0;  // larger of the frame header's height and width
+  bool operator==(const JpegCandidate&) const = default;
+};
+
+// Complete JPEG streams (>= 8192 bytes, frame header before the scan) in file
+// order; `base` is added to every offset. One forward pass, linear time.
+std::vector<JpegCandidate> scan_embedded_jpegs(std::span<const uint8_t> bytes, uint64_t base);
+
+// Quick: smallest long side >= 768 (first among equals), else the largest
+// (first among equals). Full: the largest, last among equals.
+std::optional<size_t> choose_candidate(const std::vector<JpegCandidate>& c, bool full);
+
+// Whether a candidate list is enough without reading the rest of the file.
+bool candidates_suffice(const std::vector<JpegCandidate>& c, bool full);
+
+// The IFD1 JPEG thumbnail [offset, offset + length) when it is usable within
+// `bytes` (length >= 1024, in bounds, starts with FF D8).
+struct ByteRange {
+  uint64_t offset = 0;
+  uint64_t length = 0;
+};
+std::optional<ByteRange> exif_thumbnail_range(const TiffData& exif, std::span<const uint8_t> bytes);
+
+}  // namespace vt

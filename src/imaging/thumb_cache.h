@@ -1,0 +1,21 @@
+#pragma once
+// Grid thumbnails (long side <= 384) and their JPEG disk cache under
+// <app data>/vantelle/v3/<2 hex>/<key>_<file name>.jpg.
+#include <optional>
+#include <string>
+
+#include "imaging/color_image.h"
+
+namespace vt {
+
+// 16 lowercase hex digits of SipHash-1-3 (zero keys) over the lossy-UTF-8,
+// fully lowercased path with '\' turned into '/', followed by one 0xFF byte.
+std::string thumbnail_key(const std::string& path);
+
+// The cache file of a photo; none when there is no local app-data folder.
+std::optional<std::string> thumbnail_cache_path(const std::string& path);
+
+// Cached or regenerated thumbnail as unmultiplied RGBA, or load_image's error.
+OrError<ColorImage> load_thumbnail(const std::string& path);
+
+}  // namespace vt

@@ -1,0 +1,61 @@
+#pragma once
+// Bounds-checked reader of the EXIF/TIFF structure: II/MM byte order, magic 42,
+// IFD0, IFD1 (thumbnail) and the EXIF IFD. Offsets are checked against the
+// buffer, IFD chains are guarded against cycles and entry counts are capped;
+// makernotes are not parsed. Never throws on bad input: parse gives none.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vt {
+
+enum class TiffDir : uint8_t { Ifd0 = 0, Ifd1 = 1, Exif = 2 };
+
+enum class TiffType : uint16_t {
+  Byte = 1, Ascii = 2, Short = 3, Long = 4, Rational = 5,
+  SByte = 6, Undefined = 7, SShort = 8, SLong = 9, SRational = 10, Float = 11, Double = 12,
+};
+
+struct TiffField {
+  uint16_t tag = 0;
+  uint16_t type = 0;   // TiffType value; unknown types keep their number
+  uint32_t count = 0;  // number of values
+  std::vector<uint8_t> data;  // the value bytes as stored (byte order below)
+  bool big_endian = false;
+
+  bool is(TiffType t) const { return type == uint16_t(t); }
+  // i-th value of a BYTE, SHORT or LONG field (unsigned).
+  std::optional<uint32_t> uint_at(size_t i) const;
+  // i-th numerator/denominator of a RATIONAL field.
+  std::optional<std::pair<uint32_t, uint32_t>> rational_at(size_t i) const;
+  // i-th value of an SRATIONAL field.
+  std::optional<std::pair<int32_t, int32_t>> srational_at(size_t i) const;
+  // ASCII bytes up to the first NUL.
+  std::string ascii() const;
+};
+
+class TiffData {
+ public:
+  // TIFF structure at the start of `bytes` (a TIFF-based RAW file).
+  static std::optional<TiffData> parse_tiff(std::span<const uint8_t> bytes);
+  // TIFF at offset 0, or, for a JPEG (FF D8), the TIFF of its first APP1 "Exif\0\0".
+  static std::optional<TiffData> parse(std::span<const uint8_t> bytes);
+
+  const TiffField* find(TiffDir dir, uint16_t tag) const;
+  const std::vector<TiffField>& fields(TiffDir dir) const { return dirs_[size_t(dir)]; }
+  bool big_endian() const { return big_endian_; }
+
+ private:
+  std::vector<TiffField> dirs_[3];
+  bool big_endian_ = false;
+};
+
+// The TIFF bytes of the first APP1 "Exif\0\0" segment of a JPEG stream
+// (markers walked from SOI up to the first scan).
+std::optional<std::span<const uint8_t>> jpeg_exif_payload(std::span<const uint8_t> jpeg);
+
+}  // namespace vt

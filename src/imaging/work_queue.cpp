@@ -1,0 +1,120 @@
+#include "imaging/work_queue.h"
+
+namespace vt {
+
+void WorkQueue::wake_all() {
+  wakes_.fetch_add(1, std::memory_order_relaxed);
+  cv_.notify_all();
+}
+
+void WorkQueue::insert_locked(std::vector<std::pair<size_t, std::string>>& items) {
+  for (auto& [pos, path] : items) {
+    auto [it, fresh] = pending_.try_emplace(path, pos);
+    if (!fresh) {
+      order_.erase({it->second, path});
+      it->second = pos;
+    }
+    order_.emplace(pos, std::move(path));
+  }
+}
+
+void WorkQueue::refill(std::vector<std::pair<size_t, std::string>> items) {
+  {
+    std::lock_guard lock(mutex_);
+    pending_.clear();
+    order_.clear();
+    insert_locked(items);
+  }
+  wake_all();
+}
+
+void WorkQueue::add(std::vector<std::pair<size_t, std::string>> items) {
+  if (items.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    insert_locked(items);
+  }
+  wake_all();
+}
+
+void WorkQueue::set_window(size_t start, size_t end) {
+  bool had_work;
+  {
+    std::lock_guard lock(mutex_);
+    if (start == window_start_ && end == window_end_) return;
+    window_start_ = start;
+    window_end_ = end;
+    had_work = !pending_.empty();
+  }
+  if (had_work) wake_all();
+}
+
+void WorkQueue::shutdown() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_.store(true);
+  }
+  wake_all();
+}
+
+bool WorkQueue::stopped() const { return stop_.load(); }
+
+// The best photo is the one with the highest score: 1e9 - p inside [s, e),
+// p - s before it, e - p at or after its end. Within each region the score is
+// monotonic in p, so only three neighbours in position order can win.
+std::optional<std::string> WorkQueue::pick_locked() {
+  if (order_.empty()) return std::nullopt;
+  const size_t s = window_start_, e = window_end_;
+  using It = std::set<std::pair<size_t, std::string>>::iterator;
+  std::optional<It> best;
+  int64_t best_score = 0;
+  const auto consider = [&](It it, int64_t score) {
+    if (!best || score > best_score) {
+      best = it;
+      best_score = score;
+    }
+  };
+  const auto at_or_after = [&](size_t p) { return order_.lower_bound({p, std::string()}); };
+  if (s < e) {
+    auto it = at_or_after(s);
+    if (it != order_.end() && it->first < e) consider(it, 1'000'000'000 - int64_t(it->first));
+  }
+  if (auto it = at_or_after(s); it != order_.begin()) {
+    --it;  // the largest position before the window
+    consider(it, int64_t(it->first) - int64_t(s));
+  }
+  if (auto it = at_or_after(std::max(s, e)); it != order_.end()) consider(it, int64_t(e) - int64_t(it->first));
+  std::string path = (*best)->second;
+  order_.erase(*best);
+  pending_.erase(path);
+  return path;
+}
+
+std::optional<std::string> WorkQueue::take_next() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (stop_.load()) return std::nullopt;
+    if (!pending_.empty()) return pick_locked();
+    cv_.wait(lock);
+  }
+}
+
+std::optional<std::string> WorkQueue::try_take_next() {
+  std::lock_guard lock(mutex_);
+  if (stop_.load()) return std::nullopt;
+  return pick_locked();
+}
+
+size_t WorkQueue::pending_count() const {
+  std::lock_guard lock(mutex_);
+  return pending_.size();
+}
+
+std::pair<size_t, size_t> WorkQueue::window() const {
+  std::lock_guard lock(mutex_);
+  return {window_start_, window_end_};
+}
+
+uint64_t WorkQueue::wake_count() const { return wakes_.load(); }
+
+}  // namespace vt

@@ -1,0 +1,152 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace vt {
+
+namespace {
+
+FileStamp stamp_of(const struct stat& st) {
+  FileStamp s;
+  s.dev = static_cast<uint64_t>(st.st_dev);
+  s.ino = static_cast<uint64_t>(st.st_ino);
+  s.size = static_cast<uint64_t>(st.st_size);
+  s.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.ctime_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return s;
+}
+
+std::string base_name(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const char* reason_text(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM: return "accès refusé";
+    case EROFS: return "disque en lecture seule";
+    case ENOSPC: return "disque plein";
+    case EDQUOT: return "quota de disque dépassé";
+    case EEXIST: return "un fichier de ce nom existe déjà";
+    case EISDIR: return "un dossier porte ce nom";
+    case ENOTEMPTY: return "un dossier non vide porte ce nom";
+    case ENOENT: return "dossier introuvable";
+    case ENAMETOOLONG: return "chemin trop long";
+    case EIO: return "erreur d’entrée-sortie";
+    case ELOOP: return "lien symbolique refusé";
+    default: return nullptr;
+  }
+}
+
+// Writes everything, going on after short writes; a write that stores nothing is an error.
+int write_all(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Creates `path` exclusively and fills it; removes it again on failure. Returns errno or 0.
+int write_exclusive(const std::string& path, std::string_view bytes, bool flush) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int err = write_all(fd, bytes);
+  if (err == 0 && flush && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) ::unlink(path.c_str());
+  return err;
+}
+
+}  // namespace
+
+std::string file_error_text(std::string_view verb, const std::string& path, int err) {
+  std::string text = "Impossible ";
+  text += verb;
+  text += " « ";
+  text += base_name(path);
+  text += " » : ";
+  if (const char* r = reason_text(err)) {
+    text += r;
+  } else {
+    char code[32];
+    std::snprintf(code, sizeof code, "erreur %d", err);
+    text += code;
+  }
+  return text;
+}
+
+std::optional<FileStamp> entry_stamp(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return stamp_of(st);
+}
+
+std::optional<FileContent> read_whole_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  FileContent out;
+  out.stamp = stamp_of(st);
+  out.bytes.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  bool ok = true;
+  for (;;) {
+    if (got == out.bytes.size()) out.bytes.resize(got + 4096 + got / 2);  // the file may have grown
+    const ssize_t n = ::read(fd, out.bytes.data() + got, out.bytes.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  out.bytes.resize(got);
+  return out;
+}
+
+FileError replace_file(const std::string& path, std::string_view bytes, bool flush) {
+  const std::string temp = path + ".tmp";
+  ::unlink(temp.c_str());  // a stale temp from an interrupted save
+  if (int err = write_exclusive(temp, bytes, flush)) return file_error_text("d’écrire", temp, err);
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return file_error_text("de remplacer", path, err);
+  }
+  return std::nullopt;
+}
+
+FileError create_new_file(const std::string& path, std::string_view bytes) {
+  if (int err = write_exclusive(path, bytes, false)) return file_error_text("de créer", path, err);
+  return std::nullopt;
+}
+
+FileError remove_file(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return file_error_text("de supprimer", path, errno);
+  return std::nullopt;
+}
+
+}  // namespace vt

@@ -1,0 +1,48 @@
+#pragma once
+// Whole-file reads and writes for the sidecars. Error results are texts in
+// French, ready to be shown to the user; an absent error means success.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vt {
+
+// Identity of a directory entry's content as the file system reports it; two
+// equal stamps mean nobody replaced or rewrote the file in between.
+struct FileStamp {
+  uint64_t dev = 0, ino = 0, size = 0;
+  int64_t mtime_ns = 0, ctime_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+using FileError = std::optional<std::string>;
+
+// Stamp of the entry itself (a link is not followed); absent when there is no entry.
+std::optional<FileStamp> entry_stamp(const std::string& path);
+
+struct FileContent {
+  std::string bytes;
+  FileStamp stamp;
+};
+
+// Reads a regular file whole (links are followed; FIFOs and devices are refused
+// without blocking). Absent when it cannot be read.
+std::optional<FileContent> read_whole_file(const std::string& path);
+
+// Writes `bytes` to "<path>.tmp" (a stale temp is removed first; created with
+// O_EXCL|O_NOFOLLOW), optionally flushes it, then renames it over `path`.
+// On any failure the temp is removed and `path` is left as it was.
+FileError replace_file(const std::string& path, std::string_view bytes, bool flush = false);
+
+// Creates `path` with `bytes` only when no entry of that name exists; a
+// partial file is removed on failure. "Already exists" is an error too.
+FileError create_new_file(const std::string& path, std::string_view bytes);
+
+// Removes a file; a missing one is no error.
+FileError remove_file(const std::string& path);
+
+// "Impossible <verb> « name » : reason" from an errno value.
+std::string file_error_text(std::string_view verb, const std::string& path, int err);
+
+}  // namespace vt

@@ -1,0 +1,116 @@
+#include "views/crop.h"
+
+#include <imgui.h>
+
+#include "app/app_state.h"
+#include "app/current_photo.h"
+#include "app/culling_actions.h"
+#include "app/fonts.h"
+#include "app/style.h"
+#include "app/widgets.h"
+
+namespace vt {
+
+namespace {
+
+CropHandle handle_of(const AppState& app) { return static_cast<CropHandle>(app.crop_handle); }
+void set_handle(AppState& app, CropHandle h) { app.crop_handle = static_cast<uint8_t>(h); }
+
+bool small_button(const char* label, ImVec2 pos, ImVec2 size, std::optional<ImU32> fill) {
+  ImGui::SetCursorScreenPos(pos);
+  if (fill) ImGui::PushStyleColor(ImGuiCol_Button, *fill);
+  ImGui::PushFont(font(11.0f));
+  const bool clicked = ImGui::Button(label, size);
+  ImGui::PopFont();
+  if (fill) ImGui::PopStyleColor();
+  return clicked;
+}
+
+}  // namespace
+
+void start_crop_mode(AppState& app) {
+  const auto photo = current_photo(app);
+  // A crop read from outside may be narrower than the handles allow or out of
+  // order; editing starts from a rectangle every drag rule can work with.
+  app.crop_edit = photo ? normalise_crop(crop_rect_of(app, *photo)) : CropRect{};
+  app.crop_aspect.reset();
+  set_handle(app, CropHandle::None);
+  app.crop_mode = true;
+  app.zoom = 1.0f;
+  app.pan_x = app.pan_y = 0.0f;
+}
+
+void commit_crop(AppState& app) {
+  const auto photo = current_photo(app);
+  if (!photo) return;
+  const CropRect c = sanitize_crop(app.crop_edit);
+  if (crop_is_full_frame(c))
+    app.crops.erase(*photo);
+  else
+    app.crops[*photo] = c;
+  app.crop_mode = false;
+  set_handle(app, CropHandle::None);
+  app.xmp_dirty = true;
+  app.sidecar_dirty = true;
+}
+
+void cancel_crop(AppState& app) {
+  app.crop_mode = false;
+  set_handle(app, CropHandle::None);
+}
+
+void crop_overlay(ImDrawList* dl, const RectF& image, const CropRect& edit) {
+  const auto corners = crop_corners(edit, image);
+  const ImVec2 tl{corners[0].x, corners[0].y}, br{corners[3].x, corners[3].y};
+  const ImU32 band = IM_COL32(0, 0, 0, 150);
+  dl->AddRectFilled({image.x0, image.y0}, {image.x1, tl.y}, band);
+  dl->AddRectFilled({image.x0, br.y}, {image.x1, image.y1}, band);
+  dl->AddRectFilled({image.x0, tl.y}, {tl.x, br.y}, band);
+  dl->AddRectFilled({br.x, tl.y}, {image.x1, br.y}, band);
+  dl->AddRect(tl, br, col::accent, 0.0f, 0, 1.5f);
+  // White at alpha 60 in its linear form; the straight-alpha blend takes it as is.
+  const ImU32 thirds = IM_COL32(255, 255, 255, 60);
+  const float w = br.x - tl.x, h = br.y - tl.y;
+  for (int i = 1; i <= 2; ++i) {
+    const float x = tl.x + (static_cast<float>(i) / 3.0f) * w;
+    const float y = tl.y + (static_cast<float>(i) / 3.0f) * h;
+    dl->AddLine({x, tl.y}, {x, br.y}, thirds, 0.5f);
+    dl->AddLine({tl.x, y}, {br.x, y}, thirds, 0.5f);
+  }
+  for (const Vec2f& c : corners)
+    dl->AddRectFilled({c.x - 4.5f, c.y - 4.5f}, {c.x + 4.5f, c.y + 4.5f}, col::accent, 2.0f);
+}
+
+void crop_drag(AppState& app, const ViewInput& in, const RectF& image) {
+  if (in.drag_started) set_handle(app, pick_crop_handle(app.crop_edit, image, in.press_pos));
+  if (in.dragging && handle_of(app) != CropHandle::None)
+    app.crop_edit = drag_crop(app.crop_edit, handle_of(app), in.delta, image.width(),
+                              image.height(), app.crop_aspect);
+  if (in.drag_stopped) set_handle(app, CropHandle::None);
+}
+
+void crop_controls(AppState& app, const RectF& view, const RectF& image) {
+  for (size_t i = 0; i < CROP_ASPECTS.size(); ++i) {
+    const CropAspect& row = CROP_ASPECTS[i];
+    const bool current = row.ratio == app.crop_aspect;
+    const ImVec2 pos{view.x0 + 12.0f + 52.0f * static_cast<float>(i), view.y0 + 10.0f};
+    if (small_button(row.label, pos, {46.0f, 22.0f}, current ? col::selected_fill : col::control)) {
+      app.crop_aspect = row.ratio;
+      if (row.ratio)
+        app.crop_edit = refit_crop(app.crop_edit, *row.ratio, image.width(), image.height());
+    }
+  }
+  for (size_t j = 0; j < CROP_ACTIONS.size(); ++j) {
+    const ImVec2 pos{view.x0 + 334.0f + 66.0f * static_cast<float>(j), view.y0 + 10.0f};
+    if (!small_button(CROP_ACTIONS[j], pos, {60.0f, 22.0f}, std::nullopt)) continue;
+    if (j == 0) app.crop_edit = CropRect{};
+    if (j == 1) commit_crop(app);
+    if (j == 2) cancel_crop(app);
+  }
+  const char* hint = "Glisser les angles ou l'intérieur · R/Entrée valider · Échap annuler";
+  const ImVec2 ts = text_size(hint, 11.0f);
+  draw_text(ImGui::GetWindowDrawList(), {view.centre().x - ts.x * 0.5f, view.y1 - 12.0f - ts.y},
+            col::text_secondary, hint, 11.0f);
+}
+
+}  // namespace vt

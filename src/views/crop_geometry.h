@@ -1,0 +1,69 @@
+#pragma once
+// Crop rectangles: handles, drags, fixed ratios, and where a cropped picture
+// lands in a box (grid cells, strip cells). Pure; no toolkit, no state.
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "catalog/meta.h"
+#include "views/rect_f.h"
+
+namespace vt {
+
+enum class CropHandle : uint8_t {
+  Move = 0,
+  TopLeft = 1,
+  TopRight = 2,
+  BottomLeft = 3,
+  BottomRight = 4,
+  None = 255,
+};
+
+struct CropAspect {
+  const char* label;
+  std::optional<float> ratio;  // width / height in pixels; none is "Libre"
+};
+
+inline constexpr std::array<CropAspect, 6> CROP_ASPECTS = {{
+    {"Libre", std::nullopt},
+    {"1:1", 1.0f},
+    {"3:2", 1.5f},
+    {"2:3", 0.6666667f},
+    {"4:3", 1.3333334f},
+    {"16:9", 1.7777778f},
+}};
+
+inline constexpr std::array<const char*, 3> CROP_ACTIONS = {"Effacer", "OK", "Annuler"};
+
+inline constexpr float kMinCropSide = 0.05f;
+inline constexpr float kCropHandleReach = 14.0f;  // points from a corner
+
+// Within 0.001 of the full frame on every side: such a crop is never stored.
+bool crop_is_full_frame(const CropRect& c);
+// Finite, within 0..1 and in order (left ≤ right, top ≤ bottom).
+CropRect sanitize_crop(const CropRect& c);
+// sanitize_crop, then each side widened to at least kMinCropSide, so that every
+// clamp of a drag has its lower bound at or below its upper bound.
+CropRect normalise_crop(const CropRect& c);
+
+// Corners on screen in the order TL, TR, BL, BR.
+std::array<Vec2f, 4> crop_corners(const CropRect& c, const RectF& image);
+// What a drag starting at p moves: the first corner (TL, TR, BL, BR) nearer
+// than kCropHandleReach, else Move inside the rectangle (edges included), else None.
+CropHandle pick_crop_handle(const CropRect& c, const RectF& image, Vec2f p);
+// One frame of a drag by `delta` points over an image rectangle of w × h points,
+// with the fixed ratio applied after a corner move. Values stay within 0..1.
+CropRect drag_crop(const CropRect& c, CropHandle handle, Vec2f delta, float w, float h,
+                   std::optional<float> aspect);
+// A ratio button's refit: the width drives the height, the clamped height the width.
+CropRect refit_crop(const CropRect& c, float aspect, float w, float h);
+
+// A texture of tw × th pixels, cropped to `c`, scaled to fit `box` with its aspect
+// kept and centred there. None when the cropped size or the box has no area.
+struct FittedImage {
+  RectF rect;
+  CropRect uv;
+};
+std::optional<FittedImage> fit_cropped(const RectF& box, float tw, float th, const CropRect& c);
+
+}  // namespace vt

@@ -1,0 +1,245 @@
+#include "views/develop_sliders.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "app/app_state.h"
+#include "app/current_photo.h"
+#include "app/previews.h"
+#include "app/style.h"
+#include "app/widgets.h"
+#include "imaging/develop.h"
+#include "views/sections.h"
+#include "views/slider_mapping.h"
+
+namespace vt {
+
+namespace {
+
+// White at alpha 60 over the panel fill (straight-alpha blending cannot draw it directly).
+constexpr ImU32 kKnobRing = IM_COL32(149, 151, 153, 255);
+
+}  // namespace
+
+const std::array<DevelopSlider, 13>& develop_sliders() {
+  static const std::array<DevelopSlider, 13> rows = {{
+      {"Exposition", &AdjustParams::brightness, -1.0f, 1.0f},
+      {"H. lumières", &AdjustParams::highlights, -100.0f, 100.0f},
+      {"Ombres", &AdjustParams::shadows, -100.0f, 100.0f},
+      {"Blancs", &AdjustParams::whites, -100.0f, 100.0f},
+      {"Noirs", &AdjustParams::blacks, -100.0f, 100.0f},
+      {"Contraste", &AdjustParams::contrast, -100.0f, 100.0f},
+      {"Température", &AdjustParams::temperature, -100.0f, 100.0f},
+      {"Teinte", &AdjustParams::tint, -100.0f, 100.0f},
+      {"Vibrance", &AdjustParams::vibrance, -100.0f, 100.0f},
+      {"Saturation", &AdjustParams::saturation, -100.0f, 100.0f},
+      {"Texture", &AdjustParams::texture, -100.0f, 100.0f},
+      {"Clarté", &AdjustParams::clarity, -100.0f, 100.0f},
+      {"Brume", &AdjustParams::dehaze, -100.0f, 100.0f},
+  }};
+  return rows;
+}
+
+const std::array<DevelopGroup, 3>& develop_groups() {
+  static const std::array<DevelopGroup, 3> groups = {{
+      {"LUMIÈRE", 0, 6},
+      {"COULEUR", 6, 4},
+      {"PRÉSENCE", 10, 3},
+  }};
+  return groups;
+}
+
+bool develop_is_neutral(const AdjustParams& p) {
+  for (const DevelopSlider& s : develop_sliders())
+    if (!(p.*s.field == 0.0f)) return false;
+  return true;
+}
+
+void store_develop_change(AppState& app, const std::string& path, const AdjustParams& w) {
+  app.last_develop_change = Clock::now();
+  // Develop settings live in the XMP sidecars only; the JSON sidecar is untouched.
+  app.xmp_dirty = true;
+  if (develop_is_neutral(w)) {
+    app.develop.erase(path);
+    app.develop_hi.erase(path);
+  } else {
+    app.develop[path] = w;
+  }
+}
+
+void refresh_develop_lo(AppState& app, const std::string& path, const AdjustParams& w) {
+  auto lo = app.develop_lo.find(path);
+  if (lo != app.develop_lo.end() && lo->second.params == w) return;
+  auto small = app.small_images.find(path);
+  if (small != app.small_images.end() && small->second) {
+    ColorImage developed = develop_pixels(*small->second, w);
+    TextureHandle tex =
+        upload_texture(developed, "manual::lo::" + path + "::" + adjust_params_debug(w));
+    app.develop_lo[path] = DevelopTexture{w, std::move(tex)};
+  } else if (!app.preview_lru.contains(path)) {
+    request_decode(app, path);
+  }
+}
+
+RepaintPlan develop_settle_wake(SteadyTime last_develop_change, SteadyTime now) {
+  using std::chrono::milliseconds;
+  auto still = std::chrono::duration_cast<milliseconds>(now - last_develop_change).count();
+  // A few milliseconds of slack: the loupe may have looked just before the
+  // 40 ms were over in this same frame.
+  if (still > 45) return RepaintPlan::idle();
+  return RepaintPlan::after(static_cast<int>(std::max<long long>(41 - still, 1)));
+}
+
+TextureHandle develop_preview_texture(AppState& app, const std::string& path) {
+  if (auto it = app.develop_lo.find(path); it != app.develop_lo.end() && it->second.texture)
+    return it->second.texture;
+  if (auto it = app.develop_hi.find(path); it != app.develop_hi.end() && it->second.texture)
+    return it->second.texture;
+  if (auto t = app.preview_lru.get(path); t && *t) return *t;
+  if (auto it = app.thumb_textures.find(path); it != app.thumb_textures.end() && it->second)
+    return it->second;
+  return nullptr;
+}
+
+bool develop_slider_row(AppState& app, const char* label, float& value, float lo, float hi) {
+  bool changed = false;
+  PanelRow row(22.0f);
+  row.space(14.0f);
+  ImRect lab = row.cell(74.0f, 22.0f);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  draw_text(dl, ImVec2(lab.Min.x, (lab.Min.y + lab.Max.y) * 0.5f), col::text_secondary, label,
+            11.5f, false, Anchor::LeftCenter);
+
+  float w = std::max(row.avail() - 14.0f - 44.0f - 6.0f, 60.0f);
+  ImRect track = row.button("##track", w, 22.0f);
+  bool active = ImGui::IsItemActive();
+  bool double_clicked = ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  float left = track.Min.x, right = track.Max.x, cy = (track.Min.y + track.Max.y) * 0.5f;
+  float span = right - left;
+
+  dl->AddLine(ImVec2(left, cy), ImVec2(right, cy), col::hover, 2.0f);
+  float x0 = slider_x(0.0f, lo, hi, left, span);
+  dl->AddLine(ImVec2(x0, cy - 4.0f), ImVec2(x0, cy + 4.0f), col::stroke, 1.0f);
+  float xv = slider_x(value, lo, hi, left, span);  // the value before this frame's input
+  if (std::isfinite(xv)) {
+    dl->AddLine(ImVec2(x0, cy), ImVec2(xv, cy), col::accent, 2.0f);
+    dl->AddCircleFilled(ImVec2(xv, cy), 5.0f, col::accent);
+    dl->AddCircle(ImVec2(xv, cy), 5.0f, kKnobRing, 0, 1.0f);
+  }
+
+  if (active) {
+    float pointer = ImGui::GetIO().MousePos.x;
+    if (pointer > -FLT_MAX) {  // the toolkit's "no pointer" position
+      float step = slider_step(lo, hi);
+      float candidate = slider_candidate(lo, hi, (pointer - left) / span);
+      if (slider_takes(value, candidate, step)) {
+        value = candidate;
+        changed = true;
+      }
+    }
+    app.slider_dragging = true;
+  }
+  if (double_clicked && slider_resets(value)) {
+    value = 0.0f;
+    changed = true;
+  }
+
+  ImRect val = row.cell(44.0f, 22.0f);
+  draw_text(dl, ImVec2(val.Max.x, (val.Min.y + val.Max.y) * 0.5f),
+            slider_value_muted(value) ? col::text_muted : col::text,
+            slider_value_text(value, lo, hi), 11.5f, true, Anchor::RightCenter);
+  return changed;
+}
+
+void develop_preview(const Texture& texture) {
+  float w = std::max(ImGui::GetContentRegionAvail().x - 14.0f, 60.0f);
+  float tw = static_cast<float>(texture.width), th = static_cast<float>(texture.height);
+  float h = texture.width == 0 ? 0.67f * w : w / tw * th;
+  h = std::clamp(h, 80.0f, 200.0f);
+  PanelRow row(h);
+  row.space(14.0f);
+  ImRect r = row.cell(w, h);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(r.Min, r.Max, col::central_bg, 4.0f);
+  if (texture.width == 0 || texture.height == 0) return;  // nothing to fit
+  float scale = std::min(w / tw, h / th);
+  ImVec2 size(tw * scale, th * scale);
+  ImVec2 c((r.Min.x + r.Max.x) * 0.5f, (r.Min.y + r.Max.y) * 0.5f);
+  dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture.id)),
+               ImVec2(c.x - size.x * 0.5f, c.y - size.y * 0.5f),
+               ImVec2(c.x + size.x * 0.5f, c.y + size.y * 0.5f));
+}
+
+bool reset_develop_button(const AdjustParams& start, AdjustParams& working,
+                          std::unordered_map<std::string, DevelopTexture>& develop_hi,
+                          const std::string& path) {
+  bool enabled = !develop_is_neutral(start);
+  PanelRow row(26.0f);
+  row.space(14.0f);
+  ImRect r = row.button("##reset_develop", row.avail() - 14.0f, 26.0f);
+  bool hovered = ImGui::IsItemHovered();
+  bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left) && enabled;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(r.Min, r.Max, enabled && hovered ? col::hover : col::control, 5.0f);
+  dl->AddRect(r.Min, r.Max, col::stroke, 5.0f, 0, 1.0f);
+  ImU32 text = !enabled ? col::text_muted : hovered ? col::text : col::text_secondary;
+  draw_text(dl, ImVec2((r.Min.x + r.Max.x) * 0.5f, (r.Min.y + r.Max.y) * 0.5f), text,
+            "Réinitialiser", 12.0f, false, Anchor::Center);
+  if (clicked) {
+    working = AdjustParams{};
+    develop_hi.erase(path);
+  }
+  return clicked;
+}
+
+void no_photo_placeholder() {
+  PanelRow row(22.0f);
+  row.space(14.0f);
+  ImVec2 ts = text_size("—", size::text_body);
+  ImRect r = row.cell(ts.x, ts.y);
+  draw_text(ImGui::GetWindowDrawList(), r.Min, col::text_muted, "—", size::text_body);
+}
+
+void develop_section_body(AppState& app) {
+  std::optional<std::string> photo = current_photo(app);
+  if (!photo) {
+    vspace(6.0f);
+    no_photo_placeholder();
+    vspace(6.0f);
+    return;
+  }
+  const std::string path = *photo;
+  AdjustParams w;
+  if (auto it = app.develop.find(path); it != app.develop.end()) w = it->second;
+  const AdjustParams s = w;
+
+  bool changed = false;
+  const auto& rows = develop_sliders();
+  for (const DevelopGroup& g : develop_groups()) {
+    group_subheading(g.title);
+    for (size_t i = g.first; i < g.first + g.count; ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      changed |= develop_slider_row(app, rows[i].label, w.*rows[i].field, rows[i].lo, rows[i].hi);
+      ImGui::PopID();
+    }
+  }
+  vspace(4.0f);
+
+  if (app.view_mode == ViewMode::Grid && !develop_is_neutral(w)) {
+    refresh_develop_lo(app, path, w);
+    if (TextureHandle tex = develop_preview_texture(app, path)) {
+      develop_preview(*tex);
+      vspace(6.0f);
+    }
+  }
+  reset_develop_button(s, w, app.develop_hi, path);
+  vspace(6.0f);
+
+  // Equality treats two NaNs as the same value, so a NaN read from a sidecar
+  // does not count as a change in every frame.
+  if (changed || !(w == s)) store_develop_change(app, path, w);
+}
+
+}  // namespace vt

@@ -1,0 +1,208 @@
+#include "decode/fixtures.h"
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace fx {
+
+namespace {
+
+Bytes compress(const std::vector<uint8_t>& rgb, int w, int h, int quality, int subsamp) {
+  tjhandle t = tjInitCompress();
+  unsigned char* buf = nullptr;
+  unsigned long len = 0;
+  if (tjCompress2(t, rgb.data(), w, 0, h, TJPF_RGB, &buf, &len, subsamp, quality, 0) != 0)
+    throw std::runtime_error(tjGetErrorStr2(t));
+  Bytes out(buf, buf + len);
+  tjFree(buf);
+  tjDestroy(t);
+  return out;
+}
+
+void put16(Bytes& b, uint16_t v, bool be) {
+  if (be) {
+    b.push_back(uint8_t(v >> 8));
+    b.push_back(uint8_t(v));
+  } else {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+  }
+}
+
+void put32(Bytes& b, uint32_t v, bool be) {
+  if (be) {
+    put16(b, uint16_t(v >> 16), true);
+    put16(b, uint16_t(v), true);
+  } else {
+    put16(b, uint16_t(v), false);
+    put16(b, uint16_t(v >> 16), false);
+  }
+}
+
+}  // namespace
+
+Bytes jpeg_solid(int w, int h, Rgb c, int quality) {
+  std::vector<uint8_t> px(size_t(w) * h * 3);
+  for (size_t i = 0; i < px.size(); i += 3) {
+    px[i] = c.r;
+    px[i + 1] = c.g;
+    px[i + 2] = c.b;
+  }
+  return compress(px, w, h, quality, TJSAMP_444);
+}
+
+Bytes jpeg_quadrants(int w, int h, Rgb tl, Rgb tr, Rgb bl, Rgb br) {
+  std::vector<uint8_t> px(size_t(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Rgb c = y < h / 2 ? (x < w / 2 ? tl : tr) : (x < w / 2 ? bl : br);
+      uint8_t* p = &px[(size_t(y) * w + x) * 3];
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+    }
+  return compress(px, w, h, 95, TJSAMP_444);
+}
+
+Bytes jpeg_noisy(int w, int h, uint32_t seed, int quality) {
+  std::vector<uint8_t> px(size_t(w) * h * 3);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t n = rng();
+      uint8_t* p = &px[(size_t(y) * w + x) * 3];
+      // Smooth scene (gradients) with sensor-like grain of a few levels.
+      p[0] = uint8_t(std::clamp(int(x * 200 / w) + 20 + int(n & 15) - 8, 0, 255));
+      p[1] = uint8_t(std::clamp(int(y * 180 / h) + 40 + int((n >> 4) & 15) - 8, 0, 255));
+      p[2] = uint8_t(std::clamp(int((x + y) * 120 / (w + h)) + 60 + int((n >> 8) & 15) - 8, 0, 255));
+    }
+  }
+  return compress(px, w, h, quality, TJSAMP_420);
+}
+
+Bytes insert_segment(Bytes jpeg, uint8_t marker, const Bytes& payload) {
+  Bytes seg{0xFF, marker, uint8_t((payload.size() + 2) >> 8), uint8_t((payload.size() + 2) & 0xFF)};
+  seg.insert(seg.end(), payload.begin(), payload.end());
+  jpeg.insert(jpeg.begin() + 2, seg.begin(), seg.end());
+  return jpeg;
+}
+
+Bytes pad_to(Bytes jpeg, size_t total) {
+  if (total < jpeg.size()) throw std::runtime_error("stream already longer than the padding target");
+  size_t missing = total - jpeg.size();
+  while (missing > 0) {
+    // One COM segment carries 4..65537 bytes; avoid leaving a 1..3-byte rest.
+    size_t seg = std::min<size_t>(missing, 60000);
+    if (missing - seg > 0 && missing - seg < 4) seg -= 4;
+    if (seg < 4) throw std::runtime_error("padding below a segment's size");
+    jpeg = insert_segment(std::move(jpeg), 0xFE, Bytes(seg - 4, 'p'));
+    missing -= seg;
+  }
+  return jpeg;
+}
+
+Entry short_entry(uint16_t tag, uint16_t v, bool be) {
+  Bytes b;
+  put16(b, v, be);
+  return {tag, 3, 1, b};
+}
+
+Entry long_entry(uint16_t tag, uint32_t v, bool be) {
+  Bytes b;
+  put32(b, v, be);
+  return {tag, 4, 1, b};
+}
+
+Entry byte_entry(uint16_t tag, uint8_t v) { return {tag, 1, 1, Bytes{v}}; }
+
+Bytes tiff(const TiffSpec& s) {
+  const bool be = s.big_endian;
+  const auto dir_size = [](const std::vector<Entry>& e) { return 2 + e.size() * 12 + 4; };
+  const uint32_t ifd0 = 8;
+  const uint32_t ifd1 = s.ifd1 ? uint32_t(ifd0 + dir_size(s.ifd0)) : 0;
+  uint32_t data = uint32_t(ifd0 + dir_size(s.ifd0) + (s.ifd1 ? dir_size(*s.ifd1) : 0));
+  Bytes out, area;
+  out.push_back(be ? 'M' : 'I');
+  out.push_back(be ? 'M' : 'I');
+  put16(out, 42, be);
+  put32(out, ifd0, be);
+  const auto write_dir = [&](const std::vector<Entry>& entries, uint32_t next) {
+    put16(out, uint16_t(entries.size()), be);
+    for (const Entry& e : entries) {
+      put16(out, e.tag, be);
+      put16(out, e.type, be);
+      put32(out, e.count, be);
+      if (e.value.size() <= 4) {
+        Bytes v = e.value;
+        v.resize(4, 0);
+        out.insert(out.end(), v.begin(), v.end());
+      } else {
+        put32(out, data + uint32_t(area.size()), be);
+        area.insert(area.end(), e.value.begin(), e.value.end());
+      }
+    }
+    put32(out, next, be);
+  };
+  write_dir(s.ifd0, ifd1);
+  if (s.ifd1) write_dir(*s.ifd1, 0);
+  out.insert(out.end(), area.begin(), area.end());
+  return out;
+}
+
+Bytes exif_orientation_payload(uint32_t value, bool be, uint16_t type) {
+  Entry e = type == 3 ? short_entry(0x0112, uint16_t(value), be)
+            : type == 4 ? long_entry(0x0112, value, be)
+                        : Entry{0x0112, type, 1, Bytes{uint8_t(value), 0, 0, 0}};
+  Bytes payload{'E', 'x', 'i', 'f', 0, 0};
+  const Bytes t = tiff({be, {e}, std::nullopt});
+  payload.insert(payload.end(), t.begin(), t.end());
+  return payload;
+}
+
+Bytes with_orientation(Bytes jpeg, uint32_t value, bool be, uint16_t type) {
+  return insert_segment(std::move(jpeg), 0xE1, exif_orientation_payload(value, be, type));
+}
+
+Bytes raw_file(const RawSpec& s) {
+  TiffSpec t;
+  t.ifd0.push_back(long_entry(0x0100, 6000));  // ImageWidth, as a camera writes it
+  if (s.orientation) t.ifd0.push_back(short_entry(0x0112, *s.orientation));
+  if (s.thumb) t.ifd1 = std::vector<Entry>{long_entry(0x0201, s.thumb->first), long_entry(0x0202, s.thumb->second)};
+  Bytes out = tiff(t);
+  for (const auto& [at, blob] : s.blobs) {
+    if (at + blob.size() > out.size()) out.resize(at + blob.size(), 0);
+    std::copy(blob.begin(), blob.end(), out.begin() + std::ptrdiff_t(at));
+  }
+  if (out.size() < s.size) out.resize(s.size, 0);
+  return out;
+}
+
+void write_file(const std::string& path, const Bytes& b) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+Bytes read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "vt_decode_XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
+  path = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+}  // namespace fx

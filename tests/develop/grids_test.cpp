@@ -1,0 +1,248 @@
+// Histogram, sharpness and clipping grids, and the 400-pixel copy.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <numeric>
+
+#include "imaging/grids.h"
+#include "imaging/small_copy.h"
+
+namespace vt {
+namespace {
+
+using Rgb = std::array<uint8_t, 3>;
+
+ColorImage paint(uint32_t w, uint32_t h, const std::function<Rgb(uint32_t, uint32_t)>& colour) {
+  ColorImage img;
+  img.width = w, img.height = h;
+  img.rgba.resize(size_t(w) * h * 4);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const Rgb c = colour(x, y);
+      uint8_t* p = &img.rgba[(size_t(y) * w + x) * 4];
+      p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
+    }
+  return img;
+}
+
+ColorImage uniform(uint32_t w, uint32_t h, Rgb c) {
+  return paint(w, h, [c](uint32_t, uint32_t) { return c; });
+}
+
+uint64_t samples(const Histogram& h, int channel) {
+  return std::accumulate(h.bins[channel].begin(), h.bins[channel].end(), uint64_t(0));
+}
+
+TEST(Histogram, BinsAreQuartersOfTheValue) {
+  const Rgb colours[] = {{0, 3, 4}, {255, 252, 251}, {128, 131, 7}};
+  const ColorImage img = paint(3, 1, [&](uint32_t x, uint32_t) { return colours[x]; });
+  const Histogram h = compute_histogram(img);
+  Histogram expected;
+  expected.bins[0][0] = 1, expected.bins[0][63] = 1, expected.bins[0][32] = 1;
+  expected.bins[1][0] = 1, expected.bins[1][63] = 1, expected.bins[1][32] = 1;
+  expected.bins[2][1] = 2, expected.bins[2][62] = 1;
+  EXPECT_EQ(h.bins, expected.bins);
+}
+
+TEST(Histogram, SampleCounts) {
+  struct Case {
+    uint32_t w, h;
+    uint64_t count;
+  };
+  // Every pixel below 500,000 pixels; then every n / 250,000-th pixel.
+  const Case cases[] = {{3, 1000, 3000},
+                        {499999, 1, 499999},
+                        {500000, 1, 250000},
+                        {2400, 1600, 256000}};
+  for (const Case& c : cases) {
+    const Histogram h = compute_histogram(uniform(c.w, c.h, {255, 0, 9}));
+    EXPECT_EQ(h.bins[0][63], c.count) << c.w << "x" << c.h;
+    EXPECT_EQ(h.bins[1][0], c.count);
+    EXPECT_EQ(h.bins[2][2], c.count);
+    EXPECT_EQ(samples(h, 0), c.count);
+  }
+}
+
+TEST(Histogram, SampledPixelsAreEveryStepFromTheFirst) {
+  // 500,000 pixels, step 2: odd pixels are never counted.
+  const ColorImage img =
+      paint(500000, 1, [](uint32_t x, uint32_t) { return x % 2 ? Rgb{255, 255, 255} : Rgb{0, 0, 0}; });
+  const Histogram h = compute_histogram(img);
+  EXPECT_EQ(h.bins[0][0], 250000u);
+  EXPECT_EQ(h.bins[0][63], 0u);
+}
+
+TEST(SharpnessGrid, SmallImagesGetOneSharpCell) {
+  const SharpnessGrid g = compute_sharpness(uniform(3, 1000, {9, 9, 9}));
+  EXPECT_EQ(g.cols, 1u);
+  EXPECT_EQ(g.rows, 1u);
+  EXPECT_EQ(g.values, std::vector<float>{1.0f});
+}
+
+TEST(SharpnessGrid, Sizes) {
+  struct Case {
+    uint32_t w, h, cols, rows;
+  };
+  const Case cases[] = {{4, 4, 8, 8}, {480, 480, 10, 10}, {2400, 1600, 50, 33},
+                        {4000, 4000, 64, 48}, {5000, 100, 64, 8}};
+  for (const Case& c : cases) {
+    const SharpnessGrid g = compute_sharpness(uniform(c.w, c.h, {50, 60, 70}));
+    EXPECT_EQ(g.cols, c.cols) << c.w << "x" << c.h;
+    EXPECT_EQ(g.rows, c.rows);
+    // A uniform image: every mean 0, m = 1, every value 0.
+    EXPECT_EQ(g.values, std::vector<float>(size_t(c.cols) * c.rows, 0.0f));
+  }
+}
+
+TEST(SharpnessGrid, FourByFourFillsOnlyTheSampledCells) {
+  // Start pixels (0..2, 0..2) land in cells (2x, 2y); luma steps of 1 across x.
+  const ColorImage img =
+      paint(4, 4, [](uint32_t x, uint32_t) { return Rgb{uint8_t(x), uint8_t(x), uint8_t(x)}; });
+  const SharpnessGrid g = compute_sharpness(img);
+  ASSERT_EQ(g.values.size(), 64u);
+  for (uint32_t row = 0; row < 8; ++row)
+    for (uint32_t col = 0; col < 8; ++col) {
+      const bool sampled = row % 2 == 0 && col % 2 == 0 && row < 6 && col < 6;
+      EXPECT_EQ(g.values[row * 8 + col], sampled ? 1.0f : 0.0f) << row << "," << col;
+    }
+}
+
+TEST(SharpnessGrid, MeansBelowOneAreNotStretched) {
+  // Rows 100,100,101,101,…: every second start pixel differs by 1 from the one
+  // below, so every full cell has mean 0.5 and value 0.5^0.6; the last cell
+  // row samples rows 336..382, of which 23 of 47 differ.
+  const ColorImage img = paint(384, 384, [](uint32_t, uint32_t y) {
+    const uint8_t v = (y / 2) % 2 ? 101 : 100;
+    return Rgb{v, v, v};
+  });
+  const SharpnessGrid g = compute_sharpness(img);
+  ASSERT_EQ(g.cols, 8u);
+  ASSERT_EQ(g.rows, 8u);
+  for (uint32_t c = 0; c < 64; ++c) {
+    const float mean = c < 56 ? 0.5f : 23.0f / 47.0f;
+    EXPECT_FLOAT_EQ(g.values[c], std::pow(mean, 0.6f)) << c;
+  }
+  EXPECT_NEAR(g.values[0], 0.66f, 0.001f);
+}
+
+TEST(SharpnessGrid, SharpestCellBecomesOne) {
+  // Alternating rows differing by 10 in the top half, by 5 in the bottom half.
+  const ColorImage img = paint(384, 384, [](uint32_t, uint32_t y) {
+    const uint8_t v = y % 2 ? (y < 192 ? 110 : 105) : 100;
+    return Rgb{v, v, v};
+  });
+  const SharpnessGrid g = compute_sharpness(img);
+  for (uint32_t c = 0; c < 64; ++c)
+    EXPECT_FLOAT_EQ(g.values[c], c < 32 ? 1.0f : std::pow(0.5f, 0.6f)) << c;
+}
+
+TEST(SharpnessGrid, StepTwoAboveTwoMillionPixels) {
+  // Columns alternate 0/200: at step 1 every start pixel differs from its right
+  // neighbour, at step 2 it is compared with the same colour.
+  auto stripes = [](uint32_t x, uint32_t) { return x % 2 ? Rgb{200, 200, 200} : Rgb{0, 0, 0}; };
+  const SharpnessGrid fine = compute_sharpness(paint(1000, 2000, stripes));
+  const SharpnessGrid coarse = compute_sharpness(paint(1000, 2001, stripes));
+  EXPECT_EQ(fine.values[0], 1.0f);
+  EXPECT_EQ(coarse.values[0], 0.0f);
+}
+
+TEST(ClippingGrid, SmallImagesGetOneEmptyCell) {
+  const ClippingGrid g = compute_clipping(uniform(1000, 3, {255, 255, 255}));
+  EXPECT_EQ(g.cols, 1u);
+  EXPECT_EQ(g.rows, 1u);
+  EXPECT_EQ(g.highlights, std::vector<uint8_t>{0});
+  EXPECT_EQ(g.shadows, std::vector<uint8_t>{0});
+}
+
+TEST(ClippingGrid, WhiteAndBlackImages) {
+  struct Case {
+    uint32_t w, h, cols, rows;
+    Rgb colour;
+    uint8_t high, low;
+  };
+  const Case cases[] = {
+      {2400, 1600, 150, 100, {255, 255, 255}, 255, 0},
+      {4, 4, 4, 4, {0, 0, 0}, 0, 255},
+      {33, 70, 4, 5, {248, 0, 0}, 255, 0},  // one channel above 247 is enough
+      {20, 20, 4, 4, {8, 8, 8}, 0, 255},
+      {20, 20, 4, 4, {9, 8, 8}, 0, 0},
+      {20, 20, 4, 4, {247, 247, 247}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const ClippingGrid g = compute_clipping(uniform(c.w, c.h, c.colour));
+    const size_t n = size_t(c.cols) * c.rows;
+    EXPECT_EQ(g.cols, c.cols) << c.w << "x" << c.h;
+    EXPECT_EQ(g.rows, c.rows);
+    EXPECT_EQ(g.highlights, std::vector<uint8_t>(n, c.high));
+    EXPECT_EQ(g.shadows, std::vector<uint8_t>(n, c.low));
+  }
+}
+
+TEST(ClippingGrid, HalfClippedImage) {
+  // 52 x 8: 4 x 4 cells of 13 columns (0..12, 13..25, …) and 2 rows. The left
+  // 20 columns are white, the rest black: the second cell column has 7 of its
+  // 13 columns white.
+  const ClippingGrid g = compute_clipping(
+      paint(52, 8, [](uint32_t x, uint32_t) { return x < 20 ? Rgb{255, 255, 255} : Rgb{0, 0, 0}; }));
+  ASSERT_EQ(g.cols, 4u);
+  ASSERT_EQ(g.rows, 4u);
+  const uint8_t high_row[] = {255, 137, 0, 0};  // 7 x 255 / 13 = 137.3
+  const uint8_t low_row[] = {0, 117, 255, 255};  // 6 x 255 / 13 = 117.7
+  for (uint32_t r = 0; r < 4; ++r)
+    for (uint32_t c = 0; c < 4; ++c) {
+      EXPECT_EQ(g.highlights[r * 4 + c], high_row[c]) << r << "," << c;
+      EXPECT_EQ(g.shadows[r * 4 + c], low_row[c]) << r << "," << c;
+    }
+}
+
+TEST(ClippingGrid, StepTwoAboveThreeMillionPixels) {
+  // Odd columns white: half of each cell at step 1, none at step 2.
+  auto stripes = [](uint32_t x, uint32_t) { return x % 2 ? Rgb{255, 255, 255} : Rgb{100, 100, 100}; };
+  const ClippingGrid fine = compute_clipping(paint(1500, 2000, stripes));
+  const ClippingGrid coarse = compute_clipping(paint(1500, 2001, stripes));
+  EXPECT_EQ(fine.highlights[0], 127);
+  EXPECT_EQ(coarse.highlights[0], 0);
+  EXPECT_EQ(coarse.cols, 94u);
+  EXPECT_EQ(coarse.rows, 126u);
+}
+
+TEST(SmallCopy, Sizes) {
+  struct Case {
+    uint32_t w, h, cw, ch;
+  };
+  const Case cases[] = {{2400, 1600, 400, 266}, {300, 200, 300, 200}, {4000, 1, 400, 1},
+                        {567, 300, 399, 211},   {400, 401, 399, 400}, {0, 900, 0, 900}};
+  for (const Case& c : cases) {
+    const ColorImage copy = make_small_copy(uniform(c.w, c.h, {1, 2, 3}));
+    EXPECT_EQ(copy.width, c.cw) << c.w << "x" << c.h;
+    EXPECT_EQ(copy.height, c.ch);
+    EXPECT_EQ(copy.rgba.size(), size_t(c.cw) * c.ch * 4);
+  }
+}
+
+TEST(SmallCopy, TakesTheTopLeftPixelOfEachBlock) {
+  // 1200 x 900 → 400 x 300: pixel (x, y) comes from (3x, 3y).
+  const ColorImage src = paint(1200, 900, [](uint32_t x, uint32_t y) {
+    return Rgb{uint8_t(x % 256), uint8_t(x / 256), uint8_t(y % 256)};
+  });
+  const ColorImage copy = make_small_copy(src);
+  ASSERT_EQ(copy.width, 400u);
+  ASSERT_EQ(copy.height, 300u);
+  for (uint32_t y : {0u, 1u, 150u, 299u})
+    for (uint32_t x : {0u, 1u, 200u, 399u}) {
+      const uint8_t* p = &copy.rgba[(size_t(y) * 400 + x) * 4];
+      EXPECT_EQ(p[0], (3 * x) % 256);
+      EXPECT_EQ(p[1], (3 * x) / 256);
+      EXPECT_EQ(p[2], (3 * y) % 256);
+    }
+  // 300 x 200 is copied exactly.
+  const ColorImage small = paint(300, 200, [](uint32_t x, uint32_t y) {
+    return Rgb{uint8_t(x), uint8_t(y), 7};
+  });
+  EXPECT_EQ(make_small_copy(small).rgba, small.rgba);
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,240 @@
+// Preview and EXIF requests, the preview intake and the texture LRU.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "app/app_state.h"
+#include "app/previews.h"
+#include "app/texture_lru.h"
+#include "fixtures.h"
+#include "imaging/preview_analysis.h"
+#include "imaging/preview_jobs.h"
+
+namespace vt {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::recv_within;
+using testing::solid;
+
+std::string name(int i) { return "/photos/IMG_" + std::to_string(1000 + i) + ".jpg"; }
+
+// A preview result as a job would send it (analysis left to poll_decoded).
+void arrive(AppState& app, const std::string& path, uint32_t w = 60, uint32_t h = 40) {
+  app.preview_tx.send(DecodeResult{path, std::make_shared<const ColorImage>(solid(w, h, {200, 10, 10})), {}, nullptr});
+  poll_decoded(app);
+}
+
+// Polls previews until `done` holds or a few seconds passed.
+template <class Pred>
+bool poll_until(AppState& app, Pred done) {
+  for (int i = 0; i < 2000 && !done(); ++i) {
+    poll_decoded(app);
+    std::this_thread::sleep_for(2ms);
+  }
+  return done();
+}
+
+TEST(TextureLru, GetMarksUseAndAlwaysAdvancesTheClock) {
+  TextureLru lru;
+  EXPECT_FALSE(lru.get("/a"));
+  EXPECT_EQ(lru.clock, 1u);
+  lru.insert("/a", upload_texture(solid(1, 1, {0, 0, 0}), "preview::/a"));
+  lru.insert("/b", upload_texture(solid(1, 1, {0, 0, 0}), "preview::/b"));
+  EXPECT_EQ(lru.entries.at("/a").stamp, 2u);
+  EXPECT_EQ(lru.entries.at("/b").stamp, 3u);
+  EXPECT_TRUE(lru.contains("/a"));
+  EXPECT_EQ(lru.clock, 3u);  // contains changes nothing
+  auto t = lru.get("/a");
+  ASSERT_TRUE(t);
+  EXPECT_EQ((*t)->name, "preview::/a");
+  EXPECT_EQ(lru.entries.at("/a").stamp, 4u);
+}
+
+TEST(TextureLru, EvictsTheLeastRecentlyUsed) {
+  TextureLru lru;
+  std::vector<std::weak_ptr<Texture>> made;
+  for (int i = 0; i < 24; ++i) {
+    auto t = upload_texture(solid(1, 1, {0, 0, 0}), name(i));
+    made.push_back(t);
+    lru.insert(name(i), t);
+  }
+  lru.get(name(0));  // drawn: photo 1 is now the oldest
+  lru.insert(name(24), upload_texture(solid(1, 1, {0, 0, 0}), name(24)));
+  EXPECT_EQ(lru.entries.size(), 24u);
+  EXPECT_TRUE(lru.contains(name(0)));
+  EXPECT_FALSE(lru.contains(name(1)));
+  EXPECT_TRUE(made[1].expired());  // its texture is released
+  EXPECT_FALSE(made[0].expired());
+
+  // Inserting a path already present into a full cache evicts first, then
+  // replaces: 23 entries, the replaced texture released too.
+  lru.insert(name(5), upload_texture(solid(1, 1, {0, 0, 0}), "again"));
+  EXPECT_EQ(lru.entries.size(), 23u);
+  EXPECT_FALSE(lru.contains(name(2)));
+  EXPECT_TRUE(made[5].expired());
+  EXPECT_EQ(lru.entries.at(name(5)).texture->name, "again");
+}
+
+TEST(PollDecoded, StoresAnalysesImagesAndTexture) {
+  AppState app;
+  app.pending_previews.insert("/p/a.jpg");
+  arrive(app, "/p/a.jpg", 2400, 1600);
+  EXPECT_TRUE(app.pending_previews.empty());
+  ASSERT_TRUE(app.preview_lru.contains("/p/a.jpg"));
+  const TextureHandle& tex = app.preview_lru.entries.at("/p/a.jpg").texture;
+  EXPECT_EQ(tex->name, "preview::/p/a.jpg");
+  EXPECT_EQ(tex->width, 2400u);
+  EXPECT_EQ(app.full_images.at("/p/a.jpg")->width, 2400u);
+  EXPECT_EQ(app.small_images.at("/p/a.jpg")->width, 400u);
+  EXPECT_EQ(app.small_images.at("/p/a.jpg")->height, 266u);
+  EXPECT_EQ(app.histograms.at("/p/a.jpg").bins[0][50], 256000u);  // 200 / 4
+  EXPECT_EQ(app.sharpness.at("/p/a.jpg").cols, 50u);
+  EXPECT_EQ(app.clipping.at("/p/a.jpg").cols, 150u);
+  EXPECT_EQ(app.full_recent, std::vector<std::string>{"/p/a.jpg"});
+}
+
+TEST(PollDecoded, TextureNamesUseTheLossyPathText) {
+  AppState app;
+  arrive(app, "/p/\xff.jpg");
+  EXPECT_EQ(app.preview_lru.entries.at("/p/\xff.jpg").texture->name, "preview::/p/\xEF\xBF\xBD.jpg");
+}
+
+TEST(PollDecoded, KeepsTheThreeMostRecentFullImages) {
+  AppState app;
+  for (int i = 0; i < 4; ++i) arrive(app, name(i));
+  EXPECT_EQ(app.full_recent, (std::vector<std::string>{name(1), name(2), name(3)}));
+  EXPECT_FALSE(app.full_images.count(name(0)));
+  EXPECT_FALSE(app.small_images.count(name(0)));
+  // Its analyses and texture stay.
+  EXPECT_TRUE(app.histograms.count(name(0)));
+  EXPECT_TRUE(app.sharpness.count(name(0)));
+  EXPECT_TRUE(app.clipping.count(name(0)));
+  EXPECT_TRUE(app.preview_lru.contains(name(0)));
+
+  arrive(app, name(2));  // again: moved to the end, nothing removed
+  EXPECT_EQ(app.full_recent, (std::vector<std::string>{name(1), name(3), name(2)}));
+  EXPECT_EQ(app.full_images.size(), 3u);
+  EXPECT_EQ(app.small_images.size(), 3u);
+}
+
+TEST(PollDecoded, TakesEveryWaitingMessageInOneCall) {
+  AppState app;
+  for (int i = 0; i < 30; ++i)
+    app.preview_tx.send(DecodeResult{name(i), std::make_shared<const ColorImage>(solid(8, 8, {1, 2, 3})), {}, nullptr});
+  poll_decoded(app);
+  EXPECT_EQ(app.histograms.size(), 30u);
+  EXPECT_EQ(app.preview_lru.entries.size(), 24u);
+  EXPECT_FALSE(app.preview_lru.contains(name(0)));
+  EXPECT_TRUE(app.preview_lru.contains(name(29)));
+}
+
+// The analysis computed on the pool is the one the GUI thread would compute.
+TEST(PreviewJob, SendsTheImageWithItsAnalysis) {
+  testing::TempDir dir;
+  const std::string path = testing::write_jpeg(dir.file("big.jpg"), 3000, 2000);
+  auto [tx, rx] = channel<DecodeResult>();
+  preview_job(tx, path);
+  auto msg = rx.try_recv();
+  ASSERT_TRUE(msg);
+  ASSERT_TRUE(msg->image) << msg->error;
+  EXPECT_EQ(msg->image->width, 2400u);
+  EXPECT_EQ(msg->image->height, 1600u);
+  ASSERT_TRUE(msg->analysis);
+  const PreviewAnalysis local = analyse_preview(*msg->image);
+  EXPECT_EQ(msg->analysis->histogram.bins, local.histogram.bins);
+  EXPECT_EQ(msg->analysis->sharpness.values, local.sharpness.values);
+  EXPECT_EQ(msg->analysis->clipping.highlights, local.clipping.highlights);
+  EXPECT_EQ(msg->analysis->clipping.shadows, local.clipping.shadows);
+  EXPECT_EQ(msg->analysis->small->rgba, local.small->rgba);
+}
+
+TEST(PreviewJob, ThrowingDecodeSendsPanicText) {
+  auto [tx, rx] = channel<DecodeResult>();
+  preview_job(tx, "/p/a.jpg", [](const std::string&) -> OrError<ColorImage> {
+    throw std::runtime_error("boom");
+  });
+  auto msg = rx.try_recv();
+  ASSERT_TRUE(msg);
+  EXPECT_FALSE(msg->image);
+  EXPECT_EQ(msg->error, "panic during decode");
+}
+
+TEST(RequestDecode, StartsOneJobPerPhoto) {
+  testing::TempDir dir;
+  const std::string path = testing::write_jpeg(dir.file("a.jpg"), 640, 480);
+  AppState app;
+  for (int i = 0; i < 5; ++i) request_decode(app, path);
+  EXPECT_EQ(app.pending_previews.size(), 1u);
+  auto msg = recv_within(app.preview_rx);
+  ASSERT_TRUE(msg);
+  EXPECT_FALSE(recv_within(app.preview_rx, 150ms));  // no second job
+  app.preview_tx.send(std::move(*msg));
+  poll_decoded(app);
+  EXPECT_TRUE(app.preview_lru.contains(path));
+  EXPECT_TRUE(app.pending_previews.empty());
+  request_decode(app, path);  // cached: nothing to do
+  EXPECT_TRUE(app.pending_previews.empty());
+}
+
+TEST(RequestDecode, EvictedPreviewIsDecodedAgain) {
+  AppState app;
+  for (int i = 0; i < 25; ++i) arrive(app, name(i));
+  EXPECT_FALSE(app.preview_lru.contains(name(0)));
+  request_decode(app, name(0));
+  EXPECT_TRUE(app.pending_previews.count(name(0)));
+  request_decode(app, name(1));  // still cached
+  EXPECT_FALSE(app.pending_previews.count(name(1)));
+}
+
+// A preview that cannot be decoded leaves only a failure mark, so views that
+// ask every frame do not decode it again and again.
+TEST(RequestDecode, FailedPreviewIsNotRequestedAgain) {
+  testing::TempDir dir;
+  const std::string path = dir.file("broken.jpg");
+  std::ofstream(path) << "not a jpeg";
+  AppState app;
+  request_decode(app, path);
+  ASSERT_TRUE(poll_until(app, [&] { return app.pending_previews.empty(); }));
+  EXPECT_FALSE(app.preview_lru.contains(path));
+  EXPECT_FALSE(app.histograms.count(path));
+  EXPECT_FALSE(app.full_images.count(path));
+  EXPECT_TRUE(app.full_recent.empty());
+  EXPECT_TRUE(app.failed_previews.count(path));
+  request_decode(app, path);
+  EXPECT_TRUE(app.pending_previews.empty());
+  EXPECT_FALSE(recv_within(app.preview_rx, 100ms));
+}
+
+TEST(RequestExif, StartsOneReadPerPhoto) {
+  testing::TempDir dir;
+  const std::string path = testing::write_jpeg(dir.file("a.jpg"), 64, 48);
+  AppState app;
+  request_exif(app, path);
+  request_exif(app, path);
+  EXPECT_EQ(app.pending_exif.size(), 1u);
+  auto msg = recv_within(app.exif_rx);
+  ASSERT_TRUE(msg);
+  EXPECT_EQ(msg->path, path);
+  EXPECT_FALSE(recv_within(app.exif_rx, 150ms));
+
+  app.exif[dir.file("known.jpg")] = ExifSummary{};
+  request_exif(app, dir.file("known.jpg"));
+  EXPECT_FALSE(app.pending_exif.count(dir.file("known.jpg")));
+}
+
+TEST(ExifJob, ThrowingReaderSendsTheEmptySummary) {
+  auto [tx, rx] = channel<ExifResult>();
+  exif_job(tx, "/p/a.jpg", [](const std::string&) -> ExifSummary {
+    throw std::runtime_error("boom");
+  });
+  auto msg = rx.try_recv();
+  ASSERT_TRUE(msg);
+  EXPECT_EQ(msg->path, "/p/a.jpg");
+  EXPECT_FALSE(msg->exif.date);
+  EXPECT_FALSE(msg->exif.camera);
+  EXPECT_FALSE(msg->exif.width);
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,253 @@
+# Harness for end-to-end tests: runs the real program under Xvfb.
+# Source it from tests/e2e/test_<topic>.sh, which CTest runs as
+#   bash test_<topic>.sh <vantelle binary> <build dir>
+#
+# Typical test:
+#   source "$(dirname "$0")/lib.sh"
+#   vt_init "$@"                 # temp dirs, Xvfb, stubs, cleanup trap
+#   vt_start                     # start the app, wait for its window
+#   vt_key 3; vt_wait_text 'Miniatures'
+#   vt_screenshot s.png; vt_assert_eq "$(vt_pixel s.png 5 5)" "21,23,26" "top bar fill"
+#   vt_stop; vt_assert_eq "$VT_STATUS" 0 "exit status"
+#   vt_finish                    # exit 1 if any check failed
+#
+# Environment of the program (set by vt_start):
+#   DISPLAY (the Xvfb of this test), HOME=$VT_TMP/home, XDG_DATA_HOME=$VT_TMP/data
+#   (so the crash log is $VT_TMP/data/vantelle/crash.log), LIBGL_ALWAYS_SOFTWARE=1,
+#   PATH with $VT_TMP/stub first, VANTELLE_TEXT_DUMP=$VT_DUMP,
+#   VANTELLE_CARD_ROOTS=$VT_TMP/cards (empty: no memory card).
+#   Extra variables: pass NAME=VALUE words to vt_start.
+#
+# Stubs on PATH:
+#   zenity   - the folder picker. Prints $VT_PICK_FOLDER when set in the program's
+#              environment, else the first line of $VT_TMP/pick (see vt_pick);
+#              with neither it exits 1 (= cancelled). Each call appends its
+#              arguments to $VT_TMP/zenity.log.
+#   xdg-open - appends its arguments to $VT_TMP/xdg-open.log and exits 0.
+#
+# Text dump ($VT_DUMP): the program rewrites it (atomically, by rename) after
+# every frame whose drawn texts differ from the previous frame. One line per
+# text the painter drew, in drawing order, five TAB-separated fields:
+#   X  Y  SIZE  RRGGBBAA  TEXT
+# X, Y: top-left corner of the text in window points, one decimal ("260.0");
+# SIZE: font size in points ("12.5"); RRGGBBAA: colour in hex, upper case
+# ("E7E9ECFF" for (231,233,236)); TEXT: the UTF-8 text with "\" written "\\",
+# TAB "\t", LF "\n" and CR "\r". Texts entirely outside their clip rectangle
+# (scrolled away, clipped by a panel) are left out. Every toolkit widget label
+# is included, since all text goes through the same painter call.
+
+set -u
+
+VT_BIN=""
+VT_BUILD=""
+VT_TMP=""
+VT_DUMP=""
+VT_XVFB_PID=""
+VT_APP_PID=""
+VT_STATUS=""
+VT_FAILS=0
+VT_CHECKS=0
+export DISPLAY=""
+
+vt_log() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
+
+vt_fail() {
+  VT_FAILS=$((VT_FAILS + 1))
+  printf 'FAIL: %s\n' "$*" >&2
+}
+
+vt_pass() { printf 'ok: %s\n' "$*" >&2; }
+
+# vt_assert_eq ACTUAL EXPECTED MESSAGE
+vt_assert_eq() {
+  VT_CHECKS=$((VT_CHECKS + 1))
+  if [ "$1" == "$2" ]; then vt_pass "$3"; else vt_fail "$3: got '$1', expected '$2'"; fi
+}
+
+# vt_assert COMMAND... : passes when the command succeeds (message = the command).
+vt_assert() {
+  VT_CHECKS=$((VT_CHECKS + 1))
+  if "$@"; then vt_pass "$*"; else vt_fail "$*"; fi
+}
+
+# vt_init BIN BUILD_DIR: temp dirs, stubs, Xvfb, cleanup trap.
+vt_init() {
+  VT_BIN=$(readlink -f "$1")
+  VT_BUILD=${2:-}
+  [ -x "$VT_BIN" ] || { echo "no program at $1" >&2; exit 2; }
+  VT_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vt_e2e.XXXXXX")
+  VT_DUMP="$VT_TMP/dump.txt"
+  mkdir -p "$VT_TMP/home" "$VT_TMP/data" "$VT_TMP/stub" "$VT_TMP/cards" "$VT_TMP/shots"
+  trap vt_cleanup EXIT
+  trap 'exit 130' INT TERM HUP
+  cat >"$VT_TMP/stub/zenity" <<EOF
+#!/bin/sh
+printf '%s\n' "\$*" >>"$VT_TMP/zenity.log"
+if [ -n "\${VT_PICK_FOLDER:-}" ]; then printf '%s\n' "\$VT_PICK_FOLDER"; exit 0; fi
+if [ -f "$VT_TMP/pick" ]; then head -n 1 "$VT_TMP/pick"; exit 0; fi
+exit 1
+EOF
+  cat >"$VT_TMP/stub/xdg-open" <<EOF
+#!/bin/sh
+printf '%s\n' "\$*" >>"$VT_TMP/xdg-open.log"
+exit 0
+EOF
+  chmod +x "$VT_TMP/stub/zenity" "$VT_TMP/stub/xdg-open"
+  vt_start_xvfb
+}
+
+# Starts Xvfb on a display it picks itself (-displayfd), so parallel runs never collide.
+vt_start_xvfb() {
+  local fdfile="$VT_TMP/displayfd" i
+  : >"$fdfile"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$fdfile" \
+    >"$VT_TMP/xvfb.log" 2>&1 &
+  VT_XVFB_PID=$!
+  for i in $(seq 1 100); do
+    if [ -s "$fdfile" ]; then break; fi
+    if ! kill -0 "$VT_XVFB_PID" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  local n
+  n=$(tr -dc '0-9' <"$fdfile")
+  [ -n "$n" ] || { cat "$VT_TMP/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 2; }
+  export DISPLAY=":$n"
+  vt_log "Xvfb on $DISPLAY"
+}
+
+# vt_start [NAME=VALUE...]: starts the program and waits for its window ($VT_WIN).
+vt_start() {
+  rm -f "$VT_DUMP"
+  env HOME="$VT_TMP/home" XDG_DATA_HOME="$VT_TMP/data" LIBGL_ALWAYS_SOFTWARE=1 \
+    PATH="$VT_TMP/stub:$PATH" VANTELLE_TEXT_DUMP="$VT_DUMP" \
+    VANTELLE_CARD_ROOTS="$VT_TMP/cards" "$@" \
+    "$VT_BIN" >"$VT_TMP/app.out" 2>"$VT_TMP/app.err" &
+  VT_APP_PID=$!
+  VT_WIN=$(timeout 30 xdotool search --sync --name '^vantelle$' 2>/dev/null | head -n 1)
+  if [ -z "$VT_WIN" ]; then
+    cat "$VT_TMP/app.err" >&2
+    echo "the window did not appear" >&2
+    exit 1
+  fi
+  # The first frames are drawn once the dump exists.
+  local i
+  for i in $(seq 1 100); do
+    [ -s "$VT_DUMP" ] && break
+    sleep 0.1
+  done
+  sleep 0.2
+}
+
+# vt_running: the program is still alive.
+vt_running() { [ -n "$VT_APP_PID" ] && kill -0 "$VT_APP_PID" 2>/dev/null; }
+
+# vt_stop [SIGNAL]: sends SIGTERM (or SIGNAL), waits up to 20 s; status in $VT_STATUS.
+vt_stop() {
+  local sig=${1:-TERM} i
+  VT_STATUS=""
+  [ -n "$VT_APP_PID" ] || return 0
+  kill -"$sig" "$VT_APP_PID" 2>/dev/null
+  for i in $(seq 1 200); do
+    vt_running || break
+    sleep 0.1
+  done
+  if vt_running; then
+    vt_fail "the program did not end after SIG$sig"
+    kill -KILL "$VT_APP_PID" 2>/dev/null
+  fi
+  wait "$VT_APP_PID" 2>/dev/null
+  VT_STATUS=$?
+  VT_APP_PID=""
+}
+
+# Input. Window and screen coordinates match (no window manager: the window sits at 0,0).
+vt_focus() { xdotool windowfocus --sync "$VT_WIN" 2>/dev/null || true; }
+vt_key() { vt_focus; xdotool key --delay 40 "$@"; sleep 0.25; }
+vt_type() { vt_focus; xdotool type --delay 40 "$1"; sleep 0.25; }
+vt_move() { xdotool mousemove "$1" "$2"; sleep 0.15; }
+vt_click() { xdotool mousemove "$1" "$2"; sleep 0.1; xdotool click "${3:-1}"; sleep 0.3; }
+vt_double_click() { xdotool mousemove "$1" "$2"; sleep 0.1; xdotool click --repeat 2 --delay 80 1; sleep 0.3; }
+vt_wheel() { # vt_wheel X Y COUNT (positive: down)
+  local b=5 n=$3
+  [ "$n" -lt 0 ] && { b=4; n=$((-n)); }
+  xdotool mousemove "$1" "$2" click --repeat "$n" --delay 30 "$b"; sleep 0.3
+}
+# vt_pick DIR: the next folder-picker call returns DIR; vt_pick with no argument cancels.
+vt_pick() { if [ $# -gt 0 ]; then printf '%s\n' "$1" >"$VT_TMP/pick"; else rm -f "$VT_TMP/pick"; fi; }
+
+# vt_screenshot NAME: saves the screen to $VT_TMP/shots/NAME and prints the path.
+vt_screenshot() {
+  local f="$VT_TMP/shots/$1"
+  import -window root "$f"
+  printf '%s\n' "$f"
+}
+# vt_pixel FILE X Y: prints "r,g,b".
+vt_pixel() {
+  convert "$1" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null |
+    sed -E 's/^s?rgba?\(([0-9]+),([0-9]+),([0-9]+).*$/\1,\2,\3/'
+}
+# vt_shot_pixel X Y: screenshot now and print the pixel.
+vt_shot_pixel() { vt_pixel "$(vt_screenshot probe.png)" "$1" "$2"; }
+
+# Text dump helpers. Patterns are extended regular expressions on the TEXT field.
+vt_texts() { cut -f5 "$VT_DUMP" 2>/dev/null; }
+vt_has_text() { vt_texts | grep -Eq -- "$1"; }
+# vt_text_lines REGEX: the whole dump lines whose TEXT matches.
+vt_text_lines() { awk -F'\t' -v re="$1" '$5 ~ re' "$VT_DUMP" 2>/dev/null; }
+# vt_text_colour REGEX: RRGGBBAA of the first matching text.
+vt_text_colour() { vt_text_lines "$1" | head -n 1 | cut -f4; }
+# vt_text_pos REGEX: "X Y" (whole points) a little inside the start of the first matching text.
+vt_text_pos() {
+  vt_text_lines "$1" | head -n 1 | awk -F'\t' '{ printf "%d %d\n", $1 + 3, $2 + $3 / 2 }'
+}
+# vt_click_text REGEX: clicks the first matching text (a label, button or list row).
+vt_click_text() {
+  local pos
+  pos=$(vt_text_pos "$1")
+  if [ -z "$pos" ]; then vt_fail "no text /$1/ to click"; return 1; fi
+  # shellcheck disable=SC2086
+  vt_click $pos
+}
+# vt_wait_text REGEX [SECONDS]: waits until a drawn text matches; fails the check otherwise.
+vt_wait_text() {
+  local re=$1 t=${2:-10} i
+  for i in $(seq 1 $((t * 10))); do
+    vt_has_text "$re" && return 0
+    sleep 0.1
+  done
+  vt_fail "text /$re/ never drawn"
+  return 1
+}
+# vt_wait_no_text REGEX [SECONDS]
+vt_wait_no_text() {
+  local re=$1 t=${2:-10} i
+  for i in $(seq 1 $((t * 10))); do
+    vt_has_text "$re" || return 0
+    sleep 0.1
+  done
+  vt_fail "text /$re/ still drawn"
+  return 1
+}
+
+vt_cleanup() {
+  if [ -n "$VT_APP_PID" ]; then
+    kill -KILL "$VT_APP_PID" 2>/dev/null
+    wait "$VT_APP_PID" 2>/dev/null
+  fi
+  if [ -n "$VT_XVFB_PID" ]; then
+    kill -TERM "$VT_XVFB_PID" 2>/dev/null
+    wait "$VT_XVFB_PID" 2>/dev/null
+  fi
+  if [ -n "$VT_TMP" ] && [ -z "${VT_KEEP:-}" ]; then rm -rf "$VT_TMP"; fi
+}
+
+# vt_finish: summary and exit status of the test script.
+vt_finish() {
+  if [ "$VT_FAILS" -gt 0 ]; then
+    echo "$VT_FAILS of $VT_CHECKS checks failed" >&2
+    [ -f "$VT_TMP/app.err" ] && { echo "--- program stderr" >&2; tail -n 30 "$VT_TMP/app.err" >&2; }
+    exit 1
+  fi
+  echo "all $VT_CHECKS checks passed" >&2
+  exit 0
+}

@@ -1,0 +1,149 @@
+#!/bin/bash
+# The strip's burst mode and "✓ Garder cette photo", the compare captions, and
+# the crop tool writing (or, on Escape, not writing) the XMP sidecar.
+source "$(dirname "$0")/lib.sh"
+vt_init "$@"
+
+PHOTOS="$VT_TMP/photos"
+mkdir -p "$PHOTOS"
+# A burst of five photos 200 ms apart, then one photo ten seconds later.
+colours=(firebrick orange gold seagreen steelblue)
+for i in 1 2 3 4 5; do
+  convert -size 600x400 "xc:${colours[$((i - 1))]}" "$PHOTOS/b$i.jpg"
+  exiftool -q -overwrite_original -DateTimeOriginal="2024:05:01 10:00:00" \
+    -SubSecTimeOriginal="$(( (i - 1) * 200 ))" "$PHOTOS/b$i.jpg"
+done
+# 600 × 400: the left 400 columns red, the right 200 blue, so a 1:1 crop at the
+# left shows no blue.
+convert -size 400x400 xc:'#d02020' -size 200x400 xc:'#2040d0' +append "$PHOTOS/z.jpg"
+exiftool -q -overwrite_original -DateTimeOriginal="2024:05:01 10:00:10" "$PHOTOS/z.jpg"
+# A JPEG start marker and nothing decodable after it (and no capture time).
+{ printf '\377\330\377\340'; head -c 600 /dev/zero; } >"$PHOTOS/x_broken.jpg"
+
+# text_xy REGEX: centre of the first drawn text matching REGEX (by its size).
+text_xy() {
+  vt_text_lines "$1" | head -n 1 | awk -F'\t' '{ printf "%d %d\n", $1 + 10, $2 + $3 / 2 }'
+}
+# cell_xy NAME: a point inside the grid thumbnail whose caption is NAME.
+cell_xy() {
+  vt_text_lines "^$1\$" | awk -F'\t' '$3 == "11.5" { printf "%d %d\n", $1 + 40, $2 - 80; exit }'
+}
+json_reject() { # json_reject NAME: the reject flag of NAME in the folder sidecar, or "none"
+  jq -r --arg n "$1" '.entries[$n].reject // "none"' "$PHOTOS/.vantelle.json" 2>/dev/null
+}
+wait_file_text() { # wait_file_text FILE REGEX [SECONDS]
+  local i
+  for i in $(seq 1 $((${3:-5} * 10))); do
+    grep -Eq -- "$2" "$1" 2>/dev/null && return 0
+    # The throttled save runs inside a frame: a small pointer move brings one.
+    if [ $((i % 5)) -eq 0 ]; then xdotool mousemove_relative -- $((i % 2 * 2 - 1)) 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+vt_start VT_PICK_FOLDER="$PHOTOS"
+vt_wait_text '^PELLICULE$'
+read -r x y < <(text_xy '^Ouvrir un dossier')
+vt_click "$x" "$y"
+vt_wait_text '^7 photos$'
+vt_wait_text '^b2\.jpg$'
+sleep 2  # EXIF read and burst grouping
+
+# Double-click the second photo of the burst: loupe, strip in burst mode.
+read -r x y < <(cell_xy 'b2\.jpg')
+vt_double_click "$x" "$y"
+vt_wait_text '^RAFALE$'
+vt_assert vt_has_text '^5 photos$'
+vt_assert vt_has_text '^✓ Garder cette photo$'
+vt_assert_eq "$(vt_text_colour '^RAFALE$')" "6EA8FFFF" "burst title in the accent colour"
+vt_assert vt_has_text '^05$'
+vt_key Right
+vt_wait_text '^b3\.jpg$'  # the information box follows the burst's third photo
+vt_assert vt_has_text '^100%$'
+vt_wheel 670 416 -1  # one notch up: e^0.25 = 1.284
+vt_wait_text '^128%$'
+vt_double_click 670 416
+vt_wait_text '^100%$'
+vt_screenshot burst.png >/dev/null
+
+read -r x y < <(text_xy '^✓ Garder cette photo$')
+vt_click "$((x + 40))" "$y"
+wait_file_text "$PHOTOS/b1.xmp" 'xmp:Rating="-1"' 5
+for n in b1 b2 b4 b5; do
+  vt_assert_eq "$(json_reject "$n.jpg")" "true" "$n rejected in .vantelle.json"
+  vt_assert grep -q 'xmp:Rating="-1"' "$PHOTOS/$n.xmp"
+done
+vt_assert_eq "$(json_reject b3.jpg)" "none" "the kept photo has no record"
+vt_assert test ! -e "$PHOTOS/b3.xmp"
+
+# Compare the burst: four panes from the second photo, the third selected.
+vt_key c
+vt_wait_text '^3 / 5  b3\.jpg$'
+vt_assert vt_has_text '^2 / 5  b2\.jpg  ✗$'
+vt_assert vt_has_text '^5 / 5  b5\.jpg  ✗$'
+vt_assert_eq "$(vt_text_colour '^3 / 5  b3\.jpg$')" "E7E9ECFF" "selected caption is bright"
+vt_assert_eq "$(vt_text_colour '^4 / 5  b4\.jpg  ✗$')" "A3A9B2FF" "other captions are secondary"
+vt_screenshot compare.png >/dev/null
+# A click on the third pane (820 points across four panes: 199 wide, 8 apart) selects it.
+vt_click 770 400
+vt_wait_text '^4 / 5  b4\.jpg  ✗$'
+for i in $(seq 1 20); do
+  [ "$(vt_text_colour '^4 / 5  b4\.jpg  ✗$')" == "E7E9ECFF" ] && break
+  sleep 0.1
+done
+vt_assert_eq "$(vt_text_colour '^4 / 5  b4\.jpg  ✗$')" "E7E9ECFF" "clicked pane selected"
+vt_assert_eq "$(vt_text_colour '^3 / 5  b3\.jpg$')" "A3A9B2FF" "former pane no longer selected"
+vt_key Escape
+vt_wait_no_text '^3 / 5  b3\.jpg$'
+
+# A photo that cannot be decoded says so instead of loading forever.
+read -r x y < <(cell_xy 'x_broken\.jpg')
+vt_double_click "$x" "$y"
+vt_wait_text '^Aperçu indisponible$'
+vt_assert_eq "$(vt_has_text '^Chargement' && echo yes || echo no)" "no" "no loading text for a failed preview"
+vt_key Escape
+
+# The single photo, next to the broken one (its grid row lies under the strip):
+# open it in the loupe and crop it 1:1.
+vt_key Right Return
+vt_wait_text '^PELLICULE$'
+vt_wait_text '^z\.jpg$'
+sleep 0.5
+vt_key r
+vt_wait_text '^Libre$'
+vt_assert vt_has_text '^Glisser les angles ou l.intérieur · R/Entrée valider · Échap annuler$'
+read -r x y < <(text_xy '^1:1$')
+vt_click "$x" "$y"
+vt_screenshot crop_mode.png >/dev/null
+read -r x y < <(text_xy '^OK$')
+vt_click "$x" "$y"
+vt_wait_no_text '^Libre$'
+if wait_file_text "$PHOTOS/z.xmp" 'crs:HasCrop="True"' 5; then vt_pass "z.xmp has a crop"; else vt_fail "z.xmp has no crop"; fi
+vt_assert grep -q 'crs:CropLeft="0.000000"' "$PHOTOS/z.xmp"
+vt_assert grep -q 'crs:CropTop="0.000000"' "$PHOTOS/z.xmp"
+vt_assert grep -q 'crs:CropRight="0.666667"' "$PHOTOS/z.xmp"
+vt_assert grep -q 'crs:CropBottom="1.000000"' "$PHOTOS/z.xmp"
+sleep 0.5
+shot=$(vt_screenshot cropped.png)
+# The loupe now shows the red square only: no blue anywhere along its middle row.
+blue=$(convert "$shot" -crop 700x1+300+420 -format '%c' histogram:info: |
+  awk -F'[(,)]' '$4 + 0 > 150 && $2 + 0 < 100 { n++ } END { print n + 0 }')
+vt_assert_eq "$blue" "0" "no blue column left in the cropped loupe"
+
+# Escape leaves crop mode without storing: a later save still writes 1:1.
+vt_key r
+vt_wait_text '^Libre$'
+read -r x y < <(text_xy '^16:9$')
+vt_click "$x" "$y"
+vt_key Escape
+vt_wait_no_text '^Libre$'
+vt_key 3  # a rating change makes the next save rewrite the sidecar
+wait_file_text "$PHOTOS/z.xmp" 'xmp:Rating="3"' 5
+vt_assert grep -q 'crs:CropRight="0.666667"' "$PHOTOS/z.xmp"
+vt_assert grep -q 'crs:CropBottom="1.000000"' "$PHOTOS/z.xmp"
+vt_assert vt_running
+
+vt_stop
+vt_assert_eq "$VT_STATUS" 0 "exit status"
+vt_finish

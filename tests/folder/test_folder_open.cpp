@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/catalog_ops.h"
+#include "catalog/folder_listing.h"
+#include "catalog/metadata_loader.h"
+#include "temp_dir.h"
+#include "tiff_builder.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string xmp(const std::string& attributes) {
+  return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF><rdf:Description " + attributes +
+         "/></rdf:RDF></x:xmpmeta>\n";
+}
+
+class OpenFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Thumbnail workers may write their cache: keep it inside the test's folders.
+    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    const std::string tiff =
+        test::build_tiff({test::ascii(0x010F, "Acme")}, {test::ascii(0x9003, "2024:03:15 10:20:30")});
+    const std::string exif_jpeg = test::jpeg_with_exif(tiff);
+    for (const char* name : {"IMG_2.jpg", "IMG_10.jpg", "a.jpg", "B.JPG", "pair.jpg"})
+      test::write_file(dir.file(name), exif_jpeg);
+    test::write_file(dir.file("pair.NEF"), tiff + std::string(8192, '\0'));  // TIFF-based, like a RAW file
+    test::write_file(dir.file("notes.txt"), "not a photo");
+    test::write_file(dir.file("noext"), exif_jpeg);
+    fs::create_directory(dir.file("sub"));
+    test::write_file(dir.file("sub/inner.jpg"), exif_jpeg);
+    fs::create_symlink(dir.file("a.jpg"), dir.file("link.jpg"));
+    fs::create_symlink(dir.file("sub"), dir.file("linked_dir.jpg"));
+  }
+  std::string key(const char* name) const { return dir.file(name); }
+  std::vector<std::string> keys(std::initializer_list<const char*> names) const {
+    std::vector<std::string> out;
+    for (const char* n : names) out.push_back(key(n));
+    return out;
+  }
+  // Waits for one summary per photo of the folder from its EXIF thread.
+  std::vector<ExifResult> drain_exif(size_t count) {
+    std::vector<ExifResult> got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+      if (auto r = app.exif_rx.try_recv())
+        got.push_back(std::move(*r));
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return got;
+  }
+
+  test::TempDir data;
+  test::TempDir dir;
+  AppState app;
+};
+
+TEST_F(OpenFolder, ListsPhotosOneLevelDeepInByteOrder) {
+  open_folder(app, dir.path());
+  EXPECT_EQ(app.folder, dir.path());
+  EXPECT_EQ(app.files, keys({"B.JPG", "IMG_10.jpg", "IMG_2.jpg", "a.jpg", "pair.NEF", "pair.jpg"}));
+  EXPECT_EQ(app.visible, app.files);
+  EXPECT_EQ(app.current, 0u);
+  EXPECT_EQ(app.thumbs_missing, app.files.size());
+
+  // The folder reached through a link is listed, under the link's path.
+  const std::string link = data.file("folder-link");
+  fs::create_symlink(dir.path(), link);
+  open_folder(app, link);
+  ASSERT_EQ(app.files.size(), 6u);
+  EXPECT_EQ(app.files.front(), link + "/B.JPG");
+}
+
+TEST_F(OpenFolder, ScanFilterAlsoServesARecursiveWalk) {
+  // The card scan walks all depths; links, to files or folders, are never followed.
+  fs::recursive_directory_iterator walker(dir.path(), fs::directory_options::skip_permission_denied);
+  std::vector<std::string> found;
+  while (auto p = scan_filter(walker)) found.push_back(*p);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, keys({"B.JPG", "IMG_10.jpg", "IMG_2.jpg", "a.jpg", "pair.NEF", "pair.jpg", "sub/inner.jpg"}));
+}
+
+TEST(MetadataLoader, SendsOneSummaryPerPathUntilCancelled) {
+  test::TempDir dir;
+  test::write_file(dir.file("a.jpg"), test::jpeg_with_exif(test::build_tiff({test::ascii(0x010F, "Acme")}, {})));
+  const std::vector<std::string> paths = {dir.file("a.jpg"), dir.file("missing.jpg")};
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  {
+    auto [tx, rx] = channel<ExifResult>();
+    metadata_loader(tx, paths, cancel);
+    auto first = rx.try_recv(), second = rx.try_recv();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->path, paths[0]);
+    EXPECT_EQ(first->exif.camera, "Acme");
+    EXPECT_EQ(second->path, paths[1]);  // an unreadable file is sent with the empty summary
+    EXPECT_EQ(second->exif, ExifSummary{});
+    EXPECT_FALSE(rx.try_recv());
+  }
+  {
+    cancel->store(true);
+    auto [tx, rx] = channel<ExifResult>();
+    metadata_loader(tx, paths, cancel);
+    EXPECT_FALSE(rx.try_recv());
+  }
+  {
+    cancel->store(false);
+    auto [tx, rx] = channel<ExifResult>();
+    { auto gone = std::move(rx); }
+    metadata_loader(tx, std::vector<std::string>(100000, paths[1]), cancel);  // stops at the first failed send
+  }
+}
+
+TEST_F(OpenFolder, MergesTheJsonSidecarAndEveryXmpSidecar) {
+  test::write_file(dir.file(".vantelle.json"), R"({"entries": {
+    "a.jpg": {"stars": 4, "color": null, "reject": false, "tagged": false},
+    "B.JPG": {"stars": 0, "color": null, "reject": false, "tagged": true},
+    "ghost.jpg": {"stars": 5, "color": null, "reject": false, "tagged": false}}})");
+  test::write_file(dir.file("a.xmp"), xmp("xmp:Rating=\"2\" xmp:Label=\"Red\""));
+  test::write_file(dir.file("IMG_2.xmp"),
+                   xmp("xmp:Rating=\"3\" xmp:Label=\"Blue\" crs:Exposure2012=\"+0.50\""));
+  test::write_file(dir.file("pair.xmp"), xmp("xmp:Rating=\"5\" photomechanic:Tagged=\"True\""));
+  test::write_file(dir.file("B.xmp"), xmp("photomechanic:Tagged=\"False\""));
+  open_folder(app, dir.path());
+
+  EXPECT_EQ(app.metas.at(key("a.jpg")).stars, 4);  // the JSON record wins
+  EXPECT_FALSE(app.metas.at(key("a.jpg")).color);
+  EXPECT_EQ(app.metas.at(key("IMG_2.jpg")).stars, 3);
+  EXPECT_EQ(app.metas.at(key("IMG_2.jpg")).color, 4);
+  EXPECT_FLOAT_EQ(app.develop.at(key("IMG_2.jpg")).brightness, 0.5f);
+  EXPECT_TRUE(app.metas.at(key("B.JPG")).tagged);  // a sidecar never clears a tag
+  for (const char* name : {"pair.NEF", "pair.jpg"}) {  // one sidecar for both
+    EXPECT_EQ(app.metas.at(key(name)).stars, 5) << name;
+    EXPECT_TRUE(app.metas.at(key(name)).tagged) << name;
+  }
+  // An entry name of the sidecar never becomes a photo: photos come from the listing.
+  EXPECT_EQ(std::count(app.files.begin(), app.files.end(), key("ghost.jpg")), 0);
+}
+
+TEST_F(OpenFolder, SavesTheFolderLeftAndResetsItsState) {
+  open_folder(app, dir.path());
+  app.metas[key("a.jpg")].stars = 3;
+  app.sidecar_dirty = true;
+  app.xmp_dirty = true;
+  app.view_mode = ViewMode::Compare;
+  app.compare_list = app.files;
+  app.compare_selected = 1;
+  app.strip_burst = app.files;
+  app.strip_index = 2;
+  app.crop_mode = true;
+  app.bursts = {app.files};
+  app.bursts_dirty = true;
+  app.exif[key("a.jpg")].camera = "Acme";
+  app.develop[key("a.jpg")].contrast = 10;
+  app.search_text = "zzz";
+  app.filters.min_stars = 2;
+  const auto old_queue = app.work_queue;
+  const auto old_cancel = app.exif_scan_cancel;
+
+  test::TempDir other;
+  test::write_file(other.file("x.jpg"), "x");
+  open_folder(app, other.path());
+
+  EXPECT_NE(read_text(dir.file(".vantelle.json")).find("\"stars\": 3"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir.file("a.xmp")));
+  EXPECT_TRUE(old_queue->stopped());
+  EXPECT_TRUE(old_cancel->load());
+
+  EXPECT_EQ(app.view_mode, ViewMode::Grid);
+  EXPECT_TRUE(app.compare_list.empty());
+  EXPECT_EQ(app.compare_selected, 0u);
+  EXPECT_FALSE(app.strip_burst);
+  EXPECT_EQ(app.strip_index, 0u);
+  EXPECT_FALSE(app.crop_mode);
+  EXPECT_TRUE(app.bursts.empty());
+  EXPECT_FALSE(app.bursts_dirty);
+  EXPECT_FALSE(app.exif.contains(key("a.jpg")));
+  EXPECT_TRUE(app.develop.empty());
+  EXPECT_FALSE(app.metas.contains(key("a.jpg")));
+  // Filters and search survive, so the new folder opens with nothing displayed.
+  EXPECT_EQ(app.search_text, "zzz");
+  EXPECT_EQ(app.files, std::vector<std::string>{other.file("x.jpg")});
+  EXPECT_TRUE(app.visible.empty());
+  EXPECT_FALSE(app.current);
+  EXPECT_EQ(app.thumbs_missing, 0u);
+}
+
+TEST_F(OpenFolder, StartsWorkersAndReadsEveryPhotosSummary) {
+  app.filters.min_stars = 5;  // nothing displayed; the EXIF thread still reads every photo
+  open_folder(app, dir.path());
+  ASSERT_TRUE(app.work_queue);
+  EXPECT_EQ(app.decode_workers, 8u);
+  EXPECT_TRUE(app.thumbs_rx.has_value());
+  ASSERT_TRUE(app.exif_scan_cancel);
+  EXPECT_FALSE(app.exif_scan_cancel->load());
+
+  std::vector<ExifResult> got = drain_exif(app.files.size());
+  ASSERT_EQ(got.size(), app.files.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].path, app.files[i]);  // path order
+    EXPECT_EQ(got[i].exif.camera, "Acme");
+    EXPECT_EQ(got[i].exif.capture_ms, 1710498030000);
+  }
+}
+
+TEST_F(OpenFolder, UnreadableFolderOpensEmpty) {
+  open_folder(app, dir.file("missing"));
+  EXPECT_EQ(app.folder, dir.file("missing"));
+  EXPECT_TRUE(app.files.empty());
+  EXPECT_TRUE(app.visible.empty());
+  EXPECT_FALSE(app.current);
+  EXPECT_TRUE(app.work_queue);
+  EXPECT_EQ(app.decode_workers, 8u);
+  EXPECT_TRUE(app.exif_scan_cancel);
+}
+
+}  // namespace
+}  // namespace vt

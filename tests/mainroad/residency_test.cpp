@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "app/catalog_ops.h"
+#include "app/frame_steps.h"
+#include "app/thumb_residency.h"
+#include "fixture.h"
+
+namespace vt {
+namespace {
+
+using test::photo;
+using test::show_photos;
+using test::tiny_image;
+
+// A large folder whose thumbnails all arrive while the grid shows its top rows.
+struct Residency : ::testing::Test {
+  static constexpr size_t kPhotos = 2400;
+  AppState app;
+  Sender<DecodeResult> thumbs;
+  void SetUp() override {
+    auto [tx, rx] = channel<DecodeResult>();
+    thumbs = std::move(tx);
+    app.thumbs_rx = std::move(rx);
+    app.work_queue = std::make_shared<WorkQueue>();
+    show_photos(app, kPhotos);
+    app.thumbs_missing = kPhotos;
+    set_thumb_window(app, 0, 30);
+    for (size_t i = 0; i < kPhotos; ++i) thumbs.send(DecodeResult{photo(i), tiny_image(), {}, nullptr});
+    for (size_t f = 0; f < kPhotos / 32 + 1; ++f) take_in_results(app);
+  }
+};
+
+TEST_F(Residency, TexturesStayWithinTheBudgetAndNearTheView) {
+  EXPECT_LE(app.thumb_textures.size(), kThumbTextureBudget);
+  for (size_t i = 0; i < 30; ++i) EXPECT_TRUE(app.thumb_textures.count(photo(i))) << i;
+  EXPECT_FALSE(app.thumb_textures.count(photo(kPhotos - 1)));
+  // Evicted thumbnails are done: nothing is missing, and a refresh queues no work.
+  EXPECT_EQ(app.thumbs_missing, 0u);
+  refresh_visible(app);
+  EXPECT_EQ(app.thumbs_missing, 0u);
+  EXPECT_EQ(app.work_queue->pending_count(), 0u);
+}
+
+TEST_F(Residency, ScrollingBackQueuesEvictedThumbnailsOnce) {
+  const size_t far = kPhotos - 30;
+  ASSERT_FALSE(app.thumb_textures.count(photo(far)));
+  set_thumb_window(app, far, kPhotos);  // as the grid does once scrolled there
+  app.work_queue->set_window(far, kPhotos);
+  EXPECT_TRUE(requeue_evicted_thumbs(app));
+  const size_t queued = app.work_queue->pending_count();
+  EXPECT_GE(queued, 30u);
+  EXPECT_EQ(app.work_queue->try_take_next(), photo(far));  // the window comes first
+  EXPECT_TRUE(requeue_evicted_thumbs(app));  // still waiting, but not queued twice
+  EXPECT_EQ(app.work_queue->pending_count(), queued - 1);
+  // Their results come back as textures again, although the budget is full.
+  for (size_t i = far; i < kPhotos; ++i) thumbs.send(DecodeResult{photo(i), tiny_image(), {}, nullptr});
+  take_in_results(app);
+  for (size_t i = far; i < kPhotos; ++i) EXPECT_TRUE(app.thumb_textures.count(photo(i))) << i;
+  EXPECT_LE(app.thumb_textures.size(), kThumbTextureBudget);
+}
+
+TEST_F(Residency, ANewFolderQueueForgetsWhatArrived) {
+  ASSERT_FALSE(app.thumb_textures.count(photo(kPhotos - 1)));
+  EXPECT_FALSE(thumb_missing(app, photo(kPhotos - 1)));
+  app.work_queue = std::make_shared<WorkQueue>();  // the same folder opened again
+  app.thumb_textures.clear();
+  EXPECT_TRUE(thumb_missing(app, photo(kPhotos - 1)));
+  EXPECT_EQ(count_missing_thumbs(app), kPhotos);
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "app/repaint.h"
+
+using namespace vt;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct PlanCase {
+  const char* name;
+  RepaintReasons reasons;
+  RepaintPlan expected;
+};
+
+RepaintReasons with(void (*set)(RepaintReasons&)) {
+  RepaintReasons r;
+  set(r);
+  return r;
+}
+
+}  // namespace
+
+TEST(RepaintPlan, EachTestAndTheEarliestRequestWins) {
+  const PlanCase cases[] = {
+      {"nothing going on", {}, RepaintPlan::idle()},
+      {"preview pending", with([](RepaintReasons& r) { r.previews_pending = true; }), RepaintPlan::at_once()},
+      {"one thumbnail missing", with([](RepaintReasons& r) { r.thumbs_missing = 1; }), RepaintPlan::at_once()},
+      {"bursts await grouping", with([](RepaintReasons& r) { r.bursts_dirty = true; }), RepaintPlan::at_once()},
+      {"full-size develop", with([](RepaintReasons& r) { r.develop_hi_busy = true; }), RepaintPlan::at_once()},
+      {"AI jobs pending", with([](RepaintReasons& r) { r.ai_pending = 2; }), RepaintPlan::after(30)},
+      {"file job", with([](RepaintReasons& r) { r.job_running = true; }), RepaintPlan::after(100)},
+      {"source scan", with([](RepaintReasons& r) { r.source_scanning = true; }), RepaintPlan::after(100)},
+      {"ingest window", with([](RepaintReasons& r) { r.ingest_open = true; }), RepaintPlan::after(500)},
+      {"job and ingest window",
+       with([](RepaintReasons& r) { r.job_running = r.ingest_open = true; }), RepaintPlan::after(100)},
+      {"AI and job", with([](RepaintReasons& r) { r.ai_pending = 1, r.job_running = true; }),
+       RepaintPlan::after(30)},
+      {"thumbnails and everything else",
+       with([](RepaintReasons& r) {
+         r.thumbs_missing = 3, r.ai_pending = 1, r.job_running = true, r.ingest_open = true;
+       }),
+       RepaintPlan::at_once()},
+  };
+  for (const PlanCase& c : cases) {
+    const RepaintPlan got = plan_repaint(c.reasons);
+    EXPECT_EQ(got.kind, c.expected.kind) << c.name;
+    EXPECT_EQ(got.after_ms, c.expected.after_ms) << c.name;
+  }
+}
+
+TEST(RepaintPlan, EarliestIsSymmetric) {
+  const RepaintPlan plans[] = {RepaintPlan::idle(), RepaintPlan::at_once(), RepaintPlan::after(30),
+                               RepaintPlan::after(500)};
+  for (const RepaintPlan& a : plans)
+    for (const RepaintPlan& b : plans) EXPECT_EQ(earliest(a, b), earliest(b, a));
+  EXPECT_EQ(earliest(RepaintPlan::idle(), RepaintPlan::after(500)), RepaintPlan::after(500));
+  EXPECT_EQ(earliest(RepaintPlan::after(100), RepaintPlan::after(30)), RepaintPlan::after(30));
+}
+
+TEST(SaveThrottle, StrictlyMoreThanHalfASecond) {
+  const SteadyTime t0 = SteadyTime(std::chrono::seconds(1000));
+  EXPECT_FALSE(save_due(true, t0, t0));
+  EXPECT_FALSE(save_due(true, t0, t0 + 200ms));
+  EXPECT_FALSE(save_due(true, t0, t0 + 500ms));  // exactly 500 ms: not yet
+  EXPECT_TRUE(save_due(true, t0, t0 + 500ms + 1ns));
+  EXPECT_TRUE(save_due(true, t0, t0 + 3s));
+  EXPECT_FALSE(save_due(false, t0, t0 + 3s));   // nothing to save
+  EXPECT_FALSE(save_due(true, t0, t0 - 10s));   // clock before the last save counts as 0
+}
+
+TEST(SaveThrottle, LoopWakesJustAfterTheHalfSecond) {
+  const SteadyTime t0 = SteadyTime(std::chrono::seconds(1000));
+  EXPECT_EQ(save_wake(false, t0, t0 + 100ms), RepaintPlan::idle());
+  // 200 ms in: 300 ms remain; one more millisecond makes it strictly past.
+  EXPECT_EQ(save_wake(true, t0, t0 + 200ms), RepaintPlan::after(301));
+  EXPECT_EQ(save_wake(true, t0, t0 + 500ms), RepaintPlan::after(1));
+  EXPECT_EQ(save_wake(true, t0, t0 + 501ms), RepaintPlan::at_once());
+  EXPECT_EQ(save_wake(true, t0, t0 - 1s), RepaintPlan::after(501));
+}
