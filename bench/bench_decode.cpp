@@ -29,21 +29,23 @@ namespace fs = std::filesystem;
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-// Thumbnails of every path through a fresh queue and eight workers; seconds.
-double run_workers(const std::vector<std::string>& paths, size_t* failures) {
+// Thumbnails of every path through one queue and eight workers, `rounds`
+// times over (each round a fresh refill); seconds.
+double run_workers(const std::vector<std::string>& paths, size_t* failures, int rounds = 1) {
   auto q = std::make_shared<vt::WorkQueue>();
   auto [tx, rx] = vt::channel<vt::DecodeResult>();
   vt::start_decode_workers(q, tx);
   std::vector<std::pair<size_t, std::string>> items;
   for (size_t i = 0; i < paths.size(); ++i) items.push_back({i, paths[i]});
-  const auto t0 = Clock::now();
-  q->refill(items);
-  size_t got = 0;
   *failures = 0;
-  while (got < paths.size()) {
-    if (auto r = rx.recv()) {
-      ++got;
-      if (!r->ok()) ++*failures;
+  const auto t0 = Clock::now();
+  for (int r = 0; r < rounds; ++r) {
+    q->refill(items);
+    for (size_t got = 0; got < paths.size();) {
+      if (auto m = rx.recv()) {
+        ++got;
+        if (!m->ok()) ++*failures;
+      }
     }
   }
   const double s = seconds_since(t0);
@@ -89,6 +91,7 @@ void line(const char* name, double value, const char* unit) { std::printf("%s: %
 }  // namespace
 
 int main() {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   fx::TempDir tmp;
   const std::string data = tmp.file("data");
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
@@ -139,10 +142,9 @@ int main() {
   line("ratio_vs_vipsthumbnail", vp / cold, "x");
 
   // Warm cache: the same photos again, several rounds.
-  std::vector<std::string> warm;
-  for (int r = 0; r < 40; ++r) warm.insert(warm.end(), jpegs.begin(), jpegs.end());
-  const double w = run_workers(warm, &failures);
-  line("warm_cache", double(warm.size()) / w, "thumbnails/s");
+  constexpr int kWarmRounds = 40;
+  const double w = run_workers(jpegs, &failures, kWarmRounds);
+  line("warm_cache", double(kJpegs * kWarmRounds) / w, "thumbnails/s");
 
   // Synthetic 30 MB RAW files: a 1620 x 1080 preview near the start, a large
   // one after it, raw-like noise for the first 8 MiB and a sparse rest.

@@ -57,7 +57,7 @@ int main() {
   const ColorImage small = photo_like(400, 266);
   const ColorImage full = photo_like(2400, 1600);
   const AdjustParams p = busy_settings();
-  volatile size_t sink = 0;
+  size_t sink = 0;
 
   std::printf("develop_pixels_400x266: %.3f ms\n",
               best_ms(50, [&] { sink += develop_pixels(small, p).rgba[0]; }));

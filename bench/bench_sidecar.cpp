@@ -1,5 +1,7 @@
 // Sidecar costs on a folder of 10,000 rated photos: the first full save, the
 // folder-open read, a save after one rating change, and the JSON read and write.
+#include <oneapi/tbb/parallel_for.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -8,8 +10,8 @@
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
-#include "app/sidecar_read.h"
 #include "catalog/sidecar_json.h"
+#include "catalog/xmp_reader.h"
 
 namespace {
 
@@ -61,7 +63,18 @@ int main() {
     app.files.push_back(dir + "/" + name);
   }
   std::printf("json_load_10000: %.1f ms\n", time_ms([&] { app.metas = load_sidecar_json(dir); }));
-  std::printf("xmp_read_merge_10000: %.1f ms\n", time_ms([&] { read_xmp_sidecars(app); }));
+  // As the folder opening does it: every sidecar read in parallel, stored in list order.
+  std::printf("xmp_read_merge_10000: %.1f ms\n", time_ms([&] {
+    std::vector<PhotoSidecarRead> reads(app.files.size());
+    tbb::parallel_for(size_t{0}, app.files.size(), [&](size_t i) {
+      auto it = app.metas.find(app.files[i]);
+      reads[i] = read_photo_sidecar(app.files[i], it == app.metas.end() ? nullptr : &it->second);
+    });
+    for (size_t i = 0; i < reads.size(); ++i) {
+      if (reads[i].meta) app.metas[app.files[i]] = std::move(*reads[i].meta);
+      if (reads[i].develop) app.develop[app.files[i]] = *reads[i].develop;
+    }
+  }));
 
   double worst = 0, total = 0;
   const int rounds = 20;

@@ -1,7 +1,10 @@
+// Keyboard shortcuts: the frame's queued actions applied to the state, and
+// the loupe's prefetch of the current photo and its neighbours.
 #include <imgui.h>
 
 #include "app/culling_actions.h"
 #include "app/culling_edits.h"
+#include "app/current_photo.h"
 #include "app/frame_steps.h"
 #include "app/key_capture.h"
 #include "app/previews.h"
@@ -63,7 +66,7 @@ void apply_key_action(AppState& app, const KeyAction& action) {
     case KeyActionKind::Crop:
       if (app.crop_mode) {
         commit_crop(app);
-      } else {
+      } else if (current_photo(app)) {
         start_crop_mode(app);
       }
       break;

@@ -14,12 +14,7 @@ namespace {
 const char* sort_label(const AppState& app) { return app.sort_by_rating ? "Notes \u2193" : "Nom"; }
 constexpr const char* kBurstLabel = "Grouper rafales";
 constexpr float kButton = 26.0f;
-constexpr float kGap = 6.0f + 6.0f;  // explicit space plus the item spacing
 }  // namespace
-
-float view_toolbar_width(const AppState& app) {
-  return kButton + kGap + chip_width(sort_label(app), false, false) + kGap + chip_width(kBurstLabel, false, false);
-}
 
 void view_toolbar(AppState& app) {
   BarRow row = BarRow::right_to_left();

@@ -8,7 +8,5 @@ struct AppState;
 // Lays the controls out from the right edge of the current window's content
 // area leftwards, centred on its height.
 void view_toolbar(AppState& app);
-// Width the controls take, so the toolbar's own items can stop before them.
-float view_toolbar_width(const AppState& app);
 
 }  // namespace vt

@@ -51,11 +51,6 @@ uint8_t stars_of(const std::string& path, const std::unordered_map<std::string, 
   return it == metas.end() ? 0 : it->second.stars;
 }
 
-bool rating_before(uint8_t stars_a, std::string_view a, uint8_t stars_b, std::string_view b) {
-  if (stars_a != stars_b) return stars_a > stars_b;
-  return path_less(a, b);
-}
-
 }  // namespace
 
 bool photo_filter(const std::string& path, const ImageMeta& meta, const ExifMap& exif,
@@ -73,7 +68,9 @@ bool photo_filter(const std::string& path, const ImageMeta& meta, const ExifMap&
 
 bool rating_order(const std::string& a, const std::string& b,
                   const std::unordered_map<std::string, ImageMeta>& metas) {
-  return rating_before(stars_of(a, metas), a, stars_of(b, metas), b);
+  const uint8_t stars_a = stars_of(a, metas), stars_b = stars_of(b, metas);
+  if (stars_a != stars_b) return stars_a > stars_b;
+  return path_less(a, b);
 }
 
 void sort_displayed(std::vector<std::string>& paths, bool by_rating,
@@ -86,23 +83,22 @@ void sort_displayed(std::vector<std::string>& paths, bool by_rating,
     if (!in_path_order) std::stable_sort(paths.begin(), paths.end(), path_order);
     return;
   }
-  std::vector<uint8_t> stars(paths.size());
-  for (size_t i = 0; i < paths.size(); ++i) stars[i] = stars_of(paths[i], metas);
-  std::vector<std::string> sorted(paths.size());
-  if (in_path_order) {
-    // Already in path order: a stable counting sort by stars, most first, is the rating order.
-    size_t start[257] = {};
-    for (uint8_t s : stars) ++start[255 - s + 1];
-    for (size_t k = 1; k < 257; ++k) start[k] += start[k - 1];
-    for (size_t i = 0; i < paths.size(); ++i) sorted[start[255 - stars[i]]++] = std::move(paths[i]);
-  } else {
-    std::vector<size_t> order(paths.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      return rating_before(stars[a], paths[a], stars[b], paths[b]);
-    });
-    for (size_t i = 0; i < order.size(); ++i) sorted[i] = std::move(paths[order[i]]);
+  if (!in_path_order) {
+    std::stable_sort(paths.begin(), paths.end(),
+                     [&](const std::string& a, const std::string& b) { return rating_order(a, b, metas); });
+    return;
   }
+  // Already in path order: a stable counting sort by stars, most first, is the
+  // rating order, with one record lookup per photo instead of one per comparison.
+  std::vector<uint8_t> stars(paths.size());
+  size_t start[257] = {};
+  for (size_t i = 0; i < paths.size(); ++i) {
+    stars[i] = stars_of(paths[i], metas);
+    ++start[256 - stars[i]];
+  }
+  for (size_t k = 1; k < 257; ++k) start[k] += start[k - 1];
+  std::vector<std::string> sorted(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) sorted[start[255 - stars[i]]++] = std::move(paths[i]);
   paths = std::move(sorted);
 }
 

@@ -4,6 +4,7 @@
 #include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "catalog/photo_paths.h"
@@ -353,6 +354,10 @@ MetaMap load_sidecar_json(const std::string& folder) {
 }
 
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas) {
+  // A transfer job may save the open folder's sidecar while the interface does:
+  // one at a time, so neither removes the other's temporary file mid-write.
+  static std::mutex* const saving = new std::mutex();
+  std::lock_guard lock(*saving);
   EntryRefs entries;
   for (const auto& [path, meta] : metas) {
     if (!has_content(meta)) continue;

@@ -182,9 +182,12 @@ FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::s
   }
   if (stamp) {
     if (memo_matches(sidecar, *stamp, *packet)) return std::nullopt;
-    if (auto file = read_whole_file(sidecar); file && file->bytes == *packet) {
-      memo_remember(sidecar, file->stamp, file->bytes, true);
-      return std::nullopt;
+    // Not the file last seen: it may hold the packet already (then it stays as it is).
+    if (!memo_readable(sidecar, *stamp)) {
+      if (auto file = read_whole_file(sidecar); file && file->bytes == *packet) {
+        memo_remember(sidecar, file->stamp, file->bytes, true);
+        return std::nullopt;
+      }
     }
     if (FileError e = keep_foreign_copy(sidecar, *stamp)) return e;
   }

@@ -7,6 +7,10 @@
 #include <cfloat>
 #include <cmath>
 
+// Floating-point exceptions are never inspected, so the clamps may become
+// branch-free selects; this changes no result (no contraction, no reordering).
+#pragma GCC optimize("no-trapping-math")
+
 namespace vt {
 
 namespace {
@@ -55,11 +59,14 @@ Plan make_plan(const AdjustParams& p) {
 // Weighted sum used by every luma of the routine: 0.3 R and 0.59 G first, then 0.11 B.
 inline float weighted(float r, float g, float b) { return 0.3f * r + 0.59f * g + 0.11f * b; }
 
+// max(0, x) and min(hi, x) by value, so that the loops below stay branch-free
+// (a NaN x gives 0 from max0, as std::max(0.0f, x) would).
+inline float max0(float x) { return 0.0f < x ? x : 0.0f; }
+inline float min_of(float hi, float x) { return x < hi ? x : hi; }
+inline float max_of(float a, float b) { return a < b ? b : a; }
+
 // Byte of a developed channel: clamped to 0 … 255 (NaN gives 0), truncated.
-inline uint8_t to_byte(float x) {
-  const float c = std::min(255.0f, std::max(0.0f, x));
-  return uint8_t(int(c));
-}
+inline uint8_t to_byte(float x) { return uint8_t(int(min_of(255.0f, max0(x)))); }
 
 // Pixels are processed in short runs held as separate channel arrays, so each
 // step below is a plain loop the compiler can vectorise; every pixel still
@@ -81,16 +88,16 @@ void develop_run(const Plan& m, const uint8_t* src, uint8_t* dst, size_t count) 
   };
   if (m.highlights)
     for (size_t i = 0; i < count; ++i)
-      add_all(i, std::max(0.0f, 2.0f * (L[i] - 0.5f)) * m.neg_h * 60.0f);
+      add_all(i, max0(2.0f * (L[i] - 0.5f)) * m.neg_h * 60.0f);
   if (m.shadows)
     for (size_t i = 0; i < count; ++i)
-      add_all(i, std::max(0.0f, 2.0f * (0.5f - L[i])) * m.s * 60.0f);
+      add_all(i, max0(2.0f * (0.5f - L[i])) * m.s * 60.0f);
   if (m.whites)
     for (size_t i = 0; i < count; ++i)
-      add_all(i, std::min(1.0f, std::max(0.0f, 4.0f * (L[i] - 0.75f))) * m.w * 40.0f);
+      add_all(i, min_of(1.0f, max0(4.0f * (L[i] - 0.75f))) * m.w * 40.0f);
   if (m.blacks)
     for (size_t i = 0; i < count; ++i)
-      add_all(i, std::min(1.0f, std::max(0.0f, 4.0f * (0.25f - L[i]))) * m.k * 40.0f);
+      add_all(i, min_of(1.0f, max0(4.0f * (0.25f - L[i]))) * m.k * 40.0f);
   auto stretch = [&](size_t i, float f) {
     R[i] = (R[i] - 128.0f) * f + 128.0f;
     G[i] = (G[i] - 128.0f) * f + 128.0f;
@@ -120,21 +127,30 @@ void develop_run(const Plan& m, const uint8_t* src, uint8_t* dst, size_t count) 
     for (size_t i = 0; i < count; ++i) around_luma(i, m.S);
   if (m.vibrance)
     for (size_t i = 0; i < count; ++i) {
-      const float hi = std::max(R[i], std::max(G[i], B[i]));
-      const float lo = std::min(R[i], std::min(G[i], B[i]));
-      const float sat = hi > 0.0f ? (hi - lo) / hi : 0.0f;
+      const float hi = max_of(max_of(R[i], G[i]), B[i]);
+      const float lo = min_of(min_of(R[i], G[i]), B[i]);
+      // Divide unconditionally (by 1 where M <= 0) so the loop has no branch.
+      const float ratio = (hi - lo) / (hi > 0.0f ? hi : 1.0f);
+      const float sat = hi > 0.0f ? ratio : 0.0f;
       around_luma(i, 1.0f + (1.0f - sat) * m.v * 0.8f);
     }
+  uint8_t r8[kRun], g8[kRun], b8[kRun];
   for (size_t i = 0; i < count; ++i) {
-    const uint8_t a = src[4 * i + 3];
-    uint8_t* d = dst + 4 * i;
-    d[0] = to_byte(R[i]);
-    d[1] = to_byte(G[i]);
-    d[2] = to_byte(B[i]);
-    d[3] = a;
-    if (a != 255) {
-      for (int c = 0; c < 3; ++c) d[c] = uint8_t((unsigned(d[c]) * a + 127) / 255);
-    }
+    r8[i] = to_byte(R[i]);
+    g8[i] = to_byte(G[i]);
+    b8[i] = to_byte(B[i]);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    dst[4 * i] = r8[i];
+    dst[4 * i + 1] = g8[i];
+    dst[4 * i + 2] = b8[i];
+    dst[4 * i + 3] = src[4 * i + 3];
+  }
+  // Not opaque: the bytes are unmultiplied colour, stored premultiplied.
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned a = src[4 * i + 3];
+    if (a == 255) continue;
+    for (int c = 0; c < 3; ++c) dst[4 * i + c] = uint8_t((dst[4 * i + c] * a + 127) / 255);
   }
 }
 

@@ -80,7 +80,7 @@ void compare_view(AppState& app) {
     if (!app.preview_lru.contains(path)) request_decode(app, path);
     dl->AddRectFilled(a, b, col::central_bg, 4.0f);
 
-    const std::optional<TextureHandle> tex = preview_or_thumbnail(app, path);
+    const TextureHandle tex = preview_or_thumbnail(app, path);
     if (!tex) {
       const bool failed = app.failed_previews.count(path) != 0;
       const Vec2f c = pane.centre();
@@ -88,11 +88,11 @@ void compare_view(AppState& app) {
                 failed ? "Aperçu indisponible" : "Chargement...", 12.0f, false, Anchor::Center);
     } else {
       const CropRect crop = crop_rect_of(app, path);
-      const auto img = compare_image_rect(pane, static_cast<float>((*tex)->width),
-                                          static_cast<float>((*tex)->height), crop, zp);
+      const auto img = compare_image_rect(pane, static_cast<float>(tex->width),
+                                          static_cast<float>(tex->height), crop, zp);
       if (img) {
         dl->PushClipRect(a, b, true);
-        draw_texture(dl, **tex, *img, crop);
+        draw_texture(dl, *tex, *img, crop);
         dl->PopClipRect();
       }
     }

@@ -68,7 +68,8 @@ void crop_overlay(ImDrawList* dl, const RectF& image, const CropRect& edit) {
   dl->AddRectFilled({image.x0, tl.y}, {tl.x, br.y}, band);
   dl->AddRectFilled({br.x, tl.y}, {image.x1, br.y}, band);
   dl->AddRect(tl, br, col::accent, 0.0f, 0, 1.5f);
-  // White at alpha 60 in its linear form; the straight-alpha blend takes it as is.
+  // The thirds are premultiplied (133,133,133,60), beyond what the straight-alpha
+  // blend can show at alpha 60; white at 60 is the nearest.
   const ImU32 thirds = IM_COL32(255, 255, 255, 60);
   const float w = br.x - tl.x, h = br.y - tl.y;
   for (int i = 1; i <= 2; ++i) {

@@ -154,7 +154,8 @@ bool develop_slider_row(AppState& app, const char* label, float& value, float lo
 }
 
 void develop_preview(const Texture& texture) {
-  float w = std::max(ImGui::GetContentRegionAvail().x - 14.0f, 60.0f);
+  // The width left after the 14-px indent, less 14 more: the same margin on both sides.
+  float w = std::max(ImGui::GetContentRegionAvail().x - 14.0f - 14.0f, 60.0f);
   float tw = static_cast<float>(texture.width), th = static_cast<float>(texture.height);
   float h = texture.width == 0 ? 0.67f * w : w / tw * th;
   h = std::clamp(h, 80.0f, 200.0f);

@@ -114,8 +114,8 @@ void loupe_view(AppState& app) {
   const std::optional<TextureHandle> developed = live_develop(app, path);
   const std::optional<TextureHandle> automatic =
       app.loupe_auto ? request_auto_develop(app, path) : std::nullopt;
-  std::optional<TextureHandle> shown = developed ? developed : automatic;
-  const bool preview_ready = shown.has_value() || app.preview_lru.contains(path);
+  TextureHandle shown = developed ? *developed : automatic ? *automatic : nullptr;
+  const bool preview_ready = shown || app.preview_lru.contains(path);
   if (!shown) shown = preview_or_thumbnail(app, path);
   const bool preview_failed = !preview_ready && app.failed_previews.count(path) != 0;
 
@@ -131,7 +131,7 @@ void loupe_view(AppState& app) {
               preview_failed ? "Aperçu indisponible" : "Chargement...", 13.0f, false,
               Anchor::Center);
   } else {
-    const Texture& tex = **shown;
+    const Texture& tex = *shown;
     const CropRect uv = app.crop_mode ? CropRect{} : crop_rect_of(app, path);
     ZoomPan zp{app.zoom, {app.pan_x, app.pan_y}};
     if (in.hovered && !app.crop_mode && in.wheel_dy != 0.0f)

@@ -11,9 +11,10 @@
 #include "app/style.h"
 #include "app/widgets.h"
 #include "views/crop_geometry.h"
+#include "views/develop_sliders.h"
 #include "views/panels.h"
-#include "views/strip.h"
 #include "views/path_position.h"
+#include "views/strip.h"
 #include "views/strip_layout.h"
 #include "views/texture_draw.h"
 
@@ -27,6 +28,20 @@ constexpr ImU32 kGold = IM_COL32(241, 194, 75, 255);
 // (210,210,210,165) premultiplied is brighter than any straight-alpha grey at
 // that alpha; the nearest the straight-alpha blend can show.
 constexpr ImU32 kNumber = IM_COL32(255, 255, 255, 165);
+
+// The developed texture when the photo has develop settings (the quick develop
+// of its 400-pixel copy, else a full-size develop result), else its thumbnail.
+TextureHandle strip_texture(AppState& app, const std::string& path) {
+  const auto dev = app.develop.find(path);
+  if (dev != app.develop.end() && !develop_is_neutral(dev->second)) {
+    refresh_develop_lo(app, path, dev->second);
+    if (const auto lo = app.develop_lo.find(path); lo != app.develop_lo.end() && lo->second.texture)
+      return lo->second.texture;
+    if (const auto hi = app.develop_hi.find(path); hi != app.develop_hi.end() && hi->second.texture)
+      return hi->second.texture;
+  }
+  return thumbnail_of(app, path);
+}
 
 bool keep_button(ImDrawList* dl, ImVec2 a) {
   const ImVec2 b{a.x + 150.0f, a.y + 22.0f};
@@ -60,10 +75,10 @@ bool strip_cell(AppState& app, ImDrawList* dl, const std::string& path, size_t p
 
   const auto meta = app.metas.find(path);
   const ImageMeta record = meta == app.metas.end() ? ImageMeta{} : meta->second;
-  if (const auto tex = thumbnail_of(app, path)) {
-    const auto fit = fit_cropped({x0, y0, x1, y1}, static_cast<float>((*tex)->width),
-                                 static_cast<float>((*tex)->height), CropRect{});
-    if (fit) draw_texture(dl, **tex, fit->rect, fit->uv);
+  if (const TextureHandle tex = strip_texture(app, path)) {
+    const auto fit = fit_cropped({x0, y0, x1, y1}, static_cast<float>(tex->width),
+                                 static_cast<float>(tex->height), CropRect{});
+    if (fit) draw_texture(dl, *tex, fit->rect, fit->uv);
     if (record.reject) dl->AddRectFilled({x0, y0}, {x1, y1}, IM_COL32(0, 0, 0, 127), 3.0f);
   }
   if (selected) dl->AddRect({x0, y0}, {x1, y1}, col::accent, 3.0f, 0, 1.5f);

@@ -8,14 +8,13 @@
 
 namespace vt {
 
-std::optional<TextureHandle> thumbnail_of(const AppState& app, const std::string& path) {
+TextureHandle thumbnail_of(const AppState& app, const std::string& path) {
   const auto thumb = app.thumb_textures.find(path);
-  if (thumb != app.thumb_textures.end() && thumb->second) return thumb->second;
-  return std::nullopt;
+  return thumb == app.thumb_textures.end() ? nullptr : thumb->second;
 }
 
-std::optional<TextureHandle> preview_or_thumbnail(AppState& app, const std::string& path) {
-  if (auto preview = app.preview_lru.get(path); preview && *preview) return preview;
+TextureHandle preview_or_thumbnail(AppState& app, const std::string& path) {
+  if (auto preview = app.preview_lru.get(path); preview && *preview) return *preview;
   return thumbnail_of(app, path);
 }
 

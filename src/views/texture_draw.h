@@ -1,6 +1,5 @@
 #pragma once
 // Choosing a photo's texture and drawing it with the toolkit's painter.
-#include <optional>
 #include <string>
 
 #include "app/texture.h"
@@ -13,10 +12,10 @@ namespace vt {
 
 struct AppState;
 
-// The photo's thumbnail texture, when it has one.
-std::optional<TextureHandle> thumbnail_of(const AppState& app, const std::string& path);
+// The photo's thumbnail texture; null when it has none.
+TextureHandle thumbnail_of(const AppState& app, const std::string& path);
 // Its preview texture (a look-up that marks it as recently used), else its thumbnail.
-std::optional<TextureHandle> preview_or_thumbnail(AppState& app, const std::string& path);
+TextureHandle preview_or_thumbnail(AppState& app, const std::string& path);
 
 // The part `uv` of the texture in `rect`, white tint.
 void draw_texture(ImDrawList* dl, const Texture& texture, const RectF& rect, const CropRect& uv);

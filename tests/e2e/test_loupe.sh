@@ -44,15 +44,23 @@ wait_file_text() { # wait_file_text FILE REGEX [SECONDS]
 
 vt_start VT_PICK_FOLDER="$PHOTOS"
 vt_wait_text '^PELLICULE$'
+vt_assert vt_has_text '^0 photos$'
 read -r x y < <(text_xy '^Ouvrir un dossier')
 vt_click "$x" "$y"
 vt_wait_text '^7 photos$'
 vt_wait_text '^b2\.jpg$'
-sleep 2  # EXIF read and burst grouping
 
-# Double-click the second photo of the burst: loupe, strip in burst mode.
+# Double-click the second photo of the burst: loupe, strip in burst mode. The
+# bursts are grouped once every photo's EXIF data is read; until then the
+# double-click opens the loupe alone, and Escape goes back to try again.
 read -r x y < <(cell_xy 'b2\.jpg')
-vt_double_click "$x" "$y"
+for attempt in 1 2 3 4 5 6; do
+  vt_double_click "$x" "$y"
+  for i in $(seq 1 20); do vt_has_text '^RAFALE$' && break; sleep 0.1; done
+  vt_has_text '^RAFALE$' && break
+  vt_key Escape
+  sleep 1
+done
 vt_wait_text '^RAFALE$'
 vt_assert vt_has_text '^5 photos$'
 vt_assert vt_has_text '^✓ Garder cette photo$'
@@ -131,7 +139,23 @@ blue=$(convert "$shot" -crop 700x1+300+420 -format '%c' histogram:info: |
   awk -F'[(,)]' '$4 + 0 > 150 && $2 + 0 < 100 { n++ } END { print n + 0 }')
 vt_assert_eq "$blue" "0" "no blue column left in the cropped loupe"
 
-# Escape leaves crop mode without storing: a later save still writes 1:1.
+# Dragging the bottom-right handle. In crop mode the whole 600 × 400 photo fills
+# the 820 × 664 view at (260, 84) as 820 × 546.67, so the crop's bottom-right
+# corner is at (806.67, 689.33); 82 points to the left is 0.1 of the width.
+vt_key r
+vt_wait_text '^Libre$'
+xdotool mousemove 806 689; sleep 0.2
+xdotool mousedown 1; sleep 0.2
+for x in 796 776 756 736 724; do xdotool mousemove "$x" 689; sleep 0.1; done
+sleep 0.2
+xdotool mouseup 1; sleep 0.3
+read -r x y < <(text_xy '^OK$')
+vt_click "$x" "$y"
+vt_wait_no_text '^Libre$'
+if wait_file_text "$PHOTOS/z.xmp" 'crs:CropRight="0.566667"' 5; then vt_pass "dragged crop saved"; else vt_fail "dragged crop not saved: $(grep -o 'crs:Crop[A-Za-z]*="[^"]*"' "$PHOTOS/z.xmp" | tr '\n' ' ')"; fi
+vt_assert grep -q 'crs:CropBottom="1.000000"' "$PHOTOS/z.xmp"
+
+# Escape leaves crop mode without storing: a later save still writes that crop.
 vt_key r
 vt_wait_text '^Libre$'
 read -r x y < <(text_xy '^16:9$')
@@ -140,7 +164,7 @@ vt_key Escape
 vt_wait_no_text '^Libre$'
 vt_key 3  # a rating change makes the next save rewrite the sidecar
 wait_file_text "$PHOTOS/z.xmp" 'xmp:Rating="3"' 5
-vt_assert grep -q 'crs:CropRight="0.666667"' "$PHOTOS/z.xmp"
+vt_assert grep -q 'crs:CropRight="0.566667"' "$PHOTOS/z.xmp"
 vt_assert grep -q 'crs:CropBottom="1.000000"' "$PHOTOS/z.xmp"
 vt_assert vt_running
 

@@ -75,6 +75,22 @@ key x
 wait_entry IMG_0004.JPG reject true
 vt_assert grep -q 'xmp:Rating="-1"' "$DIR/IMG_0004.xmp"
 
+# The sort chip names the order in force; rating order puts the 5 stars first.
+first_caption() { awk -F'\t' '$1 < 275 && $2 > 280 && $2 < 300 { print $5; exit }' "$VT_DUMP"; }
+chip_click() {
+  local line
+  line=$(vt_text_lines "$1" | head -n 1)
+  vt_click $(( $(echo "$line" | cut -f1 | cut -d. -f1) + 5 )) $(( $(echo "$line" | cut -f2 | cut -d. -f1) + 6 ))
+}
+vt_assert_eq "$(first_caption)" "IMG_0000.JPG" "name order"
+chip_click '^Nom$'
+vt_wait_text '^Notes ↓$' 3
+vt_assert_eq "$(first_caption)" "IMG_0004.JPG" "rating order"
+vt_assert_eq "$(current_name)" "IMG_0004.JPG" "the current photo follows the new order"
+chip_click '^Notes ↓$'
+vt_wait_text '^Nom$' 3
+vt_assert_eq "$(first_caption)" "IMG_0000.JPG" "back to name order"
+
 # T twice on a photo without a record leaves nothing to write.
 key Right
 vt_assert_eq "$(current_name)" "IMG_0005.JPG" "next photo"

@@ -68,8 +68,16 @@ close_section() {
 F1="$VT_TMP/expo"
 make_photos "$F1" a.jpg
 vt_start
+# No folder yet: dashes in the histogram legend, no file count, no sliders.
+vt_wait_text '^Ouvrir un dossier…$'
+vt_assert_eq "$(vt_texts | grep -Ec '^[RVB] —$')" 3 "legend in its dash form"
+vt_assert_eq "$(vt_texts | grep -c '^Exposition$')" 0 "no sliders without a photo"
+vt_assert_eq "$(count_on_row 'Ouvrir un dossier…')" "" "no file count without a folder"
+vt_assert_eq "$(count_on_row 'Sans notation')" "0" "collections count nothing"
 open_with_row "$F1"
 vt_wait_text '^Exposition$'
+vt_wait_text '^B +[0-9]+%$'
+vt_assert_eq "$(vt_texts | grep -Ec '^[RVB] +[0-9]+%$')" 3 "legend with the means once the preview is in"
 vt_assert_eq "$(value_on_row Exposition)" "0.00" "Exposition starts at 0"
 drag_track Exposition 1399
 vt_assert_eq "$(value_on_row Exposition)" "+1.00" "Exposition dragged to the right end"

@@ -89,6 +89,9 @@ vt_key Right      # b.jpg
 xdotool key 3; sleep 0.1; xdotool key 4
 sleep 2
 vt_assert grep -q '"stars": 4' "$VT_TMP/photos/.vantelle.json"
+# Every thumbnail made and the edit saved: the loop is idle again.
+t0=$(ticks); sleep 2; t1=$(ticks)
+vt_assert [ $((t1 - t0)) -lt 20 ]
 vt_stop
 vt_assert_eq "$VT_STATUS" 0 "exit status after the edit"
 

@@ -39,6 +39,23 @@ TEST(PathOrder, ComparesComponentsByBytes) {
   }
 }
 
+TEST(SortDisplayed, RatingOrderWhateverTheInputOrder) {
+  std::unordered_map<std::string, ImageMeta> metas;
+  metas["/f/a.jpg"].stars = 2;
+  metas["/f/b.jpg"].stars = 5;
+  metas["/f/c.jpg"].stars = 2;
+  metas["/f/e.jpg"].stars = 127;  // the XMP reader may store ratings above 5
+  const std::vector<std::string> want = in_f({"e.jpg", "b.jpg", "a.jpg", "c.jpg", "d.jpg"});
+  for (auto input : {in_f({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}),
+                     in_f({"d.jpg", "c.jpg", "e.jpg", "a.jpg", "b.jpg"})}) {
+    sort_displayed(input, true, metas);
+    EXPECT_EQ(input, want);
+  }
+  auto shuffled = in_f({"d.jpg", "B.jpg", "a.jpg"});
+  sort_displayed(shuffled, false, metas);
+  EXPECT_EQ(shuffled, in_f({"B.jpg", "a.jpg", "d.jpg"}));
+}
+
 class DisplayedList : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -213,6 +213,16 @@ TEST(ExifSummary, DamagedBytesNeverCrash) {
     (void)read_exif_summary(dir.file("a.jpg"));
     (void)read_exif_summary(dir.file("a.nef"));
   }
+  // Containers the EXIF library recognises by their first bytes, followed by damage.
+  const std::string heads[] = {"FUJIFILMCCD-RAW 0201FF383501", std::string("\0\0\0\x18" "ftypcrx ", 12),
+                               "IIRO\x08\0\0\0", "IIU\0\x08\0\0\0", "MM\0*\0\0\0\x08"};
+  for (const std::string& head : heads)
+    for (int round = 0; round < 100; ++round) {
+      std::string damaged = head + tiff;
+      for (int h = 0; h < 6; ++h) damaged[head.size() + rng() % tiff.size()] = char(rng() & 0xFF);
+      test::write_file(dir.file("b.raf"), damaged);
+      (void)read_exif_summary(dir.file("b.raf"));
+    }
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ TEST(Keys, ConfirmAndBackSwitchViews) {
 
 TEST(Keys, CropToolStartsAtZoomOneCommitsAndCancels) {
   AppState app;
+  app.view_mode = ViewMode::Loupe;
+  frame(app, {GLFW_KEY_R});  // no current photo: nothing
+  EXPECT_FALSE(app.crop_mode);
   show_photos(app, 3);
   app.view_mode = ViewMode::Grid;
   frame(app, {GLFW_KEY_R});  // nothing outside the loupe

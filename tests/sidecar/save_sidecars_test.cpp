@@ -5,8 +5,8 @@
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
-#include "app/sidecar_read.h"
 #include "catalog/sidecar_json.h"
+#include "catalog/xmp_reader.h"
 #include "catalog/xmp_writer.h"
 #include "temp_folder.h"
 
@@ -150,7 +150,10 @@ TEST(SaveSidecars, UnchangedFilesAreNotRewritten) {
   fresh.files = g.app.files;
   fresh.folder = g.app.folder;
   fresh.metas = load_sidecar_json(g.dir.path);
-  read_xmp_sidecars(fresh);
+  for (const std::string& photo : fresh.files) {
+    PhotoSidecarRead read = read_photo_sidecar(photo, &fresh.metas[photo]);
+    fresh.metas[photo] = *read.meta;
+  }
   const auto s0 = stat_of(g.at("a.xmp"));
   fresh.xmp_dirty = true;
   save_sidecars(fresh);
@@ -214,22 +217,6 @@ TEST(SaveSidecars, BlockedTempKeepsTheOldSidecarAndReports) {
   f.rate("b.jpg", 0);
   f.save();
   EXPECT_FALSE(f.app.sidecar_error);  // cleared by a save without failure
-}
-
-TEST(ReadSidecars, MergeIntoTheState) {
-  Folder f({"a.jpg", "b.jpg", "c.jpg"});
-  test::put(f.at("a.xmp"), "xmp:Rating=\"4\" crs:Highlights2012=\"-20\" crs:CropLeft=\"0.2\" crs:CropTop=\"0.1\" "
-                           "crs:CropRight=\"0.9\" crs:CropBottom=\"0.8\"");
-  test::put(f.at("b.xmp"), "xmp:Rating=\"4\" photomechanic:Tagged=\"True\"");
-  f.app.metas[f.at("b.jpg")].stars = 1;
-  read_xmp_sidecars(f.app);
-  EXPECT_EQ(f.app.metas.at(f.at("a.jpg")).stars, 4);
-  EXPECT_EQ(f.app.develop.at(f.at("a.jpg")).highlights, -20.0f);
-  EXPECT_EQ(f.app.crops.at(f.at("a.jpg")), (CropRect{0.2f, 0.1f, 0.9f, 0.8f}));
-  EXPECT_EQ(f.app.metas.at(f.at("b.jpg")).stars, 1);
-  EXPECT_TRUE(f.app.metas.at(f.at("b.jpg")).tagged);
-  EXPECT_FALSE(f.app.metas.count(f.at("c.jpg")));  // no sidecar, no record
-  EXPECT_FALSE(f.app.develop.count(f.at("b.jpg")));
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+// Whole frames of the loupe, compare view and strip in a headless toolkit
+// context (draw lists are built, nothing is rasterised), checked on AppState.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <functional>
+
+#include "app/app_state.h"
+#include "app/texture.h"
+#include "views/compare.h"
+#include "views/loupe.h"
+#include "views/panels.h"
+
+namespace vt {
+namespace {
+
+ColorImage image(uint32_t w, uint32_t h) {
+  ColorImage img;
+  img.width = w;
+  img.height = h;
+  img.rgba.assign(static_cast<size_t>(w) * h * 4, 200);
+  return img;
+}
+
+class ViewFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = {1400, 900};
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  }
+  void TearDown() override { ImGui::DestroyContext(); }
+
+  // One frame with `body` inside a borderless window at `pos` of `size`.
+  void frame(ImVec2 pos, ImVec2 size, const std::function<void()>& body) {
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(pos);
+    ImGui::SetNextWindowSize(size);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::Begin("##panel", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse);
+    body();
+    ImGui::End();
+    ImGui::PopStyleVar();
+    ImGui::Render();
+    ImGui::GetIO().MouseWheel = 0.0f;
+  }
+  void loupe_frame(AppState& app) { frame({0, 0}, {1000, 800}, [&] { loupe_view(app); }); }
+
+  // A displayed list of two photos whose first has a 2400 × 1600 preview.
+  void two_photos(AppState& app) {
+    app.visible = {"/f/a.jpg", "/f/b.jpg"};
+    app.files = app.visible;
+    app.current = 0;
+    app.preview_lru.insert("/f/a.jpg", upload_texture(image(2400, 1600), "preview::/f/a.jpg"));
+    app.exif["/f/a.jpg"] = ExifSummary{};
+  }
+};
+
+TEST_F(ViewFrames, LoupeResetsZoomAndPanForAnotherPhoto) {
+  AppState app;
+  two_photos(app);
+  app.loupe_path = "/f/b.jpg";
+  app.zoom = 3;
+  app.pan_x = 50;
+  loupe_frame(app);
+  EXPECT_EQ(app.loupe_path, std::optional<std::string>("/f/a.jpg"));
+  EXPECT_EQ(app.zoom, 1.0f);
+  EXPECT_EQ(app.pan_x, 0.0f);
+}
+
+TEST_F(ViewFrames, LoupeKeepsZoomForTheSamePhotoAndClampsThePan) {
+  AppState app;
+  two_photos(app);
+  app.loupe_path = "/f/a.jpg";
+  app.zoom = 2;
+  app.pan_x = 10000;
+  app.pan_y = -40;
+  loupe_frame(app);
+  // 2400 × 1600 fitted to 1000 × 800 is 1000 × 666.7; at zoom 2, 2000 × 1333.3:
+  // the pan may reach ±500 across and ±266.7 down.
+  EXPECT_EQ(app.zoom, 2.0f);
+  EXPECT_NEAR(app.pan_x, 500.0f, 1e-3);
+  EXPECT_NEAR(app.pan_y, -40.0f, 1e-3);
+}
+
+TEST_F(ViewFrames, LoupeWheelZoomsExceptInCropMode) {
+  AppState app;
+  two_photos(app);
+  app.loupe_path = "/f/a.jpg";
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = {500, 400};  // the view centre
+  loupe_frame(app);
+  io.MouseWheel = 2.0f;  // two notches: 100 points, e^0.5
+  loupe_frame(app);
+  EXPECT_NEAR(app.zoom, 1.6487213f, 1e-5);
+  app.crop_mode = true;
+  io.MouseWheel = 2.0f;
+  loupe_frame(app);
+  EXPECT_NEAR(app.zoom, 1.6487213f, 1e-5);
+}
+
+TEST_F(ViewFrames, LoupeWithoutRoomOrPhotoDrawsNothing) {
+  AppState app;
+  two_photos(app);
+  app.loupe_path = "/f/a.jpg";
+  app.zoom = 2;
+  // The cursor already past the bottom of the window: no room is left.
+  frame({0, 0}, {1000, 800}, [&] {
+    ImGui::SetCursorPos({0, 900});
+    loupe_view(app);
+  });
+  EXPECT_EQ(app.zoom, 2.0f);
+  AppState empty;
+  loupe_frame(empty);
+  EXPECT_FALSE(empty.loupe_path);
+}
+
+TEST_F(ViewFrames, CompareWheelZoomsWithoutMovingThePan) {
+  AppState app;
+  two_photos(app);
+  app.view_mode = ViewMode::Compare;
+  app.compare_list = app.visible;
+  app.pan_x = 7;
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = {300, 300};
+  frame({0, 0}, {1000, 800}, [&] { compare_view(app); });
+  io.MouseWheel = 1.0f;
+  frame({0, 0}, {1000, 800}, [&] { compare_view(app); });
+  EXPECT_NEAR(app.zoom, 1.2840254f, 1e-5);  // e^0.25
+  EXPECT_EQ(app.pan_x, 7.0f);
+  EXPECT_EQ(app.view_mode, ViewMode::Compare);
+}
+
+TEST_F(ViewFrames, StripClickInBurstModeFollowsTheDisplayedList) {
+  AppState app;
+  app.visible = {"/f/b0.jpg", "/f/z.jpg"};  // grouping hides b1 and b2
+  app.current = 1;
+  app.strip_burst = std::vector<std::string>{"/f/b0.jpg", "/f/b1.jpg", "/f/b2.jpg"};
+  app.strip_index = 0;
+  ImGuiIO& io = ImGui::GetIO();
+  const auto strip = [&] { frame({0, 748}, {1400, 124}, [&] { bottom_strip(app); }); };
+  auto click = [&](float x) {
+    io.MousePos = {x, 748 + 28 + 48};
+    strip();
+    io.MouseDown[0] = true;
+    strip();
+    io.MouseDown[0] = false;
+    strip();
+  };
+  click(14 + 2 * 118 + 56);  // the third cell
+  EXPECT_EQ(app.strip_index, 2u);
+  EXPECT_EQ(app.current, 1u);  // b2 is not displayed: the grid index stays
+  click(14 + 56);  // the first cell, which is displayed
+  EXPECT_EQ(app.strip_index, 0u);
+  EXPECT_EQ(app.current, 0u);
+  EXPECT_EQ(app.view_mode, ViewMode::Grid);
+}
+
+TEST_F(ViewFrames, StripShowsDevelopSettingsThroughTheQuickDevelop) {
+  AppState app;
+  app.visible = {"/f/a.jpg", "/f/b.jpg"};
+  app.current = 0;
+  AdjustParams p;
+  p.brightness = 0.5f;
+  app.develop["/f/a.jpg"] = p;
+  app.small_images["/f/a.jpg"] = std::make_shared<const ColorImage>(image(400, 266));
+  app.small_images["/f/b.jpg"] = std::make_shared<const ColorImage>(image(400, 266));
+  frame({0, 748}, {1400, 124}, [&] { bottom_strip(app); });
+  ASSERT_EQ(app.develop_lo.count("/f/a.jpg"), 1u);
+  EXPECT_EQ(app.develop_lo["/f/a.jpg"].params.brightness, 0.5f);
+  EXPECT_EQ(app.develop_lo.count("/f/b.jpg"), 0u);  // no settings: its thumbnail shows
+}
+
+}  // namespace
+}  // namespace vt
