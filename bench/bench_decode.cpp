@@ -108,7 +108,7 @@ int main() {
       makers.emplace_back([&, t] {
         for (size_t i = t; i < kJpegs; i += 8) {
           jpegs[i] = tmp.file("jpg/IMG_" + std::to_string(1000 + i) + ".JPG");
-          fx::write_file(jpegs[i], fx::jpeg_noisy(6000, 4000, uint32_t(i), 92));
+          fx::write_file(jpegs[i], fx::jpeg_noisy(6000, 4000, uint32_t(i), 94));
         }
       });
     }
@@ -125,19 +125,24 @@ int main() {
     for (const auto& p : jpegs) c.push_back({"cat", p});
     return c;
   }());
-  const double cold = run_workers(jpegs, &failures);
-  line("cold_cache_jpeg_24mp", double(kJpegs) / cold, "thumbnails/s");
-  if (failures) line("cold_cache_failures", double(failures), "files");
-
   std::vector<std::vector<std::string>> djpeg, vips;
   for (const auto& p : jpegs) {
     djpeg.push_back({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", p});
     vips.push_back({"vipsthumbnail", "--size", "384", "-o", tmp.file("vips/%s.jpg"), p});
   }
-  const double dj = run_tool(djpeg);
+  // Interleaved rounds, best of each, so that a burst of load elsewhere on the
+  // machine does not favour one contender.
+  double cold = 1e9, dj = 1e9, vp = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    fs::remove_all(data);
+    cold = std::min(cold, run_workers(jpegs, &failures));
+    if (failures) line("cold_cache_failures", double(failures), "files");
+    dj = std::min(dj, run_tool(djpeg));
+    vp = std::min(vp, run_tool(vips));
+  }
+  line("cold_cache_jpeg_24mp", double(kJpegs) / cold, "thumbnails/s");
   line("djpeg_scale_1_8_x8", double(kJpegs) / dj, "files/s");
   line("ratio_vs_djpeg", 100.0 * dj / cold, "%");
-  const double vp = run_tool(vips);
   line("vipsthumbnail_384_x8", double(kJpegs) / vp, "files/s");
   line("ratio_vs_vipsthumbnail", vp / cold, "x");
 

@@ -181,7 +181,9 @@ OrError<ScaledDecode> load_raw_file(const std::string& path, bool full, uint32_t
 
 OrError<ScaledDecode> load_image_scaled(const std::string& path, bool full, uint32_t min_long_side) {
   const auto ext = lower_extension(path);
-  if (!ext || *ext == "jpg" || *ext == "jpeg") return load_jpeg_file(path, min_long_side);
+  // The decoder is chosen by the extension alone: without one there is none.
+  if (!ext) return OrError<ScaledDecode>::fail("the image format could not be determined from the file name");
+  if (*ext == "jpg" || *ext == "jpeg") return load_jpeg_file(path, min_long_side);
   return load_raw_file(path, full, min_long_side);
 }
 

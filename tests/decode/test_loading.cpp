@@ -285,11 +285,13 @@ TEST(LoadImage, DamagedAndHostileFiles) {
   for (auto& b : noise) b = uint8_t(rng());
   fx::write_file(dir.file("noise.jpg"), noise);
   fx::write_file(dir.file("noise.cr3"), noise);
-  fx::write_file(dir.file("noise"), noise);  // no extension: decoded as JPEG
+  fx::write_file(dir.file("noise"), noise);
   const auto nj = load_image(dir.file("noise.jpg"), false);
   ASSERT_FALSE(nj);
   EXPECT_FALSE(nj.error.empty());
   EXPECT_FALSE(load_image(dir.file("noise"), false));
+  fx::write_file(dir.file("no_extension"), fx::jpeg_solid(16, 16, R));  // the decoder follows the extension
+  EXPECT_FALSE(load_image(dir.file("no_extension"), false));
   EXPECT_EQ(load_image(dir.file("noise.cr3"), false).error, "no embedded JPEG preview found");
 
   const auto missing = load_image(dir.file("missing.jpg"), false);
