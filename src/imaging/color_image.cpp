@@ -49,10 +49,6 @@ PixelImage to_rgb(const PixelImage& img) {
   return out;
 }
 
-PixelImage from_rgba(ColorImage img) {
-  return PixelImage{img.width, img.height, 4, std::move(img.rgba)};
-}
-
 void premultiply_alpha(ColorImage& img) {
   for (size_t i = 3; i < img.rgba.size(); i += 4) {
     const unsigned a = img.rgba[i];

@@ -42,8 +42,6 @@ struct OrError {
 ColorImage to_rgba(const PixelImage& img);
 // 8-bit RGB (alpha dropped, grey replicated).
 PixelImage to_rgb(const PixelImage& img);
-// Unmultiplied RGBA wrapped back into a PixelImage (no copy of layout rules elsewhere).
-PixelImage from_rgba(ColorImage img);
 // Unmultiplied RGBA to premultiplied in place (c·a/255 rounded); opaque pixels are unchanged.
 void premultiply_alpha(ColorImage& img);
 

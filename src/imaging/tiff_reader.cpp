@@ -74,12 +74,6 @@ std::optional<std::pair<uint32_t, uint32_t>> TiffField::rational_at(size_t i) co
   return std::pair{r.u32(i * 8), r.u32(i * 8 + 4)};
 }
 
-std::optional<std::pair<int32_t, int32_t>> TiffField::srational_at(size_t i) const {
-  if (!is(TiffType::SRational) || i >= count || (i + 1) * 8 > data.size()) return std::nullopt;
-  Reader r{data, big_endian};
-  return std::pair{int32_t(r.u32(i * 8)), int32_t(r.u32(i * 8 + 4))};
-}
-
 std::string TiffField::ascii() const {
   std::string s(data.begin(), data.end());
   if (const size_t nul = s.find('\0'); nul != std::string::npos) s.resize(nul);

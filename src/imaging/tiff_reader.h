@@ -32,8 +32,6 @@ struct TiffField {
   std::optional<uint32_t> uint_at(size_t i) const;
   // i-th numerator/denominator of a RATIONAL field.
   std::optional<std::pair<uint32_t, uint32_t>> rational_at(size_t i) const;
-  // i-th value of an SRATIONAL field.
-  std::optional<std::pair<int32_t, int32_t>> srational_at(size_t i) const;
   // ASCII bytes up to the first NUL.
   std::string ascii() const;
 };

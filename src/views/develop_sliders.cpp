@@ -1,4 +1,5 @@
 #include "views/develop_sliders.h"
+#include "views/develop_textures.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -66,20 +67,6 @@ void store_develop_change(AppState& app, const std::string& path, const AdjustPa
     app.develop_hi.erase(path);
   } else {
     app.develop[path] = w;
-  }
-}
-
-void refresh_develop_lo(AppState& app, const std::string& path, const AdjustParams& w) {
-  auto lo = app.develop_lo.find(path);
-  if (lo != app.develop_lo.end() && lo->second.params == w) return;
-  auto small = app.small_images.find(path);
-  if (small != app.small_images.end() && small->second) {
-    ColorImage developed = develop_pixels(*small->second, w);
-    TextureHandle tex =
-        upload_texture(developed, "manual::lo::" + path + "::" + adjust_params_debug(w));
-    app.develop_lo[path] = DevelopTexture{w, std::move(tex)};
-  } else if (!app.preview_lru.contains(path)) {
-    request_decode(app, path);
   }
 }
 
@@ -229,7 +216,7 @@ void develop_section_body(AppState& app) {
   vspace(4.0f);
 
   if (app.view_mode == ViewMode::Grid && !develop_is_neutral(w)) {
-    refresh_develop_lo(app, path, w);
+    if (!refresh_develop_lo(app, path, w) && !app.preview_lru.contains(path)) request_decode(app, path);
     if (TextureHandle tex = develop_preview_texture(app, path)) {
       develop_preview(*tex);
       vspace(6.0f);

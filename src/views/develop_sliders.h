@@ -38,8 +38,6 @@ void store_develop_change(AppState& app, const std::string& path, const AdjustPa
 
 // Makes the quick "lo" develop of `path` with W from its 400-px copy unless the
 // stored one was made with the same settings; asks for the preview decode when
-// neither the copy nor a preview texture exists yet.
-void refresh_develop_lo(AppState& app, const std::string& path, const AdjustParams& w);
 
 // The loupe develops at full size once the settings have been still for more
 // than 40 ms; no input may follow the last change, so the loop wakes itself then.

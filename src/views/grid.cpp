@@ -18,7 +18,7 @@
 #include "imaging/develop.h"
 #include "util/unicode.h"
 #include "views/crop_geometry.h"
-#include "views/develop_sliders.h"
+#include "views/develop_textures.h"
 #include "views/grid_layout.h"
 #include "views/texture_draw.h"
 
@@ -35,28 +35,6 @@ const ImageMeta kNoRecord{};
 std::optional<ImU32> label_fill(std::optional<uint8_t> color) {
   if (!color || *color < 1 || *color > 5) return std::nullopt;
   return label_colour(*color);
-}
-
-// The develop texture of a photo with settings: the quick develop of its
-// 400-pixel copy, made again when the settings changed; else whatever develop
-// texture exists. None without settings (the thumbnail shows).
-const Texture* developed_texture(AppState& app, const std::string& path) {
-  auto dev = app.develop.find(path);
-  if (dev == app.develop.end() || develop_is_neutral(dev->second)) return nullptr;
-  const AdjustParams& params = dev->second;
-  auto lo = app.develop_lo.find(path);
-  if (lo == app.develop_lo.end() || !(lo->second.params == params)) {
-    auto small = app.small_images.find(path);
-    if (small != app.small_images.end() && small->second) {
-      const std::string name = "manual::lo::" + utf8_lossy(path) + "::" + adjust_params_debug(params);
-      DevelopTexture made{params, upload_texture(develop_pixels(*small->second, params), name)};
-      lo = app.develop_lo.insert_or_assign(path, std::move(made)).first;
-    }
-  }
-  if (lo != app.develop_lo.end() && lo->second.texture) return lo->second.texture.get();
-  if (auto hi = app.develop_hi.find(path); hi != app.develop_hi.end() && hi->second.texture)
-    return hi->second.texture.get();
-  return nullptr;
 }
 
 size_t burst_size(const AppState& app, const std::string& path) {
@@ -116,7 +94,7 @@ void grid_cell(AppState& app, size_t index, GridClicks& clicks) {
   }
   dl->AddRectFilled(a, b, col::panel, 5.0f);
 
-  const Texture* tex = developed_texture(app, path);
+  const Texture* tex = developed_texture(app, path).get();
   if (!tex)
     if (auto it = app.thumb_textures.find(path); it != app.thumb_textures.end() && it->second)
       tex = it->second.get();

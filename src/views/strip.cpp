@@ -11,7 +11,7 @@
 #include "app/style.h"
 #include "app/widgets.h"
 #include "views/crop_geometry.h"
-#include "views/develop_sliders.h"
+#include "views/develop_textures.h"
 #include "views/panels.h"
 #include "views/path_position.h"
 #include "views/strip.h"
@@ -29,17 +29,9 @@ constexpr ImU32 kGold = IM_COL32(241, 194, 75, 255);
 // that alpha; the nearest the straight-alpha blend can show.
 constexpr ImU32 kNumber = IM_COL32(255, 255, 255, 165);
 
-// The developed texture when the photo has develop settings (the quick develop
-// of its 400-pixel copy, else a full-size develop result), else its thumbnail.
+// The developed texture when the photo has develop settings, else its thumbnail.
 TextureHandle strip_texture(AppState& app, const std::string& path) {
-  const auto dev = app.develop.find(path);
-  if (dev != app.develop.end() && !develop_is_neutral(dev->second)) {
-    refresh_develop_lo(app, path, dev->second);
-    if (const auto lo = app.develop_lo.find(path); lo != app.develop_lo.end() && lo->second.texture)
-      return lo->second.texture;
-    if (const auto hi = app.develop_hi.find(path); hi != app.develop_hi.end() && hi->second.texture)
-      return hi->second.texture;
-  }
+  if (TextureHandle dev = developed_texture(app, path)) return dev;
   return thumbnail_of(app, path);
 }
 

@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "imaging/develop.h"
 #include "views/develop_sliders.h"
+#include "views/develop_textures.h"
 #include "views/evaluation.h"
 
 namespace vt {
@@ -124,12 +125,12 @@ TEST_F(DevelopState, QuickDevelopMadeOncePerSettings) {
   EXPECT_EQ(app.develop_lo[path].texture, with_nan);
 }
 
-TEST_F(DevelopState, QuickDevelopAsksForThePreviewFirst) {
+TEST_F(DevelopState, QuickDevelopNeedsTheSmallCopy) {
   AdjustParams w;
   w.whites = 30;
-  refresh_develop_lo(app, path, w);
+  EXPECT_FALSE(refresh_develop_lo(app, path, w));
   EXPECT_FALSE(app.develop_lo.count(path));
-  EXPECT_TRUE(app.pending_previews.count(path));
+  EXPECT_FALSE(app.pending_previews.count(path));  // the caller decides whether to ask
 }
 
 TEST_F(DevelopState, PreviewTexturePreference) {
