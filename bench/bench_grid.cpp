@@ -18,6 +18,7 @@
 #include "app/key_capture.h"
 #include "app/style.h"
 #include "app/update.h"
+#include "headless_ui.h"
 
 namespace {
 
@@ -52,15 +53,8 @@ RepaintPlan run_frame(AppState& app, Frames* out) {
 }  // namespace
 
 int main() {
-  ImGui::CreateContext();
+  test::make_headless_context();
   ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1400, 900);
-  io.DeltaTime = 1.0f / 60.0f;
-  load_fonts();
-  unsigned char* pixels;
-  int w, h;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
 
   AppState app;
   app.folder = "/bench/shoot";

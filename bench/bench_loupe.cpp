@@ -12,6 +12,7 @@
 #include "app/texture.h"
 #include "views/loupe.h"
 #include "views/panels.h"
+#include "headless_ui.h"
 
 namespace {
 
@@ -68,13 +69,8 @@ void fill_folder(vt::AppState& app, size_t n) {
 }  // namespace
 
 int main() {
-  ImGui::CreateContext();
+  vt::test::make_headless_context({1400, 900}, false);
   ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = {1400, 900};
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
 
   for (size_t n : {100u, 10000u}) {
     vt::AppState app;

@@ -12,6 +12,7 @@
 #include "imaging/develop.h"
 #include "views/develop_sliders.h"
 #include "views/panels.h"
+#include "headless_ui.h"
 
 namespace {
 
@@ -64,16 +65,7 @@ void panel(const char* id, ImVec2 pos, ImVec2 size, void (*body)(AppState&), App
 }  // namespace
 
 int main() {
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1400, 900);
-  io.DeltaTime = 1.0f / 60.0f;
-  load_fonts();
-  fill_style(ImGui::GetStyle());
-  unsigned char* pixels;
-  int w, h;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  test::make_headless_context();
 
   AppState app;
   app.style_applied = true;

@@ -98,10 +98,15 @@ bool section_header(AppState& app, const char* id, const char* title) {
   return section_open(app, id);
 }
 
-float spaced_text_width(std::string_view text, float size, float spacing) {
+namespace {
+// Places the glyphs of `text` one by one with `spacing` after each; draws them
+// when a painter is given. Returns the run's advance.
+float spaced_run(ImDrawList* painter, ImVec2 pos, ImU32 colour, std::string_view text, float size,
+                 float spacing) {
   ImFont* f = font(size);
   if (!f) f = ImGui::GetFont();
-  float scale = size / f->FontSize, w = 0.0f;
+  const float scale = size / f->FontSize;
+  float x = pos.x;
   const char* s = text.data();
   const char* end = s + text.size();
   while (s < end) {
@@ -109,30 +114,26 @@ float spaced_text_width(std::string_view text, float size, float spacing) {
     int n = ImTextCharFromUtf8(&c, s, end);
     if (n <= 0) break;
     s += n;
-    w += f->GetCharAdvance(static_cast<ImWchar>(c)) * scale + spacing;
+    if (painter) f->RenderChar(painter, size, ImVec2(x, pos.y), colour, static_cast<ImWchar>(c));
+    x += f->GetCharAdvance(static_cast<ImWchar>(c)) * scale + spacing;
   }
-  return w;
+  return x - pos.x;
+}
+}  // namespace
+
+float spaced_text_width(std::string_view text, float size, float spacing) {
+  return spaced_run(nullptr, ImVec2(0, 0), 0, text, size, spacing);
 }
 
 float draw_spaced_text(ImDrawList* painter, ImVec2 pos, ImU32 colour, std::string_view text,
                        float size, float spacing) {
-  ImFont* f = font(size);
-  if (!f) f = ImGui::GetFont();
   // Glyphs are placed one by one, so the text dump gets the whole text here.
-  if (text_dump_enabled())
+  if (text_dump_enabled()) {
+    ImFont* f = font(size);
+    if (!f) f = ImGui::GetFont();
     text_dump_record(painter, f, size, pos, colour, text.data(), text.data() + text.size(), nullptr);
-  float scale = size / f->FontSize, x = pos.x;
-  const char* s = text.data();
-  const char* end = s + text.size();
-  while (s < end) {
-    unsigned int c = 0;
-    int n = ImTextCharFromUtf8(&c, s, end);
-    if (n <= 0) break;
-    s += n;
-    f->RenderChar(painter, size, ImVec2(x, pos.y), colour, static_cast<ImWchar>(c));
-    x += f->GetCharAdvance(static_cast<ImWchar>(c)) * scale + spacing;
   }
-  return x - pos.x;
+  return spaced_run(painter, pos, colour, text, size, spacing);
 }
 
 void panel_subheading(const char* text) {

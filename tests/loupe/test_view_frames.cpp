@@ -10,6 +10,7 @@
 #include "views/compare.h"
 #include "views/loupe.h"
 #include "views/panels.h"
+#include "headless_ui.h"
 
 namespace vt {
 namespace {
@@ -25,13 +26,7 @@ ColorImage image(uint32_t w, uint32_t h) {
 class ViewFrames : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = {1400, 900};
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    test::make_headless_context({1400, 900}, false);
   }
   void TearDown() override { ImGui::DestroyContext(); }
 

@@ -7,21 +7,14 @@
 
 #include "app/fonts.h"
 #include "app/style.h"
+#include "headless_ui.h"
 
 namespace vt::test {
 
 class UiHarness {
  public:
   explicit UiHarness(float width = 320.0f, float height = 800.0f) : width_(width), height_(height) {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1400, 900);
-    io.DeltaTime = 1.0f / 60.0f;
-    fill_style(ImGui::GetStyle());
-    unsigned char* pixels;
-    int w, h;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    make_headless_context();
   }
   ~UiHarness() { ImGui::DestroyContext(); }
   UiHarness(const UiHarness&) = delete;

@@ -9,6 +9,7 @@
 #include "app/fonts.h"
 #include "app/style.h"
 #include "app/widgets.h"
+#include "headless_ui.h"
 
 using namespace vt;
 
@@ -19,15 +20,7 @@ namespace {
 class Frame : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(800, 600);
-    io.DeltaTime = 1.0f / 60.0f;
-    fonts_ok_ = load_fonts();
-    unsigned char* px;
-    int w, h;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+    fonts_ok_ = test::make_headless_context(ImVec2(800, 600));
     ImGui::NewFrame();
     apply_style(app_);
     ImGui::SetNextWindowPos(ImVec2(0, 0));
