@@ -66,23 +66,29 @@ OrError<size_t> read_at(const File& f, uint8_t* dst, size_t len, uint64_t offset
   return OrError<size_t>::ok(done);
 }
 
-// One reusable read buffer per thread, 8 MiB from the start; grown for the
-// rare file whose preview lies further in, and shrunk back afterwards.
-struct ReadBuffer {
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(kScanPrefix);
-  size_t used = 0;
-  void release_growth() {
-    if (bytes.size() > kScanPrefix) {
-      bytes.resize(kScanPrefix);
-      bytes.shrink_to_fit();
+// The calling thread's read buffer, 8 MiB from the start and reused by every
+// load; grown for the rare file whose preview lies further in and shrunk back
+// when the load ends.
+class ThreadBuffer {
+ public:
+  ThreadBuffer() : bytes_(storage()) {}
+  ~ThreadBuffer() {
+    if (bytes_.size() > kScanPrefix) {
+      bytes_.resize(kScanPrefix);
+      bytes_.shrink_to_fit();
     }
   }
-};
+  ThreadBuffer(const ThreadBuffer&) = delete;
+  ThreadBuffer& operator=(const ThreadBuffer&) = delete;
+  std::vector<uint8_t>& bytes() { return bytes_; }
 
-ReadBuffer& thread_buffer() {
-  thread_local ReadBuffer buf;
-  return buf;
-}
+ private:
+  static std::vector<uint8_t>& storage() {
+    thread_local std::vector<uint8_t> b(kScanPrefix);
+    return b;
+  }
+  std::vector<uint8_t>& bytes_;
+};
 
 OrError<ScaledDecode> decode_stream(std::span<const uint8_t> s, uint32_t min_long,
                                     std::optional<Orientation> orientation) {
@@ -98,18 +104,14 @@ OrError<ScaledDecode> decode_stream(std::span<const uint8_t> s, uint32_t min_lon
 OrError<ScaledDecode> load_jpeg_file(const std::string& path, uint32_t min_long) {
   File f;
   if (auto e = open_file(path, f)) return OrError<ScaledDecode>::fail(*e);
-  ReadBuffer& buf = thread_buffer();
+  ThreadBuffer lease;
+  std::vector<uint8_t>& buf = lease.bytes();
   const size_t want = size_t(std::min<uint64_t>(f.size, kMaxJpegRead));
-  if (buf.bytes.size() < want) buf.bytes.resize(want);
-  auto got = read_at(f, buf.bytes.data(), want, 0);
-  if (!got) {
-    buf.release_growth();
-    return OrError<ScaledDecode>::fail(got.error);
-  }
-  std::span<const uint8_t> bytes(buf.bytes.data(), *got.value);
-  auto r = decode_stream(bytes, min_long, jpeg_own_orientation(bytes.data(), bytes.size()));
-  buf.release_growth();
-  return r;
+  if (buf.size() < want) buf.resize(want);
+  auto got = read_at(f, buf.data(), want, 0);
+  if (!got) return OrError<ScaledDecode>::fail(got.error);
+  std::span<const uint8_t> bytes(buf.data(), *got.value);
+  return decode_stream(bytes, min_long, jpeg_own_orientation(bytes.data(), bytes.size()));
 }
 
 // Quick mode's first try: the IFD1 thumbnail within the first 1 MiB.
@@ -128,15 +130,16 @@ std::optional<ScaledDecode> try_exif_thumbnail(std::span<const uint8_t> prefix, 
 
 OrError<ScaledDecode> load_raw_file(const std::string& path, bool full, uint32_t min_long) {
   using R = OrError<ScaledDecode>;
-  ReadBuffer& buf = thread_buffer();
+  ThreadBuffer lease;
+  std::vector<uint8_t>& buf = lease.bytes();
   size_t have = 0;  // bytes of the file at the start of buf
   if (!full) {
     File f;
     if (!open_file(path, f)) {
       const size_t want = size_t(std::min<uint64_t>(f.size, kExifPrefix));
-      if (auto got = read_at(f, buf.bytes.data(), want, 0)) {
+      if (auto got = read_at(f, buf.data(), want, 0)) {
         have = *got.value;
-        if (auto d = try_exif_thumbnail({buf.bytes.data(), have}, min_long)) return R::ok(std::move(*d));
+        if (auto d = try_exif_thumbnail({buf.data(), have}, min_long)) return R::ok(std::move(*d));
       }
     }
   }
@@ -145,36 +148,28 @@ OrError<ScaledDecode> load_raw_file(const std::string& path, bool full, uint32_t
   const size_t first = size_t(std::min<uint64_t>(f.size, kScanPrefix));
   // The 1 MiB already read for the EXIF thumbnail is kept, not read twice.
   if (have > first) have = first;
-  auto got = read_at(f, buf.bytes.data() + have, first - have, have);
+  auto got = read_at(f, buf.data() + have, first - have, have);
   if (!got) return R::fail(got.error);
   const size_t first_len = have + *got.value;
-  auto cands = scan_embedded_jpegs({buf.bytes.data(), first_len}, 0);
+  auto cands = scan_embedded_jpegs({buf.data(), first_len}, 0);
   size_t total = first_len;
   if (!candidates_suffice(cands, full) && f.size > first_len && first_len == kScanPrefix) {
     const size_t rest = size_t(std::min<uint64_t>(f.size, kMaxRawRead) - first_len);
-    buf.bytes.resize(first_len + rest);
-    auto more = read_at(f, buf.bytes.data() + first_len, rest, first_len);
-    if (!more) {
-      buf.release_growth();
-      return R::fail(more.error);
-    }
+    buf.resize(first_len + rest);
+    auto more = read_at(f, buf.data() + first_len, rest, first_len);
+    if (!more) return R::fail(more.error);
     total = first_len + *more.value;
-    auto later = scan_embedded_jpegs({buf.bytes.data() + first_len, total - first_len}, first_len);
+    auto later = scan_embedded_jpegs({buf.data() + first_len, total - first_len}, first_len);
     cands.insert(cands.end(), later.begin(), later.end());
   }
   const auto pick = choose_candidate(cands, full);
-  if (!pick) {
-    buf.release_growth();
-    return R::fail("no embedded JPEG preview found");
-  }
-  const std::span<const uint8_t> all(buf.bytes.data(), total);
+  if (!pick) return R::fail("no embedded JPEG preview found");
+  const std::span<const uint8_t> all(buf.data(), total);
   const auto stream = all.subspan(cands[*pick].start, cands[*pick].end - cands[*pick].start);
   std::optional<Orientation> o;
   if (auto exif = TiffData::parse(all)) o = exif_orientation(*exif);
   if (!o) o = jpeg_own_orientation(stream.data(), stream.size());
-  auto r = decode_stream(stream, min_long, o);
-  buf.release_growth();
-  return r;
+  return decode_stream(stream, min_long, o);
 }
 
 }  // namespace

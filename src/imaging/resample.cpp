@@ -112,7 +112,7 @@ PixelImage resize_image(const PixelImage& src, uint32_t width, uint32_t height, 
   };
 
   // Small images (grid thumbnails on eight workers) stay on the calling thread.
-  const double work = double(height) * double(in_row) * (vt.weights.size() / double(height));
+  const double work = double(in_row) * double(vt.weights.size());  // vertical multiply-adds
   if (work < 8e6) {
     rows(0, height);
   } else {

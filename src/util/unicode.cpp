@@ -74,10 +74,19 @@ std::string utf8_lossy(std::string_view s) {
 std::string unicode_lower(std::string_view s) {
   const std::string in = utf8_lossy(s);
   if (in.empty()) return in;
+  // Root locale, never the process default: results must not depend on the
+  // user's settings. One case map per thread, as searches lower many texts.
+  thread_local std::unique_ptr<UCaseMap, void (*)(UCaseMap*)> map = [] {
+    UErrorCode e = U_ZERO_ERROR;
+    UCaseMap* m = ucasemap_open("", 0, &e);
+    if (U_FAILURE(e) && m) {
+      ucasemap_close(m);
+      m = nullptr;
+    }
+    return std::unique_ptr<UCaseMap, void (*)(UCaseMap*)>(m, ucasemap_close);
+  }();
+  if (!map) return in;
   UErrorCode err = U_ZERO_ERROR;
-  // Root locale, never the process default: results must not depend on the user's settings.
-  std::unique_ptr<UCaseMap, void (*)(UCaseMap*)> map(ucasemap_open("", 0, &err), ucasemap_close);
-  if (U_FAILURE(err) || !map) return in;
   std::string out(in.size() + in.size() / 2 + 8, '\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     err = U_ZERO_ERROR;
