@@ -127,7 +127,9 @@ TEST(CropMode, CommitStoresOrRemoves) {
     EXPECT_EQ(app.crop_handle, static_cast<uint8_t>(CropHandle::None)) << c.name;
     EXPECT_TRUE(app.sidecar_dirty && app.xmp_dirty) << c.name;
     ASSERT_EQ(app.crops.count("/f/p1.jpg"), c.stored ? 1u : 0u) << c.name;
-    if (c.stored) EXPECT_FLOAT_EQ(app.crops["/f/p1.jpg"].right, c.edit.right) << c.name;
+    if (c.stored) {
+      EXPECT_FLOAT_EQ(app.crops["/f/p1.jpg"].right, c.edit.right) << c.name;
+    }
   }
 }
 
