@@ -65,7 +65,9 @@ TEST(NumberForms, DecimalGrammar) {
   for (const Case& c : cases) {
     const auto v = parse_decimal(c.text);
     ASSERT_EQ(v.has_value(), c.value.has_value()) << c.text;
-    if (v) EXPECT_EQ(*v, *c.value) << c.text;
+    if (v) {
+      EXPECT_EQ(*v, *c.value) << c.text;
+    }
   }
   for (const char* word : {"inf", "-INF", "Infinity", "+infinity"}) {
     const auto v = parse_decimal(word);
