@@ -146,7 +146,7 @@ TEST(Resample, TriangleWeightsAndFlatImages) {
 
 struct RawCase {
   const char* what;
-  fx::RawSpec spec;
+  fx::RawSpec layout;
   uint32_t quick_w, quick_h;
   Rgb quick_colour;
   uint32_t full_w, full_h;
@@ -183,7 +183,7 @@ TEST(LoadRaw, PreviewChoice) {
   };
   for (const RawCase& c : cases) {
     const std::string path = dir.file("raw.CR2");
-    fx::write_file(path, fx::raw_file(c.spec));
+    fx::write_file(path, fx::raw_file(c.layout));
     const auto q = load_image(path, false);
     ASSERT_TRUE(q) << c.what << ": " << q.error;
     EXPECT_EQ(q.value->width, c.quick_w) << c.what;
@@ -223,7 +223,7 @@ TEST(LoadRaw, OrientationSources) {
   const Bytes says1 = fx::pad_to(fx::with_orientation(fx::jpeg_quadrants(1024, 512, R, G, B, W), 1), 30000);
   struct Case {
     const char* what;
-    fx::RawSpec spec;
+    fx::RawSpec layout;
     std::array<Rgb, 4> upright;
     uint32_t w, h;
   };
@@ -235,7 +235,7 @@ TEST(LoadRaw, OrientationSources) {
   };
   for (const Case& c : cases) {
     const std::string path = dir.file("o.arw");
-    fx::write_file(path, fx::raw_file(c.spec));
+    fx::write_file(path, fx::raw_file(c.layout));
     for (bool full : {false, true}) {
       const auto img = load_image(path, full);
       ASSERT_TRUE(img) << c.what << ": " << img.error;
