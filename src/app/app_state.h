@@ -132,6 +132,8 @@ struct AppState {
   // Windows and their settings
   bool console_open = false, transfer_open = false, export_open = false, rename_open = false,
        display_open = false, ingest_open = false;
+  // The in-app folder browser's current folder; set while it is open (no picker program).
+  std::optional<std::string> folder_browser_dir;
   TransferMode transfer_mode = TransferMode::Copy;
   bool transfer_include_xmp = true;
   BatchScope transfer_scope = BatchScope::Displayed;

@@ -7,11 +7,10 @@
 #include "app/app_state.h"
 #include "app/bar_row.h"
 #include "app/bar_texts.h"
-#include "app/catalog_ops.h"
 #include "app/icons.h"
 #include "app/style.h"
 #include "app/widgets.h"
-#include "platform/folder_picker.h"
+#include "views/folder_browser.h"
 #include "views/panels.h"
 
 namespace vt {
@@ -180,10 +179,7 @@ void top_bar_actions(BarRow& row, AppState& app) {
   row.space(4.0f);
   if (bar_icon_button(row, "##export", paint_export_icon, "Exporter en JPEG\u2026")) app.export_open = true;
   if (bar_icon_button(row, "##transfer", paint_copy_icon, "Copier / D\u00e9placer\u2026")) app.transfer_open = true;
-  if (bar_icon_button(row, "##open", paint_open_icon, "Ouvrir un dossier")) {
-    // The picker blocks this frame; the folder opens in the same frame.
-    if (std::optional<std::string> dir = pick_folder()) open_folder(app, *dir);
-  }
+  if (bar_icon_button(row, "##open", paint_open_icon, "Ouvrir un dossier")) choose_folder(app);
   if (bar_icon_button(row, "##ingest", paint_card_icon, "Ingest (carte m\u00e9moire)\u2026")) app.ingest_open = true;
 }
 

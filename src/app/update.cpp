@@ -9,6 +9,7 @@
 #include "app/frame_steps.h"
 #include "app/style.h"
 #include "views/develop_sliders.h"
+#include "views/folder_browser.h"
 #include "views/panels.h"
 
 namespace vt {
@@ -118,6 +119,7 @@ RepaintPlan update(AppState& app) {
   panels(app);
   if (!(app.filters == filters_before) || app.sort_by_rating != sort_before) refresh_visible(app);
   windows(app);
+  folder_browser_window(app);
   // What the panels and windows started may only add frames.
   plan = earliest(plan, plan_repaint(repaint_reasons(app)));
   plan = earliest(plan, save_wake(app.sidecar_dirty, app.last_save, Clock::now()));

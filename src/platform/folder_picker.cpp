@@ -55,11 +55,13 @@ std::optional<std::pair<int, std::string>> run_picker(const std::vector<std::str
 
 }  // namespace
 
-std::optional<std::string> pick_folder() {
+FolderPick pick_folder() {
   auto answer = run_picker({"zenity", "--file-selection", "--directory"});
   if (!answer) answer = run_picker({"kdialog", "--getexistingdirectory"});
-  if (!answer) return std::nullopt;
-  return picker_answer(answer->first, std::move(answer->second));
+  if (!answer) return {PickKind::NoPicker, {}};
+  std::optional<std::string> dir = picker_answer(answer->first, std::move(answer->second));
+  if (!dir) return {PickKind::Cancelled, {}};
+  return {PickKind::Chosen, std::move(*dir)};
 }
 
 }  // namespace vt

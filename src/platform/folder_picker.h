@@ -6,9 +6,20 @@
 
 namespace vt {
 
-// The chosen folder, or nothing when cancelled, when the picker cannot run,
-// or when the answer is not an existing directory.
-std::optional<std::string> pick_folder();
+enum class PickKind : unsigned char {
+  Chosen,    // `dir` holds an existing directory
+  Cancelled, // closed, failed, or answered something that is not a directory
+  NoPicker,  // neither program could be started: the caller offers its own browser
+};
+
+struct FolderPick {
+  PickKind kind = PickKind::Cancelled;
+  std::string dir;  // set only when Chosen
+
+  bool operator==(const FolderPick&) const = default;
+};
+
+FolderPick pick_folder();
 
 // Reads the picker's answer: exit status 0, one trailing LF removed, and an
 // existing directory; anything else is no choice.

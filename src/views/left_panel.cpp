@@ -1,12 +1,11 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/catalog_ops.h"
 #include "app/style.h"
 #include "app/widgets.h"
-#include "platform/folder_picker.h"
 #include "util/unicode.h"
 #include "views/collections.h"
+#include "views/folder_browser.h"
 #include "views/panels.h"
 #include "views/sections.h"
 
@@ -56,9 +55,7 @@ void folder_row(AppState& app) {
   if (app.folder && !app.files.empty())
     draw_text(dl, ImVec2(r.Max.x - 10.0f, cy), col::text_muted, std::to_string(app.files.size()),
               11.0f, false, Anchor::RightCenter);
-  if (clicked) {
-    if (auto dir = pick_folder()) open_folder(app, *dir);
-  }
+  if (clicked) choose_folder(app);
 }
 
 void rating_filter(std::optional<uint8_t>& min_stars) {

@@ -124,13 +124,13 @@ TEST(FolderPicker, RunsThePickerProgramFromPath) {
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   ::setenv("PATH", bin.c_str(), 1);  // only the stubs: no system picker is found
 
-  EXPECT_EQ(pick_folder(), std::nullopt);  // no picker at all
+  EXPECT_EQ(pick_folder(), (FolderPick{PickKind::NoPicker, ""}));  // no picker at all
   script("kdialog", "[ \"$1\" = --getexistingdirectory ] && echo '" + (t.path / "chosen").string() + "'");
-  EXPECT_EQ(pick_folder(), (t.path / "chosen").string());  // the fallback picker
+  EXPECT_EQ(pick_folder(), (FolderPick{PickKind::Chosen, (t.path / "chosen").string()}));  // the fallback
   script("zenity",
          "[ \"$*\" = '--file-selection --directory' ] || exit 3\nprintf '%s\\n' '" + t.path.string() + "'");
-  EXPECT_EQ(pick_folder(), t.path.string());  // zenity first
+  EXPECT_EQ(pick_folder(), (FolderPick{PickKind::Chosen, t.path.string()}));  // zenity first
   script("zenity", "exit 1");
-  EXPECT_EQ(pick_folder(), std::nullopt);  // cancelled: no second picker
+  EXPECT_EQ(pick_folder(), (FolderPick{PickKind::Cancelled, ""}));  // cancelled: no second picker
   ::setenv("PATH", old_path.c_str(), 1);
 }
