@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "catalog/develop_attributes.h"
 #include "catalog/number_forms.h"
 #include "catalog/photo_paths.h"
 #include "catalog/plain_text.h"
@@ -101,21 +102,11 @@ std::vector<std::string> read_rdf_list(std::string_view text, std::string_view n
 XmpSidecar parse_xmp_sidecar(std::string_view text) {
   XmpSidecar x;
   AdjustParams& a = x.develop;
-  a.brightness = number_or_zero(text, "crs:Exposure2012");
-  a.highlights = number_or_zero(text, "crs:Highlights2012");
-  a.shadows = number_or_zero(text, "crs:Shadows2012");
-  a.whites = number_or_zero(text, "crs:Whites2012");
-  a.blacks = number_or_zero(text, "crs:Blacks2012");
-  a.contrast = number_or_zero(text, "crs:Contrast2012");
+  for (const DevelopAttribute& d : kToneAttributes) a.*d.field = number_or_zero(text, d.name);
   float t = number_or_zero(text, "crs:Temperature");
   if (std::abs(t) > 200.0f) t = (t - 5500.0f) / 20.0f;  // kelvin
   a.temperature = clamp_keep_nan(t, -100.0f, 100.0f);
-  a.tint = number_or_zero(text, "crs:Tint");
-  a.vibrance = number_or_zero(text, "crs:Vibrance");
-  a.saturation = number_or_zero(text, "crs:Saturation");
-  a.texture = number_or_zero(text, "crs:Texture2012");
-  a.clarity = number_or_zero(text, "crs:Clarity2012");
-  a.dehaze = number_or_zero(text, "crs:Dehaze");
+  for (const DevelopAttribute& d : kColourAttributes) a.*d.field = number_or_zero(text, d.name);
 
   if (auto r = number(text, "xmp:Rating")) x.rating = saturate_i8(*r);
   x.label = read_xmp_attribute(text, "xmp:Label");

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "catalog/develop_attributes.h"
 #include "catalog/number_forms.h"
 #include "catalog/photo_paths.h"
 #include "catalog/sidecar_memo.h"
@@ -141,22 +142,12 @@ std::string xmp_packet_text(std::string_view photo_path, const ImageMeta& m, con
     attr(out, "crs:CropAngle", "0");
   }
   attr(out, "crs:ProcessVersion", "11.0");
-  develop_attr(out, "crs:Exposure2012", a.brightness, 2);
-  develop_attr(out, "crs:Highlights2012", a.highlights, 0);
-  develop_attr(out, "crs:Shadows2012", a.shadows, 0);
-  develop_attr(out, "crs:Whites2012", a.whites, 0);
-  develop_attr(out, "crs:Blacks2012", a.blacks, 0);
-  develop_attr(out, "crs:Contrast2012", a.contrast, 0);
+  for (const DevelopAttribute& d : kToneAttributes) develop_attr(out, d.name, a.*d.field, d.decimals);
   if (a.temperature != 0.0f) {
     attr(out, "crs:WhiteBalance", "Custom");
     attr(out, "crs:Temperature", std::to_string(temperature_to_kelvin(a.temperature)));
   }
-  develop_attr(out, "crs:Tint", a.tint, 0);
-  develop_attr(out, "crs:Vibrance", a.vibrance, 0);
-  develop_attr(out, "crs:Saturation", a.saturation, 0);
-  develop_attr(out, "crs:Texture2012", a.texture, 0);
-  develop_attr(out, "crs:Clarity2012", a.clarity, 0);
-  develop_attr(out, "crs:Dehaze", a.dehaze, 0);
+  for (const DevelopAttribute& d : kColourAttributes) develop_attr(out, d.name, a.*d.field, d.decimals);
   if (has_develop_values(a)) attr(out, "crs:HasSettings", "True");
   out += "    >\n";
   if (m.iptc) {

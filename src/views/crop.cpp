@@ -44,7 +44,7 @@ void commit_crop(AppState& app) {
   const auto photo = current_photo(app);
   if (!photo) return;
   const CropRect c = sanitize_crop(app.crop_edit);
-  if (crop_is_full_frame(c))
+  if (is_full_frame(c))
     app.crops.erase(*photo);
   else
     app.crops[*photo] = c;

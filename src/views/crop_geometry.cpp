@@ -43,10 +43,6 @@ float move_high_edge(float v, float d, float near) {
 
 }  // namespace
 
-bool crop_is_full_frame(const CropRect& c) {
-  return c.left <= 0.001f && c.top <= 0.001f && c.right >= 0.999f && c.bottom >= 0.999f;
-}
-
 CropRect sanitize_crop(const CropRect& c) {
   const CropRect full;
   CropRect s{finite(c.left) ? c.left : full.left, finite(c.top) ? c.top : full.top,

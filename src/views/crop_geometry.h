@@ -38,8 +38,6 @@ inline constexpr std::array<const char*, 3> CROP_ACTIONS = {"Effacer", "OK", "An
 inline constexpr float kMinCropSide = 0.05f;
 inline constexpr float kCropHandleReach = 14.0f;  // points from a corner
 
-// Within 0.001 of the full frame on every side: such a crop is never stored.
-bool crop_is_full_frame(const CropRect& c);
 // Finite, within 0..1 and in order (left ≤ right, top ≤ bottom).
 CropRect sanitize_crop(const CropRect& c);
 // sanitize_crop, then each side widened to at least kMinCropSide, so that every

@@ -158,10 +158,10 @@ TEST(CropNormalise, OutsideRectanglesBecomeEditable) {
 }
 
 TEST(CropFullFrame, WithinAThousandth) {
-  EXPECT_TRUE(crop_is_full_frame({}));
-  EXPECT_TRUE(crop_is_full_frame({0.0005f, 0, 1, 0.9995f}));
-  EXPECT_FALSE(crop_is_full_frame({0.002f, 0, 1, 1}));
-  EXPECT_FALSE(crop_is_full_frame({0, 0, 1, 0.998f}));
+  EXPECT_TRUE(is_full_frame({}));
+  EXPECT_TRUE(is_full_frame({0.0005f, 0, 1, 0.9995f}));
+  EXPECT_FALSE(is_full_frame({0.002f, 0, 1, 1}));
+  EXPECT_FALSE(is_full_frame({0, 0, 1, 0.998f}));
 }
 
 TEST(FitCropped, CellRegion) {
