@@ -56,14 +56,15 @@ class Sender {
     std::lock_guard lock(core_->mutex);
     ++core_->senders;
   }
+  // Same order as the receiver's close: unlock, notify, then let go.
   void detach() {
     if (!core_) return;
+    auto core = std::move(core_);
     {
-      std::lock_guard lock(core_->mutex);
-      --core_->senders;
+      std::lock_guard lock(core->mutex);
+      --core->senders;
     }
-    core_->cv.notify_all();
-    core_.reset();
+    core->cv.notify_all();
   }
   std::shared_ptr<detail::ChannelCore<T>> core_;
 };
@@ -114,12 +115,19 @@ class Receiver {
   explicit operator bool() const { return core_ != nullptr; }
 
  private:
+  // The reference is dropped only after the lock is released: when every
+  // sender is gone it is the last one, and the mutex dies with the core.
+  // Undelivered messages are destroyed outside the lock too, since one may
+  // hold a sender of this very channel.
   void close() {
     if (!core_) return;
-    std::lock_guard lock(core_->mutex);
-    core_->receiver_alive = false;
-    core_->queue.clear();
-    core_.reset();
+    auto core = std::move(core_);
+    std::deque<T> undelivered;
+    {
+      std::lock_guard lock(core->mutex);
+      core->receiver_alive = false;
+      undelivered.swap(core->queue);
+    }
   }
   std::shared_ptr<detail::ChannelCore<T>> core_;
 };

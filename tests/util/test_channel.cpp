@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <barrier>
+#include <tuple>
 #include <thread>
 
 #include "util/channel.h"
@@ -37,4 +39,52 @@ TEST(Channel, BlockingReceiveSeesMessagesThenEnd) {
   while (auto m = rx.recv()) sum += *m;
   t.join();
   EXPECT_EQ(sum, 4950);
+}
+
+// Whichever end goes last frees the channel; the other must be done with its
+// lock by then. Run under ThreadSanitizer this shows any unlock of freed memory.
+TEST(Channel, EndsDroppedOnTwoThreadsAtOnce) {
+  constexpr int rounds = 3000;
+  Sender<int> tx;
+  Receiver<int> rx;
+  std::barrier sync(3);
+  std::thread sender_side([&] {
+    for (int i = 0; i < rounds; ++i) {
+      sync.arrive_and_wait();
+      { auto last = std::move(tx); }
+      sync.arrive_and_wait();
+    }
+  });
+  std::thread receiver_side([&] {
+    for (int i = 0; i < rounds; ++i) {
+      sync.arrive_and_wait();
+      Receiver<int> replaced;
+      replaced = std::move(rx);  // the move assignment closes too
+      { auto last = std::move(replaced); }
+      sync.arrive_and_wait();
+    }
+  });
+  for (int i = 0; i < rounds; ++i) {
+    std::tie(tx, rx) = channel<int>();
+    tx.send(i);  // something left for the receiver to clear
+    sync.arrive_and_wait();
+    sync.arrive_and_wait();
+    EXPECT_FALSE(tx) << i;
+    EXPECT_FALSE(rx) << i;
+  }
+  sender_side.join();
+  receiver_side.join();
+}
+
+// A message may carry a sender of its own channel (a reply path handed back
+// with a request); closing the receiver destroys it and must not deadlock.
+struct Request {
+  Sender<Request> reply_to;
+};
+
+TEST(Channel, ClosingWithAQueuedSenderOfItself) {
+  auto [tx, rx] = channel<Request>();
+  EXPECT_TRUE(tx.send(Request{tx}));
+  { auto gone = std::move(rx); }
+  EXPECT_FALSE(tx.send(Request{}));
 }
