@@ -17,9 +17,14 @@ ImFont* font_or_current(float size, bool mono) {
 
 }  // namespace
 
+TextRange text_range(std::string_view text) {
+  const char* begin = text.empty() ? "" : text.data();
+  return {begin, begin + text.size()};
+}
+
 ImVec2 text_size(std::string_view text, float size, bool mono) {
-  return font_or_current(size, mono)
-      ->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  const TextRange r = text_range(text);
+  return font_or_current(size, mono)->CalcTextSizeA(size, FLT_MAX, 0.0f, r.begin, r.end);
 }
 
 void draw_text(ImDrawList* dl, ImVec2 pos, ImU32 colour, std::string_view text, float size,
@@ -31,13 +36,15 @@ void draw_text(ImDrawList* dl, ImVec2 pos, ImU32 colour, std::string_view text, 
     if (anchor == Anchor::RightCenter) pos.x -= ts.x;
     pos.y -= ts.y * 0.5f;
   }
-  dl->AddText(f, size, pos, colour, text.data(), text.data() + text.size());
+  const TextRange r = text_range(text);
+  dl->AddText(f, size, pos, colour, r.begin, r.end);
 }
 
 void label(std::string_view text, float size, ImU32 colour, bool mono) {
   ImGui::PushFont(font_or_current(size, mono));
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  const TextRange r = text_range(text);
+  ImGui::TextUnformatted(r.begin, r.end);
   ImGui::PopStyleColor();
   ImGui::PopFont();
 }
@@ -49,7 +56,8 @@ float chip_width(std::string_view text, bool closable, bool has_dot) {
 bool chip_button(std::string_view text, bool selected, bool closable, std::optional<ImU32> dot) {
   const ImVec2 sz(chip_width(text, closable, dot.has_value()), 24.0f);
   // The identity hashes the label bytes: no "##"/"###" interpretation of outside text.
-  ImGui::PushOverrideID(ImHashData(text.data(), text.size(), ImGui::GetID("##chip")));
+  const TextRange r = text_range(text);
+  ImGui::PushOverrideID(ImHashData(r.begin, text.size(), ImGui::GetID("##chip")));
   const bool clicked = ImGui::InvisibleButton("##c", sz);
   ImGui::PopID();
   const bool hovered = ImGui::IsItemHovered();
@@ -91,7 +99,8 @@ bool section_open(const AppState& app, const char* id) {
 void show_tooltip(std::string_view text) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 6.0f));
   ImGui::BeginTooltip();
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  const TextRange r = text_range(text);
+  ImGui::TextUnformatted(r.begin, r.end);
   ImGui::EndTooltip();
   ImGui::PopStyleVar();
 }

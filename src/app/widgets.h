@@ -31,6 +31,15 @@ bool section_open(const AppState& app, const char* id);
 bool icon_button(const char* id, IconPainter icon, float side = 28.0f, float icon_side = 16.0f,
                  const char* tooltip = nullptr);
 
+// The bytes of a view as the toolkit's text calls take them. An empty view may
+// have no data, and the toolkit reads a null begin as a C string to measure:
+// the range is then an empty one over a real (empty) string.
+struct TextRange {
+  const char* begin;
+  const char* end;
+};
+TextRange text_range(std::string_view text);
+
 enum class Anchor { LeftTop, LeftCenter, Center, RightCenter };
 
 // Paints `text` with the baked font nearest to `size` (never a format string).

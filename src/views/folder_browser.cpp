@@ -12,6 +12,7 @@
 #include "app/widgets.h"
 #include "platform/folder_browse.h"
 #include "platform/folder_picker.h"
+#include "util/unicode.h"
 
 namespace vt {
 
@@ -32,12 +33,13 @@ Listing& listing() {
   return l;
 }
 
-// One clickable row; `text` is drawn, never used as a label or ID.
-bool folder_row(const char* id, const std::string& text, ImU32 colour) {
+// One clickable row; `name` is drawn as display text (a name that is not
+// UTF-8 shows replacement characters), never used as a label or ID.
+bool folder_row(const char* id, const std::string& name, ImU32 colour) {
   const bool clicked = ImGui::Selectable(id, false, 0, ImVec2(0.0f, kRowHeight));
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  draw_text(ImGui::GetWindowDrawList(), ImVec2(a.x + 6.0f, (a.y + b.y) * 0.5f), colour, text,
-            size::text_body, false, Anchor::LeftCenter);
+  draw_text(ImGui::GetWindowDrawList(), ImVec2(a.x + 6.0f, (a.y + b.y) * 0.5f), colour,
+            utf8_lossy(name), size::text_body, false, Anchor::LeftCenter);
   return clicked;
 }
 
@@ -68,7 +70,8 @@ void folder_browser_window(AppState& app) {
     ImGui::PushFont(font_body());
     ImGui::PushStyleColor(ImGuiCol_Text, to_vec4(col::text_secondary));
     ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(dir.c_str());
+    const std::string shown = utf8_lossy(dir);
+    ImGui::TextUnformatted(shown.c_str(), shown.c_str() + shown.size());
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::PopFont();
