@@ -40,7 +40,7 @@ class OutsideNames : public ::testing::Test {
     folder_ = root_ + "/" + kLatin1;
     fs::create_directories(folder_ + "/r\xe9pertoire");
     fs::create_directories(folder_ + "/ok");
-    for (const std::string name : {kLatin1 + ".jpg", std::string("b.jpg")})
+    for (const std::string& name : {kLatin1 + ".jpg", std::string("b.jpg")})
       std::ofstream(folder_ + "/" + name) << "not a photo";
   }
   void TearDown() override {
