@@ -23,6 +23,7 @@
 #include "imaging/develop_result.h"
 #include "imaging/grids.h"
 #include "imaging/work_queue.h"
+#include "transfer/rename_plan.h"
 #include "transfer/types.h"
 #include "util/channel.h"
 
@@ -146,6 +147,7 @@ struct AppState {
   uint32_t rename_seq_start = 1;
   BatchScope rename_scope = BatchScope::Displayed;
   std::vector<std::string> rename_errors;
+  RenamePlanMemo rename_memo;  // plan_rename's expanded names while its inputs stay the same
   std::string thumb_label_template = "{filename}";
   std::vector<CardInfo> cards;
   bool cards_seen = false;

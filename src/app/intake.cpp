@@ -74,6 +74,20 @@ std::optional<std::string> parent_folder(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+// Records a copy or move wrote into the open folder's sidecar: the next save
+// rewrites that file from app.metas, so they must be there too.
+void keep_carried_records(AppState& app, const std::vector<PhotoEntry>& carried) {
+  if (!app.folder) return;
+  bool kept = false;
+  for (const PhotoEntry& e : carried) {
+    const std::optional<std::string> parent = parent_folder(e.path);
+    if (!parent || !path_equal(*parent, *app.folder)) continue;
+    app.metas.insert_or_assign(e.path, e.meta);
+    kept = true;
+  }
+  if (kept) app.sidecar_dirty = true;
+}
+
 void take_job_progress(AppState& app) {
   if (!app.job) return;
   const TransferMode kind = app.job->kind;
@@ -93,6 +107,7 @@ void take_job_progress(AppState& app) {
       }
     }
     finished |= p.done;
+    keep_carried_records(app, p.carried);
   }
   for (const std::string& path : moved) {
     std::erase_if(app.files, [&](const std::string& f) { return path_equal(f, path); });

@@ -7,12 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "catalog/meta.h"
 #include "util/channel.h"
 
 namespace vt {
 
 enum class TransferMode : uint8_t { Copy = 0, Move = 1, Export = 2, Ingest = 3 };
 enum class BatchScope : uint8_t { Current = 0, Displayed = 1, Tagged = 2 };
+
+// One target photo of a batch operation, with a copy of its record taken when
+// the list was built (the default record when it had none).
+struct PhotoEntry {
+  std::string path;
+  ImageMeta meta;
+};
 
 struct JobProgress {
   std::string name;
@@ -21,6 +29,10 @@ struct JobProgress {
   size_t index = 0;
   size_t total = 0;
   bool done = false;
+  // Final message of a copy or move: the records (destination path, record)
+  // merged into the destination folder's sidecar, so that the GUI can keep
+  // them when that folder is the open one.
+  std::vector<PhotoEntry> carried;
 };
 
 struct RunningJob {

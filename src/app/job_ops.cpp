@@ -1,0 +1,52 @@
+#include "app/job_ops.h"
+
+#include "app/app_state.h"
+#include "app/catalog_ops.h"
+#include "app/current_photo.h"
+#include "platform/file_ops.h"
+#include "transfer/batch_targets.h"
+#include "transfer/ingest_worker.h"
+#include "transfer/transfer_worker.h"
+
+namespace vt {
+
+std::vector<PhotoEntry> batch_targets(const AppState& app, BatchScope scope) {
+  const TargetSource source{scope == BatchScope::Current ? current_photo(app) : std::nullopt, app.visible,
+                            app.files, app.metas};
+  return batch_targets(source, scope);
+}
+
+RenamePlan plan_rename(AppState& app, const std::vector<PhotoEntry>& targets) {
+  const RenameInputs in{app.rename_template, app.rename_seq_start, app.exif};
+  return plan_rename(system_file_ops(), in, targets, app.rename_memo);
+}
+
+namespace {
+
+void reset_progress(AppState& app, size_t total) {
+  app.job_done = 0;
+  app.job_total = total;
+  app.job_file.clear();
+  app.job_errors.clear();
+}
+
+}  // namespace
+
+void start_transfer_job(AppState& app, TransferMode mode, std::vector<PhotoEntry> items, std::string dest_dir,
+                        bool include_xmp, uint32_t max_long_edge, uint8_t jpeg_quality) {
+  // The copies read the folder's XMP sidecars: they must hold the latest edits.
+  if (mode == TransferMode::Copy || mode == TransferMode::Move) save_sidecars(app);
+  reset_progress(app, items.size());
+  app.job = transfer::start(mode, std::move(items), std::move(dest_dir), include_xmp, max_long_edge, jpeg_quality);
+}
+
+void start_ingest_job(AppState& app, std::vector<std::string> sources, std::string dest_root,
+                      std::string subfolder_template, std::string name_template,
+                      std::optional<std::string> backup_root, uint32_t seq_start) {
+  reset_progress(app, sources.size());
+  app.ingest_last_folder.reset();
+  app.job = ingest::start(std::move(sources), std::move(dest_root), std::move(subfolder_template),
+                          std::move(name_template), std::move(backup_root), seq_start);
+}
+
+}  // namespace vt

@@ -1,0 +1,175 @@
+#include "platform/file_ops.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace vt {
+
+OsError os_error(int code) {
+  char buf[256];
+  // GNU strerror_r returns the text (possibly a static string, not buf).
+  const char* text = strerror_r(code, buf, sizeof buf);
+  return OsError{code, std::string(text) + " (os error " + std::to_string(code) + ")"};
+}
+
+namespace {
+
+OsStatus fail() { return os_error(errno); }
+
+// Short transfers are retried; a write that stores nothing is a full disk.
+OsStatus write_fully(int fd, const uint8_t* p, size_t left) {
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail();
+    }
+    if (n == 0) return os_error(ENOSPC);
+    p += n;
+    left -= size_t(n);
+  }
+  return std::nullopt;
+}
+
+OsStatus read_write_copy(int from, int to, uint64_t size, uint64_t& copied) {
+  std::vector<uint8_t> buf(size_t(1) << 20);
+  while (copied < size) {
+    const size_t want = size_t(std::min<uint64_t>(buf.size(), size - copied));
+    const ssize_t n = ::pread(from, buf.data(), want, off_t(copied));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail();
+    }
+    if (n == 0) break;  // the source is shorter than announced
+    if (auto e = write_fully(to, buf.data(), size_t(n))) return e;
+    copied += uint64_t(n);
+  }
+  return std::nullopt;
+}
+
+class SystemFileOps final : public FileOps {
+ public:
+  bool exists(const std::string& path) const override {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+  }
+
+  OsStatus file_size(const std::string& path, uint64_t& size) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return fail();
+    if (!S_ISREG(st.st_mode)) return os_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    size = uint64_t(st.st_size);
+    return std::nullopt;
+  }
+
+  OsStatus make_dirs(const std::string& path) override {
+    if (path.empty()) return std::nullopt;
+    // Each missing level from the top down; a level made meanwhile by someone else is fine.
+    for (size_t pos = 1; pos <= path.size(); ++pos) {
+      if (pos != path.size() && path[pos] != '/') continue;
+      const std::string level = path.substr(0, pos);
+      if (::mkdir(level.c_str(), 0777) == 0 || errno == EEXIST) continue;
+      return fail();
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return fail();
+    if (!S_ISDIR(st.st_mode)) return os_error(ENOTDIR);
+    return std::nullopt;
+  }
+
+  OsStatus open_read(const std::string& path, int& fd) override {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fail();
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      ::close(fd);
+      fd = -1;
+      return os_error(err);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return std::nullopt;
+  }
+
+  OsStatus create_new(const std::string& path, int& fd) override {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return fd < 0 ? fail() : std::nullopt;
+  }
+
+  OsStatus copy_data(int from, int to, uint64_t size, uint64_t& copied) override {
+    copied = 0;
+    while (copied < size) {
+      const size_t want = size_t(std::min<uint64_t>(uint64_t(1) << 30, size - copied));
+      const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, want, 0);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        // Kernels and file systems that cannot: plain reads and writes from here on.
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF ||
+            errno == EPERM)
+          return read_write_copy(from, to, size, copied);
+        return fail();
+      }
+      if (n == 0) {
+        // End of the source, or a file system that reports nothing copied
+        // (some virtual files): let the plain copy decide.
+        return read_write_copy(from, to, size, copied);
+      }
+      copied += uint64_t(n);
+    }
+    return std::nullopt;
+  }
+
+  OsStatus write_data(int fd, const void* data, size_t size) override {
+    return write_fully(fd, static_cast<const uint8_t*>(data), size);
+  }
+
+  OsStatus sync_data(int fd) override { return ::fdatasync(fd) == 0 ? std::nullopt : fail(); }
+
+  OsStatus close_file(int fd) override { return ::close(fd) == 0 ? std::nullopt : fail(); }
+
+  OsStatus sync_folder(const std::string& folder) override {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fail();
+    OsStatus st;
+    if (::fsync(fd) != 0) st = fail();
+    ::close(fd);
+    return st;
+  }
+
+  OsStatus rename_new(const std::string& from, const std::string& to) override {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return std::nullopt;
+    if (errno != EINVAL && errno != ENOSYS) return fail();
+    // File systems without RENAME_NOREPLACE: a hard link cannot replace either.
+    if (::link(from.c_str(), to.c_str()) != 0) return fail();
+    if (::unlink(from.c_str()) != 0) {
+      const OsStatus st = fail();
+      ::unlink(to.c_str());
+      return st;
+    }
+    return std::nullopt;
+  }
+
+  OsStatus rename_over(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? std::nullopt : fail();
+  }
+
+  OsStatus remove_file(const std::string& path) override {
+    return ::unlink(path.c_str()) == 0 ? std::nullopt : fail();
+  }
+};
+
+}  // namespace
+
+FileOps& system_file_ops() {
+  static auto* ops = new SystemFileOps();  // leaked: detached jobs may outlive static destructors
+  return *ops;
+}
+
+}  // namespace vt

@@ -1,0 +1,56 @@
+#pragma once
+// The file operations a file job performs (create, copy, rename, remove,
+// flush), behind one small interface: the program uses the system's, tests
+// pass a fake that can make any single step fail. Nothing here replaces an
+// existing file except `rename_over`, and new files are created exclusively.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vt {
+
+// A failed system call: its errno and "{strerror} (os error {errno})".
+struct OsError {
+  int code = 0;
+  std::string text;
+};
+using OsStatus = std::optional<OsError>;  // absent: success
+
+OsError os_error(int code);
+
+class FileOps {
+ public:
+  virtual ~FileOps() = default;
+
+  // Whether a directory entry of that name exists; a link counts, dangling or not.
+  // A failed query counts as absent.
+  virtual bool exists(const std::string& path) const = 0;
+  // Size of a regular file (links followed).
+  virtual OsStatus file_size(const std::string& path, uint64_t& size) = 0;
+  // Creates the folder with every missing parent; an existing folder is fine.
+  virtual OsStatus make_dirs(const std::string& path) = 0;
+
+  virtual OsStatus open_read(const std::string& path, int& fd) = 0;
+  // O_CREAT|O_EXCL|O_NOFOLLOW: EEXIST when any entry of that name exists.
+  virtual OsStatus create_new(const std::string& path, int& fd) = 0;
+  // Copies up to `size` bytes from the start of `from` to `to` (copy_file_range,
+  // read/write where the kernel refuses it); `copied` says how many arrived,
+  // fewer when the source was shorter than announced.
+  virtual OsStatus copy_data(int from, int to, uint64_t size, uint64_t& copied) = 0;
+  virtual OsStatus write_data(int fd, const void* data, size_t size) = 0;
+  virtual OsStatus sync_data(int fd) = 0;  // fdatasync
+  virtual OsStatus close_file(int fd) = 0;
+  virtual OsStatus sync_folder(const std::string& folder) = 0;  // fsync of the folder entry
+
+  // Fails with EEXIST when `to` exists (renameat2 RENAME_NOREPLACE, else link + unlink).
+  virtual OsStatus rename_new(const std::string& from, const std::string& to) = 0;
+  // rename(2): atomically replaces `to`.
+  virtual OsStatus rename_over(const std::string& from, const std::string& to) = 0;
+  virtual OsStatus remove_file(const std::string& path) = 0;
+};
+
+// The real operations; one stateless instance for the whole process.
+FileOps& system_file_ops();
+
+}  // namespace vt

@@ -1,0 +1,110 @@
+#include "transfer/ingest_worker.h"
+
+#include <limits>
+
+#include "catalog/exif_summary.h"
+#include "catalog/photo_paths.h"
+#include "catalog/templates.h"
+#include "transfer/file_copy.h"
+#include "transfer/job_launch.h"
+#include "transfer/unique_destination.h"
+#include "util/unicode.h"
+
+namespace vt {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// "{stem}.{ext}" from the name template, the source's own stem when the
+// template gives nothing, the source's extension exactly as it is.
+std::string target_name(const IngestJob& job, const TemplateContext& ctx) {
+  const NameParts src = split_file_name(file_name_of(ctx.path));
+  std::string stem = sanitize_component(expand_template(job.name_template, ctx));
+  if (stem.empty()) stem = src.stem.empty() || !is_valid_utf8(src.stem) ? "photo" : std::string(src.stem);
+  if (src.ext && !src.ext->empty() && is_valid_utf8(*src.ext)) {
+    stem += '.';
+    stem += *src.ext;
+  }
+  return stem;
+}
+
+// The main copy's path, or the item's error text.
+PathOrError ingest_one(FileOps& ops, const IngestJob& job, const std::string& source, uint32_t seq) {
+  const ExifSummary exif = read_exif_summary(source);
+  const TemplateContext ctx{source, &exif, seq, 0};
+  const std::string name = target_name(job, ctx);
+  const std::vector<std::string> folders = expand_folder_names(job.subfolder_template, ctx);
+  PathOrError main = copy_verified(ops, source, job.dest_root, folders, name);
+  if (!main || !job.backup_root) return main;
+  const PathOrError backup = copy_verified(ops, source, *job.backup_root, folders, name);
+  if (!backup) return PathOrError{std::nullopt, backup_failure_error(backup.error)};
+  return main;
+}
+
+}  // namespace
+
+void ingest_worker(FileOps& ops, IngestJob job) {
+  const size_t total = job.sources.size();
+  size_t handled = 0;
+  for (size_t i = 0; i < total; ++i) {
+    if (job.cancel && job.cancel->load()) break;
+    const std::string& source = job.sources[i];
+    const uint64_t seq = std::min<uint64_t>(uint64_t(job.seq_start) + i, std::numeric_limits<uint32_t>::max());
+    JobProgress msg;
+    const std::string_view file = file_name_of(source);
+    if (is_valid_utf8(file)) msg.name = std::string(file);
+    PathOrError copy;
+    try {
+      copy = ingest_one(ops, job, source, uint32_t(seq));
+    } catch (const std::exception& e) {
+      copy = PathOrError{std::nullopt, e.what()};
+    } catch (...) {
+      copy = PathOrError{std::nullopt, "erreur inattendue"};
+    }
+    if (copy) {
+      msg.path = *copy.path;
+    } else {
+      msg.error = item_error(msg.name, copy.error);
+    }
+    msg.index = ++handled;
+    msg.total = total;
+    job.progress_tx.send(std::move(msg));
+  }
+  JobProgress end;
+  end.index = handled;
+  end.total = total;
+  end.done = true;
+  job.progress_tx.send(std::move(end));
+}
+
+namespace ingest {
+
+RunningJob start(std::vector<std::string> sources, std::string dest_root, std::string subfolder_template,
+                 std::string name_template, std::optional<std::string> backup_root, uint32_t seq_start,
+                 FileOps& ops) {
+  const size_t total = sources.size();
+  auto shared = std::make_shared<IngestJob>();
+  shared->sources = std::move(sources);
+  shared->dest_root = std::move(dest_root);
+  shared->subfolder_template = std::string(trimmed(subfolder_template));
+  shared->name_template = std::string(trimmed(name_template));
+  shared->backup_root = std::move(backup_root);
+  shared->seq_start = seq_start;
+  return launch_job(TransferMode::Ingest, total,
+                    [shared, &ops](const Sender<JobProgress>& tx, const CancelFlag& cancel) {
+                      IngestJob job = std::move(*shared);
+                      job.progress_tx = tx;
+                      job.cancel = cancel;
+                      ingest_worker(ops, std::move(job));
+                    });
+}
+
+}  // namespace ingest
+
+}  // namespace vt

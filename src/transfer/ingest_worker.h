@@ -1,0 +1,36 @@
+#pragma once
+// Ingest: verified, flushed copies of a card's photos into a main root and an
+// optional backup root, in sub-folders and under names from two templates.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_ops.h"
+#include "transfer/types.h"
+
+namespace vt {
+
+struct IngestJob {
+  Sender<JobProgress> progress_tx;
+  std::vector<std::string> sources;  // sorted by path
+  std::string dest_root;
+  std::string subfolder_template;  // trimmed
+  std::string name_template;       // trimmed
+  std::optional<std::string> backup_root;
+  uint32_t seq_start = 1;
+  std::shared_ptr<std::atomic<bool>> cancel;
+};
+
+// The thread body: one message per source handled, then the final message.
+void ingest_worker(FileOps& ops, IngestJob job);
+
+namespace ingest {
+// Builds the job (templates trimmed), starts its thread, returns the handle.
+RunningJob start(std::vector<std::string> sources, std::string dest_root, std::string subfolder_template,
+                 std::string name_template, std::optional<std::string> backup_root, uint32_t seq_start,
+                 FileOps& ops = system_file_ops());
+}  // namespace ingest
+
+}  // namespace vt

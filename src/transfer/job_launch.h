@@ -1,0 +1,25 @@
+#pragma once
+// Starting a file job's worker thread: the channel, the cancel flag and the
+// RunningJob the GUI keeps. A thread that cannot be created still ends the job
+// through the ordinary drain: its one error line and the final message are
+// queued before the RunningJob is returned.
+#include <functional>
+#include <memory>
+
+#include "transfer/types.h"
+
+namespace vt {
+
+using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+using JobBody = std::function<void(const Sender<JobProgress>&, const CancelFlag&)>;
+// Starts a detached thread; false when it cannot be created.
+using Spawner = std::function<bool(std::function<void()>)>;
+
+RunningJob launch_job(TransferMode kind, size_t total, JobBody body, const Spawner& spawn);
+// The same with the program's detached threads.
+RunningJob launch_job(TransferMode kind, size_t total, JobBody body);
+
+// "{} : {}" of an item's name and error text.
+std::string item_error(const std::string& name, const std::string& text);
+
+}  // namespace vt

@@ -1,0 +1,120 @@
+#include "transfer/rename_plan.h"
+
+#include <limits>
+#include <unordered_set>
+
+#include "catalog/photo_paths.h"
+#include "catalog/templates.h"
+#include "transfer/unique_destination.h"
+#include "util/unicode.h"
+
+namespace vt {
+
+namespace {
+
+// One spelling per path: repeated and trailing separators dropped, so that
+// paths equal component by component give equal keys.
+std::string path_key(std::string_view p) {
+  std::string k;
+  k.reserve(p.size());
+  for (char c : p) {
+    if (c == '/' && !k.empty() && k.back() == '/') continue;
+    k += c;
+  }
+  if (k.size() > 1 && k.back() == '/') k.pop_back();
+  return k;
+}
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+std::string replaced_name(const std::string& path, const std::string& name) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
+}
+
+const ExifSummary* exif_of(const RenameInputs& in, const std::string& path) {
+  const auto it = in.exif.find(path);
+  return it == in.exif.end() ? nullptr : &it->second;
+}
+
+bool memo_matches(const RenamePlanMemo& m, const RenameInputs& in, const std::vector<PhotoEntry>& targets) {
+  if (!m.valid || m.rename_template != in.rename_template || m.seq_start != in.seq_start ||
+      m.paths.size() != targets.size())
+    return false;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    if (m.paths[i] != targets[i].path || m.stars[i] != targets[i].meta.stars) return false;
+    const ExifSummary* e = exif_of(in, targets[i].path);
+    if (e ? !(m.exif[i] && *m.exif[i] == *e) : m.exif[i].has_value()) return false;
+  }
+  return true;
+}
+
+void fill_names(RenamePlanMemo& m, const RenameInputs& in, const std::vector<PhotoEntry>& targets) {
+  m = RenamePlanMemo{};
+  m.rename_template = std::string(in.rename_template);
+  m.seq_start = in.seq_start;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const PhotoEntry& t = targets[i];
+    const ExifSummary* exif = exif_of(in, t.path);
+    const uint64_t seq = std::min<uint64_t>(uint64_t(in.seq_start) + i, std::numeric_limits<uint32_t>::max());
+    const TemplateContext ctx{t.path, exif, uint32_t(seq), t.meta.stars};
+    std::string stem = sanitize_component(expand_template(in.rename_template, ctx));
+    const std::optional<std::string_view> ext = split_file_name(file_name_of(t.path)).ext;
+    std::string name;
+    if (!stem.empty()) {
+      name = stem;
+      if (ext && !ext->empty() && is_valid_utf8(*ext)) {
+        name += '.';
+        name += *ext;
+      }
+    }
+    m.paths.push_back(t.path);
+    m.stars.push_back(t.meta.stars);
+    m.exif.push_back(exif ? std::optional<ExifSummary>(*exif) : std::nullopt);
+    m.stems.push_back(std::move(stem));
+    m.new_names.push_back(std::move(name));
+  }
+  m.valid = true;
+}
+
+}  // namespace
+
+RenamePlan plan_rename(const FileOps& ops, const RenameInputs& in, const std::vector<PhotoEntry>& targets,
+                       RenamePlanMemo& memo) {
+  if (!memo_matches(memo, in, targets)) fill_names(memo, in, targets);
+  std::unordered_set<std::string> target_paths;
+  target_paths.reserve(targets.size());
+  for (const PhotoEntry& t : targets) target_paths.insert(path_key(t.path));
+  std::unordered_set<std::string> seen;
+  RenamePlan plan;
+  plan.entries.reserve(targets.size());
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const std::string& source = targets[i].path;
+    const std::string& stem = memo.stems[i];
+    bool conflict = true;
+    if (!stem.empty()) {
+      const bool duplicate = !seen.insert(ascii_lower(stem)).second;
+      const std::string dest = replaced_name(source, memo.new_names[i]);
+      if (path_key(dest) == path_key(source) || !ops.exists(dest)) {
+        conflict = duplicate;
+      } else {
+        conflict = duplicate || !target_paths.count(path_key(dest));
+      }
+    }
+    plan.entries.push_back(RenamePlanEntry{source, memo.new_names[i]});
+    if (conflict) ++plan.conflicts;
+  }
+  return plan;
+}
+
+RenamePlan plan_rename(const FileOps& ops, const RenameInputs& in, const std::vector<PhotoEntry>& targets) {
+  RenamePlanMemo memo;
+  return plan_rename(ops, in, targets, memo);
+}
+
+}  // namespace vt

@@ -1,0 +1,32 @@
+#include "transfer/unique_destination.h"
+
+#include "catalog/photo_paths.h"
+#include "util/unicode.h"
+
+namespace vt {
+
+NameParts split_file_name(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || name == "..") return NameParts{name, std::nullopt};
+  return NameParts{name.substr(0, dot), name.substr(dot + 1)};
+}
+
+std::string unique_destination(const FileOps& ops, const std::string& folder, std::string_view name) {
+  std::string first = join_path(folder, name);
+  if (!ops.exists(first)) return first;
+  const NameParts parts = split_file_name(name);
+  const std::string_view stem = parts.stem.empty() || !is_valid_utf8(parts.stem) ? "photo" : parts.stem;
+  const std::string_view ext = parts.ext && is_valid_utf8(*parts.ext) ? *parts.ext : std::string_view();
+  for (uint64_t n = 1;; ++n) {
+    std::string candidate(stem);
+    candidate += " (" + std::to_string(n) + ")";
+    if (!ext.empty()) {
+      candidate += '.';
+      candidate += ext;
+    }
+    std::string path = join_path(folder, candidate);
+    if (!ops.exists(path)) return path;
+  }
+}
+
+}  // namespace vt

@@ -1,0 +1,25 @@
+#pragma once
+// Free destination names: "{stem} ({n}).{ext}" after a taken one.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/file_ops.h"
+
+namespace vt {
+
+// A file name split the way file names split: at the last '.', unless that dot
+// is the first character (".hidden" is all stem) or the name is "..".
+struct NameParts {
+  std::string_view stem;
+  std::optional<std::string_view> ext;  // absent without a dot; may be empty ("x.")
+};
+NameParts split_file_name(std::string_view name);
+
+// The first path for `name` in `folder` that has no entry (a dangling link is
+// taken): the name itself, else "{stem} ({n}).{ext}" or "{stem} ({n})" for
+// n = 1, 2, … A stem that is missing or not UTF-8 becomes "photo"; an extension
+// that is not UTF-8 counts as empty. Only tests: callers create exclusively.
+std::string unique_destination(const FileOps& ops, const std::string& folder, std::string_view name);
+
+}  // namespace vt
