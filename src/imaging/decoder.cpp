@@ -153,23 +153,46 @@ OrError<ScaledDecode> load_raw_file(const std::string& path, bool full, uint32_t
   const size_t first_len = have + *got.value;
   auto cands = scan_embedded_jpegs({buf.data(), first_len}, 0);
   size_t total = first_len;
-  if (!candidates_suffice(cands, full) && f.size > first_len && first_len == kScanPrefix) {
+  bool rest_unread = f.size > first_len && first_len == kScanPrefix;
+  // The rest of the file, scanned by itself, its candidates after the first ones.
+  const auto read_rest = [&]() -> std::optional<std::string> {
+    rest_unread = false;
     const size_t rest = size_t(std::min<uint64_t>(f.size, kMaxRawRead) - first_len);
     buf.resize(first_len + rest);
     auto more = read_at(f, buf.data() + first_len, rest, first_len);
-    if (!more) return R::fail(more.error);
+    if (!more) return more.error;
     total = first_len + *more.value;
     auto later = scan_embedded_jpegs({buf.data() + first_len, total - first_len}, first_len);
     cands.insert(cands.end(), later.begin(), later.end());
+    return std::nullopt;
+  };
+  if (!candidates_suffice(cands, full) && rest_unread) {
+    if (auto e = read_rest()) return R::fail(*e);
   }
-  const auto pick = choose_candidate(cands, full);
-  if (!pick) return R::fail("no embedded JPEG preview found");
-  const std::span<const uint8_t> all(buf.data(), total);
-  const auto stream = all.subspan(cands[*pick].start, cands[*pick].end - cands[*pick].start);
-  std::optional<Orientation> o;
-  if (auto exif = TiffData::parse(all)) o = exif_orientation(*exif);
-  if (!o) o = jpeg_own_orientation(stream.data(), stream.size());
-  return decode_stream(stream, min_long, o);
+  // Candidates in order of preference until one decodes: a lossless raw-data
+  // stream or a false match in compressed data must not hide a real preview.
+  // When every candidate of the first part fails, the rest of the file is
+  // read for more.
+  std::vector<bool> tried;
+  std::string last_error = "no embedded JPEG preview found";
+  for (;;) {
+    tried.resize(cands.size(), false);
+    const std::span<const uint8_t> all(buf.data(), total);
+    std::optional<Orientation> file_o;
+    if (!cands.empty()) {
+      if (auto exif = TiffData::parse(all)) file_o = exif_orientation(*exif);
+    }
+    for (const size_t i : rank_candidates(cands, full)) {
+      if (tried[i]) continue;
+      tried[i] = true;
+      const auto stream = all.subspan(cands[i].start, cands[i].end - cands[i].start);
+      auto d = decode_stream(stream, min_long, file_o ? file_o : jpeg_own_orientation(stream.data(), stream.size()));
+      if (d) return d;
+      last_error = std::move(d.error);
+    }
+    if (!rest_unread) return R::fail(std::move(last_error));
+    if (auto e = read_rest()) return R::fail(*e);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "imaging/raw_preview.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "imaging/tiff_reader.h"
@@ -27,31 +28,67 @@ size_t find_end_marker(const uint8_t* b, size_t n, size_t from) {
   return std::string_view::npos;
 }
 
-// Marker walk of the stream b[0 .. j + 2): long side of its first frame header,
-// or 0 when the stream is rejected.
-uint32_t walk_markers(const uint8_t* b, size_t j) {
+bool is_standalone(uint8_t m) { return m == 0xD8 || m == 0xD9 || m == 0x01 || (m >= 0xD0 && m <= 0xD7); }
+
+// What the marker walk makes of the stream starting at s[0] (FF D8 FF).
+struct StreamWalk {
+  uint32_t long_side = 0;  // 0: rejected
+  size_t end = 0;          // just past the stream's FF D9, relative to its start
+};
+
+// Walks the markers of the stream at s[0 .. n) whose first FF D9 is at j. The
+// end marker is the first FF D9 after the segments the walk passes over, so an
+// end marker inside a segment (the EXIF thumbnail a camera nests in APP1)
+// belongs to that segment, not to the stream. Up to the frame header the walk
+// is strict; after it, it goes on over whole segments up to the start of scan
+// and stops quietly at anything else.
+StreamWalk walk_markers(const uint8_t* s, size_t n, size_t j) {
+  StreamWalk w;
   size_t k = 2;
-  for (;;) {
-    const uint8_t m = b[k];
+  // A segment ending at seg_end that holds the end marker (or its FF): the end
+  // moves to the next FF D9 after the segment, when there is one.
+  const auto pass_over = [&](size_t seg_end) {
+    if (seg_end <= j) return true;
+    if (seg_end > n) return false;
+    const size_t next = find_end_marker(s, n, seg_end);
+    if (next == std::string_view::npos) return false;
+    j = next;
+    return true;
+  };
+  for (;;) {  // before the frame header
+    const uint8_t m = s[k];
     if (m == 0xFF) {
-      if (++k >= j + 2) return 0;
+      if (++k >= j + 2) return w;
       continue;
     }
-    if (m == 0xD8 || m == 0xD9 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
-      if (++k > j) return 0;
+    if (is_standalone(m)) {
+      if (++k > j) return w;
       continue;
     }
-    if (m == 0xDA || k >= j) return 0;
-    const size_t len = size_t(b[k + 1]) << 8 | b[k + 2];
-    if (len < 2 || k + 1 + len > j + 2) return 0;
+    if (m == 0xDA || k >= j) return w;
+    const size_t len = size_t(s[k + 1]) << 8 | s[k + 2];
+    if (len < 2 || !pass_over(k + 1 + len)) return w;
     if (is_sof(m) && len > 6) {
-      const uint32_t h = uint32_t(b[k + 4]) << 8 | b[k + 5];
-      const uint32_t w = uint32_t(b[k + 6]) << 8 | b[k + 7];
-      return h > w ? h : w;
+      const uint32_t h = uint32_t(s[k + 4]) << 8 | s[k + 5];
+      const uint32_t wd = uint32_t(s[k + 6]) << 8 | s[k + 7];
+      w.long_side = h > wd ? h : wd;
+      k += 1 + len;
+      break;
     }
     k += 1 + len;
-    if (k > j) return 0;
+    if (k > j) return w;
   }
+  // Tables between the frame header and the scan.
+  while (k + 3 < j && s[k] == 0xFF) {
+    while (k + 3 < j && s[k + 1] == 0xFF) ++k;
+    const uint8_t m = s[k + 1];
+    if (m == 0xDA || m == 0x00 || is_standalone(m)) break;
+    const size_t len = size_t(s[k + 2]) << 8 | s[k + 3];
+    if (len < 2 || !pass_over(k + 2 + len)) break;
+    k += 2 + len;
+  }
+  w.end = j + 2;
+  return w;
 }
 
 }  // namespace
@@ -59,7 +96,18 @@ uint32_t walk_markers(const uint8_t* b, size_t j) {
 std::vector<JpegCandidate> scan_embedded_jpegs(std::span<const uint8_t> bytes, uint64_t base) {
   std::vector<JpegCandidate> out;
   const uint8_t* b = bytes.data();
-  const size_t n = bytes.size();
+  // Nothing after the last FF D9 can belong to a complete stream: cutting the
+  // buffer there keeps every end-marker search from running to the buffer's
+  // end again and again.
+  size_t n = 0;
+  for (size_t i = bytes.size(); n == 0;) {  // FF searched in b[0 .. i - 1)
+    if (i < 2) return out;
+    const void* ff = ::memrchr(b, 0xFF, i - 1);
+    if (!ff) return out;
+    const size_t at = size_t(static_cast<const uint8_t*>(ff) - b);
+    if (b[at + 1] == 0xD9) n = at + 2;
+    i = at + 1;
+  }
   size_t p = 0;
   while (p + 3 < n) {
     const void* hit = std::memchr(b + p, 0xFF, n - 3 - p);
@@ -69,32 +117,35 @@ std::vector<JpegCandidate> scan_embedded_jpegs(std::span<const uint8_t> bytes, u
       ++p;
       continue;
     }
-    const size_t end_at = find_end_marker(b, n, p + 2);
-    // No end marker after this start means none after any later start either:
-    // stopping here gives the same result as trying every later byte, in linear time.
-    if (end_at == std::string_view::npos) break;
-    const size_t j = end_at - p;
-    if (j + 2 >= kMinStream) {
-      if (const uint32_t side = walk_markers(b + p, j))
-        out.push_back({base + p, base + p + j + 2, side});
+    const size_t first_end = find_end_marker(b, n, p + 2);
+    if (first_end == std::string_view::npos) break;
+    const StreamWalk w = walk_markers(b + p, n - p, first_end - p);
+    // A rejected stream ends at its first FF D9, where scanning resumes.
+    if (!w.long_side) {
+      p = first_end + 2;
+      continue;
     }
-    p += j + 2;
+    if (w.end >= kMinStream) out.push_back({base + p, base + p + w.end, w.long_side});
+    p += w.end;
   }
   return out;
 }
 
-std::optional<size_t> choose_candidate(const std::vector<JpegCandidate>& c, bool full) {
-  if (c.empty()) return std::nullopt;
-  size_t largest = 0;
-  for (size_t i = 1; i < c.size(); ++i) {
-    if (full ? c[i].long_side >= c[largest].long_side : c[i].long_side > c[largest].long_side) largest = i;
-  }
-  if (full) return largest;
-  std::optional<size_t> best;
-  for (size_t i = 0; i < c.size(); ++i) {
-    if (c[i].long_side >= kQuickMinSide && (!best || c[i].long_side < c[*best].long_side)) best = i;
-  }
-  return best ? best : std::optional<size_t>(largest);
+std::vector<size_t> rank_candidates(const std::vector<JpegCandidate>& c, bool full) {
+  std::vector<size_t> order(c.size());
+  for (size_t i = 0; i < c.size(); ++i) order[i] = full ? c.size() - 1 - i : i;
+  // Quick: every preview that reaches the minimum, smallest first, then the
+  // smaller ones, largest first. Full: largest first. Ties keep the order
+  // above: file order (quick), reverse file order (full).
+  const auto before = [&](size_t a, size_t b) {
+    const uint32_t x = c[a].long_side, y = c[b].long_side;
+    if (full) return x > y;
+    const bool xa = x >= kQuickMinSide, ya = y >= kQuickMinSide;
+    if (xa != ya) return xa;
+    return xa ? x < y : x > y;
+  };
+  std::stable_sort(order.begin(), order.end(), before);
+  return order;
 }
 
 bool candidates_suffice(const std::vector<JpegCandidate>& c, bool full) {

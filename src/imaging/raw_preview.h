@@ -18,12 +18,16 @@ struct JpegCandidate {
 };
 
 // Complete JPEG streams (>= 8192 bytes, frame header before the scan) in file
-// order; `base` is added to every offset. One forward pass, linear time.
+// order; `base` is added to every offset. A stream ends at the first FF D9
+// after the segments its header walk passes over, so a thumbnail nested in an
+// APP segment stays inside its preview. One forward pass.
 std::vector<JpegCandidate> scan_embedded_jpegs(std::span<const uint8_t> bytes, uint64_t base);
 
-// Quick: smallest long side >= 768 (first among equals), else the largest
-// (first among equals). Full: the largest, last among equals.
-std::optional<size_t> choose_candidate(const std::vector<JpegCandidate>& c, bool full);
+// Indexes of the candidates in the order they are tried. Quick: the smallest
+// long side >= 768 first (first among equals), else the largest (first among
+// equals); full: the largest, last among equals. The rest follow by the same
+// preference, so a stream that fails to decode gives way to the next.
+std::vector<size_t> rank_candidates(const std::vector<JpegCandidate>& c, bool full);
 
 // Whether a candidate list is enough without reading the rest of the file.
 bool candidates_suffice(const std::vector<JpegCandidate>& c, bool full);

@@ -107,6 +107,39 @@ Bytes pad_to(Bytes jpeg, size_t total) {
   return jpeg;
 }
 
+Bytes with_exif_thumbnail(Bytes jpeg, const Bytes& thumb) {
+  const auto exif = [&](uint32_t at) {
+    return tiff({false, {short_entry(0x0112, 1)},
+                 std::vector<Entry>{long_entry(0x0201, at), long_entry(0x0202, uint32_t(thumb.size()))}});
+  };
+  const Bytes t = exif(uint32_t(exif(0).size()));  // the thumbnail right after the structure
+  Bytes payload{'E', 'x', 'i', 'f', 0, 0};
+  payload.insert(payload.end(), t.begin(), t.end());
+  payload.insert(payload.end(), thumb.begin(), thumb.end());
+  if (payload.size() > 65533) throw std::runtime_error("thumbnail too long for one APP1 segment");
+  return insert_segment(std::move(jpeg), 0xE1, payload);
+}
+
+Bytes as_lossless(Bytes jpeg) {
+  for (size_t i = 2; i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 1] = 0xC3;
+      return jpeg;
+    }
+  }
+  throw std::runtime_error("no baseline frame header");
+}
+
+Bytes false_match(uint16_t w, uint16_t h, size_t len, uint32_t seed) {
+  Bytes b{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w),
+          0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
+  std::mt19937 rng(seed);
+  for (size_t i = 0; i < len; ++i) b.push_back(uint8_t(rng() % 255));
+  b.push_back(0xFF);
+  b.push_back(0xD9);
+  return b;
+}
+
 Entry short_entry(uint16_t tag, uint16_t v, bool be) {
   Bytes b;
   put16(b, v, be);
@@ -180,6 +213,19 @@ Bytes raw_file(const RawSpec& s) {
     std::copy(blob.begin(), blob.end(), out.begin() + std::ptrdiff_t(at));
   }
   if (out.size() < s.size) out.resize(s.size, 0);
+  return out;
+}
+
+Bytes raf_like(const Bytes& jpeg, size_t raw_data_len) {
+  const std::string magic = "FUJIFILMCCD-RAW 0201FF129502";
+  Bytes out(magic.begin(), magic.end());
+  out.resize(84, 0);
+  put32(out, 160, true);
+  put32(out, uint32_t(jpeg.size()), true);
+  out.resize(160, 0);
+  out.insert(out.end(), jpeg.begin(), jpeg.end());
+  std::mt19937 rng(5);
+  for (size_t i = 0; i < raw_data_len; ++i) out.push_back(uint8_t(rng()));
   return out;
 }
 

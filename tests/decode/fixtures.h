@@ -30,6 +30,16 @@ Bytes pad_to(Bytes jpeg, size_t total);
 // Inserts a marker segment (marker byte, payload) right after SOI.
 Bytes insert_segment(Bytes jpeg, uint8_t marker, const Bytes& payload);
 
+// A JPEG carrying `thumb` as its EXIF thumbnail (APP1 "Exif", IFD1 pointer),
+// as cameras write the previews they embed in RAW files.
+Bytes with_exif_thumbnail(Bytes jpeg, const Bytes& thumb);
+// The stream with its baseline frame header turned into a lossless one (C3),
+// which the scanner accepts and the decoder refuses, as raw data in a CR2 or DNG.
+Bytes as_lossless(Bytes jpeg);
+// A false match in compressed raw data: SOI, a frame header of w x h, then
+// `len` bytes in all of noise without FF, then EOI.
+Bytes false_match(uint16_t w, uint16_t h, size_t len, uint32_t seed);
+
 // TIFF structure writer: little- or big-endian, IFD0, optional IFD1.
 struct Entry {
   uint16_t tag;
@@ -51,6 +61,10 @@ Bytes tiff(const TiffSpec& s);
 // APP1 "Exif\0\0" payload holding IFD0 with one Orientation field.
 Bytes exif_orientation_payload(uint32_t value, bool big_endian, uint16_t type = 3);
 Bytes with_orientation(Bytes jpeg, uint32_t value, bool big_endian = false, uint16_t type = 3);
+
+// A RAF-like file: a magic text instead of a TIFF header, the JPEG's offset
+// and length at byte 84 (big-endian), the JPEG at 160, raw data after it.
+Bytes raf_like(const Bytes& jpeg, size_t raw_data_len);
 
 // A RAW-like file: a TIFF header (IFD0 orientation, IFD1 thumbnail pointer)
 // followed by blobs at absolute offsets, zero-filled to at least `size`.

@@ -45,10 +45,14 @@ Bytes cat(std::vector<Bytes> parts) {
 
 TEST(ScanEmbeddedJpegs, JudgesEachStream) {
   const Bytes junk(37, 0x55);
-  // A small JPEG with its own EXIF-style thumbnail inside APP1: the first FF D9 is the thumbnail's.
-  const Bytes inner = stream(200, {sof(0xC0, 16, 16), kSos});
+  // A preview carrying its own EXIF-style thumbnail inside APP1: the first FF D9
+  // is the thumbnail's, yet the stream is the preview and the thumbnail (itself
+  // long enough to count) is not reported inside it.
+  const Bytes inner = stream(9000, {sof(0xC0, 120, 160), kSos});
   Bytes app1{0xFF, 0xE1, uint8_t((inner.size() + 2) >> 8), uint8_t((inner.size() + 2) & 0xFF)};
   app1.insert(app1.end(), inner.begin(), inner.end());
+  // A table between the frame header and the scan whose bytes read FF D9.
+  const Bytes dht{0xFF, 0xC4, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD9};
   struct Case {
     const char* what;
     Bytes s;
@@ -66,7 +70,9 @@ TEST(ScanEmbeddedJpegs, JudgesEachStream) {
       {"fill bytes and RST markers", stream(9000, {Bytes{0xFF, 0xFF, 0xFF, 0xD0, 0xFF, 0x01}, sof(0xC9, 640, 480)}), 640},
       {"length below 2", stream(9000, {Bytes{0xFF, 0xE0, 0x00, 0x01}, sof(0xC0, 1, 1)}), std::nullopt},
       {"segment past the end marker", stream(9000, {Bytes{0xFF, 0xE0, 0x30, 0x00}, sof(0xC0, 1, 1)}), std::nullopt},
-      {"thumbnail inside APP1", cat({stream(9000, {app1, sof(0xC0, 4000, 6000), kSos})}), std::nullopt},
+      {"thumbnail inside APP1", stream(30000, {app1, sof(0xC0, 4000, 6000), kSos}), 6000},
+      {"thumbnail inside APP1, scan first", stream(30000, {app1, kSos, sof(0xC0, 4000, 6000)}), std::nullopt},
+      {"table after the frame header", stream(9000, {sof(0xC0, 300, 400), dht, kSos}), 400},
   };
   for (const Case& c : cases) {
     const Bytes buf = cat({junk, c.s, junk});
@@ -113,25 +119,28 @@ TEST(ScanEmbeddedJpegs, RepeatedStartMarkersScanInLinearTime) {
   EXPECT_EQ(got[0].long_side, 2000u);
 }
 
-TEST(ChooseCandidate, QuickAndFullModes) {
+TEST(RankCandidates, QuickAndFullModes) {
+  // The first index is the chosen stream; the others are the fallbacks, by the same preference.
+  using Order = std::vector<size_t>;
   struct Case {
     std::vector<uint32_t> sides;
-    std::optional<size_t> quick, full;
+    Order quick, full;
   };
   const Case cases[] = {
-      {{1616, 1024, 6000}, 1, 2},
-      {{6000, 6000}, 0, 1},           // full: the later of equals
-      {{1024, 500, 1024}, 0, 2},      // quick: the earlier of equals
-      {{640}, 0, 0},                  // nothing reaches 768: the largest
-      {{500, 700, 700, 20}, 1, 2},    // the largest, first (quick) or last (full) of equals
-      {{767, 768}, 1, 1},
-      {{}, std::nullopt, std::nullopt},
+      {{1616, 1024, 6000}, {1, 0, 2}, {2, 0, 1}},
+      {{6000, 6000}, {0, 1}, {1, 0}},                   // full: the later of equals
+      {{1024, 500, 1024}, {0, 2, 1}, {2, 0, 1}},        // quick: the earlier of equals
+      {{640}, {0}, {0}},                                // nothing reaches 768: the largest
+      {{500, 700, 700, 20}, {1, 2, 0, 3}, {2, 1, 0, 3}},  // the largest, first (quick) or last (full) of equals
+      {{767, 768}, {1, 0}, {1, 0}},
+      {{900, 300, 5000, 768, 600}, {3, 0, 2, 4, 1}, {2, 0, 3, 4, 1}},  // quick: those >= 768 rising, then falling
+      {{}, {}, {}},
   };
   for (const Case& c : cases) {
     std::vector<JpegCandidate> cands;
     for (uint32_t s : c.sides) cands.push_back({cands.size() * 10, cands.size() * 10 + 5, s});
-    EXPECT_EQ(choose_candidate(cands, false), c.quick) << ::testing::PrintToString(c.sides);
-    EXPECT_EQ(choose_candidate(cands, true), c.full) << ::testing::PrintToString(c.sides);
+    EXPECT_EQ(rank_candidates(cands, false), c.quick) << ::testing::PrintToString(c.sides);
+    EXPECT_EQ(rank_candidates(cands, true), c.full) << ::testing::PrintToString(c.sides);
   }
 }
 

@@ -161,6 +161,9 @@ TEST(LoadRaw, PreviewChoice) {
   const Bytes p1616 = preview(1616, 16, R, 20000), p1024 = preview(1024, 16, W, 20000),
               p6000 = preview(6000, 16, B, 40000), p640 = preview(640, 16, R, 9000);
   const Bytes p1024r = preview(1024, 16, R, 20000), p6000r = preview(6000, 16, R, 40000);
+  // Streams the scanner accepts but no decoder reads: lossless raw data and a false match.
+  const Bytes lossless1024 = fx::as_lossless(p1024r), lossless6000 = fx::as_lossless(p6000r);
+  const Bytes false6000 = fx::false_match(6000, 4000, 30000, 1);
   const RawCase cases[] = {
       {"EXIF thumbnail in quick mode only",
        {std::nullopt, std::pair{4096u, 2000u}, {{4096, thumb}, {65536, p1616}, {200000, p1024}, {400000, p6000}}},
@@ -180,6 +183,13 @@ TEST(LoadRaw, PreviewChoice) {
        {std::nullopt, std::nullopt, {{MiB, p640}, {8 * MiB - 10000, p6000}}, 9 * MiB}, 640, 16, R, 640, 16, R},
       {"stream past 8 MiB read only when needed",
        {std::nullopt, std::nullopt, {{MiB, p1024}, {8 * MiB + 4096, p6000}}}, 1024, 16, W, 1024, 16, W},
+      {"largest is lossless raw data",
+       {std::nullopt, std::nullopt, {{8192, p1616}, {100000, lossless6000}}}, 1616, 16, R, 1616, 16, R},
+      {"raw data and a false match before the preview",
+       {std::nullopt, std::nullopt, {{8192, lossless1024}, {50000, false6000}, {100000, p1616}}}, 1616, 16, R,
+       1616, 16, R},
+      {"undecodable first 8 MiB: the rest is read",
+       {std::nullopt, std::nullopt, {{MiB, lossless1024}, {8 * MiB + 4096, p6000}}}, 6000, 16, B, 6000, 16, B},
   };
   for (const RawCase& c : cases) {
     const std::string path = dir.file("raw.CR2");
@@ -214,6 +224,22 @@ TEST(LoadRaw, NoUsablePreview) {
       EXPECT_EQ(r.error, "no embedded JPEG preview found");
     }
   }
+}
+
+TEST(LoadRaw, EveryCandidateFailing) {
+  fx::TempDir dir;
+  const std::string path = dir.file("x.dng");
+  // Quick tries the lossless 1024 first and the false match last; full the other way round.
+  fx::write_file(path, fx::raw_file({std::nullopt, std::nullopt,
+                                     {{8192, fx::as_lossless(preview(1024, 16, R, 20000))},
+                                      {50000, fx::false_match(6000, 4000, 30000, 1)}}}));
+  const auto q = load_image(path, false), f = load_image(path, true);
+  ASSERT_FALSE(q);
+  ASSERT_FALSE(f);
+  EXPECT_NE(f.error.find("0xc3"), std::string::npos) << f.error;
+  EXPECT_EQ(q.error.find("0xc3"), std::string::npos) << q.error;
+  EXPECT_FALSE(q.error.empty());
+  EXPECT_NE(q.error, "no embedded JPEG preview found");
 }
 
 TEST(LoadRaw, OrientationSources) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "decode/fixtures.h"
+#include "imaging/decoder.h"
 #include "imaging/thumb_cache.h"
 
 namespace vt {
@@ -236,6 +237,28 @@ TEST_F(Thumbs, RawThumbnailFromItsEmbeddedPreview) {
   const std::string cache = *thumbnail_cache_path(raw);
   EXPECT_TRUE(cache.ends_with("_img.jpg")) << cache;
   EXPECT_EQ(header_of(fx::read_file(cache)).w, 256);
+}
+
+TEST_F(Thumbs, PreviewCarryingItsOwnExifThumbnail) {
+  // A red 160 x 120 thumbnail, long enough to count as a stream, inside the blue preview's APP1.
+  const Bytes thumb = fx::pad_to(fx::jpeg_solid(160, 120, fx::kRed), 12000);
+  const Bytes preview = fx::with_exif_thumbnail(fx::jpeg_solid(1620, 1080, fx::kBlue, 50), thumb);
+  const std::pair<const char*, Bytes> files[] = {
+      {"DSCF0001.RAF", fx::raf_like(preview, 300000)},
+      {"DSC_0001.NEF", fx::raw_file({std::nullopt, std::nullopt, {{4096, preview}}, 400000})},
+  };
+  for (const auto& [name, bytes] : files) {
+    const std::string raw = photo(name, bytes);
+    const auto t = load_thumbnail(raw);
+    ASSERT_TRUE(t) << name << ": " << t.error;
+    EXPECT_EQ(t.value->width, 384u) << name;
+    EXPECT_EQ(t.value->height, 256u) << name;
+    EXPECT_TRUE(near(centre(*t.value), fx::kBlue)) << name;
+    const auto loupe = load_loupe_image(raw);
+    ASSERT_TRUE(loupe) << name << ": " << loupe.error;
+    EXPECT_EQ(loupe.value->width, 1620u) << name;
+    EXPECT_TRUE(near(centre(*loupe.value), fx::kBlue)) << name;
+  }
 }
 
 }  // namespace
