@@ -49,6 +49,18 @@ PixelImage to_rgb(const PixelImage& img) {
   return out;
 }
 
+void cmyk_to_rgb(PixelImage& img) {
+  const size_t n = size_t(img.width) * img.height;
+  uint8_t* p = img.pixels.data();
+  // In place: pixel i is written at 3i, behind the read position 4i.
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned k = p[i * 4 + 3];
+    for (size_t c = 0; c < 3; ++c) p[i * 3 + c] = uint8_t((p[i * 4 + c] * k + 127) / 255);
+  }
+  img.channels = 3;
+  img.pixels.resize(n * 3);
+}
+
 void premultiply_alpha(ColorImage& img) {
   for (size_t i = 3; i < img.rgba.size(); i += 4) {
     const unsigned a = img.rgba[i];

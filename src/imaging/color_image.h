@@ -42,6 +42,12 @@ struct OrError {
 ColorImage to_rgba(const PixelImage& img);
 // 8-bit RGB (alpha dropped, grey replicated).
 PixelImage to_rgb(const PixelImage& img);
+// 4-channel CMYK from a JPEG decoder to RGB in place, without colour
+// management: each channel is (1 - ink) * (1 - black). The samples hold
+// 255 - ink, the convention of the Adobe applications (which mark their files
+// with an APP14 segment) that every JPEG decoder follows for CMYK and YCCK,
+// with or without that segment.
+void cmyk_to_rgb(PixelImage& img);
 // Unmultiplied RGBA to premultiplied in place (c·a/255 rounded); opaque pixels are unchanged.
 void premultiply_alpha(ColorImage& img);
 

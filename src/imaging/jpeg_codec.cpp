@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "imaging/tiff_reader.h"
+
 namespace vt {
 
 namespace {
@@ -42,6 +44,29 @@ std::string fail_and_renew(Handle& handle) {
   return text;
 }
 
+bool is_frame_header(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
+
+// Progressive, or a first scan without every component: libjpeg then keeps
+// the coefficients of the whole image, whatever the output scale.
+bool needs_whole_image_buffer(const uint8_t* data, size_t size) {
+  bool whole = false;
+  size_t components = 0;
+  for_each_jpeg_segment({data, size}, [&](uint8_t m, std::span<const uint8_t> p) {
+    if (is_frame_header(m) && p.size() >= 6) {
+      components = p[5];
+      if ((m & 0x03) == 0x02) whole = true;  // C2, C6, CA, CE: progressive
+    }
+    if (m == 0xDA && !p.empty() && p[0] < components) whole = true;
+    return !whole;
+  });
+  return whole;
+}
+
+std::string too_large(int w, int h) {
+  return "Image trop grande : " + std::to_string(w) + " × " + std::to_string(h) +
+         " pixels, au-delà de la limite de 512 Mio en mémoire";
+}
+
 }  // namespace
 
 OrError<JpegDecode> decode_jpeg(const uint8_t* data, size_t size, uint32_t min_long, JpegStrictness strict) {
@@ -57,9 +82,6 @@ OrError<JpegDecode> decode_jpeg(const uint8_t* data, size_t size, uint32_t min_l
   if (tjDecompressHeader3(h, data, (unsigned long)size, &w, &ht, &subsamp, &colorspace) != 0)
     return R::fail(fail_and_renew(handle));
   if (w <= 0 || ht <= 0) return R::fail("JPEG image has no pixels");
-  if (uint64_t(w) * uint64_t(ht) * 4 > kMaxDecodeBytes)
-    return R::fail("image too large: " + std::to_string(w) + " x " + std::to_string(ht) +
-                   " pixels exceed the 512 MiB memory limit");
   int sw = w, sh = ht;
   if (min_long > 0) {
     int n = 0;
@@ -73,19 +95,27 @@ OrError<JpegDecode> decode_jpeg(const uint8_t* data, size_t size, uint32_t min_l
       }
     }
   }
+  // The budget holds for what is decoded, so a panorama far beyond it at full
+  // size still gives its DCT-scaled thumbnail and preview; a stream decoded
+  // through a whole-image buffer is held to it at full size.
+  const bool whole = needs_whole_image_buffer(data, size);
+  const uint64_t held = whole ? uint64_t(w) * uint64_t(ht) : uint64_t(sw) * uint64_t(sh);
+  if (held * 4 > kMaxDecodeBytes) return R::fail(too_large(w, ht));
   const bool grey = colorspace == TJCS_GRAY;
-  const int pf = grey ? TJPF_GRAY : TJPF_RGB;
+  const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
+  const int pf = grey ? TJPF_GRAY : cmyk ? TJPF_CMYK : TJPF_RGB;
   JpegDecode out;
   out.full_width = uint32_t(w);
   out.full_height = uint32_t(ht);
   out.image.width = uint32_t(sw);
   out.image.height = uint32_t(sh);
-  out.image.channels = grey ? 1 : 3;
+  out.image.channels = grey ? 1 : cmyk ? 4 : 3;
   out.image.pixels.resize(size_t(sw) * sh * out.image.channels);
   if (tjDecompress2(h, data, (unsigned long)size, out.image.pixels.data(), sw, 0, sh, pf, TJFLAG_LIMITSCANS) != 0) {
     const bool warning = tjGetErrorCode(h) == TJERR_WARNING;
     if (!warning || strict == JpegStrictness::RejectWarnings) return R::fail(fail_and_renew(handle));
   }
+  if (cmyk) cmyk_to_rgb(out.image);
   return R::ok(std::move(out));
 }
 

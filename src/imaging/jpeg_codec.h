@@ -8,7 +8,8 @@
 
 namespace vt {
 
-// Pixel budget of one decode, checked on the header before any allocation.
+// Pixel budget of one decode, checked on the header, for the size after DCT
+// scaling, before any allocation.
 inline constexpr uint64_t kMaxDecodeBytes = uint64_t(512) << 20;  // width * height * 4
 
 enum class JpegStrictness {
@@ -17,7 +18,7 @@ enum class JpegStrictness {
 };
 
 struct JpegDecode {
-  PixelImage image;  // grey or RGB, possibly shrunk in the DCT domain
+  PixelImage image;  // grey or RGB (CMYK and YCCK converted), possibly shrunk in the DCT domain
   uint32_t full_width = 0;
   uint32_t full_height = 0;
 };

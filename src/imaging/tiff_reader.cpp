@@ -125,11 +125,11 @@ const TiffField* TiffData::find(TiffDir dir, uint16_t tag) const {
   return nullptr;
 }
 
-std::optional<std::span<const uint8_t>> jpeg_exif_payload(std::span<const uint8_t> j) {
-  if (j.size() < 4 || j[0] != 0xFF || j[1] != 0xD8) return std::nullopt;
+void for_each_jpeg_segment(std::span<const uint8_t> j, const JpegSegmentVisitor& visit) {
+  if (j.size() < 4 || j[0] != 0xFF || j[1] != 0xD8) return;
   size_t k = 2;
   while (k + 4 <= j.size()) {
-    if (j[k] != 0xFF) return std::nullopt;
+    if (j[k] != 0xFF) return;
     const uint8_t m = j[k + 1];
     if (m == 0xFF) {  // fill byte
       ++k;
@@ -139,17 +139,23 @@ std::optional<std::span<const uint8_t>> jpeg_exif_payload(std::span<const uint8_
       k += 2;
       continue;
     }
-    if (m == 0xDA || m == 0xD9) return std::nullopt;
+    if (m == 0xD9) return;
     const size_t len = size_t(j[k + 2]) << 8 | j[k + 3];
-    if (len < 2 || k + 2 + len > j.size()) return std::nullopt;
-    if (m == 0xE1 && len >= 8) {
-      const uint8_t* p = &j[k + 4];
-      if (p[0] == 'E' && p[1] == 'x' && p[2] == 'i' && p[3] == 'f' && p[4] == 0 && p[5] == 0)
-        return j.subspan(k + 10, len - 8);
-    }
+    if (len < 2 || k + 2 + len > j.size()) return;
+    if (!visit(m, j.subspan(k + 4, len - 2)) || m == 0xDA) return;
     k += 2 + len;
   }
-  return std::nullopt;
+}
+
+std::optional<std::span<const uint8_t>> jpeg_exif_payload(std::span<const uint8_t> j) {
+  std::optional<std::span<const uint8_t>> found;
+  for_each_jpeg_segment(j, [&](uint8_t m, std::span<const uint8_t> p) {
+    if (m == 0xE1 && p.size() >= 6 && p[0] == 'E' && p[1] == 'x' && p[2] == 'i' && p[3] == 'f' && p[4] == 0 &&
+        p[5] == 0)
+      found = p.subspan(6);
+    return !found && m != 0xDA;
+  });
+  return found;
 }
 
 }  // namespace vt

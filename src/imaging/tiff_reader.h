@@ -5,6 +5,7 @@
 // makernotes are not parsed. Never throws on bad input: parse gives none.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,6 +52,13 @@ class TiffData {
   std::vector<TiffField> dirs_[3];
   bool big_endian_ = false;
 };
+
+// Calls visit(marker, payload) for each marker segment of a JPEG stream from
+// SOI up to and including its first start of scan, skipping fill bytes and
+// markers without a length; stops when visit returns false, at EOI and at
+// anything malformed.
+using JpegSegmentVisitor = std::function<bool(uint8_t marker, std::span<const uint8_t> payload)>;
+void for_each_jpeg_segment(std::span<const uint8_t> jpeg, const JpegSegmentVisitor& visit);
 
 // The TIFF bytes of the first APP1 "Exif\0\0" segment of a JPEG stream
 // (markers walked from SOI up to the first scan).

@@ -86,6 +86,55 @@ Bytes jpeg_noisy(int w, int h, uint32_t seed, int quality) {
   return compress(px, w, h, quality, TJSAMP_420);
 }
 
+Bytes jpeg_ycck_quadrants(int w, int h, const std::array<Ink, 4>& inks) {
+  std::vector<uint8_t> px(size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Ink& i = inks[(x < w / 2 ? 0 : 1) + (y < h / 2 ? 0 : 2)];
+      uint8_t* p = &px[(size_t(y) * w + x) * 4];
+      p[0] = uint8_t(255 - i.c);
+      p[1] = uint8_t(255 - i.m);
+      p[2] = uint8_t(255 - i.y);
+      p[3] = uint8_t(255 - i.k);
+    }
+  tjhandle t = tjInitCompress();
+  unsigned char* buf = nullptr;
+  unsigned long len = 0;
+  if (tjCompress2(t, px.data(), w, 0, h, TJPF_CMYK, &buf, &len, TJSAMP_444, 95, 0) != 0)
+    throw std::runtime_error(tjGetErrorStr2(t));
+  Bytes out(buf, buf + len);
+  tjFree(buf);
+  tjDestroy(t);
+  return out;
+}
+
+Bytes jpeg_grey_panorama(uint16_t w, uint16_t h) {
+  // One 16 x 16 mid-grey MCU: every coefficient is 0, so its entropy-coded
+  // data is the same for every MCU of a larger picture (no DC change).
+  const Bytes one = compress(std::vector<uint8_t>(16 * 16 * 3, 128), 16, 16, 75, TJSAMP_420);
+  size_t sos = 2;
+  while (!(one[sos] == 0xFF && one[sos + 1] == 0xDA)) sos += 2 + (size_t(one[sos + 2]) << 8 | one[sos + 3]);
+  const size_t data = sos + 2 + (size_t(one[sos + 2]) << 8 | one[sos + 3]);
+  const Bytes mcu(one.begin() + std::ptrdiff_t(data), one.end() - 2);
+  if (mcu.size() != 4) throw std::runtime_error("unexpected MCU coding");
+  Bytes out(one.begin(), one.begin() + std::ptrdiff_t(data));
+  for (size_t i = 2; i + 8 < out.size(); ++i) {
+    if (out[i] == 0xFF && out[i + 1] == 0xC0) {
+      out[i + 5] = uint8_t(h >> 8);
+      out[i + 6] = uint8_t(h);
+      out[i + 7] = uint8_t(w >> 8);
+      out[i + 8] = uint8_t(w);
+      break;
+    }
+  }
+  const size_t mcus = size_t(w / 16) * (h / 16);
+  out.reserve(out.size() + mcus * 4 + 2);
+  for (size_t i = 0; i < mcus; ++i) out.insert(out.end(), mcu.begin(), mcu.end());
+  out.push_back(0xFF);
+  out.push_back(0xD9);
+  return out;
+}
+
 Bytes insert_segment(Bytes jpeg, uint8_t marker, const Bytes& payload) {
   Bytes seg{0xFF, marker, uint8_t((payload.size() + 2) >> 8), uint8_t((payload.size() + 2) & 0xFF)};
   seg.insert(seg.end(), payload.begin(), payload.end());

@@ -1,6 +1,7 @@
 #pragma once
 // Test pictures and files built on the spot: JPEG streams from TurboJPEG, EXIF
 // blocks and TIFF-structured RAW-like files written byte by byte.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,17 @@ Bytes jpeg_solid(int w, int h, Rgb c, int quality = 90);
 Bytes jpeg_quadrants(int w, int h, Rgb tl, Rgb tr, Rgb bl, Rgb br);
 // Camera-like noisy content (gradients plus grain), 4:2:0.
 Bytes jpeg_noisy(int w, int h, uint32_t seed, int quality);
+
+// Ink amounts of a CMYK picture, 0 = none.
+struct Ink {
+  uint8_t c, m, y, k;
+};
+// A YCCK JPEG (TurboJPEG's form of CMYK, with Adobe's APP14 segment) of four
+// solid quadrants, the samples stored inverted (255 - ink) as Adobe does.
+Bytes jpeg_ycck_quadrants(int w, int h, const std::array<Ink, 4>& inks);
+// A baseline 4:2:0 JPEG of w x h mid-grey pixels (multiples of 16), built
+// MCU by MCU without ever holding the pixels: 4 bytes per 16 x 16 block.
+Bytes jpeg_grey_panorama(uint16_t w, uint16_t h);
 
 // COM segments inserted after SOI so the stream is exactly `total` bytes.
 Bytes pad_to(Bytes jpeg, size_t total);

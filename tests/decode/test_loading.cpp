@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "decode/fixtures.h"
@@ -91,6 +93,57 @@ TEST(LoadJpeg, ScaledDecodeKeepsTheFullUprightSize) {
   EXPECT_EQ(loupe.value->height, 2400u);
   EXPECT_EQ(loupe.value->rgba.size(), size_t(1600) * 2400 * 4);
   EXPECT_EQ(loupe.value->rgba[3], 255);
+}
+
+// RGB of an ink without colour management: each channel (1 - ink) * (1 - black).
+Rgb naive_rgb(fx::Ink i) {
+  const auto ch = [&](uint8_t ink) { return uint8_t(std::lround((255 - ink) * (255 - i.k) / 255.0)); };
+  return {ch(i.c), ch(i.m), ch(i.y)};
+}
+
+// djpeg's RGB of a JPEG file, or none when djpeg cannot be run.
+std::optional<PixelImage> djpeg_rgb(const std::string& path) {
+  FILE* f = ::popen(("djpeg -pnm '" + path + "' 2>/dev/null").c_str(), "r");
+  if (!f) return std::nullopt;
+  Bytes out;
+  uint8_t chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) out.insert(out.end(), chunk, chunk + n);
+  if (::pclose(f) != 0) return std::nullopt;
+  unsigned w = 0, h = 0, max = 0;
+  int header = 0;
+  if (std::sscanf(reinterpret_cast<const char*>(out.data()), "P6 %u %u %u%n", &w, &h, &max, &header) != 3)
+    return std::nullopt;
+  PixelImage img{w, h, 3, Bytes(out.begin() + header + 1, out.end())};
+  if (img.pixels.size() != size_t(w) * h * 3) return std::nullopt;
+  return img;
+}
+
+TEST(LoadJpeg, CmykAndYcck) {
+  // The same inks in all three files; the stored ones were written by an
+  // image library (CMYK with Adobe's APP14 segment) and with that segment cut out.
+  const std::array<fx::Ink, 4> inks{{{51, 179, 230, 26}, {230, 26, 0, 0}, {0, 0, 0, 204}, {128, 64, 32, 64}}};
+  const std::string stored = std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
+  fx::TempDir dir;
+  fx::write_file(dir.file("ycck.jpg"), fx::jpeg_ycck_quadrants(64, 64, inks));
+  bool compared = false;
+  for (const std::string& path : {stored + "/cmyk_adobe.jpg", stored + "/cmyk_unmarked.jpg", dir.file("ycck.jpg")}) {
+    const auto img = load_image(path, false);
+    ASSERT_TRUE(img) << path << ": " << img.error;
+    ASSERT_EQ(img.value->channels, 3u) << path;
+    expect_quadrants(*img.value, {naive_rgb(inks[0]), naive_rgb(inks[1]), naive_rgb(inks[2]), naive_rgb(inks[3])},
+                     path);
+    const auto ref = djpeg_rgb(path);
+    if (!ref) continue;
+    compared = true;
+    ASSERT_EQ(ref->width, img.value->width) << path;
+    ASSERT_EQ(ref->height, img.value->height) << path;
+    int worst = 0;
+    for (size_t i = 0; i < ref->pixels.size(); ++i)
+      worst = std::max(worst, std::abs(int(ref->pixels[i]) - int(img.value->pixels[i])));
+    EXPECT_LE(worst, 2) << path;
+    EXPECT_TRUE(load_loupe_image(path)) << path;
+  }
+  if (!compared) GTEST_SKIP() << "djpeg is not installed: checked against the inks only";
 }
 
 TEST(LoadImage, LoupeSizes) {
@@ -298,7 +351,7 @@ TEST(LoadImage, DamagedAndHostileFiles) {
     const auto h = load_image(dir.file("huge.jpg"), true);
     ASSERT_FALSE(h);
     if (side == 20000) {
-      EXPECT_NE(h.error.find("512 MiB"), std::string::npos) << h.error;
+      EXPECT_NE(h.error.find("512 Mio"), std::string::npos) << h.error;
     }
     fx::write_file(dir.file("huge.dng"), fx::raw_file({std::nullopt, std::nullopt, {{4096, fx::pad_to(huge, 9000)}}}));
     EXPECT_FALSE(load_image(dir.file("huge.dng"), true));

@@ -239,6 +239,37 @@ TEST_F(Thumbs, RawThumbnailFromItsEmbeddedPreview) {
   EXPECT_EQ(header_of(fx::read_file(cache)).w, 256);
 }
 
+TEST_F(Thumbs, PanoramaBeyondThePixelBudget) {
+  // 24000 x 12000 is 1.15 GB of RGBA at full size; its 1/8 decode is 3000 x 1500.
+  const Bytes pano = fx::jpeg_grey_panorama(24000, 12000);
+  const std::string path = photo("pano.jpg", pano);
+  const auto t = load_thumbnail(path);
+  ASSERT_TRUE(t) << t.error;
+  EXPECT_EQ(t.value->width, 384u);
+  EXPECT_EQ(t.value->height, 192u);
+  EXPECT_TRUE(near(centre(*t.value), Rgb{128, 128, 128}));
+  const auto loupe = load_loupe_image(path);
+  ASSERT_TRUE(loupe) << loupe.error;
+  EXPECT_EQ(loupe.value->width, 2400u);
+  EXPECT_EQ(loupe.value->height, 1200u);
+  const auto full = load_image(path, true);  // as an export asks for it
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error, "Image trop grande : 24000 × 12000 pixels, au-delà de la limite de 512 Mio en mémoire");
+
+  // Progressive, libjpeg holds every coefficient of the full image whatever
+  // the scale: still refused before decoding.
+  Bytes progressive = pano;
+  for (size_t i = 2; i + 1 < progressive.size(); ++i) {
+    if (progressive[i] == 0xFF && progressive[i + 1] == 0xC0) {
+      progressive[i + 1] = 0xC2;
+      break;
+    }
+  }
+  const auto p = load_thumbnail(photo("pano_progressive.jpg", progressive));
+  ASSERT_FALSE(p);
+  EXPECT_NE(p.error.find("Image trop grande"), std::string::npos) << p.error;
+}
+
 TEST_F(Thumbs, PreviewCarryingItsOwnExifThumbnail) {
   // A red 160 x 120 thumbnail, long enough to count as a stream, inside the blue preview's APP1.
   const Bytes thumb = fx::pad_to(fx::jpeg_solid(160, 120, fx::kRed), 12000);
