@@ -17,13 +17,13 @@ namespace vt {
 namespace {
 
 float number_or_zero(std::string_view text, std::string_view name) {
-  auto v = read_xmp_attribute(text, name);
+  auto v = read_xmp_property(text, name);
   if (!v) return 0.0f;
   return parse_decimal(*v).value_or(0.0f);
 }
 
 std::optional<float> number(std::string_view text, std::string_view name) {
-  auto v = read_xmp_attribute(text, name);
+  auto v = read_xmp_property(text, name);
   if (!v) return std::nullopt;
   return parse_decimal(*v);
 }
@@ -31,8 +31,8 @@ std::optional<float> number(std::string_view text, std::string_view name) {
 // Clamp that keeps NaN.
 float clamp_keep_nan(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-std::string decoded_attribute(std::string_view text, std::string_view name) {
-  auto v = read_xmp_attribute(text, name);
+std::string decoded_property(std::string_view text, std::string_view name) {
+  auto v = read_xmp_property(text, name);
   return v ? xml_unescape(*v) : std::string();
 }
 
@@ -74,6 +74,37 @@ std::optional<std::string> read_xmp_attribute(std::string_view text, std::string
   return std::string(value);
 }
 
+std::optional<std::string> read_xmp_element(std::string_view text, std::string_view name) {
+  std::string open = "<";
+  open += name;
+  size_t at = 0;
+  // The start tag: the name followed by ">", "/" or white space (attributes),
+  // not a longer name.
+  for (;; at += open.size()) {
+    at = text.find(open, at);
+    if (at == std::string_view::npos) return std::nullopt;
+    const size_t next = at + open.size();
+    if (next >= text.size()) return std::nullopt;
+    const char c = text[next];
+    if (c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\n' || c == '\r') break;
+  }
+  const size_t gt = text.find('>', at + open.size());
+  if (gt == std::string_view::npos || text[gt - 1] == '/') return std::nullopt;  // unclosed or empty
+  std::string close = "</";
+  close.append(name).push_back('>');
+  const size_t end = text.find(close, gt + 1);
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::string_view value = trim_white_space(text.substr(gt + 1, end - gt - 1));
+  // Markup inside is a structure (an rdf:Alt, a nested description), not a value.
+  if (value.empty() || value.find('<') != std::string_view::npos) return std::nullopt;
+  return std::string(value);
+}
+
+std::optional<std::string> read_xmp_property(std::string_view text, std::string_view name) {
+  if (auto v = read_xmp_attribute(text, name)) return v;
+  return read_xmp_element(text, name);
+}
+
 std::vector<std::string> read_rdf_list(std::string_view text, std::string_view name) {
   std::vector<std::string> items;
   std::string open = "<", close = "</";
@@ -109,17 +140,17 @@ XmpSidecar parse_xmp_sidecar(std::string_view text) {
   for (const DevelopAttribute& d : kColourAttributes) a.*d.field = number_or_zero(text, d.name);
 
   if (auto r = number(text, "xmp:Rating")) x.rating = saturate_i8(*r);
-  x.label = read_xmp_attribute(text, "xmp:Label");
-  x.tagged = is_true_word(read_xmp_attribute(text, "photomechanic:Tagged"));
+  x.label = read_xmp_property(text, "xmp:Label");
+  x.tagged = is_true_word(read_xmp_property(text, "photomechanic:Tagged"));
 
   IptcData i;
   i.creator = first_item(text, "dc:creator");
   i.copyright = first_item(text, "dc:rights");
   i.caption = first_item(text, "dc:description");
   i.keywords = read_rdf_list(text, "dc:subject");
-  i.headline = decoded_attribute(text, "photoshop:Headline");
-  i.city = decoded_attribute(text, "photoshop:City");
-  i.country = decoded_attribute(text, "photoshop:Country");
+  i.headline = decoded_property(text, "photoshop:Headline");
+  i.city = decoded_property(text, "photoshop:City");
+  i.country = decoded_property(text, "photoshop:Country");
   if (has_any_field(i)) x.iptc = std::move(i);
 
   const auto l = number(text, "crs:CropLeft"), t2 = number(text, "crs:CropTop"), r = number(text, "crs:CropRight"),

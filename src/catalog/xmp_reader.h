@@ -16,6 +16,15 @@ namespace vt {
 // when missing, unclosed or empty. No entity decoding.
 std::optional<std::string> read_xmp_attribute(std::string_view text, std::string_view name);
 
+// Text content of the element `<name>…</name>` (the start tag may carry
+// attributes), trimmed; absent when missing, unclosed, empty or holding
+// markup. No entity decoding, like the attribute form.
+std::optional<std::string> read_xmp_element(std::string_view text, std::string_view name);
+
+// A simple property as other programs write it too: the attribute form when
+// present, else the element form. Both give the same value.
+std::optional<std::string> read_xmp_property(std::string_view text, std::string_view name);
+
 // Items of `<name>…</name>`: each rdf:li trimmed and decoded, empty ones skipped.
 std::vector<std::string> read_rdf_list(std::string_view text, std::string_view name);
 

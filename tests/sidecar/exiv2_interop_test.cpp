@@ -75,18 +75,25 @@ TEST_F(Exiv2Xmp, PacketWrittenByExiv2IsRead) {
   seq.read("Anne");
   d.add(Exiv2::XmpKey("Xmp.dc.creator"), &seq);
   d["Xmp.dc.description"] = "lang=x-default Une l\xC3\xA9gende";
-  std::string packet;
-  ASSERT_EQ(Exiv2::XmpParser::encode(packet, d, Exiv2::XmpParser::useCompactFormat), 0);
+  // Compact: simple properties as attributes; otherwise as elements. Both read alike.
+  for (const bool compact : {true, false}) {
+    std::string packet;
+    ASSERT_EQ(Exiv2::XmpParser::encode(packet, d, compact ? Exiv2::XmpParser::useCompactFormat : 0), 0);
+    if (!compact) {
+      ASSERT_NE(packet.find("<xmp:Rating>3</xmp:Rating>"), std::string::npos) << packet;
+    }
 
-  const XmpSidecar x = parse_xmp_sidecar(packet);
-  EXPECT_EQ(x.rating, 3) << packet;
-  EXPECT_EQ(x.label, std::optional<std::string>("Green"));
-  EXPECT_EQ(x.develop.brightness, 1.25f);
-  EXPECT_EQ(x.develop.temperature, 50.0f);
-  EXPECT_EQ(x.crop, (CropRect{0.1f, 0.2f, 0.9f, 0.7f}));
-  ASSERT_TRUE(x.iptc);
-  EXPECT_EQ(*x.iptc, (IptcData{"Anne", "", "", "Une l\xC3\xA9gende", {"a<b", "c"}, "Paris & \"Co\"", ""}));
-  EXPECT_FALSE(is_own_packet(packet));
+    const XmpSidecar x = parse_xmp_sidecar(packet);
+    EXPECT_EQ(x.rating, 3) << packet;
+    EXPECT_EQ(x.label, std::optional<std::string>("Green")) << compact;
+    EXPECT_EQ(x.develop.brightness, 1.25f) << compact;
+    EXPECT_EQ(x.develop.temperature, 50.0f) << compact;
+    EXPECT_EQ(x.crop, (CropRect{0.1f, 0.2f, 0.9f, 0.7f})) << compact;
+    ASSERT_TRUE(x.iptc);
+    EXPECT_EQ(*x.iptc, (IptcData{"Anne", "", "", "Une l\xC3\xA9gende", {"a<b", "c"}, "Paris & \"Co\"", ""}))
+        << compact;
+    EXPECT_FALSE(is_own_packet(packet));
+  }
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "catalog/xmp_reader.h"
 #include "catalog/xmp_writer.h"
 #include "temp_folder.h"
+
+extern char** environ;
 
 namespace vt {
 namespace {
@@ -31,6 +36,32 @@ TEST(XmpPatterns, Attribute) {
       {R"(a="x &amp; y")", "a", "x &amp; y"},  // no decoding here
   };
   for (const Case& c : cases) EXPECT_EQ(read_xmp_attribute(c.text, c.name), c.value) << c.text;
+}
+
+TEST(XmpPatterns, ElementForm) {
+  struct Case {
+    const char* text;
+    const char* name;
+    std::optional<std::string> value;
+  };
+  const Case cases[] = {
+      {"<xmp:Rating>3</xmp:Rating>", "xmp:Rating", "3"},
+      {"<xmp:Rating>\n  3\t</xmp:Rating>", "xmp:Rating", "3"},
+      {"<photoshop:City xml:lang='fr'>Paris</photoshop:City>", "photoshop:City", "Paris"},
+      {"<xmp:RatingPercent>50</xmp:RatingPercent><xmp:Rating>2</xmp:Rating>", "xmp:Rating", "2"},  // not a longer name
+      {"<xmp:RatingPercent>50</xmp:RatingPercent>", "xmp:Rating", std::nullopt},
+      {"<xmp:Rating/>", "xmp:Rating", std::nullopt},
+      {"<xmp:Rating  />", "xmp:Rating", std::nullopt},
+      {"<xmp:Rating></xmp:Rating>", "xmp:Rating", std::nullopt},
+      {"<xmp:Rating> </xmp:Rating>", "xmp:Rating", std::nullopt},
+      {"<xmp:Rating>3", "xmp:Rating", std::nullopt},
+      {"<xmp:Rating", "xmp:Rating", std::nullopt},
+      {"<dc:title><rdf:Alt><rdf:li>T</rdf:li></rdf:Alt></dc:title>", "dc:title", std::nullopt},  // a structure
+      {"<xmp:Label>R&amp;D</xmp:Label>", "xmp:Label", "R&amp;D"},  // no decoding here, as for attributes
+      {"<d xmp:Rating=\"1\"/><xmp:Rating>4</xmp:Rating>", "xmp:Rating", "1"},  // the attribute form first
+      {"<d xmp:Rating=\" \"/><xmp:Rating>4</xmp:Rating>", "xmp:Rating", "4"},   // an empty one counts as absent
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_xmp_property(c.text, c.name), c.value) << c.text;
 }
 
 TEST(XmpPatterns, List) {
@@ -216,6 +247,96 @@ TEST(XmpRead, PhotoSidecarOnDisk) {
   EXPECT_EQ(raw.develop->dehaze, 10.0f);
   EXPECT_EQ(raw.develop->brightness, 0.0f);
   EXPECT_EQ(jpg.crop, (CropRect{0.2f, 0.1f, 0.9f, 0.8f}));
+}
+
+// One record in every field the reader knows, as our writer puts it (attribute form).
+struct Reference {
+  ImageMeta meta;
+  AdjustParams develop;
+  CropRect crop{0.2f, 0.1f, 0.9f, 0.8f};
+  Reference() {
+    meta.stars = 4;
+    meta.color = 1;
+    meta.tagged = true;
+    meta.iptc = IptcData{"Anne & Co", "(c) \"moi\"", "Titre", "Une <l\xC3\xA9gende>", {"mer", "\xC3\xA9t\xC3\xA9"},
+                         "Paris", "France"};
+    develop.brightness = 0.5f;
+    develop.highlights = -40.0f;
+    develop.shadows = 25.0f;
+    develop.whites = 5.0f;
+    develop.blacks = -10.0f;
+    develop.contrast = 15.0f;
+    develop.temperature = 25.0f;  // 6000 K
+    develop.tint = -5.0f;
+    develop.vibrance = 10.0f;
+    develop.saturation = -20.0f;
+    develop.clarity = 12.0f;
+    develop.dehaze = 10.0f;
+  }
+};
+
+// The same record in another program's words.
+void expect_reference(const XmpSidecar& x, const std::string& what) {
+  const Reference ref;
+  EXPECT_EQ(x.rating, 4) << what;
+  EXPECT_EQ(x.label, std::optional<std::string>("Red")) << what;
+  EXPECT_TRUE(x.tagged) << what;
+  EXPECT_EQ(x.iptc, ref.meta.iptc) << what;
+  EXPECT_EQ(x.crop, ref.crop) << what;
+  EXPECT_EQ(std::memcmp(&x.develop, &ref.develop, sizeof ref.develop), 0) << what;
+}
+
+std::string stored_fixture(const std::string& name) {
+  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / name).string();
+}
+
+// exiftool's arguments for the reference record.
+const std::vector<std::string> kExiftoolTags = {
+    "-XMP-xmp:Rating=4", "-XMP-xmp:Label=Red", "-XMP-photomech:Tagged#=True", "-XMP-crs:Exposure2012=+0.50",
+    "-XMP-crs:Highlights2012=-40", "-XMP-crs:Shadows2012=+25", "-XMP-crs:Whites2012=+5",
+    "-XMP-crs:Blacks2012=-10", "-XMP-crs:Contrast2012=+15", "-XMP-crs:ColorTemperature=6000", "-XMP-crs:Tint=-5",
+    "-XMP-crs:Vibrance=+10", "-XMP-crs:Saturation=-20", "-XMP-crs:Clarity2012=+12", "-XMP-crs:Dehaze=+10",
+    "-XMP-crs:CropLeft=0.2", "-XMP-crs:CropTop=0.1", "-XMP-crs:CropRight=0.9", "-XMP-crs:CropBottom=0.8",
+    "-XMP-dc:Creator=Anne & Co", "-XMP-dc:Rights=(c) \"moi\"", "-XMP-dc:Description=Une <l\xC3\xA9gende>",
+    "-XMP-dc:Subject=mer", "-XMP-dc:Subject=\xC3\xA9t\xC3\xA9", "-XMP-photoshop:Headline=Titre",
+    "-XMP-photoshop:City=Paris", "-XMP-photoshop:Country=France"};
+
+// Runs exiftool to write a new sidecar; false when it cannot be run.
+bool exiftool_write(const std::string& out) {
+  std::vector<std::string> args{"exiftool", "-q"};
+  args.insert(args.end(), kExiftoolTags.begin(), kExiftoolTags.end());
+  args.insert(args.end(), {"-o", out});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, "exiftool", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(XmpRead, ElementFormGivesTheSameRecord) {
+  const Reference ref;
+  expect_reference(parse_xmp_sidecar(xmp_packet_text("/p/a.jpg", ref.meta, ref.develop, ref.crop)), "our packet");
+
+  const auto stored = test::get(stored_fixture("exiftool_sidecar.xmp"));
+  ASSERT_TRUE(stored);
+  ASSERT_NE(stored->find("<xmp:Rating>4</xmp:Rating>"), std::string::npos);  // element form indeed
+  expect_reference(parse_xmp_sidecar(*stored), "stored exiftool sidecar");
+
+  // The rating and label of an exiftool sidecar reach a photo without a record.
+  TempFolder dir;
+  test::put(dir / "IMG_2.xmp", *stored);
+  const PhotoSidecarRead r = read_photo_sidecar(dir / "IMG_2.CR2", nullptr);
+  ASSERT_TRUE(r.meta && r.develop && r.crop);
+  EXPECT_EQ(r.meta->stars, 4);
+  EXPECT_EQ(r.meta->color, std::optional<uint8_t>(1));
+  EXPECT_TRUE(r.meta->tagged);
+
+  if (!exiftool_write(dir / "fresh.xmp")) GTEST_SKIP() << "exiftool cannot be run: stored sidecar only";
+  const auto fresh = test::get(dir / "fresh.xmp");
+  ASSERT_TRUE(fresh);
+  expect_reference(parse_xmp_sidecar(*fresh), "exiftool sidecar written now");
 }
 
 TEST(XmpRead, OwnPacketRoundTrip) {
