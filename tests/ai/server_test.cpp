@@ -1,0 +1,132 @@
+// Probe, model list, vision names and model download against the fake server.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "ai/model_pull.h"
+#include "ai/server.h"
+#include "ai_support.h"
+
+namespace vt {
+namespace {
+
+using namespace std::chrono_literals;
+using fake_ai::body_reply;
+using fake_ai::FakeAiServer;
+using fake_ai::Framing;
+using fake_ai::Reply;
+
+std::string refused_url() { return "http://127.0.0.1:" + std::to_string(fake_ai::refused_port()); }
+
+TEST(Probe, OnlineOnlyForASuccessStatus) {
+  FakeAiServer server;
+  Reply late = body_reply(200, "{}");
+  late.headers_delay_ms = 1500;
+  server.script("/api/tags", {body_reply(200, "{\"models\":[]}"), body_reply(204, ""), body_reply(404, "{}"),
+                              body_reply(500, "{}"), late});
+  const AiServerStatus expected[] = {AiServerStatus::Online, AiServerStatus::Online, AiServerStatus::Offline,
+                                     AiServerStatus::Offline, AiServerStatus::Offline};
+  for (const AiServerStatus want : expected) EXPECT_EQ(probe_ai_server(server.url(), 300ms), want);
+  const auto reqs = server.requests();
+  ASSERT_FALSE(reqs.empty());
+  EXPECT_EQ(reqs[0].method, "GET");
+  EXPECT_EQ(reqs[0].target, "/api/tags");
+
+  EXPECT_EQ(probe_ai_server(refused_url(), 300ms), AiServerStatus::Offline);
+  FakeAiServer closing;
+  closing.close_on_accept(true);
+  EXPECT_EQ(probe_ai_server(closing.url(), 300ms), AiServerStatus::Offline);
+}
+
+TEST(ModelList, EntriesOfTheModelsArray) {
+  FakeAiServer server;
+  // An error status does not matter when the body carries the list.
+  server.script("/api/tags", {body_reply(500, R"({"models":[
+      {"name": "llava:7b", "size": 1073741824},
+      {"name": 12, "size": 5},
+      "gemma3",
+      {"name": "sans-taille"},
+      {"name": "negatif", "size": -1},
+      {"name": "fraction", "size": 1.5},
+      {"name": "qwen2.5vl:7b", "size": 4733363377}]})", Framing::Chunked)});
+  const auto models = fetch_model_list(server.url(), 2s);
+  ASSERT_EQ(models.size(), 5u);
+  const std::pair<const char*, float> expected[] = {
+      {"llava:7b", 1.0f}, {"sans-taille", 0.0f}, {"negatif", 0.0f}, {"fraction", 0.0f},
+      {"qwen2.5vl:7b", float(4733363377.0) * 9.313226e-10f}};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(models[i].name, expected[i].first);
+    EXPECT_FLOAT_EQ(models[i].size_gb, expected[i].second) << i;
+  }
+}
+
+TEST(ModelList, FailuresGiveAnEmptyList) {
+  FakeAiServer server;
+  Reply huge = body_reply(200, "{\"models\":[{\"name\":\"" + std::string(5 << 20, 'a') + "\"}]}");
+  server.script("/api/tags", {body_reply(200, "{\"models\": {}}"), body_reply(200, "pas du JSON"),
+                              body_reply(200, "[]"), huge});
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(fetch_model_list(server.url(), 2s).empty()) << i;
+  EXPECT_TRUE(fetch_model_list(refused_url(), 300ms).empty());
+}
+
+TEST(ModelList, VisionNames) {
+  const std::pair<const char*, bool> cases[] = {
+      {"LLaVA:13b", true},   {"qwen2.5vl:7b", true}, {"my-model-VL", true}, {"x:vl", true},
+      {"x-vl:latest", true}, {"GEMMA3:4b", true},    {"llama3.2-vision", true}, {"mistral:7b", false},
+      {"vl", false},         {"xvl", false},         {"", false},
+  };
+  for (const auto& [name, vision] : cases) EXPECT_EQ(is_vision_model(name), vision) << name;
+}
+
+std::vector<std::string> pull(const std::string& url) {
+  auto [tx, rx] = channel<PullProgress>();
+  pull_model_worker(std::move(tx), "llava:7b", url, 2s);
+  std::vector<std::string> texts;
+  for (const PullProgress& p : test::drain(rx)) texts.push_back(p.text);
+  return texts;
+}
+
+Reply lines(std::vector<std::string> ls) {
+  Reply r;
+  for (auto& l : ls) r.pieces.push_back(fake_ai::Piece{l + "\n"});
+  return r;
+}
+
+TEST(ModelPull, ProgressTextsThenTheEnd) {
+  FakeAiServer server;
+  server.script("/api/pull",
+                {lines({R"({"status":"pulling manifest"})",
+                        R"({"status":"pulling 1703","total":1000,"completed":125})",
+                        R"({"status":"pulling 1703","total":1000,"completed":375})",
+                        R"({"status":"pulling 1703","completed":375})",
+                        R"({"status":"verifying","total":0,"completed":5})",
+                        "pas du JSON", "", R"({"total":4,"completed":4})", R"({"status":"success"})"}),
+                 lines({R"({"status":"pulling manifest"})", R"({"status":"writing"})"}), body_reply(200, "")});
+  EXPECT_EQ(pull(server.url()),
+            (std::vector<std::string>{"pulling manifest", "pulling 1703 — 12%", "pulling 1703 — 38%", "pulling 1703",
+                                      "verifying", " — 100%", "success", "Terminé ✓"}));
+  EXPECT_EQ(pull(server.url()), (std::vector<std::string>{"pulling manifest", "writing", "Fin: writing"}));
+  EXPECT_EQ(pull(server.url()), std::vector<std::string>{"Fin: "});
+  const auto reqs = server.requests();
+  ASSERT_EQ(reqs.size(), 3u);
+  EXPECT_EQ(reqs[0].method, "POST");
+  EXPECT_EQ(reqs[0].body, "{\"model\":\"llava:7b\",\"stream\":true}");
+  EXPECT_EQ(reqs[0].header("Content-Type"), "application/json");
+}
+
+TEST(ModelPull, Failures) {
+  EXPECT_EQ(pull(refused_url()), std::vector<std::string>{"[ERREUR] Connexion Ollama"});
+  FakeAiServer server;
+  server.script("/api/pull", {body_reply(404, "{\"error\":\"pull model manifest: file does not exist\"}")});
+  EXPECT_EQ(pull(server.url()), std::vector<std::string>{"[ERREUR] HTTP 404: pull model manifest: file does not exist"});
+}
+
+TEST(ModelPull, LastTexts) {
+  for (const char* last : {"Terminé ✓", "Fin: ", "Fin: writing", "[ERREUR] Connexion Ollama"})
+    EXPECT_TRUE(is_last_pull_text(last)) << last;
+  for (const char* not_last : {"success", "pulling 1703 — 12%", "", "Fin"})
+    EXPECT_FALSE(is_last_pull_text(not_last)) << not_last;
+}
+
+}  // namespace
+}  // namespace vt
