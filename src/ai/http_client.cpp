@@ -22,6 +22,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     t.reply.status = space == std::string_view::npos ? 0 : std::strtol(line.data() + space + 1, nullptr, 10);
   } else if ((line == "\r\n" || line == "\n") && t.reply.status >= 200) {
     t.reply.headers_received = true;  // interim 1xx answers end with a blank line too
+    if (!*t.body) {                   // nobody reads the body: the headers are the answer
+      t.stopped = true;
+      return 0;
+    }
   }
   return size * count;
 }

@@ -55,7 +55,7 @@ class HttpClient {
   // False when libcurl could not give a handle; every request then fails.
   bool ready() const { return curl_ != nullptr; }
 
-  // GET; `body` may be empty, and the body is then not read.
+  // GET; `body` may be empty: the request then ends with the headers.
   HttpReply get(const std::string& url, const BytesReader& body);
   // POST of a JSON text with "Content-Type: application/json", read line by line.
   HttpReply post_json(const std::string& url, const std::string& json, const LineReader& lines);

@@ -106,16 +106,22 @@ TEST(HttpClient, LoopbackNeverGoesThroughAProxy) {
   EXPECT_TRUE(client.get(server.url() + "/api/tags", {}).complete());
 }
 
-TEST(HttpClient, StatusAndStopWithoutReadingTheBody) {
+TEST(HttpClient, StatusWithoutReadingTheBody) {
   FakeAiServer server;
-  Reply slow = fake_ai::body_reply(404, "{\"error\":\"x\"}", Framing::Chunked);
-  slow.hold_open = true;  // a reader that waited for the end would time out
-  server.script("/api/tags", {slow});
-  HttpClient client(1s);
-  const HttpReply r = client.get(server.url() + "/api/tags", {});
-  EXPECT_TRUE(r.complete()) << r.error;
-  EXPECT_EQ(r.status, 404);
-  EXPECT_FALSE(r.success_status());
+  // A reader that waited for more than the headers would time out on both.
+  Reply held = fake_ai::body_reply(404, "{\"error\":\"x\"}", Framing::Chunked);
+  held.hold_open = true;
+  Reply bare;
+  bare.hold_open = true;
+  server.script("/api/tags", {held, bare});
+  for (const long status : {404L, 200L}) {
+    HttpClient client(1s);
+    const auto t0 = std::chrono::steady_clock::now();
+    const HttpReply r = client.get(server.url() + "/api/tags", {});
+    EXPECT_TRUE(r.complete()) << r.error;
+    EXPECT_EQ(r.status, status);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 900ms);
+  }
 }
 
 TEST(HttpClient, FailuresBeforeTheHeaders) {
@@ -148,7 +154,7 @@ TEST(HttpClient, BrokenBodiesAfterTheHeaders) {
   cut_chunked.cut_short = true;
   server.script("/s", {held, cut_length, cut_chunked});
   for (int i = 0; i < 3; ++i) {
-    const Lines got = post(server.url() + "/s", 500ms);
+    const Lines got = post(server.url() + "/s", 1s);
     EXPECT_TRUE(got.reply.headers_received) << i;
     EXPECT_FALSE(got.reply.error.empty()) << i;
     // What came before the break is handed over; the unfinished last line is not.

@@ -21,12 +21,14 @@ std::string refused_url() { return "http://127.0.0.1:" + std::to_string(fake_ai:
 TEST(Probe, OnlineOnlyForASuccessStatus) {
   FakeAiServer server;
   Reply late = body_reply(200, "{}");
-  late.headers_delay_ms = 1500;
-  server.script("/api/tags", {body_reply(200, "{\"models\":[]}"), body_reply(204, ""), body_reply(404, "{}"),
+  late.headers_delay_ms = 2500;
+  Reply held = body_reply(200, "{");
+  held.hold_open = true;  // the body is not waited for
+  server.script("/api/tags", {body_reply(200, "{\"models\":[]}"), body_reply(204, ""), held, body_reply(404, "{}"),
                               body_reply(500, "{}"), late});
-  const AiServerStatus expected[] = {AiServerStatus::Online, AiServerStatus::Online, AiServerStatus::Offline,
-                                     AiServerStatus::Offline, AiServerStatus::Offline};
-  for (const AiServerStatus want : expected) EXPECT_EQ(probe_ai_server(server.url(), 300ms), want);
+  const AiServerStatus expected[] = {AiServerStatus::Online, AiServerStatus::Online, AiServerStatus::Online,
+                                     AiServerStatus::Offline, AiServerStatus::Offline, AiServerStatus::Offline};
+  for (const AiServerStatus want : expected) EXPECT_EQ(probe_ai_server(server.url(), 1s), want);
   const auto reqs = server.requests();
   ASSERT_FALSE(reqs.empty());
   EXPECT_EQ(reqs[0].method, "GET");

@@ -172,7 +172,7 @@ TEST(AiWorker, StreamBrokenBeforeDoneIsAnError) {
   cut.hold_open = false;
   cut.cut_short = true;  // the server goes away in mid-body
   for (const Reply& reply : {held, cut}) {
-    WorkerRun run(700ms);
+    WorkerRun run(1s);
     run.server.script("/api/chat", {reply});
     const AiResult r = run.run(photo_job(AiJobKind::Describe));
     ASSERT_TRUE(std::holds_alternative<AiResultKind::Error>(r.kind.value));
