@@ -231,7 +231,8 @@ void FakeAiServer::serve(int fd) {
       head += "Content-Length: " + std::to_string(total + (reply.cut_short ? 1000 : 0)) + "\r\n";
     else if (reply.framing == Framing::Chunked)
       head += "Transfer-Encoding: chunked\r\n";
-    const bool closes = reply.framing == Framing::Close || !reply.keep_alive;
+    const bool closes = reply.framing == Framing::Close || !reply.keep_alive ||
+                        strcasecmp(request.header("Connection").c_str(), "close") == 0;
     if (closes) head += "Connection: close\r\n";
     bool alive = write_all(fd, head + "\r\n");
     for (const Piece& p : reply.pieces) {

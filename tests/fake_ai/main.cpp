@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     server.close_on_accept(script.value("close_on_accept", false));
-    for (const auto& [path, replies] : script.value("routes", json::object()).items()) {
+    const json routes = script.value("routes", json::object());
+    for (const auto& [path, replies] : routes.items()) {
       std::vector<Reply> list;
       for (const json& r : replies) list.push_back(reply_of(r));
       server.script(path, std::move(list));
