@@ -98,7 +98,7 @@ int main() {
   // 3. Holding the right arrow: one auto-repeat per frame.
   Frames arrow;
   for (int f = 0; f < 600; ++f) {
-    record_key_event(current_key_frame(), GLFW_KEY_RIGHT, GLFW_REPEAT, 0);
+    record_key_event(waiting_key_presses(), GLFW_KEY_RIGHT, GLFW_REPEAT, 0);
     run_frame(app, &arrow);
   }
 

@@ -74,12 +74,14 @@ void apply_key_action(AppState& app, const KeyAction& action) {
 }
 
 void handle_keys(AppState& app) {
-  const ImGuiIO& io = ImGui::GetIO();
-  if (io.WantTextInput) return;  // typing in a field never rates or moves
-  const KeyFrame& frame = current_key_frame();
-  const bool shift = frame.shift || io.KeyShift;
+  KeyPresses& presses = waiting_key_presses();
+  if (ImGui::GetIO().WantTextInput) {  // what is typed in a field never rates or moves
+    presses.clear();
+    return;
+  }
+  const KeyFrame frame = take_key_frame(presses);
   // The view conditions read the view from before the first action.
-  for (const KeyAction& a : build_key_queue(frame, shift, app.view_mode, app.thumb_size))
+  for (const KeyAction& a : build_key_queue(frame, app.view_mode, app.thumb_size))
     apply_key_action(app, a);
 }
 

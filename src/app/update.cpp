@@ -110,7 +110,7 @@ RepaintPlan update(AppState& app) {
   take_in_results(app);
   poll_ai(app);
   regroup_bursts(app);
-  if (!ImGui::GetIO().WantTextInput) handle_keys(app);
+  handle_keys(app);
   if (app.view_mode == ViewMode::Loupe) loupe_prefetch(app);
   RepaintPlan plan = plan_repaint(repaint_reasons(app));
   if (save_due(app.sidecar_dirty, app.last_save, Clock::now())) save_sidecars(app);
@@ -124,7 +124,7 @@ RepaintPlan update(AppState& app) {
   plan = earliest(plan, plan_repaint(repaint_reasons(app)));
   plan = earliest(plan, save_wake(app.sidecar_dirty, app.last_save, Clock::now()));
   plan = earliest(plan, develop_settle_wake(app.last_develop_change, Clock::now()));
-  end_key_frame();
+  if (key_presses_waiting()) plan = RepaintPlan::at_once();
   return plan;
 }
 

@@ -5,6 +5,7 @@
 #include "app/frame_steps.h"
 #include "app/key_capture.h"
 #include "fixture.h"
+#include "headless_ui.h"
 
 namespace vt {
 namespace {
@@ -12,11 +13,14 @@ namespace {
 using test::photo;
 using test::show_photos;
 
-// One frame of keys applied to the state, as the keyboard step does.
+// One frame holding these keys applied to the state, as the keyboard step does.
 void frame(AppState& app, std::initializer_list<int> keys, int mods = 0) {
   KeyFrame f;
-  for (int k : keys) record_key_event(f, k, GLFW_PRESS, mods);
-  for (const KeyAction& a : build_key_queue(f, f.shift, app.view_mode, app.thumb_size))
+  for (int k : keys) {
+    f.pressed.set(static_cast<size_t>(k));
+    f.shifted.set(static_cast<size_t>(k), (mods & GLFW_MOD_SHIFT) != 0);
+  }
+  for (const KeyAction& a : build_key_queue(f, app.view_mode, app.thumb_size))
     apply_key_action(app, a);
 }
 
@@ -114,6 +118,107 @@ TEST(Keys, F2OpensRenameAndLeavesItOpen) {
   EXPECT_TRUE(app.rename_open);
   frame(app, {GLFW_KEY_F2});
   EXPECT_TRUE(app.rename_open);
+}
+
+// Presses typed faster than the frames run: every one is recorded before the
+// first keyboard step, then steps run until none waits.
+class TypedKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::make_headless_context(ImVec2(1400, 900), false);
+    waiting_key_presses().clear();
+  }
+  void TearDown() override {
+    waiting_key_presses().clear();
+    ImGui::DestroyContext();
+  }
+  struct Press {
+    int key;
+    int mods = 0;
+  };
+  // Returns how many frames it took; each but the last leaves presses waiting.
+  int type(AppState& app, std::initializer_list<Press> presses) {
+    for (const Press& p : presses) {
+      record_key_event(waiting_key_presses(), p.key, GLFW_PRESS, p.mods);
+      record_key_event(waiting_key_presses(), p.key, GLFW_RELEASE, p.mods);
+    }
+    int frames = 0;
+    while (key_presses_waiting() && frames < 100) {
+      handle_keys(app);
+      ++frames;
+    }
+    return frames;
+  }
+  static std::optional<uint8_t> stars(const AppState& app, size_t i) {
+    auto it = app.metas.find(photo(i));
+    if (it == app.metas.end() || it->second.stars == 0) return std::nullopt;
+    return it->second.stars;
+  }
+};
+
+TEST_F(TypedKeys, RatingsLandOnThePhotoTheyWereTypedFor) {
+  AppState app;
+  show_photos(app, 10);
+  EXPECT_EQ(type(app, {{GLFW_KEY_3}, {GLFW_KEY_RIGHT}, {GLFW_KEY_4}, {GLFW_KEY_RIGHT}, {GLFW_KEY_5}}),
+            3);
+  EXPECT_EQ(stars(app, 0), 3);
+  EXPECT_EQ(stars(app, 1), 4);
+  EXPECT_EQ(stars(app, 2), 5);
+  EXPECT_EQ(app.current, 2u);
+  // Ten "digit, right" pairs in one burst: ten photos rated, none skipped.
+  show_photos(app, 12);
+  app.metas.clear();
+  for (int i = 0; i < 10; ++i) {
+    record_key_event(waiting_key_presses(), GLFW_KEY_1 + i % 5, GLFW_PRESS, 0);
+    record_key_event(waiting_key_presses(), GLFW_KEY_RIGHT, GLFW_PRESS, 0);
+  }
+  EXPECT_EQ(type(app, {}), 11);  // the first digit alone, then "right, digit" pairs
+  for (size_t i = 0; i < 10; ++i) EXPECT_EQ(stars(app, i), 1 + i % 5) << i;
+  EXPECT_EQ(stars(app, 10), std::nullopt);
+  EXPECT_EQ(app.current, 10u);
+}
+
+TEST_F(TypedKeys, MovesAreNeverMergedNorReordered) {
+  AppState app;
+  show_photos(app, 10);
+  EXPECT_EQ(type(app, {{GLFW_KEY_RIGHT}, {GLFW_KEY_3}}), 1);  // the table's order: one frame
+  EXPECT_EQ(app.current, 1u);
+  EXPECT_EQ(stars(app, 1), 3);
+  EXPECT_EQ(stars(app, 0), std::nullopt);
+  EXPECT_EQ(type(app, {{GLFW_KEY_RIGHT}, {GLFW_KEY_RIGHT}, {GLFW_KEY_RIGHT}}), 3);
+  EXPECT_EQ(app.current, 4u);
+  // Enter and Space together open the loupe once rather than open and close it.
+  EXPECT_EQ(type(app, {{GLFW_KEY_ENTER}, {GLFW_KEY_SPACE}}), 1);
+  EXPECT_EQ(app.view_mode, ViewMode::Loupe);
+  // Enter twice from the loupe: closed, then opened again, in two frames.
+  EXPECT_EQ(type(app, {{GLFW_KEY_ENTER}, {GLFW_KEY_ENTER}}), 2);
+  EXPECT_EQ(app.view_mode, ViewMode::Loupe);
+}
+
+TEST_F(TypedKeys, ShiftBelongsToItsOwnPress) {
+  AppState app;
+  show_photos(app, 3);
+  EXPECT_EQ(type(app, {{GLFW_KEY_2, GLFW_MOD_SHIFT}, {GLFW_KEY_4}}), 1);
+  EXPECT_EQ(app.metas.at(photo(0)).color, 2);
+  EXPECT_EQ(stars(app, 0), 4);
+  // A digit typed before the Shift press keeps rating.
+  EXPECT_EQ(type(app, {{GLFW_KEY_1}, {GLFW_KEY_1, GLFW_MOD_SHIFT}}), 2);
+  EXPECT_EQ(stars(app, 0), 1);
+  EXPECT_EQ(app.metas.at(photo(0)).color, 1);
+}
+
+TEST_F(TypedKeys, WhatATextFieldTakesIsDropped) {
+  AppState app;
+  show_photos(app, 3);
+  record_key_event(waiting_key_presses(), GLFW_KEY_3, GLFW_PRESS, 0);
+  record_key_event(waiting_key_presses(), GLFW_KEY_RIGHT, GLFW_PRESS, 0);
+  ImGui::GetIO().WantTextInput = true;
+  handle_keys(app);
+  EXPECT_FALSE(key_presses_waiting());  // not applied once the field lets go either
+  ImGui::GetIO().WantTextInput = false;
+  handle_keys(app);
+  EXPECT_EQ(app.current, 0u);
+  EXPECT_EQ(stars(app, 0), std::nullopt);
 }
 
 TEST(LoupePrefetch, NeighboursOnlyOnceThePreviewIsCached) {
