@@ -54,7 +54,7 @@ void panel_edge_line(float y) {
   const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->PushClipRect(wp, ImVec2(wp.x + ws.x, wp.y + ws.y));
-  dl->AddRectFilled(ImVec2(x - 20.0f, y), ImVec2(x + w + 20.0f, y + 1.0f), col::stroke);
+  hline(dl, x - 20.0f, x + w + 20.0f, y, col::stroke);
   dl->PopClipRect();
 }
 

@@ -24,6 +24,9 @@ class BarRow {
   void text(std::string_view text, float size, ImU32 colour, bool mono = false);
   // A 1-point vertical separator in the stroke colour.
   void separator(float height);
+  // Whether an item `width` wide placed next stays within `limit`: the right
+  // limit of a left-to-right row, the left limit of a right-to-left one.
+  bool fits(float width, float limit) const { return rtl_ ? x_ - width >= limit : x_ + width <= limit; }
   // Explicit space, on top of the item spacing.
   void space(float amount) { x_ += rtl_ ? -amount : amount; }
 

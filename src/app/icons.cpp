@@ -23,6 +23,50 @@ void circle(ImDrawList* dl, ImVec2 centre, float r, ImU32 c, float w) {
   dl->PathStroke(c, ImDrawFlags_Closed, w);
 }
 
+// A closed polygon (clockwise on screen), concave or not, filled as one mesh:
+// a fan from `centre`, which must see every edge, over the vertices pulled in
+// by half the fringe, and one anti-aliased fringe along the outline. Triangles
+// filled one by one each get a fringe of their own, and those show as seams
+// along the edges they share.
+void fill_star_shape(ImDrawList* dl, ImVec2 centre, const ImVec2* v, int n, ImU32 c) {
+  const bool aa = (dl->Flags & ImDrawListFlags_AntiAliasedFill) != 0;
+  const float half = aa ? dl->_FringeScale * 0.5f : 0.0f;
+  const ImVec2 uv = dl->_Data->TexUvWhitePixel;
+  const ImU32 clear = c & ~IM_COL32_A_MASK;
+  dl->PrimReserve(n * 3 + (aa ? n * 6 : 0), 1 + n * (aa ? 2 : 1));
+  const auto base = static_cast<unsigned>(dl->_VtxCurrentIdx);
+  const unsigned stride = aa ? 2 : 1;
+  dl->PrimWriteVtx(centre, uv, c);
+  for (int i = 0; i < n; ++i) {
+    // Miter of the two edges' outward normals, as the toolkit's own fills do.
+    const ImVec2 p0 = v[(i + n - 1) % n], p1 = v[i], p2 = v[(i + 1) % n];
+    auto normal = [](ImVec2 a, ImVec2 b) {
+      float dx = b.x - a.x, dy = b.y - a.y;
+      const float len = std::sqrt(dx * dx + dy * dy);
+      if (len > 0.0f) dx /= len, dy /= len;
+      return ImVec2(dy, -dx);
+    };
+    const ImVec2 n0 = normal(p0, p1), n1 = normal(p1, p2);
+    float mx = (n0.x + n1.x) * 0.5f, my = (n0.y + n1.y) * 0.5f;
+    const float d2 = mx * mx + my * my;
+    if (d2 > 1e-6f) {
+      const float inv = std::fmin(1.0f / d2, 100.0f);
+      mx *= inv, my *= inv;
+    }
+    dl->PrimWriteVtx(ImVec2(p1.x - mx * half, p1.y - my * half), uv, c);
+    if (aa) dl->PrimWriteVtx(ImVec2(p1.x + mx * half, p1.y + my * half), uv, clear);
+  }
+  for (int i = 0; i < n; ++i) {
+    const unsigned in0 = base + 1 + stride * static_cast<unsigned>(i);
+    const unsigned in1 = base + 1 + stride * static_cast<unsigned>((i + 1) % n);
+    dl->PrimWriteIdx(static_cast<ImDrawIdx>(base));
+    dl->PrimWriteIdx(static_cast<ImDrawIdx>(in0));
+    dl->PrimWriteIdx(static_cast<ImDrawIdx>(in1));
+    if (!aa) continue;
+    for (unsigned k : {in0, in1, in1 + 1, in1 + 1, in0 + 1, in0}) dl->PrimWriteIdx(static_cast<ImDrawIdx>(k));
+  }
+}
+
 void rect_outline(ImDrawList* dl, ImVec2 a, ImVec2 b, float rounding, ImU32 c, float w) {
   dl->PathRect(a, b, rounding);
   dl->PathStroke(c, ImDrawFlags_Closed, w);
@@ -53,9 +97,8 @@ void paint_star(ImDrawList* dl, float x, float y, float radius, bool filled, ImU
     v[i] = ImVec2(x + std::cos(angle) * d, y + std::sin(angle) * d);
   }
   if (filled) {
-    // The star is concave: a fan of ten triangles from the centre fills it
-    // where a single convex fill would not.
-    for (int i = 0; i < 10; ++i) dl->AddTriangleFilled(ImVec2(x, y), v[i], v[(i + 1) % 10], colour);
+    // The star is concave: the toolkit's convex fill would fan from a tip.
+    fill_star_shape(dl, ImVec2(x, y), v, 10, colour);
   } else {
     for (int i = 0; i < 10; ++i) line(dl, v[i], v[(i + 1) % 10], colour, 1.2f);
   }

@@ -2,6 +2,7 @@
 // breadcrumb, and right-aligned the file-workflow buttons and the view tabs.
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/app_state.h"
@@ -112,12 +113,17 @@ void program_name(BarRow& row) {
   draw_text(dl, ImVec2(a.x + text_size("Vante", 12.5f).x, a.y), col::text, "lle", 12.5f);
 }
 
-void breadcrumb(BarRow& row, const AppState& app) {
-  const std::vector<std::string> parts = breadcrumb_parts(app.folder);
+// Every part, clipped where the action group begins (`right`) so that a long
+// path in a narrow window runs under nothing.
+void breadcrumb(BarRow& row, const std::vector<std::string>& parts, float right) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
+  dl->PushClipRect(wp, ImVec2(std::max(wp.x, right), wp.y + ws.y), true);
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) row.text("\u203a", 12.0f, col::text_muted);
     row.text(parts[i], 12.0f, i + 1 == parts.size() ? col::text : col::text_secondary);
   }
+  dl->PopClipRect();
 }
 
 void view_tabs(BarRow& row, AppState& app) {
@@ -192,8 +198,11 @@ void top_bar(AppState& app) {
   row.space(8.0f);
   row.separator(22.0f);
   row.space(8.0f);
-  breadcrumb(row, app);
+  // The parts of the folder on screen at the start of the frame: a folder the
+  // picker opens below shows from the next frame.
+  const std::vector<std::string> parts = breadcrumb_parts(app.folder);
   top_bar_actions(right_part, app);
+  breadcrumb(row, parts, right_part.x());
 }
 
 }  // namespace

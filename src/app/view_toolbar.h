@@ -6,7 +6,8 @@ namespace vt {
 struct AppState;
 
 // Lays the controls out from the right edge of the current window's content
-// area leftwards, centred on its height.
-void view_toolbar(AppState& app);
+// area leftwards, centred on its height. Controls stop at `left_limit`: the
+// first one that would reach past it is left out, with those after it.
+void view_toolbar(AppState& app, float left_limit);
 
 }  // namespace vt

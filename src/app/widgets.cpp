@@ -1,6 +1,7 @@
 #include "app/widgets.h"
 
 #include <cfloat>
+#include <cmath>
 
 #include "app/app_state.h"
 #include "app/fonts.h"
@@ -38,6 +39,16 @@ void draw_text(ImDrawList* dl, ImVec2 pos, ImU32 colour, std::string_view text, 
   }
   const TextRange r = text_range(text);
   dl->AddText(f, size, pos, colour, r.begin, r.end);
+}
+
+void hline(ImDrawList* dl, float x0, float x1, float top, ImU32 colour) {
+  const float y = std::round(top);
+  dl->AddRectFilled(ImVec2(x0, y), ImVec2(x1, y + 1.0f), colour);
+}
+
+void vline(ImDrawList* dl, float left, float y0, float y1, ImU32 colour) {
+  const float x = std::round(left);
+  dl->AddRectFilled(ImVec2(x, y0), ImVec2(x + 1.0f, y1), colour);
 }
 
 void label(std::string_view text, float size, ImU32 colour, bool mono) {

@@ -40,6 +40,13 @@ struct TextRange {
 };
 TextRange text_range(std::string_view text);
 
+// 1-point separator lines as filled rectangles on whole pixels: the pixel row
+// from `top` to `top` + 1, or the pixel column from `left` to `left` + 1
+// (rounded to the pixel grid). A stroked line on a half-pixel straddles two
+// rows at half intensity.
+void hline(ImDrawList* painter, float x0, float x1, float top, ImU32 colour);
+void vline(ImDrawList* painter, float left, float y0, float y1, ImU32 colour);
+
 enum class Anchor { LeftTop, LeftCenter, Center, RightCenter };
 
 // Paints `text` with the baked font nearest to `size` (never a format string).

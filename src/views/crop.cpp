@@ -21,6 +21,7 @@ bool small_button(const char* label, ImVec2 pos, ImVec2 size, std::optional<ImU3
   if (fill) ImGui::PushStyleColor(ImGuiCol_Button, *fill);
   ImGui::PushFont(font(11.0f));
   const bool clicked = ImGui::Button(label, size);
+  active_outline();
   ImGui::PopFont();
   if (fill) ImGui::PopStyleColor();
   return clicked;

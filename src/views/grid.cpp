@@ -102,7 +102,7 @@ void grid_cell(AppState& app, size_t index, GridClicks& clicks) {
     const std::optional<FittedImage> fit =
         fit_cropped(RectF{a.x, a.y, b.x, b.y}, static_cast<float>(tex->width), static_cast<float>(tex->height),
                     crop_rect_of(app, path));
-    if (fit) draw_texture(dl, *tex, fit->rect, fit->uv);
+    if (fit) draw_texture_in_cell(dl, *tex, fit->rect, fit->uv, RectF{a.x, a.y, b.x, b.y}, 5.0f);
   } else if (app.thumb_errors.count(path)) {
     dl->AddRectFilled(a, b, kFailedFill, 5.0f);
   }

@@ -106,7 +106,7 @@ void histogram_view(AppState& app) {
   } else {
     draw_text(dl, r.GetCenter(), col::text_muted, "—", 12.0f, false, Anchor::Center);
   }
-  dl->AddLine(ImVec2(r.Min.x, r.Max.y - 0.5f), ImVec2(r.Max.x, r.Max.y - 0.5f), col::stroke, 1.0f);
+  hline(dl, r.Min.x, r.Max.x, r.Max.y - 1.0f, col::stroke);
 }
 
 void histogram_legend(const HistogramMeans& means) {

@@ -164,8 +164,7 @@ void left_panel(AppState& app) {
 
 void left_panel_frame(AppState& app) {
   ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  float x = pos.x + size.x - 0.5f;
-  ImGui::GetWindowDrawList()->AddLine(ImVec2(x, pos.y), ImVec2(x, pos.y + size.y), col::stroke, 1.0f);
+  vline(ImGui::GetWindowDrawList(), pos.x + size.x - 1.0f, pos.y, pos.y + size.y, col::stroke);
   ImGui::BeginChild("##left_panel", ImGui::GetContentRegionAvail(), false);
   left_panel(app);
   ImGui::EndChild();

@@ -35,7 +35,7 @@ void metadata_section_body(AppState& app) {
     draw_text(dl, ImVec2(p.x + 14.0f, cy), col::text_muted, row.label, 11.5f, false,
               Anchor::LeftCenter);
     draw_text(dl, ImVec2(p.x + 104.0f, cy), col::text, row.value, 12.0f, true, Anchor::LeftCenter);
-    dl->AddLine(ImVec2(p.x + 14.0f, p.y + 21.5f), ImVec2(p.x + w - 14.0f, p.y + 21.5f), kRowLine, 1.0f);
+    hline(dl, p.x + 14.0f, p.x + w - 14.0f, p.y + 21.0f, kRowLine);
   }
   vspace(4.0f);
 }
@@ -68,8 +68,7 @@ void right_panel(AppState& app) {
 
 void right_panel_frame(AppState& app) {
   ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  ImGui::GetWindowDrawList()->AddLine(ImVec2(pos.x + 0.5f, pos.y),
-                                      ImVec2(pos.x + 0.5f, pos.y + size.y), col::stroke, 1.0f);
+  vline(ImGui::GetWindowDrawList(), pos.x, pos.y, pos.y + size.y, col::stroke);
   ImGui::BeginChild("##right_panel", ImGui::GetContentRegionAvail(), false);
   right_panel(app);
   ImGui::EndChild();

@@ -93,7 +93,7 @@ bool section_header(AppState& app, const char* id, const char* title) {
   float cy = p.y + 19.0f;
   draw_text(dl, ImVec2(p.x + 14.0f, cy), col::text, title, 11.0f, false, Anchor::LeftCenter);
   paint_chevron(dl, p.x + w - 14.0f, cy, was_open);
-  dl->AddLine(ImVec2(p.x, p.y + 37.5f), ImVec2(p.x + w, p.y + 37.5f), kDimStroke, 1.0f);
+  hline(dl, p.x, p.x + w, p.y + 37.0f, kDimStroke);
   if (clicked) toggle_section(app, id);
   return section_open(app, id);
 }

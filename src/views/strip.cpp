@@ -70,7 +70,7 @@ bool strip_cell(AppState& app, ImDrawList* dl, const std::string& path, size_t p
   if (const TextureHandle tex = strip_texture(app, path)) {
     const auto fit = fit_cropped({x0, y0, x1, y1}, static_cast<float>(tex->width),
                                  static_cast<float>(tex->height), CropRect{});
-    if (fit) draw_texture(dl, *tex, fit->rect, fit->uv);
+    if (fit) draw_texture_in_cell(dl, *tex, fit->rect, fit->uv, {x0, y0, x1, y1}, 3.0f);
     if (record.reject) dl->AddRectFilled({x0, y0}, {x1, y1}, IM_COL32(0, 0, 0, 127), 3.0f);
   }
   if (selected) dl->AddRect({x0, y0}, {x1, y1}, col::accent, 3.0f, 0, 1.5f);
@@ -109,13 +109,13 @@ void bottom_strip(AppState& app) {
   const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
   const float x0 = wp.x, y0 = wp.y, x1 = wp.x + ws.x, y1 = wp.y + ws.y;
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled({x0, y0}, {x1, y0 + 1.0f}, col::stroke);
+  hline(dl, x0, x1, y0, col::stroke);
   draw_text(dl, {x0 + 14.0f, y0 + 14.0f}, burst ? col::accent : col::text_muted,
             burst ? "RAFALE" : "PELLICULE", 11.0f, false, Anchor::LeftCenter);
   draw_text(dl, {x0 + 90.0f, y0 + 14.0f}, col::text, std::to_string(list.size()) + " photos",
             11.5f, true, Anchor::LeftCenter);
   if (burst && keep_button(dl, {x1 - 164.0f, y0 + 3.0f})) keep_strip_photo(app);
-  dl->AddRectFilled({x0, y0 + kHeaderH}, {x1, y0 + kHeaderH + 1.0f}, IM_COL32(31, 35, 39, 255));
+  hline(dl, x0, x1, y0 + kHeaderH, IM_COL32(31, 35, 39, 255));
 
   const float area_w = x1 - x0, area_h = y1 - (y0 + kHeaderH);
   if (!(area_w > 0.0f && area_h > 0.0f)) return;

@@ -3,9 +3,28 @@
 #include "app/app_state.h"
 #include "views/grid.h"
 #include "views/grid_layout.h"
+#include "views/texture_draw.h"
 
 namespace vt {
 namespace {
+
+// A thumbnail fitted in a 200-point cell with corners of radius 5.
+TEST(CellImage, RoundsOnlyWhereItReachesIntoACorner) {
+  const RectF cell{10, 20, 210, 220};
+  struct Case {
+    RectF image;
+    float rounding;
+  };
+  const Case cases[] = {
+      {{10, 20, 210, 220}, 5.0f},      // square: fills the cell, the cell's own radius
+      {{10, 22, 210, 218}, 3.0f},      // inset 2 above and below: a radius-3 arc lies in the corner's
+      {{10, 53.3f, 210, 186.7f}, 0.0f},  // 3:2, inset 33.3: its corners are on the straight sides
+      {{15, 20, 205, 220}, 0.0f},      // inset exactly the radius
+      {{5, 15, 215, 225}, 5.0f},       // overflowing (clipped elsewhere): never more than the cell's
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(image_rounding_in_cell(c.image, cell, 5.0f), c.rounding, 1e-4) << c.image.y0;
+}
 
 TEST(GridGeometry, ColumnsRowsAndContentHeight) {
   struct Case {

@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/app_state.h"
@@ -113,6 +114,43 @@ TEST_F(Frame, FilledStarIsConcave) {
   // inside the convex hull that a convex fill would paint.
   EXPECT_FALSE(covered(at(up + IM_PI / 5, 0.7f * r), first));
   EXPECT_FALSE(covered(at(up + 3 * IM_PI / 5, 0.7f * r), first));
+}
+
+// Smoothed, the fill fades out only across its outline: every transparent
+// vertex of its fringe lies within a pixel of the outline, none along the
+// spokes inside, where separately smoothed triangles would leave seams.
+TEST_F(Frame, FilledStarFadesOnlyAtItsOutline) {
+  ASSERT_TRUE(dl_->Flags & ImDrawListFlags_AntiAliasedFill);
+  const int first = dl_->VtxBuffer.Size;
+  const float cx = 100, cy = 100, r = 40;
+  paint_star(dl_, cx, cy, r, true, col::text);
+  ImVec2 v[10];
+  for (int i = 0; i < 10; ++i) {
+    const float a = static_cast<float>(i) * IM_PI / 5 - IM_PI / 2, d = i % 2 ? 0.45f * r : r;
+    v[i] = ImVec2(cx + std::cos(a) * d, cy + std::sin(a) * d);
+  }
+  auto to_outline = [&](ImVec2 p) {
+    float best = 1e9f;
+    for (int i = 0; i < 10; ++i) {
+      const ImVec2 a = v[i], b = v[(i + 1) % 10];
+      const float dx = b.x - a.x, dy = b.y - a.y;
+      const float t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+      best = std::min(best, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+    }
+    return best;
+  };
+  int clear = 0;
+  for (int i = first; i < dl_->VtxBuffer.Size; ++i) {
+    const ImDrawVert& vert = dl_->VtxBuffer[i];
+    if ((vert.col >> IM_COL32_A_SHIFT) != 0) continue;
+    ++clear;
+    // Miters at the five sharp tips reach further out than a pixel.
+    const bool at_tip = std::hypot(vert.pos.x - cx, vert.pos.y - cy) > r;
+    if (!at_tip) {
+      EXPECT_LE(to_outline(vert.pos), 0.75f) << vert.pos.x << "," << vert.pos.y;
+    }
+  }
+  EXPECT_EQ(clear, 10);  // one fringe vertex per outline vertex
 }
 
 TEST_F(Frame, OutlinedStarIsTenLines) {
