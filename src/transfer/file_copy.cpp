@@ -1,6 +1,7 @@
 #include "transfer/file_copy.h"
 
 #include <cerrno>
+#include <set>
 
 #include "catalog/photo_paths.h"
 #include "transfer/unique_destination.h"
@@ -41,17 +42,27 @@ PathOrError finish_copy(FileOps& ops, int in, int out, const std::string& dest, 
   return PathOrError{dest, {}};
 }
 
+// Runs `take` (an exclusive create or a no-replace rename) on the first free
+// name; a name another writer took between the test and `take` moves on to
+// the next one. The bound only stops a file system that calls every name taken.
+template <class Take>
+OsStatus claim_free_name(FileOps& ops, const std::string& folder, std::string_view name, std::string& path,
+                         Take take) {
+  std::set<std::string> clashed;
+  const auto taken = [&](const std::string& p) { return clashed.count(p) > 0 || ops.exists(p); };
+  for (int attempt = 0;; ++attempt) {
+    path = unique_destination(taken, folder, name);
+    OsStatus st = take(path);
+    if (!st || st->code != EEXIST || attempt >= 1000) return st;
+    clashed.insert(path);
+  }
+}
+
 }  // namespace
 
 OsStatus create_unique(FileOps& ops, const std::string& folder, std::string_view name, std::string& path,
                        int& fd) {
-  // A name taken between the test and the create moves on to the next free one;
-  // the bound only stops a file system that reports every name as taken.
-  for (int attempt = 0;; ++attempt) {
-    path = unique_destination(ops, folder, name);
-    OsStatus st = ops.create_new(path, fd);
-    if (!st || st->code != EEXIST || attempt >= 1000) return st;
-  }
+  return claim_free_name(ops, folder, name, path, [&](const std::string& p) { return ops.create_new(p, fd); });
 }
 
 PathOrError copy_new_verified(FileOps& ops, const std::string& source, const std::string& folder,
@@ -75,12 +86,11 @@ PathOrError copy_new_verified(FileOps& ops, const std::string& source, const std
 PathOrError copy_or_move(FileOps& ops, const std::string& source, const std::string& folder,
                          std::string_view name, bool move) {
   if (!move) return copy_new_verified(ops, source, folder, name, false);
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    const std::string dest = unique_destination(ops, folder, name);
-    const OsStatus st = ops.rename_new(source, dest);
-    if (!st) return PathOrError{dest, {}};
-    if (st->code != EEXIST) break;  // another file system, for instance: copy instead
-  }
+  std::string dest;
+  const OsStatus renamed =
+      claim_free_name(ops, folder, name, dest, [&](const std::string& p) { return ops.rename_new(source, p); });
+  if (!renamed) return PathOrError{dest, {}};
+  // Another file system, for instance: a verified copy instead.
   PathOrError copy = copy_new_verified(ops, source, folder, name, true);
   if (!copy) return copy;
   if (OsStatus e = ops.remove_file(source)) return PathOrError{std::nullopt, e->text};

@@ -12,8 +12,13 @@ NameParts split_file_name(std::string_view name) {
 }
 
 std::string unique_destination(const FileOps& ops, const std::string& folder, std::string_view name) {
+  return unique_destination([&](const std::string& p) { return ops.exists(p); }, folder, name);
+}
+
+std::string unique_destination(const std::function<bool(const std::string&)>& taken, const std::string& folder,
+                               std::string_view name) {
   std::string first = join_path(folder, name);
-  if (!ops.exists(first)) return first;
+  if (!taken(first)) return first;
   const NameParts parts = split_file_name(name);
   const std::string_view stem = parts.stem.empty() || !is_valid_utf8(parts.stem) ? "photo" : parts.stem;
   const std::string_view ext = parts.ext && is_valid_utf8(*parts.ext) ? *parts.ext : std::string_view();
@@ -25,7 +30,7 @@ std::string unique_destination(const FileOps& ops, const std::string& folder, st
       candidate += ext;
     }
     std::string path = join_path(folder, candidate);
-    if (!ops.exists(path)) return path;
+    if (!taken(path)) return path;
   }
 }
 

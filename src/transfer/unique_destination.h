@@ -1,5 +1,6 @@
 #pragma once
 // Free destination names: "{stem} ({n}).{ext}" after a taken one.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,8 @@ NameParts split_file_name(std::string_view name);
 // n = 1, 2, … A stem that is missing or not UTF-8 becomes "photo"; an extension
 // that is not UTF-8 counts as empty. Only tests: callers create exclusively.
 std::string unique_destination(const FileOps& ops, const std::string& folder, std::string_view name);
+// The same with another test of which paths are taken.
+std::string unique_destination(const std::function<bool(const std::string&)>& taken, const std::string& folder,
+                               std::string_view name);
 
 }  // namespace vt

@@ -1,0 +1,196 @@
+// Free names, exclusive creation, verified copies and moves on real files.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "transfer/file_copy.h"
+#include "transfer/unique_destination.h"
+#include "transfer_fixture.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FaultyOps;
+using test::read_text;
+using test::TempDir;
+using test::write_text;
+
+TEST(UniqueDestination, TakenNamesGetTheFirstFreeNumber) {
+  TempDir dir;
+  for (const char* n : {"IMG_1.CR2", "IMG_1 (1).CR2", "README", ".hidden", "a.tar.gz", "x."})
+    write_text(dir.file(n), "x");
+  ASSERT_EQ(::symlink("/nonexistent/target", dir.file("link.jpg").c_str()), 0);  // dangling: still taken
+  const std::pair<const char*, const char*> cases[] = {
+      {"IMG_1.CR2", "IMG_1 (2).CR2"}, {"README", "README (1)"}, {".hidden", ".hidden (1)"},
+      {"a.tar.gz", "a.tar (1).gz"},   {"x.", "x (1)"},          {"free.jpg", "free.jpg"},
+      {"link.jpg", "link (1).jpg"},
+  };
+  for (const auto& [name, want] : cases)
+    EXPECT_EQ(unique_destination(system_file_ops(), dir.path(), name), dir.file(want)) << name;
+}
+
+TEST(UniqueDestination, UnusableStemBecomesPhoto) {
+  TempDir dir;
+  const std::string bad_stem = "\xff\xfe.jpg";
+  write_text(dir.file(bad_stem), "x");
+  EXPECT_EQ(unique_destination(system_file_ops(), dir.path(), bad_stem), dir.file("photo (1).jpg"));
+  const std::string bad_ext = "a.\xff";
+  write_text(dir.file(bad_ext), "x");
+  EXPECT_EQ(unique_destination(system_file_ops(), dir.path(), bad_ext), dir.file("a (1)"));
+}
+
+TEST(FileOps, ErrorTextAndNoReplaceRename) {
+  EXPECT_EQ(os_error(ENOENT).text, "No such file or directory (os error 2)");
+  TempDir dir;
+  write_text(dir.file("a"), "A");
+  write_text(dir.file("b"), "B");
+  const OsStatus st = system_file_ops().rename_new(dir.file("a"), dir.file("b"));
+  ASSERT_TRUE(st);
+  EXPECT_EQ(st->code, EEXIST);
+  EXPECT_EQ(read_text(dir.file("a")), "A");
+  EXPECT_EQ(read_text(dir.file("b")), "B");
+  int fd = -1;
+  ASSERT_EQ(::symlink(dir.file("a").c_str(), dir.file("l").c_str()), 0);
+  EXPECT_TRUE(system_file_ops().create_new(dir.file("l"), fd));  // never through a link
+}
+
+TEST(Copy, NeverOverwritesAndSurvivesARace) {
+  TempDir src, dst;
+  write_text(src.file("IMG_1.CR2"), "new bytes");
+  write_text(dst.file("IMG_1.CR2"), "old");
+  write_text(dst.file("IMG_1 (1).CR2"), "taken meanwhile");
+  FaultyOps ops;
+  ops.hidden = {dst.file("IMG_1 (1).CR2")};  // looks free, then the exclusive create finds it taken
+  const PathOrError r = copy_or_move(ops, src.file("IMG_1.CR2"), dst.path(), "IMG_1.CR2", false);
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(*r.path, dst.file("IMG_1 (2).CR2"));
+  EXPECT_EQ(read_text(*r.path), "new bytes");
+  EXPECT_EQ(read_text(dst.file("IMG_1.CR2")), "old");
+  EXPECT_EQ(read_text(dst.file("IMG_1 (1).CR2")), "taken meanwhile");
+  EXPECT_EQ(read_text(src.file("IMG_1.CR2")), "new bytes");
+}
+
+TEST(Copy, ShortCopyIsRemovedAndReported) {
+  TempDir src, dst;
+  write_text(src.file("a.jpg"), std::string(1000, 'x'));
+  FaultyOps ops;
+  ops.copy_limit = 600;
+  const PathOrError r = copy_new_verified(ops, src.file("a.jpg"), dst.path(), "a.jpg", true);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.error, "copie incomplète (600 / 1000 octets)");
+  EXPECT_FALSE(fs::exists(dst.file("a.jpg")));
+}
+
+TEST(Move, SameFileSystemRenamesWithoutCopying) {
+  TempDir dir;
+  write_text(dir.file("a.jpg"), "A");
+  FaultyOps ops;
+  const PathOrError r = copy_or_move(ops, dir.file("a.jpg"), dir.path(), "a.jpg", true);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r.path, dir.file("a (1).jpg"));  // into its own folder: the next free name
+  EXPECT_FALSE(fs::exists(dir.file("a.jpg")));
+  EXPECT_EQ(ops.position("copy_data " + dir.file("a (1).jpg")), -1);
+}
+
+// A folder on another file system than the temp folder, when the machine has one.
+std::optional<std::string> shm_dir() {
+  struct stat a, b;
+  if (::stat("/dev/shm", &a) != 0 || ::stat(fs::temp_directory_path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
+    return std::nullopt;
+  std::string tpl = "/dev/shm/vt-move-XXXXXX";
+  if (!::mkdtemp(tpl.data())) return std::nullopt;
+  return tpl;
+}
+
+TEST(Move, AcrossFileSystemsFlushesTheCopyBeforeRemovingTheSource) {
+  const auto shm = shm_dir();
+  if (!shm) GTEST_SKIP() << "no second file system";
+  TempDir dst;
+  const std::string source = *shm + "/IMG.CR2";
+  write_text(source, std::string(300000, 'r'));
+  FaultyOps ops;
+  const PathOrError r = copy_or_move(ops, source, dst.path(), "IMG.CR2", true);
+  fs::remove_all(*shm);
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(read_text(dst.file("IMG.CR2")), std::string(300000, 'r'));
+  const int synced = ops.position("sync_data " + dst.file("IMG.CR2"));
+  const int folder_synced = ops.position("sync_folder " + dst.path());
+  const int removed = ops.position("remove_file " + source);
+  ASSERT_GE(synced, 0);
+  ASSERT_GE(folder_synced, 0);
+  EXPECT_LT(synced, removed);
+  EXPECT_LT(folder_synced, removed);
+}
+
+TEST(Move, CutShortCopyKeepsTheSource) {
+  const auto shm = shm_dir();
+  if (!shm) GTEST_SKIP() << "no second file system";
+  TempDir dst;
+  const std::string source = *shm + "/IMG.CR2";
+  write_text(source, std::string(5000, 'r'));
+  FaultyOps ops;
+  ops.copy_limit = 4096;
+  const PathOrError r = copy_or_move(ops, source, dst.path(), "IMG.CR2", true);
+  const bool source_kept = fs::exists(source);
+  fs::remove_all(*shm);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.error, "copie incomplète (4096 / 5000 octets)");
+  EXPECT_TRUE(source_kept);
+  EXPECT_TRUE(fs::is_empty(dst.path()));
+}
+
+TEST(Move, FailuresAfterTheRenameIsRefused) {
+  // Rename refused as across devices; then each later step fails in turn.
+  struct Case {
+    const char* op;
+    bool source_kept, copy_kept;
+  };
+  const Case cases[] = {
+      {"sync_data", true, false},
+      {"sync_folder", true, false},
+      {"remove_file", true, true},  // the source stays, so does its verified copy: reported as failed
+  };
+  for (const Case& c : cases) {
+    TempDir src, dst;
+    write_text(src.file("a.jpg"), "AAAA");
+    FaultyOps ops;
+    ops.fault = [&](const std::string& op, const std::string& path) -> OsStatus {
+      if (op == "rename_new") return os_error(EXDEV);
+      if (op == c.op && (op != "remove_file" || path == src.file("a.jpg"))) return os_error(EIO);
+      return std::nullopt;
+    };
+    const PathOrError r = copy_or_move(ops, src.file("a.jpg"), dst.path(), "a.jpg", true);
+    EXPECT_FALSE(r) << c.op;
+    EXPECT_EQ(r.error, os_error(EIO).text) << c.op;
+    EXPECT_EQ(fs::exists(src.file("a.jpg")), c.source_kept) << c.op;
+    EXPECT_EQ(fs::exists(dst.file("a.jpg")), c.copy_kept) << c.op;
+  }
+}
+
+TEST(WriteNewFile, FailedWriteRemovesThePartialFile) {
+  TempDir dir;
+  write_text(dir.file("IMG.jpg"), "original");
+  FaultyOps ops;
+  ops.fault = test::fail_on("write_data", "IMG (1).jpg", ENOSPC);
+  const PathOrError r = write_new_file(ops, dir.path(), "IMG.jpg", std::vector<uint8_t>(100, 1));
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.error, os_error(ENOSPC).text);
+  EXPECT_FALSE(fs::exists(dir.file("IMG (1).jpg")));
+  EXPECT_EQ(read_text(dir.file("IMG.jpg")), "original");
+}
+
+TEST(CarrySidecar, ReplacesAnOlderSidecarThroughATemporaryFile) {
+  TempDir src, dst;
+  write_text(src.file("a.xmp"), "fresh");
+  write_text(dst.file("a (1).xmp"), "stale");
+  FaultyOps ops;
+  EXPECT_FALSE(carry_sidecar(ops, src.file("a.xmp"), dst.file("a (1).xmp"), false));
+  EXPECT_EQ(read_text(dst.file("a (1).xmp")), "fresh");
+  EXPECT_EQ(read_text(src.file("a.xmp")), "fresh");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dst.path()), fs::directory_iterator()), 1);  // no temp left
+}
+
+}  // namespace
+}  // namespace vt

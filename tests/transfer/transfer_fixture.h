@@ -1,0 +1,158 @@
+#pragma once
+// Real files in temporary folders, photos with EXIF fields, and file
+// operations that record every call and fail on demand.
+#include <exiv2/exiv2.hpp>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cerrno>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folder/temp_dir.h"
+#include "imaging/jpeg_codec.h"
+#include "platform/file_ops.h"
+#include "transfer/types.h"
+
+namespace vt::test {
+
+inline void write_text(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A small JPEG; EXIF date ("YYYY:MM:DD HH:MM:SS") and lens written with exiv2.
+inline void write_photo(const std::string& path, uint32_t w = 16, uint32_t h = 8,
+                        std::optional<std::string> date = std::nullopt,
+                        std::optional<std::string> lens = std::nullopt) {
+  PixelImage img{w, h, 3, std::vector<uint8_t>(size_t(w) * h * 3)};
+  for (size_t i = 0; i < img.pixels.size(); ++i) img.pixels[i] = uint8_t(i * 7);
+  auto jpeg = encode_jpeg_rgb(img, 90, true);
+  ASSERT_TRUE(jpeg);
+  write_text(path, std::string(jpeg.value->begin(), jpeg.value->end()));
+  if (!date && !lens) return;
+  auto image = Exiv2::ImageFactory::open(path);
+  image->readMetadata();
+  Exiv2::ExifData& exif = image->exifData();
+  if (date) exif["Exif.Photo.DateTimeOriginal"] = *date;
+  if (lens) exif["Exif.Photo.LensModel"] = *lens;
+  image->writeMetadata();
+}
+
+// Every message of a job until its channel closes or the final one arrives.
+inline std::vector<JobProgress> drain(Receiver<JobProgress>& rx) {
+  std::vector<JobProgress> all;
+  while (auto m = rx.recv()) {
+    all.push_back(std::move(*m));
+    if (all.back().done) break;
+  }
+  return all;
+}
+
+// The system's operations, with a log of "op path" lines and injected faults.
+class FaultyOps : public FileOps {
+ public:
+  // Asked before each operation; an error stops it there.
+  std::function<OsStatus(const std::string& op, const std::string& path)> fault;
+  // copy_data stops after this many bytes (a cut-short copy).
+  std::optional<uint64_t> copy_limit;
+  // Names that look free to `exists` although they are taken (a racing writer).
+  std::vector<std::string> hidden;
+  std::vector<std::string> log;
+
+  bool exists(const std::string& path) const override {
+    for (const std::string& h : hidden)
+      if (h == path) return false;
+    return real().exists(path);
+  }
+  OsStatus file_size(const std::string& path, uint64_t& size) override {
+    if (auto e = step("file_size", path)) return e;
+    return real().file_size(path, size);
+  }
+  OsStatus make_dirs(const std::string& path) override {
+    if (auto e = step("make_dirs", path)) return e;
+    return real().make_dirs(path);
+  }
+  OsStatus open_read(const std::string& path, int& fd) override {
+    if (auto e = step("open_read", path)) return e;
+    OsStatus st = real().open_read(path, fd);
+    if (!st) fds_[fd] = path;
+    return st;
+  }
+  OsStatus create_new(const std::string& path, int& fd) override {
+    if (auto e = step("create_new", path)) return e;
+    OsStatus st = real().create_new(path, fd);
+    if (!st) fds_[fd] = path;
+    return st;
+  }
+  OsStatus copy_data(int from, int to, uint64_t size, uint64_t& copied) override {
+    if (auto e = step("copy_data", fds_[to])) return e;
+    return real().copy_data(from, to, copy_limit ? std::min(size, *copy_limit) : size, copied);
+  }
+  OsStatus write_data(int fd, const void* data, size_t size) override {
+    if (auto e = step("write_data", fds_[fd])) return e;
+    return real().write_data(fd, data, size);
+  }
+  OsStatus sync_data(int fd) override {
+    if (auto e = step("sync_data", fds_[fd])) return e;
+    return real().sync_data(fd);
+  }
+  OsStatus close_file(int fd) override {
+    const std::string path = fds_[fd];
+    fds_.erase(fd);
+    OsStatus st = real().close_file(fd);  // always closed, even when the test reports a failure
+    if (auto e = step("close_file", path)) return e;
+    return st;
+  }
+  OsStatus sync_folder(const std::string& folder) override {
+    if (auto e = step("sync_folder", folder)) return e;
+    return real().sync_folder(folder);
+  }
+  OsStatus rename_new(const std::string& from, const std::string& to) override {
+    if (auto e = step("rename_new", from)) return e;
+    return real().rename_new(from, to);
+  }
+  OsStatus rename_over(const std::string& from, const std::string& to) override {
+    if (auto e = step("rename_over", from)) return e;
+    return real().rename_over(from, to);
+  }
+  OsStatus remove_file(const std::string& path) override {
+    if (auto e = step("remove_file", path)) return e;
+    return real().remove_file(path);
+  }
+
+  // Index of the first log line, or -1.
+  int position(const std::string& line) const {
+    for (size_t i = 0; i < log.size(); ++i)
+      if (log[i] == line) return int(i);
+    return -1;
+  }
+
+ private:
+  static FileOps& real() { return system_file_ops(); }
+  OsStatus step(const char* op, const std::string& path) {
+    log.push_back(std::string(op) + " " + path);
+    return fault ? fault(op, path) : std::nullopt;
+  }
+  std::map<int, std::string> fds_;
+};
+
+// A fault for one operation on paths that contain `part`.
+inline std::function<OsStatus(const std::string&, const std::string&)> fail_on(std::string op, std::string part,
+                                                                               int code) {
+  return [=](const std::string& o, const std::string& p) -> OsStatus {
+    if (o == op && p.find(part) != std::string::npos) return os_error(code);
+    return std::nullopt;
+  };
+}
+
+}  // namespace vt::test

@@ -1,0 +1,210 @@
+// The copy, move and export job as a whole: messages, sidecars, carried records.
+#include <filesystem>
+#include <stdexcept>
+
+#include "catalog/sidecar_json.h"
+#include "imaging/decoder.h"
+#include "transfer/job_launch.h"
+#include "transfer/transfer_worker.h"
+#include "transfer_fixture.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FaultyOps;
+using test::read_text;
+using test::TempDir;
+using test::write_text;
+
+ImageMeta rated(uint8_t stars) {
+  ImageMeta m;
+  m.stars = stars;
+  return m;
+}
+
+struct JobRun {
+  std::vector<JobProgress> messages;
+  const JobProgress& final() const { return messages.back(); }
+};
+
+JobRun run(FileOps& ops, TransferMode mode, std::vector<PhotoEntry> items, const std::string& dest,
+        bool include_xmp = true, bool cancelled = false, uint32_t long_edge = 0, uint8_t quality = 85) {
+  auto [tx, rx] = channel<JobProgress>();
+  TransferJob job{tx, std::move(items), dest, std::make_shared<std::atomic<bool>>(cancelled), long_edge, quality,
+                  include_xmp, mode};
+  tx = Sender<JobProgress>();
+  transfer_worker(ops, std::move(job));
+  return JobRun{test::drain(rx)};
+}
+
+TEST(TransferWorker, CopyCarriesSidecarsAndRecordsUnderTheFreeName) {
+  TempDir src, dst;
+  write_text(src.file("IMG_1.CR2"), "raw");
+  write_text(src.file("IMG_1.xmp"), "<xmp/>");
+  write_text(src.file("IMG_2.JPG"), "jpg");
+  write_text(dst.file("IMG_1.CR2"), "older photo");
+  // The destination already knows IMG_2.JPG; the unrated copy must leave that entry alone.
+  ASSERT_FALSE(save_sidecar_json(dst.path(), {{dst.file("IMG_2.JPG"), rated(4)}}));
+  FaultyOps ops;
+  const JobRun r = run(ops, TransferMode::Copy,
+                    {{src.file("IMG_1.CR2"), rated(3)}, {src.file("IMG_2.JPG"), ImageMeta{}}}, dst.path());
+  ASSERT_EQ(r.messages.size(), 3u);
+  EXPECT_EQ(r.messages[0].name, "IMG_1.CR2");
+  EXPECT_EQ(r.messages[0].path, src.file("IMG_1.CR2"));  // the source, as the drain expects
+  EXPECT_EQ(r.messages[1].index, 2u);
+  EXPECT_EQ(r.messages[1].total, 2u);
+  EXPECT_TRUE(r.final().done);
+  EXPECT_EQ(r.final().index, 2u);
+  EXPECT_EQ(read_text(dst.file("IMG_1 (1).CR2")), "raw");
+  EXPECT_EQ(read_text(dst.file("IMG_1 (1).xmp")), "<xmp/>");
+  EXPECT_EQ(read_text(dst.file("IMG_1.CR2")), "older photo");
+  EXPECT_TRUE(fs::exists(src.file("IMG_1.CR2")));
+  const MetaMap merged = load_sidecar_json(dst.path());
+  EXPECT_EQ(merged.size(), 2u);
+  EXPECT_EQ(merged.at(dst.file("IMG_1 (1).CR2")).stars, 3);
+  EXPECT_EQ(merged.at(dst.file("IMG_2.JPG")).stars, 4);
+  ASSERT_EQ(r.final().carried.size(), 1u);
+  EXPECT_EQ(r.final().carried[0].path, dst.file("IMG_1 (1).CR2"));
+}
+
+TEST(TransferWorker, MoveOfARawAndJpegPairTakesTheSharedSidecarOnce) {
+  TempDir src, dst;
+  write_text(src.file("A.CR2"), "raw");
+  write_text(src.file("A.JPG"), "jpg");
+  write_text(src.file("A.xmp"), "shared");
+  FaultyOps ops;
+  const JobRun r = run(ops, TransferMode::Move, {{src.file("A.CR2"), {}}, {src.file("A.JPG"), {}}}, dst.path());
+  EXPECT_FALSE(r.messages[0].error);
+  EXPECT_FALSE(r.messages[1].error);
+  EXPECT_EQ(read_text(dst.file("A.xmp")), "shared");
+  EXPECT_TRUE(fs::is_empty(src.path()));
+  EXPECT_TRUE(r.final().carried.empty());
+  EXPECT_FALSE(fs::exists(dst.file(".vantelle.json")));  // nothing to keep
+}
+
+TEST(TransferWorker, FailedItemsAreReportedAndTheRestGoesOn) {
+  TempDir src, dst;
+  write_text(src.file("a.jpg"), "a");
+  write_text(src.file("b.jpg"), "b");
+  FaultyOps ops;
+  ops.fault = test::fail_on("open_read", "a.jpg", EACCES);
+  const JobRun r = run(ops, TransferMode::Copy, {{src.file("a.jpg"), rated(1)}, {src.file("b.jpg"), rated(2)}},
+                    dst.path());
+  EXPECT_EQ(r.messages[0].error, "a.jpg : " + os_error(EACCES).text);
+  EXPECT_FALSE(r.messages[0].path);
+  EXPECT_FALSE(r.messages[1].error);
+  const MetaMap merged = load_sidecar_json(dst.path());
+  EXPECT_EQ(merged.size(), 1u);
+  EXPECT_TRUE(merged.count(dst.file("b.jpg")));
+}
+
+TEST(TransferWorker, MissingDestinationFailsEveryItem) {
+  TempDir src;
+  write_text(src.file("a.jpg"), "a");
+  FaultyOps ops;
+  const JobRun r = run(ops, TransferMode::Copy, {{src.file("a.jpg"), rated(1)}}, src.file("gone"));
+  EXPECT_EQ(r.messages[0].error, "a.jpg : " + os_error(ENOENT).text);
+  EXPECT_FALSE(fs::exists(src.file("gone")));
+}
+
+TEST(TransferWorker, CancelStopsBeforeTheNextItemAndStillSendsTheEnd) {
+  TempDir src, dst;
+  write_text(src.file("a.jpg"), "a");
+  FaultyOps ops;
+  const JobRun r = run(ops, TransferMode::Copy, {{src.file("a.jpg"), rated(1)}}, dst.path(), true, true);
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_TRUE(r.final().done);
+  EXPECT_EQ(r.final().index, 0u);
+  EXPECT_EQ(r.final().total, 1u);
+  EXPECT_TRUE(fs::is_empty(dst.path()));
+}
+
+TEST(TransferWorker, CancelAfterTheFirstItemKeepsItsRecord) {
+  TempDir src, dst;
+  write_text(src.file("a.jpg"), "a");
+  write_text(src.file("b.jpg"), "b");
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  FaultyOps ops;
+  ops.fault = [&](const std::string& op, const std::string&) -> OsStatus {
+    if (op == "close_file") cancel->store(true);  // "Annuler" while the first photo is copied
+    return std::nullopt;
+  };
+  auto [tx, rx] = channel<JobProgress>();
+  transfer_worker(ops, TransferJob{tx, {{src.file("a.jpg"), rated(5)}, {src.file("b.jpg"), rated(5)}}, dst.path(),
+                                   cancel, 0, 85, false, TransferMode::Copy});
+  tx = Sender<JobProgress>();
+  const std::vector<JobProgress> all = test::drain(rx);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all.back().index, 1u);
+  EXPECT_EQ(load_sidecar_json(dst.path()).size(), 1u);
+  EXPECT_FALSE(fs::exists(dst.file("b.jpg")));
+}
+
+TEST(TransferWorker, IngestKindAndInvalidNamesFailPerItem) {
+  TempDir src, dst;
+  write_text(src.file("a.jpg"), "a");
+  write_text(src.file("\xff.jpg"), "x");
+  FaultyOps ops;
+  const JobRun ingest = run(ops, TransferMode::Ingest, {{src.file("a.jpg"), {}}}, dst.path());
+  EXPECT_EQ(ingest.messages[0].error, "a.jpg : ingest géré par ingest::start");
+  const JobRun bad = run(ops, TransferMode::Copy, {{src.file("\xff.jpg"), {}}}, dst.path());
+  EXPECT_EQ(bad.messages[0].name, "");
+  EXPECT_EQ(bad.messages[0].error, " : nom de fichier invalide");
+  EXPECT_TRUE(fs::is_empty(dst.path()));
+}
+
+TEST(TransferWorker, AnExceptionInAnItemBecomesItsErrorLine) {
+  TempDir src, dst;
+  write_text(src.file("a.jpg"), "a");
+  write_text(src.file("b.jpg"), "b");
+  FaultyOps ops;
+  ops.fault = [&](const std::string& op, const std::string& path) -> OsStatus {
+    if (op == "open_read" && path == src.file("a.jpg")) throw std::runtime_error("boom");
+    return std::nullopt;
+  };
+  const JobRun r = run(ops, TransferMode::Copy, {{src.file("a.jpg"), {}}, {src.file("b.jpg"), {}}}, dst.path());
+  ASSERT_EQ(r.messages.size(), 3u);
+  EXPECT_EQ(r.messages[0].error, "a.jpg : boom");
+  EXPECT_FALSE(r.messages[1].error);
+  EXPECT_TRUE(r.final().done);
+}
+
+TEST(JobLaunch, EveryStartEndsWithAFinalMessage) {
+  // A thread that cannot be created: one error line, then the end.
+  RunningJob job = launch_job(TransferMode::Copy, 4, [](const Sender<JobProgress>&, const CancelFlag&) {},
+                              [](std::function<void()>) { return false; });
+  EXPECT_EQ(job.kind, TransferMode::Copy);
+  std::vector<JobProgress> all = test::drain(job.progress_rx);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].error, "Tâche : impossible de démarrer le fil d’exécution");
+  EXPECT_TRUE(all[1].done);
+  EXPECT_EQ(all[1].total, 4u);
+  // A body that throws outside its items.
+  RunningJob thrown = launch_job(
+      TransferMode::Export, 2, [](const Sender<JobProgress>&, const CancelFlag&) { throw std::runtime_error("x"); },
+      [](std::function<void()> f) {
+        f();
+        return true;
+      });
+  all = test::drain(thrown.progress_rx);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].error, "Tâche : x");
+  EXPECT_TRUE(all[1].done);
+}
+
+TEST(TransferStart, RunsOnItsOwnThread) {
+  TempDir src, dst;
+  write_text(src.file("a.jpg"), "a");
+  RunningJob job = transfer::start(TransferMode::Copy, {{src.file("a.jpg"), rated(2)}}, dst.path(), true, 0, 85);
+  EXPECT_EQ(job.kind, TransferMode::Copy);
+  ASSERT_TRUE(job.cancel);
+  EXPECT_FALSE(job.cancel->load());
+  const std::vector<JobProgress> all = test::drain(job.progress_rx);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_TRUE(all[1].done);
+  EXPECT_EQ(read_text(dst.file("a.jpg")), "a");
+}
+
+}  // namespace
+}  // namespace vt
