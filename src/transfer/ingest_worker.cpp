@@ -1,8 +1,10 @@
 #include "transfer/ingest_worker.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "catalog/exif_summary.h"
+#include "catalog/path_order.h"
 #include "catalog/photo_paths.h"
 #include "catalog/templates.h"
 #include "transfer/file_copy.h"
@@ -90,6 +92,7 @@ RunningJob start(std::vector<std::string> sources, std::string dest_root, std::s
                  FileOps& ops) {
   const size_t total = sources.size();
   auto shared = std::make_shared<IngestJob>();
+  std::stable_sort(sources.begin(), sources.end(), path_less);
   shared->sources = std::move(sources);
   shared->dest_root = std::move(dest_root);
   shared->subfolder_template = std::string(trimmed(subfolder_template));

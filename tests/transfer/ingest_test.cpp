@@ -1,0 +1,187 @@
+// Ingest into a main and a backup root: layout from the templates, counters,
+// confinement to the roots, backup failures and flushed copies.
+#include <filesystem>
+
+#include "transfer/ingest_worker.h"
+#include "transfer_fixture.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FaultyOps;
+using test::read_text;
+using test::TempDir;
+using test::write_photo;
+
+struct Ingest {
+  std::vector<std::string> sources;
+  std::string root;
+  std::string subfolders = "{date}";
+  std::string names = "{filename}";
+  std::optional<std::string> backup;
+  uint32_t seq = 1;
+  bool cancelled = false;
+};
+
+std::vector<JobProgress> run(FileOps& ops, const Ingest& in) {
+  auto [tx, rx] = channel<JobProgress>();
+  ingest_worker(ops, IngestJob{tx, in.sources, in.root, in.subfolders, in.names, in.backup, in.seq,
+                               std::make_shared<std::atomic<bool>>(in.cancelled)});
+  tx = Sender<JobProgress>();
+  return test::drain(rx);
+}
+
+// Every file under `root`, relative, sorted.
+std::vector<std::string> tree(const std::string& root) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) out.push_back(fs::relative(e.path(), root).string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(IngestWorker, DefaultLayoutByDateAndClashingNames) {
+  TempDir card, dest;
+  fs::create_directories(card.file("DCIM/100CANON"));
+  fs::create_directories(card.file("DCIM/101CANON"));
+  write_photo(card.file("DCIM/100CANON/IMG_0001.JPG"), 16, 8, "2024:05:17 10:11:12");
+  write_photo(card.file("DCIM/101CANON/IMG_0001.JPG"), 16, 8, "2024:05:17 18:00:00");
+  write_photo(card.file("DCIM/101CANON/IMG_0002.JPG"));  // no EXIF date
+  FaultyOps ops;
+  const auto all = run(ops, {{card.file("DCIM/100CANON/IMG_0001.JPG"), card.file("DCIM/101CANON/IMG_0001.JPG"),
+                              card.file("DCIM/101CANON/IMG_0002.JPG")},
+                             dest.path()});
+  EXPECT_EQ(tree(dest.path()),
+            (std::vector<std::string>{"20240517/IMG_0001 (1).JPG", "20240517/IMG_0001.JPG", "{date}/IMG_0002.JPG"}));
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[0].path, dest.file("20240517/IMG_0001.JPG"));
+  EXPECT_EQ(all[1].path, dest.file("20240517/IMG_0001 (1).JPG"));
+  EXPECT_EQ(all[1].name, "IMG_0001.JPG");
+  EXPECT_EQ(all[2].index, 3u);
+  EXPECT_TRUE(all[3].done);
+  EXPECT_EQ(all[3].index, 3u);
+  EXPECT_EQ(read_text(all[0].path.value()), read_text(card.file("DCIM/100CANON/IMG_0001.JPG")));
+  // Each copy is on disk before it is reported: data, then its folder entry.
+  for (int i = 0; i < 3; ++i) {
+    const std::string copy = *all[i].path;
+    EXPECT_GE(ops.position("sync_data " + copy), 0) << copy;
+  }
+  EXPECT_GE(ops.position("sync_folder " + dest.file("{date}")), 0);
+}
+
+TEST(IngestStart, PathOrderCountersAndTrimmedTemplates) {
+  TempDir card, dest;
+  fs::create_directories(card.file("A"));
+  fs::create_directories(card.file("A-B"));
+  write_photo(card.file("A-B/b.JPG"), 16, 8, "2023:01:02 03:04:05");
+  write_photo(card.file("A/x.JPG"), 16, 8, "2023:01:02 03:04:05");
+  write_photo(card.file("A/y.JPG"), 16, 8, "2023:11:30 03:04:05");
+  // A/x sorts before A-B/b by component, although "-" comes before "/" as a byte.
+  RunningJob job = ingest::start({card.file("A-B/b.JPG"), card.file("A/y.JPG"), card.file("A/x.JPG")}, dest.path(),
+                                 "  {year}/{month} ", " {seq:4} ", std::nullopt, 9999);
+  EXPECT_EQ(job.kind, TransferMode::Ingest);
+  const auto all = test::drain(job.progress_rx);
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[0].path, dest.file("2023/01/9999.JPG"));   // A/x.JPG
+  EXPECT_EQ(all[1].path, dest.file("2023/11/10000.JPG"));  // A/y.JPG
+  EXPECT_EQ(all[2].path, dest.file("2023/01/10001.JPG"));  // A-B/b.JPG
+}
+
+TEST(IngestWorker, AFailedSourceUsesUpItsNumber) {
+  TempDir card, dest;
+  for (const char* n : {"a.JPG", "b.JPG", "c.JPG"}) write_photo(card.file(n));
+  FaultyOps ops;
+  ops.fault = test::fail_on("open_read", "b.JPG", EIO);
+  const auto all = run(ops, {{card.file("a.JPG"), card.file("b.JPG"), card.file("c.JPG")}, dest.path(), "",
+                             "img_{seq:4}"});
+  EXPECT_EQ(all[1].error, "b.JPG : " + os_error(EIO).text);
+  EXPECT_FALSE(all[1].path);
+  EXPECT_EQ(tree(dest.path()), (std::vector<std::string>{"img_0001.JPG", "img_0003.JPG"}));
+}
+
+TEST(IngestWorker, NamesFromTemplates) {
+  struct Case {
+    const char* name_template;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"{filename}", "IMG_0001.CR2"},               // the extension as the card has it
+      {"{filename}.{ext}", "IMG_0001.cr2.CR2"},     // {ext} is lower-case, the appended one is not
+      {" . .. ", "IMG_0001.CR2"},                   // nothing left: the source's own stem
+      {"{iso}_{filename}", "{iso}_IMG_0001.CR2"},   // no value: stays as written
+  };
+  for (const Case& c : cases) {
+    TempDir card, dest;
+    test::write_text(card.file("IMG_0001.CR2"), "raw bytes");
+    FaultyOps ops;
+    const auto all = run(ops, {{card.file("IMG_0001.CR2")}, dest.path(), "", c.name_template});
+    EXPECT_EQ(tree(dest.path()), std::vector<std::string>{c.want}) << c.name_template;
+    EXPECT_FALSE(all[0].error) << c.name_template;
+  }
+}
+
+TEST(IngestWorker, TemplatesCannotLeaveTheRoot) {
+  TempDir base;
+  const std::string card = base.path() + "/card", dest = base.path() + "/dest";
+  fs::create_directories(card);
+  fs::create_directories(dest);
+  write_photo(card + "/IMG.JPG", 16, 8, std::nullopt, "../../etc");
+  FaultyOps ops;
+  const auto all = run(ops, {{card + "/IMG.JPG"}, dest, "../{lens}\\..\\x", "{lens}"});
+  EXPECT_FALSE(all[0].error);
+  EXPECT_EQ(tree(dest), std::vector<std::string>{"-..-etc/x/-..-etc.JPG"});
+  EXPECT_EQ(tree(base.path()), (std::vector<std::string>{"card/IMG.JPG", "dest/-..-etc/x/-..-etc.JPG"}));
+}
+
+TEST(IngestWorker, BackupCopies) {
+  TempDir card, dest, backup;
+  write_photo(card.file("a.JPG"));
+  write_photo(card.file("b.JPG"));
+  {
+    // The backup beside the main copy when both roots are the same.
+    FaultyOps ops;
+    const auto all = run(ops, {{card.file("a.JPG")}, dest.path(), "", "{filename}", dest.path()});
+    EXPECT_FALSE(all[0].error);
+    EXPECT_EQ(tree(dest.path()), (std::vector<std::string>{"a (1).JPG", "a.JPG"}));
+    EXPECT_GE(ops.position("sync_data " + dest.file("a (1).JPG")), 0);
+  }
+  {
+    // A failed backup: the main copy stays, the source counts as failed, the next goes on.
+    TempDir main;
+    FaultyOps ops;
+    ops.fault = test::fail_on("create_new", backup.file("a.JPG"), ENOSPC);
+    const auto all = run(ops, {{card.file("a.JPG"), card.file("b.JPG")}, main.path(), "", "{filename}", backup.path()});
+    EXPECT_EQ(all[0].error, "a.JPG : copie principale OK, backup échoué : " + os_error(ENOSPC).text);
+    EXPECT_FALSE(all[0].path);
+    EXPECT_FALSE(all[1].error);
+    EXPECT_EQ(tree(main.path()), (std::vector<std::string>{"a.JPG", "b.JPG"}));
+    EXPECT_EQ(tree(backup.path()), std::vector<std::string>{"b.JPG"});
+  }
+  {
+    // No backup is tried after a failed main copy.
+    TempDir main, other;
+    FaultyOps ops;
+    ops.fault = test::fail_on("make_dirs", main.file("sub"), EACCES);
+    const auto all = run(ops, {{card.file("a.JPG")}, main.path(), "sub", "{filename}", other.path()});
+    EXPECT_EQ(all[0].error, "a.JPG : " + os_error(EACCES).text);
+    EXPECT_TRUE(fs::is_empty(other.path()));
+  }
+}
+
+TEST(IngestWorker, CancelBeforeTheFirstSource) {
+  TempDir card, dest;
+  write_photo(card.file("a.JPG"));
+  FaultyOps ops;
+  Ingest in{{card.file("a.JPG")}, dest.path()};
+  in.cancelled = true;
+  const auto all = run(ops, in);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_TRUE(all[0].done);
+  EXPECT_EQ(all[0].index, 0u);
+  EXPECT_EQ(all[0].total, 1u);
+  EXPECT_TRUE(fs::is_empty(dest.path()));
+}
+
+}  // namespace
+}  // namespace vt
