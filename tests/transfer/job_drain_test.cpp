@@ -1,0 +1,81 @@
+// The GUI side of a file job: the drain keeps the records a job wrote into the
+// open folder, and the progress block's "Annuler" stops the job.
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/frame_steps.h"
+#include "app/job_ops.h"
+#include "panels/ui_harness.h"
+#include "transfer_fixture.h"
+
+namespace vt {
+namespace {
+
+ImageMeta rated(uint8_t stars) {
+  ImageMeta m;
+  m.stars = stars;
+  return m;
+}
+
+TEST(JobDrain, RecordsCarriedIntoTheOpenFolderReachItsNextSave) {
+  AppState app;
+  app.folder = "/shoot";
+  app.metas["/shoot/a.jpg"] = rated(1);
+  auto [tx, rx] = channel<JobProgress>();
+  app.job = RunningJob{std::move(rx), std::make_shared<std::atomic<bool>>(false), TransferMode::Copy};
+  JobProgress end;
+  end.index = end.total = 2;
+  end.done = true;
+  end.carried = {{"/shoot/a (1).jpg", rated(4)}, {"/elsewhere/b.jpg", rated(5)}};
+  tx.send(std::move(end));
+  take_in_results(app);
+  EXPECT_FALSE(app.job);
+  EXPECT_EQ(app.metas.at("/shoot/a (1).jpg").stars, 4);
+  EXPECT_EQ(app.metas.at("/shoot/a.jpg").stars, 1);
+  EXPECT_FALSE(app.metas.count("/elsewhere/b.jpg"));
+  EXPECT_TRUE(app.sidecar_dirty);
+}
+
+TEST(JobDrain, StartResetsTheProgressOfThePreviousJob) {
+  test::TempDir src, dst;
+  test::write_text(src.file("a.jpg"), "a");
+  AppState app;
+  app.job_errors = {"old : error"};
+  app.job_file = "old.jpg";
+  app.job_done = 9;
+  start_transfer_job(app, TransferMode::Copy, {{src.file("a.jpg"), {}}}, dst.path(), false, 0, 85);
+  ASSERT_TRUE(app.job);
+  EXPECT_TRUE(app.job_errors.empty());
+  EXPECT_TRUE(app.job_file.empty());
+  EXPECT_EQ(app.job_total, 1u);
+  for (int i = 0; i < 500 && app.job; ++i) {
+    take_in_results(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_FALSE(app.job);
+  EXPECT_EQ(app.job_done, 1u);
+  EXPECT_EQ(app.job_file, "a.jpg");
+}
+
+TEST(JobProgressBlock, CancelButtonStopsTheRunningJob) {
+  test::UiHarness ui;
+  AppState app;
+  auto [tx, rx] = channel<JobProgress>();
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  app.job = RunningJob{std::move(rx), cancel, TransferMode::Ingest};
+  app.job_done = 3;
+  app.job_total = 10;
+  ImVec2 lo, hi;
+  const auto body = [&] {
+    job_progress(app);
+    lo = ImGui::GetItemRectMin();  // "Annuler": the last item while there are no errors
+    hi = ImGui::GetItemRectMax();
+  };
+  ui.frame(body, ImVec2(-1, -1), false);
+  EXPECT_GT(hi.x - lo.x, 20.0f);
+  ui.click(body, ImVec2((lo.x + hi.x) / 2, (lo.y + hi.y) / 2));
+  EXPECT_TRUE(cancel->load());
+}
+
+}  // namespace
+}  // namespace vt
