@@ -1,6 +1,9 @@
-// Per-frame cost of the bottom strip at two folder sizes and of the loupe
-// zooming and panning a 2400-pixel preview, in a headless toolkit context
-// (the draw lists are built as in the program; nothing is rasterised).
+// Per-frame cost of the bottom strip at two folder sizes, of the loupe zooming
+// and panning a 2400-pixel preview, of its clipping overlay at 20× zoom and of
+// a develop-slider drag, in a headless toolkit context (the draw lists are built
+// as in the program; nothing is rasterised), and the time from a slider release
+// to the full-size develop texture (pool develop and intake; the texture
+// backend is the counting fake, so no GPU upload is included).
 #include <imgui.h>
 
 #include <chrono>
@@ -9,8 +12,13 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/frame_steps.h"
 #include "app/texture.h"
+#include "imaging/grids.h"
+#include "imaging/small_copy.h"
+#include "views/live_develop.h"
 #include "views/loupe.h"
+#include "views/loupe_overlays.h"
 #include "views/panels.h"
 #include "headless_ui.h"
 
@@ -94,6 +102,72 @@ int main() {
     in_window("##central", {260, 84}, {820, 664}, vt::loupe_view, app);
   });
   std::printf("loupe_frame_zoom_pan_2400px: %.1f us\n", us);
+
+  // Clipping overlay at 20× zoom over a 2400 × 1600 preview (150 × 100 cells,
+  // every one clipped): the time to build its draw list in one frame.
+  {
+    vt::ClippingGrid g;
+    g.cols = 150;
+    g.rows = 100;
+    g.highlights.assign(15000, 200);
+    g.shadows.assign(15000, 200);
+    app.clipping[photo] = g;
+    app.loupe_over = app.loupe_under = true;
+    const vt::RectF view{260, 84, 1080, 748};
+    const vt::RectF image{670 - 8200 * 1.1f, 416 - 5466 * 1.3f, 670 + 8200 * 0.9f, 416 + 5466 * 0.7f};
+    double overlay_us = 0;
+    int quads = 0;
+    const int frames = 400;
+    frame_micros(frames, [&](int) {
+      in_window("##central", {0, 0}, {1400, 900}, [](vt::AppState&) {}, app);
+      ImDrawList* dl = ImGui::GetForegroundDrawList();
+      dl->PushClipRect({view.x0, view.y0}, {view.x1, view.y1}, true);
+      const int before = dl->VtxBuffer.Size;
+      const auto t0 = Clock::now();
+      vt::clipping_overlay(dl, image, app, photo);
+      overlay_us += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+      quads = (dl->VtxBuffer.Size - before) / 4;
+      dl->PopClipRect();
+    });
+    std::printf("clipping_overlay_build_20x_zoom: %.3f ms\n", overlay_us / frames / 1000.0);
+    std::printf("clipping_overlay_cells_submitted_20x_zoom: %d cells\n", quads);
+    app.loupe_over = app.loupe_under = false;
+  }
+
+  // A develop slider dragged in the loupe: every frame new settings, a quick
+  // develop of the 400-pixel copy and no full-size job.
+  {
+    const vt::SharedImage full = std::make_shared<const vt::ColorImage>(image(2400, 1600));
+    app.full_images[photo] = full;
+    app.small_images[photo] = std::make_shared<const vt::ColorImage>(vt::make_small_copy(*full));
+    const int frames = 300;
+    const double drag_us = frame_micros(frames, [&](int f) {
+      app.slider_dragging = true;
+      vt::AdjustParams p;
+      p.brightness = -1.0f + 0.005f * static_cast<float>(f % 400);
+      if (p.brightness == 0.0f) p.brightness = 0.001f;
+      app.develop[photo] = p;
+      app.last_develop_change = vt::Clock::now();
+      in_window("##central", {260, 84}, {820, 664}, vt::loupe_view, app);
+    });
+    std::printf("loupe_drag_frame_gui_time: %.3f ms\n", drag_us / 1000.0);
+    app.slider_dragging = false;
+
+    // Release: the settings rest, the next frame starts the full-size develop.
+    double total_ms = 0;
+    const int runs = 10;
+    for (int r = 0; r < runs; ++r) {
+      vt::AdjustParams p;
+      p.brightness = 0.25f + 0.01f * static_cast<float>(r);
+      app.develop[photo] = p;
+      app.last_develop_change = vt::Clock::now() - std::chrono::milliseconds(41);
+      const auto t0 = Clock::now();
+      vt::live_develop(app, photo);
+      while (!(app.develop_hi.count(photo) && app.develop_hi[photo].params == p)) vt::take_in_results(app);
+      total_ms += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+    std::printf("slider_release_to_full_size_texture_2400px: %.1f ms\n", total_ms / runs);
+  }
   ImGui::DestroyContext();
   return 0;
 }

@@ -107,6 +107,13 @@ struct AppState {
   std::unordered_map<std::string, DevelopTexture> develop_hi;
   std::unordered_map<std::string, DevelopTexture> develop_lo;
   bool develop_hi_busy = false;
+  // The photo of the full-size develop in flight, set with develop_hi_busy: a
+  // result for any other path is a late one from a folder no longer open.
+  std::optional<std::string> develop_hi_path;
+  std::vector<std::string> develop_hi_recent;  // develop_hi paths, oldest first
+  // Photos whose automatic develop was applied in this folder: "Auto" does not
+  // replace their settings again, so manual edits made since are kept.
+  std::unordered_set<std::string> auto_applied;
 
   // Channels, threads and jobs
   Sender<DecodeResult> preview_tx;

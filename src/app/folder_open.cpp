@@ -51,6 +51,9 @@ void reset_folder_state(AppState& app) {
   app.strip_burst.reset();
   app.strip_index = 0;
   app.develop_hi_busy = false;
+  app.develop_hi_path.reset();
+  app.develop_hi_recent.clear();
+  app.auto_applied.clear();
   app.crop_mode = false;
   app.compare_first = 0;
   app.compare_selected = 0;

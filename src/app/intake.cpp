@@ -28,10 +28,17 @@ void take_thumbnail_results(AppState& app) {
   app.thumbs_missing = count_missing_thumbs(app);
 }
 
+// Full-size develop textures kept besides the one of the photo the loupe shows.
+constexpr size_t kHeldFullDevelops = 8;
+
+// An automatic result becomes the photo's settings, once per photo and folder.
+// A result whose photo is no longer pending is a late one from a folder that is
+// no longer open, and is dropped.
 void take_auto_develops(AppState& app) {
   DevelopResult r;
   while (app.auto_rx.try_recv(r) == RecvStatus::Message) {
-    app.pending_auto.erase(r.path);
+    if (app.pending_auto.erase(r.path) == 0) continue;
+    app.auto_applied.insert(r.path);
     if (r.image) app.auto_textures[r.path] = upload_texture(*r.image, "auto::" + utf8_lossy(r.path));
     std::erase(app.auto_recent, r.path);
     app.auto_recent.push_back(r.path);
@@ -47,13 +54,40 @@ void take_auto_develops(AppState& app) {
   }
 }
 
+// Drops the oldest full-size develops beyond the bound, never the shown photo's.
+void bound_full_develops(AppState& app) {
+  std::erase_if(app.develop_hi_recent, [&](const std::string& p) { return !app.develop_hi.count(p); });
+  for (auto it = app.develop_hi_recent.begin();
+       app.develop_hi.size() > kHeldFullDevelops + 1 && it != app.develop_hi_recent.end();) {
+    if (app.loupe_path && *it == *app.loupe_path) {
+      ++it;
+      continue;
+    }
+    app.develop_hi.erase(*it);
+    it = app.develop_hi_recent.erase(it);
+  }
+}
+
+// The result of the one full-size develop in flight clears the busy flag, also
+// when the develop failed: that is stored without texture, so the loupe does not
+// start it again for the same settings. A result for another photo comes from a
+// folder no longer open and changes nothing.
 void take_full_develops(AppState& app) {
   DevelopResult r;
   while (app.develop_rx.try_recv(r) == RecvStatus::Message) {
+    if (!app.develop_hi_busy || (app.develop_hi_path && *app.develop_hi_path != r.path)) continue;
     app.develop_hi_busy = false;
-    if (!r.image) continue;
-    const std::string name = "manual::hi::" + utf8_lossy(r.path) + "::" + adjust_params_debug(r.params);
-    app.develop_hi[r.path] = DevelopTexture{r.params, upload_texture(*r.image, name)};
+    app.develop_hi_path.reset();
+    TextureHandle texture;
+    if (r.image) {
+      const std::string name =
+          "manual::hi::" + utf8_lossy(r.path) + "::" + adjust_params_debug(r.params);
+      texture = upload_texture(*r.image, name);
+    }
+    app.develop_hi[r.path] = DevelopTexture{r.params, std::move(texture)};
+    std::erase(app.develop_hi_recent, r.path);
+    app.develop_hi_recent.push_back(r.path);
+    bound_full_develops(app);
   }
 }
 

@@ -65,6 +65,14 @@ inline float max0(float x) { return 0.0f < x ? x : 0.0f; }
 inline float min_of(float hi, float x) { return x < hi ? x : hi; }
 inline float max_of(float a, float b) { return a < b ? b : a; }
 
+// The luma of the current values mapped to -1 (black) .. 1 (white). A pixel
+// pushed past white or below black by the earlier steps stays at the end of the
+// range: unclamped, 1 - f² would turn negative and the stretch would invert it.
+inline float luma_offset(float r, float g, float b) {
+  const float f = 2.0f * (weighted(r, g, b) / 255.0f) - 1.0f;
+  return f < -1.0f ? -1.0f : f > 1.0f ? 1.0f : f;
+}
+
 // Byte of a developed channel: clamped to 0 … 255 (NaN gives 0), truncated.
 inline uint8_t to_byte(float x) { return uint8_t(int(min_of(255.0f, max0(x)))); }
 
@@ -107,12 +115,12 @@ void develop_run(const Plan& m, const uint8_t* src, uint8_t* dst, size_t count) 
     for (size_t i = 0; i < count; ++i) stretch(i, m.C);
   if (m.clarity)
     for (size_t i = 0; i < count; ++i) {
-      const float f = 2.0f * (weighted(R[i], G[i], B[i]) / 255.0f) - 1.0f;
+      const float f = luma_offset(R[i], G[i], B[i]);
       stretch(i, 1.0f + (1.0f - f * f) * m.q * 1.5f);
     }
   if (m.texture)
     for (size_t i = 0; i < count; ++i) {
-      const float f = 2.0f * (weighted(R[i], G[i], B[i]) / 255.0f) - 1.0f;
+      const float f = luma_offset(R[i], G[i], B[i]);
       stretch(i, 1.0f + (1.0f - f * f) * m.xt);
     }
   if (m.dehaze)

@@ -25,8 +25,8 @@ void develop_cached_job(Sender<DevelopResult> tx, std::string path, SharedImage 
 // full-size channel.
 //
 // Both full-size jobs always send exactly one result: when the image cannot be
-// loaded or developed the result has no image (DevelopResult::image null). The
-// intake must still clear develop_hi_busy for such a result, and store nothing.
+// loaded or developed the result has no image (DevelopResult::image null), so
+// the starter learns that the job has ended all the same.
 void develop_file_job(Sender<DevelopResult> tx, std::string path, AdjustParams params);
 
 }  // namespace vt

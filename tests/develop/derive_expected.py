@@ -67,12 +67,13 @@ def develop(px, p):
         R, G, B = all3(lambda c: add(c, a))
     if abs(sub(C, 1.0)) > EPS:
         R, G, B = all3(lambda c: add(mul(sub(c, 128.0), C), 128.0))
+    # Clarity and texture: the luma offset is held within -1 .. 1.
     if q != 0:
-        fl = sub(mul(2.0, div(wsum(R, G, B), 255.0)), 1.0)
+        fl = clamp(sub(mul(2.0, div(wsum(R, G, B), 255.0)), 1.0), -1.0, 1.0)
         fac = add(1.0, mul(mul(sub(1.0, mul(fl, fl)), q), 1.5))
         R, G, B = all3(lambda c: add(mul(sub(c, 128.0), fac), 128.0))
     if xt != 0:
-        fl = sub(mul(2.0, div(wsum(R, G, B), 255.0)), 1.0)
+        fl = clamp(sub(mul(2.0, div(wsum(R, G, B), 255.0)), 1.0), -1.0, 1.0)
         fac = add(1.0, mul(sub(1.0, mul(fl, fl)), xt))
         R, G, B = all3(lambda c: add(mul(sub(c, 128.0), fac), 128.0))
     if p['dehaze'] != 0:

@@ -91,8 +91,9 @@ TEST(DevelopPixels, AllThirteenTogether) {
   p.brightness = 0.3f, p.highlights = -40, p.shadows = 35, p.whites = 20, p.blacks = -15;
   p.contrast = 25, p.temperature = 30, p.tint = -10, p.vibrance = 40, p.saturation = -20;
   p.texture = 50, p.clarity = 30, p.dehaze = 15;
+  // The yellow is past white by the clarity step: it is not stretched there.
   const std::vector<Px> expected = {
-      {143, 118, 90, 255}, {255, 4, 162, 255}, {0, 34, 74, 255}, {246, 221, 94, 255}, {128, 116, 57, 128}};
+      {143, 118, 90, 255}, {255, 4, 162, 255}, {0, 34, 74, 255}, {255, 255, 64, 255}, {128, 116, 57, 128}};
   EXPECT_EQ(pixels_of(develop_pixels(image_of(kInputs), p)), expected);
 }
 
@@ -119,6 +120,32 @@ TEST(DevelopPixels, DocumentedSingleValues) {
       {with("saturation", -100), {10, 200, 30, 255}, {124, 124, 124, 255}},
       {with("vibrance", 100), {0, 0, 0, 255}, {0, 0, 0, 255}},
       {with("brightness", 1), {5, 6, 7, 0}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pixels_of(develop_pixels(image_of({c.in}), c.params)), std::vector<Px>{c.out})
+        << adjust_params_debug(c.params);
+}
+
+// Clarity and texture weigh their stretch by 1 - f², f the luma offset; a pixel
+// that earlier steps pushed past white or below black sits at the end of the
+// range (f = ±1) and is left alone instead of having its colours inverted.
+TEST(DevelopPixels, ClarityAndTextureLeaveOutOfRangePixelsAlone) {
+  struct Case {
+    AdjustParams params;
+    Px in, out;
+  };
+  AdjustParams bright_clarity = with("brightness", 1), bright_texture = with("brightness", 1),
+               dark_clarity = with("blacks", -100);
+  bright_clarity.clarity = 43;
+  bright_texture.texture = 100;
+  dark_clarity.clarity = 43;
+  const Case cases[] = {
+      // Exposure doubles the yellow to (500, 440, 80), luma 1.64: unclamped the
+      // stretch factor would be -1.71 and the pixel would turn blue (0, 0, 210).
+      {bright_clarity, {250, 220, 40, 255}, {255, 255, 80, 255}},
+      {bright_texture, {250, 220, 40, 255}, {255, 255, 80, 255}},
+      // Blacks take (10, 10, 10) to -23.7 (f = -1.19): it stays black, not (16, 16, 16).
+      {dark_clarity, {10, 10, 10, 255}, {0, 0, 0, 255}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(pixels_of(develop_pixels(image_of({c.in}), c.params)), std::vector<Px>{c.out})
