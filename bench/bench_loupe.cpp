@@ -129,7 +129,7 @@ int main() {
       quads = (dl->VtxBuffer.Size - before) / 4;
       dl->PopClipRect();
     });
-    std::printf("clipping_overlay_build_20x_zoom: %.3f ms\n", overlay_us / frames / 1000.0);
+    std::printf("clipping_overlay_build_20x_zoom: %.4f ms\n", overlay_us / frames / 1000.0);
     std::printf("clipping_overlay_cells_submitted_20x_zoom: %d cells\n", quads);
     app.loupe_over = app.loupe_under = false;
   }
