@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <thread>
 
 #include "app/app_state.h"
+#include "app/catalog_ops.h"
 #include "app/frame_steps.h"
 #include "app/texture.h"
 #include "imaging/adjust.h"
@@ -268,6 +270,25 @@ TEST(AutoDevelop, AppliedOnceThenManualEditsAreKept) {
   EXPECT_FALSE(request_auto_develop(app, kA));
   EXPECT_TRUE(app.pending_auto.empty());  // not developed automatically again
   EXPECT_EQ(app.develop[kA].contrast, -30.0f);
+}
+
+// Opening a folder starts afresh: its photos are developed automatically once
+// more, and no full-size develop of the previous folder holds the busy flag.
+TEST(AutoDevelop, OpeningAFolderForgetsWhatWasApplied) {
+  const std::string dir = ::testing::TempDir() + "loupe_auto_folder";
+  std::filesystem::create_directories(dir);
+  AppState app;
+  app.auto_applied.insert(kA);
+  app.develop_hi_busy = true;
+  app.develop_hi_path = kA;
+  app.develop_hi_recent = {kA};
+  open_folder(app, dir);
+  EXPECT_TRUE(app.auto_applied.empty());
+  EXPECT_FALSE(app.develop_hi_path);
+  EXPECT_TRUE(app.develop_hi_recent.empty());
+  request_auto_develop(app, kA);
+  EXPECT_EQ(app.pending_auto.count(kA), 1u);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
