@@ -41,8 +41,9 @@ struct StreamWalk {
 // end marker inside a segment (the EXIF thumbnail a camera nests in APP1)
 // belongs to that segment, not to the stream. Up to the frame header the walk
 // is strict; after it, it goes on over whole segments up to the start of scan
-// and stops quietly at anything else.
+// and stops quietly at anything else, unless the end has moved.
 StreamWalk walk_markers(const uint8_t* s, size_t n, size_t j) {
+  const size_t first_end = j;
   StreamWalk w;
   size_t k = 2;
   // A segment ending at seg_end that holds the end marker (or its FF): the end
@@ -79,14 +80,20 @@ StreamWalk walk_markers(const uint8_t* s, size_t n, size_t j) {
     if (k > j) return w;
   }
   // Tables between the frame header and the scan.
+  bool scan = false;
   while (k + 3 < j && s[k] == 0xFF) {
     while (k + 3 < j && s[k + 1] == 0xFF) ++k;
     const uint8_t m = s[k + 1];
-    if (m == 0xDA || m == 0x00 || is_standalone(m)) break;
+    if (m == 0xDA) scan = true;
+    if (scan || m == 0x00 || is_standalone(m)) break;
     const size_t len = size_t(s[k + 2]) << 8 | s[k + 3];
     if (len < 2 || !pass_over(k + 2 + len)) break;
     k += 2 + len;
   }
+  // A stream that reaches past its first FF D9 must show a well-formed header
+  // up to its scan: a false match in compressed data seldom does, and must not
+  // swallow the real previews after it.
+  if (j != first_end && !scan) return StreamWalk{};
   w.end = j + 2;
   return w;
 }

@@ -73,6 +73,9 @@ TEST(ScanEmbeddedJpegs, JudgesEachStream) {
       {"thumbnail inside APP1", stream(30000, {app1, sof(0xC0, 4000, 6000), kSos}), 6000},
       {"thumbnail inside APP1, scan first", stream(30000, {app1, kSos, sof(0xC0, 4000, 6000)}), std::nullopt},
       {"table after the frame header", stream(9000, {sof(0xC0, 300, 400), dht, kSos}), 400},
+      // Past the first FF D9 only with a well-formed header up to the scan, as a false match seldom has.
+      {"thumbnail inside APP1, no scan", stream(30000, {app1, sof(0xC0, 4000, 6000)}), std::nullopt},
+      {"table after the frame header, no scan", stream(9000, {sof(0xC0, 300, 400), dht}), std::nullopt},
   };
   for (const Case& c : cases) {
     const Bytes buf = cat({junk, c.s, junk});
