@@ -143,6 +143,13 @@ TEST(LoadJpeg, CmykAndYcck) {
     EXPECT_LE(worst, 2) << path;
     EXPECT_TRUE(load_loupe_image(path)) << path;
   }
+  // A scaled decode (thumbnails, loupe) converts the same way.
+  fx::write_file(dir.file("ycck_big.jpg"), fx::jpeg_ycck_quadrants(1024, 1024, inks));
+  const auto small = load_image_scaled(dir.file("ycck_big.jpg"), false, kThumbnailSide);
+  ASSERT_TRUE(small) << small.error;
+  EXPECT_EQ(small.value->image.width, 384u);  // 3/8, the smallest factor still >= 384
+  expect_quadrants(small.value->image,
+                   {naive_rgb(inks[0]), naive_rgb(inks[1]), naive_rgb(inks[2]), naive_rgb(inks[3])}, "scaled");
   if (!compared) GTEST_SKIP() << "djpeg is not installed: checked against the inks only";
 }
 
