@@ -56,7 +56,8 @@ vt_wait_text '^100%|^Ajuster$|%$' 5
 alive
 vt_screenshot loupe.png >/dev/null
 vt_key c
-sleep 0.5
+# The selected pane's caption: position, the empty name, the stars.
+vt_wait_text '^2 / 2    2★$'
 alive
 vt_screenshot compare.png >/dev/null
 vt_key Escape
