@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
+#include "app/sidecar_writer.h"
 #include "transfer/card_watcher.h"
 #include "util/panic.h"
 
@@ -24,7 +25,7 @@ void on_exit(AppState& app) {
     app.exif_scan_cancel.reset();
     cancel->store(true);
   }
-  save_sidecars(app);
+  flush_sidecars(app);
 }
 
 }  // namespace vt

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
+#include "app/sidecar_writer.h"
 #include "catalog/folder_listing.h"
 #include "catalog/metadata_loader.h"
 #include "catalog/sidecar_json.h"
@@ -100,7 +101,7 @@ void start_folder_work(AppState& app) {
 }  // namespace
 
 void open_folder(AppState& app, const std::string& dir) {
-  save_sidecars(app);
+  flush_sidecars(app);
   stop_folder_work(app);
   reset_folder_state(app);
 

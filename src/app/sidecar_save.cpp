@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
+#include "app/sidecar_writer.h"
 #include "catalog/photo_paths.h"
 #include "catalog/sidecar_json.h"
 #include "catalog/xmp_writer.h"
@@ -93,5 +94,7 @@ void save_sidecars(AppState& app) {
   }
   app.sidecar_error = summary(errors);
 }
+
+void flush_sidecars(AppState& app) { save_sidecars(app); }
 
 }  // namespace vt
