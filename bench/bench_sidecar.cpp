@@ -1,5 +1,6 @@
 // Sidecar costs on a folder of 10,000 rated photos: the first full save, the
-// folder-open read, a save after one rating change, and the JSON read and write.
+// folder-open read, a save after one rating change (the GUI thread's share and
+// the time until the files are on disk), and the JSON read and write.
 #include <oneapi/tbb/parallel_for.h>
 
 #include <chrono>
@@ -10,6 +11,8 @@
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
+#include "app/sidecar_batch.h"
+#include "app/sidecar_writer.h"
 #include "catalog/sidecar_json.h"
 #include "catalog/xmp_reader.h"
 
@@ -52,7 +55,7 @@ int main() {
     AppState app;
     fill(app, dir, n);
     app.sidecar_dirty = app.xmp_dirty = true;
-    std::printf("first_full_save_10000: %.1f ms\n", time_ms([&] { save_sidecars(app); }));
+    std::printf("first_full_save_10000: %.1f ms\n", time_ms([&] { flush_sidecars(app); }));
   }
 
   AppState app;  // a fresh start, as after opening the folder
@@ -76,18 +79,27 @@ int main() {
     }
   }));
 
-  double worst = 0, total = 0;
+  sidecar_folder_opened(app, folder_id(dir));  // as the folder opening does
+  double gui_worst = 0, gui_total = 0, disk_worst = 0, disk_total = 0;
   const int rounds = 20;
   for (int r = 0; r < rounds; ++r) {
     ImageMeta& m = app.metas[app.files[static_cast<size_t>(r * 37 % n)]];
     m.stars = static_cast<uint8_t>(m.stars % 5 + 1);
     app.sidecar_dirty = app.xmp_dirty = true;
-    const double t = time_ms([&] { save_sidecars(app); });
-    worst = std::max(worst, t);
-    total += t;
+    const auto t0 = std::chrono::steady_clock::now();
+    save_sidecars(app);
+    const double gui = Ms(std::chrono::steady_clock::now() - t0).count();
+    flush_sidecars(app);
+    const double disk = Ms(std::chrono::steady_clock::now() - t0).count();
+    gui_worst = std::max(gui_worst, gui);
+    gui_total += gui;
+    disk_worst = std::max(disk_worst, disk);
+    disk_total += disk;
   }
-  std::printf("save_after_one_rating_10000_mean: %.1f ms\n", total / rounds);
-  std::printf("save_after_one_rating_10000_worst: %.1f ms\n", worst);
+  std::printf("save_after_one_rating_10000_gui_mean: %.2f ms\n", gui_total / rounds);
+  std::printf("save_after_one_rating_10000_gui_worst: %.2f ms\n", gui_worst);
+  std::printf("save_after_one_rating_10000_on_disk_mean: %.1f ms\n", disk_total / rounds);
+  std::printf("save_after_one_rating_10000_on_disk_worst: %.1f ms\n", disk_worst);
 
   double write_total = 0;
   for (int r = 0; r < rounds; ++r) {

@@ -32,6 +32,8 @@ namespace vt {
 using Clock = std::chrono::steady_clock;
 using Instant = Clock::time_point;
 
+struct SidecarSaver;  // app/sidecar_batch.h
+
 enum class ViewMode : uint8_t { Grid = 0, Loupe = 1, Compare = 2 };
 
 struct AppState {
@@ -186,6 +188,8 @@ struct AppState {
 
   // Last sidecar save failure, shown by the status bar until a save succeeds.
   std::optional<std::string> sidecar_error;
+  // The GUI's end of the sidecar writer thread; made by the first save.
+  std::shared_ptr<SidecarSaver> sidecar_saver;
 };
 
 }  // namespace vt

@@ -2,10 +2,12 @@
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
+#include "app/sidecar_batch.h"
 #include "app/sidecar_writer.h"
 #include "catalog/folder_listing.h"
 #include "catalog/metadata_loader.h"
 #include "catalog/sidecar_json.h"
+#include "catalog/sidecar_lock.h"
 #include "catalog/xmp_reader.h"
 #include "imaging/decode_worker.h"
 #include "util/threads.h"
@@ -102,14 +104,24 @@ void start_folder_work(AppState& app) {
 
 void open_folder(AppState& app, const std::string& dir) {
   flush_sidecars(app);
+  // Edits that could not reach a vanished folder go with it.
+  app.sidecar_dirty = app.xmp_dirty = false;
+  app.sidecar_error.reset();
   stop_folder_work(app);
   reset_folder_state(app);
 
+  const std::optional<FolderId> id = folder_id(dir);
   app.files = list_folder(dir);
-  app.metas = load_sidecar_json(dir);
+  {
+    // A file job may be writing this folder's sidecar right now.
+    std::lock_guard lock(sidecar_lock());
+    remove_stale_temps(dir);
+    app.metas = load_sidecar_json(dir);
+  }
   app.develop.clear();
   read_xmp_sidecars(app);
   app.folder = dir;
+  sidecar_folder_opened(app, id);
 
   refresh_visible(app);
   app.thumbs_missing = app.visible.size();

@@ -1,100 +1,166 @@
-#include <oneapi/tbb/parallel_for.h>
-
-#include <unordered_map>
-#include <vector>
+// Saving on the GUI thread: what changed since the last save is handed to the
+// one writer thread, so a save costs the GUI a comparison of the records, not
+// the file work.
+#include <utility>
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
+#include "app/sidecar_batch.h"
 #include "app/sidecar_writer.h"
-#include "catalog/photo_paths.h"
-#include "catalog/sidecar_json.h"
-#include "catalog/xmp_writer.h"
+#include "util/threads.h"
 
 namespace vt {
 
 namespace {
 
-// One sidecar file and the photo whose data it receives. Photos of the same
-// stem share the file: the last one in path order that needs a packet writes
-// it, and it is removed only when none of them needs one.
-struct SidecarPlan {
-  std::string sidecar;
-  const std::string* writer = nullptr;
-  const ImageMeta* meta = nullptr;
-  const AdjustParams* develop = nullptr;
-  std::optional<CropRect> crop;
-  FileError error;
-};
-
-const ImageMeta kNoMeta{};
-const AdjustParams kNoDevelop{};
-
-template <class Map>
-const typename Map::mapped_type* find_in(const Map& map, const std::string& key) {
-  const auto it = map.find(key);
-  return it == map.end() ? nullptr : &it->second;
-}
-
-std::vector<SidecarPlan> plan_sidecars(const AppState& app) {
-  std::vector<SidecarPlan> plans;
-  std::unordered_map<std::string, size_t> by_sidecar;
-  plans.reserve(app.files.size());
-  by_sidecar.reserve(app.files.size());
-  for (const std::string& photo : app.files) {
-    std::string sidecar = xmp_sidecar_path(photo);
-    auto [it, fresh] = by_sidecar.try_emplace(sidecar, plans.size());
-    if (fresh) plans.emplace_back().sidecar = std::move(sidecar);
-    const ImageMeta* meta = find_in(app.metas, photo);
-    const AdjustParams* develop = find_in(app.develop, photo);
-    const CropRect* crop = find_in(app.crops, photo);
-    std::optional<CropRect> c = crop ? std::optional<CropRect>(*crop) : std::nullopt;
-    if (!needs_packet(meta ? *meta : kNoMeta, develop ? *develop : kNoDevelop, c)) continue;
-    SidecarPlan& p = plans[it->second];
-    p.writer = &photo;
-    p.meta = meta ? meta : &kNoMeta;
-    p.develop = develop ? develop : &kNoDevelop;
-    p.crop = c;
+// The writer thread is started with the first save; without it (no thread
+// could be made) saves are written on the spot.
+SidecarSaver& saver(AppState& app) {
+  if (app.sidecar_saver) return *app.sidecar_saver;
+  app.sidecar_saver = std::make_shared<SidecarSaver>();
+  SidecarSaver& s = *app.sidecar_saver;
+  auto [changes_tx, changes_rx] = channel<SidecarChanges>();
+  auto [outcomes_tx, outcomes_rx] = channel<SidecarOutcome>();
+  // The thread body must be copyable; the receiving end is not.
+  auto rx = std::make_shared<Receiver<SidecarChanges>>(std::move(changes_rx));
+  s.threaded = spawn_detached(
+      [rx, tx = std::move(outcomes_tx)]() mutable { sidecar_writer(std::move(*rx), std::move(tx)); },
+      "sidecar writer");
+  if (s.threaded) {
+    s.tx = std::move(changes_tx);
+    s.rx = std::move(outcomes_rx);
   }
-  return plans;
+  return s;
 }
 
-// Every photo's sidecar brought up to date; files whose bytes would not change stay untouched.
-void write_all_sidecars(const AppState& app, std::vector<FileError>& errors) {
-  std::vector<SidecarPlan> plans = plan_sidecars(app);
-  tbb::parallel_for(size_t{0}, plans.size(), [&](size_t i) {
-    SidecarPlan& p = plans[i];
-    std::optional<std::string> packet;
-    if (p.writer) packet = xmp_packet_text(*p.writer, *p.meta, *p.develop, p.crop);
-    p.error = put_xmp_sidecar(p.sidecar, packet);
-  });
-  for (SidecarPlan& p : plans)
-    if (p.error) errors.push_back(std::move(p.error));
+SidecarRecords records_of(const AppState& app, std::optional<FolderId> id) {
+  return SidecarRecords{app.folder, id, app.files, app.metas, app.develop, app.crops};
 }
 
-std::optional<std::string> summary(std::vector<FileError>& errors) {
-  if (errors.empty()) return std::nullopt;
-  std::string text = std::move(*errors.front());
-  if (errors.size() == 2) text += " (et 1 autre fichier)";
-  if (errors.size() > 2) text += " (et " + std::to_string(errors.size() - 1) + " autres fichiers)";
-  return text;
+// Brings the shadow to `now`, listing every entry that differs.
+template <class V>
+void diff_into(const std::unordered_map<std::string, V>& now, std::unordered_map<std::string, V>& shadow,
+               KeyedChanges<V>& out) {
+  for (const auto& [key, value] : now) {
+    auto [it, fresh] = shadow.try_emplace(key, value);
+    if (fresh) {
+      out.emplace_back(key, value);
+    } else if (!(it->second == value)) {
+      it->second = value;
+      out.emplace_back(key, value);
+    }
+  }
+  if (shadow.size() == now.size()) return;  // every key of `now` is in it: the same keys
+  for (auto it = shadow.begin(); it != shadow.end();) {
+    if (now.count(it->first)) {
+      ++it;
+    } else {
+      out.emplace_back(it->first, std::nullopt);
+      it = shadow.erase(it);
+    }
+  }
+}
+
+SidecarChanges changes_since_last_save(const AppState& app, SidecarSaver& s) {
+  SidecarChanges c;
+  if (app.folder != s.shadow.folder) {
+    // A folder set without opening it: its identity is the one it has now.
+    s.shadow = records_of(app, app.folder ? folder_id(*app.folder) : std::nullopt);
+    c.reset = s.shadow;
+    return c;
+  }
+  if (app.files != s.shadow.files) c.files = s.shadow.files = app.files;
+  diff_into(app.metas, s.shadow.metas, c.metas);
+  diff_into(app.develop, s.shadow.develop, c.develop);
+  diff_into(app.crops, s.shadow.crops, c.crops);
+  return c;
+}
+
+void take_outcome(AppState& app, SidecarSaver& s, const SidecarOutcome& o) {
+  s.done = o.serial;
+  if (o.wrote) app.sidecar_error = o.error;
+  // The edits stay in memory and are tried again until the folder is back.
+  if (o.folder_gone) {
+    app.sidecar_dirty = true;
+    app.xmp_dirty |= o.xmp;
+  }
+}
+
+// Without a writer thread: the shadow already holds everything handed over.
+void write_on_the_spot(AppState& app, SidecarSaver& s, bool write, bool xmp) {
+  SidecarOutcome o;
+  if (write) o = write_sidecars(s.shadow, xmp);
+  o.serial = s.sent;
+  o.wrote = write;
+  o.xmp = xmp;
+  take_outcome(app, s, o);
+}
+
+void hand_over(AppState& app, SidecarSaver& s, SidecarChanges&& c) {
+  c.serial = ++s.sent;
+  const bool write = c.write, xmp = c.xmp;
+  if (s.threaded && s.tx.send(std::move(c))) return;
+  s.threaded = false;
+  write_on_the_spot(app, s, write, xmp);
+}
+
+// The writer thread ended (it cannot once started, unless it failed): whatever
+// it had not confirmed is written here, the XMP sidecars included.
+void writer_lost(AppState& app, SidecarSaver& s) {
+  s.threaded = false;
+  write_on_the_spot(app, s, true, true);
 }
 
 }  // namespace
 
 void save_sidecars(AppState& app) {
   if (!app.xmp_dirty && !app.sidecar_dirty) return;
-  std::vector<FileError> errors;
-  if (app.folder)
-    if (FileError e = save_sidecar_json(*app.folder, app.metas)) errors.push_back(std::move(e));
+  SidecarSaver& s = saver(app);
+  SidecarChanges c = changes_since_last_save(app, s);
+  c.write = true;
+  c.xmp = app.xmp_dirty;
   app.sidecar_dirty = false;
   app.last_save = Clock::now();
-  if (app.xmp_dirty) {
-    write_all_sidecars(app, errors);
-    app.xmp_dirty = false;
-  }
-  app.sidecar_error = summary(errors);
+  app.xmp_dirty = false;
+  hand_over(app, s, std::move(c));
 }
 
-void flush_sidecars(AppState& app) { save_sidecars(app); }
+void flush_sidecars(AppState& app) {
+  save_sidecars(app);
+  if (!app.sidecar_saver) return;
+  SidecarSaver& s = *app.sidecar_saver;
+  while (s.done < s.sent) {
+    std::optional<SidecarOutcome> o = s.threaded ? s.rx.recv() : std::nullopt;
+    if (!o) {
+      writer_lost(app, s);
+      return;
+    }
+    take_outcome(app, s, *o);
+  }
+}
+
+RepaintPlan sidecar_step(AppState& app) {
+  if (!app.sidecar_saver) return RepaintPlan::idle();
+  SidecarSaver& s = *app.sidecar_saver;
+  while (s.done < s.sent) {
+    SidecarOutcome o;
+    const RecvStatus got = s.rx.try_recv(o);
+    if (got == RecvStatus::Empty) return RepaintPlan::after(20);  // look again soon for its result
+    if (got == RecvStatus::Closed) {
+      writer_lost(app, s);
+      break;
+    }
+    take_outcome(app, s, o);
+  }
+  return RepaintPlan::idle();
+}
+
+void sidecar_folder_opened(AppState& app, std::optional<FolderId> id) {
+  SidecarSaver& s = saver(app);
+  s.shadow = records_of(app, id);
+  SidecarChanges c;
+  c.reset = s.shadow;
+  hand_over(app, s, std::move(c));
+}
 
 }  // namespace vt

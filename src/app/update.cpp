@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
 #include "app/frame_steps.h"
+#include "app/sidecar_writer.h"
 #include "app/style.h"
 #include "views/develop_sliders.h"
 #include "views/folder_browser.h"
@@ -124,6 +125,7 @@ RepaintPlan update(AppState& app) {
   plan = earliest(plan, plan_repaint(repaint_reasons(app)));
   plan = earliest(plan, save_wake(app.sidecar_dirty, app.last_save, Clock::now()));
   plan = earliest(plan, develop_settle_wake(app.last_develop_change, Clock::now()));
+  plan = earliest(plan, sidecar_step(app));
   if (key_presses_waiting()) plan = RepaintPlan::at_once();
   return plan;
 }

@@ -4,10 +4,10 @@
 #include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 #include "catalog/photo_paths.h"
+#include "catalog/sidecar_backup.h"
 #include "catalog/sidecar_memo.h"
 #include "util/unicode.h"
 
@@ -303,19 +303,10 @@ std::string entries_text(const EntryRefs& entries) {
   return text;
 }
 
-// Before the first replace or delete of a sidecar this program cannot read,
-// its bytes go to ".vantelle.json.bak" (when that name is free), so a file
-// damaged by hand or by another tool is never lost.
+// Before a sidecar this program cannot read is replaced or deleted, its
+// version is kept as a backup, so a file damaged by hand or by another tool is never lost.
 FileError keep_unreadable_copy(const std::string& path, const FileStamp& stamp) {
-  if (auto readable = memo_readable(path, stamp); readable && *readable) return std::nullopt;
-  auto file = read_whole_file(path);
-  if (!file) return std::nullopt;  // not a regular file we can read: nothing to keep
-  const bool ok = parse_sidecar_json(file->bytes).has_value();
-  memo_remember(path, file->stamp, file->bytes, ok);
-  if (ok) return std::nullopt;
-  const std::string bak = path + ".bak";
-  if (entry_stamp(bak)) return std::nullopt;
-  return create_new_file(bak, file->bytes);
+  return keep_foreign_version(path, stamp, [](std::string_view bytes) { return parse_sidecar_json(bytes).has_value(); });
 }
 
 }  // namespace
@@ -354,10 +345,6 @@ MetaMap load_sidecar_json(const std::string& folder) {
 }
 
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas) {
-  // A transfer job may save the open folder's sidecar while the interface does:
-  // one at a time, so neither removes the other's temporary file mid-write.
-  static std::mutex* const saving = new std::mutex();
-  std::lock_guard lock(*saving);
   EntryRefs entries;
   for (const auto& [path, meta] : metas) {
     if (!has_content(meta)) continue;

@@ -27,8 +27,9 @@ MetaMap load_sidecar_json(const std::string& folder);
 
 // Writes the records that have content (relative names, valid UTF-8 only) or
 // deletes the sidecar when none has. The file is replaced atomically and left
-// alone when its bytes would not change. A sidecar that exists but cannot be
-// read is first copied to ".vantelle.json.bak" when that name is free.
+// alone when its bytes would not change. A version that exists but cannot be
+// read is first kept as a backup (sidecar_backup.h). The caller holds
+// `sidecar_lock()` around its whole read-modify-write of the file.
 // Returns the error text of a failed write or delete.
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas);
 

@@ -5,6 +5,7 @@
 #include "catalog/develop_attributes.h"
 #include "catalog/number_forms.h"
 #include "catalog/photo_paths.h"
+#include "catalog/sidecar_backup.h"
 #include "catalog/sidecar_memo.h"
 #include "catalog/xml_text.h"
 #include "util/unicode.h"
@@ -50,18 +51,10 @@ void single_list(std::string& out, std::string_view property, std::string_view k
   if (!item.empty()) write_rdf_list(out, property, kind, std::vector<std::string>{item}, language);
 }
 
-// Copies a sidecar written by another program to "<sidecar>.bak" (when free)
-// before it is replaced or removed, so what this program cannot carry over survives.
+// A sidecar written by another program is kept before it is replaced or
+// removed, so what this program cannot carry over survives.
 FileError keep_foreign_copy(const std::string& sidecar, const FileStamp& stamp) {
-  if (auto own = memo_readable(sidecar, stamp); own && *own) return std::nullopt;
-  auto file = read_whole_file(sidecar);
-  if (!file) return std::nullopt;
-  const bool own = is_own_packet(file->bytes);
-  memo_remember(sidecar, file->stamp, file->bytes, own);
-  if (own) return std::nullopt;
-  const std::string bak = sidecar + ".bak";
-  if (entry_stamp(bak)) return std::nullopt;
-  return create_new_file(bak, file->bytes);
+  return keep_foreign_version(sidecar, stamp, is_own_packet);
 }
 
 FileError replace_remembered(const std::string& sidecar, const std::string& text) {

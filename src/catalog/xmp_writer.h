@@ -28,7 +28,7 @@ void write_rdf_list(std::string& out, std::string_view property, std::string_vie
 
 // Brings one sidecar file to `packet`, or removes it when `packet` is absent.
 // Unchanged bytes are not rewritten; the old file is replaced atomically; a
-// file another program wrote is first copied to "<sidecar>.bak" when that name is free.
+// version another program wrote is first kept as a backup (sidecar_backup.h).
 FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet);
 
 // One photo's step of a save: writes, replaces or deletes its sidecar.

@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,8 +64,8 @@ int write_all(int fd, std::string_view bytes) {
 }
 
 // Creates `path` exclusively and fills it; removes it again on failure. Returns errno or 0.
-int write_exclusive(const std::string& path, std::string_view bytes, bool flush) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+int write_exclusive(const std::string& path, std::string_view bytes, bool flush, unsigned mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return errno;
   int err = write_all(fd, bytes);
   if (err == 0 && flush && ::fsync(fd) != 0) err = errno;
@@ -107,6 +108,7 @@ std::optional<FileContent> read_whole_file(const std::string& path) {
   }
   FileContent out;
   out.stamp = stamp_of(st);
+  out.mode = static_cast<unsigned>(st.st_mode & 0777);
   out.bytes.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;
   bool ok = true;
@@ -128,9 +130,13 @@ std::optional<FileContent> read_whole_file(const std::string& path) {
 }
 
 FileError replace_file(const std::string& path, std::string_view bytes, bool flush) {
-  const std::string temp = path + ".tmp";
+  std::string temp = path;
+  temp += kTempSuffix;
   ::unlink(temp.c_str());  // a stale temp from an interrupted save
-  if (int err = write_exclusive(temp, bytes, flush)) return file_error_text("d’écrire", temp, err);
+  // A private sidecar stays private once rewritten.
+  struct stat st;
+  const unsigned mode = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 0777) : 0666;
+  if (int err = write_exclusive(temp, bytes, flush, mode)) return file_error_text("d’écrire", temp, err);
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
@@ -139,8 +145,47 @@ FileError replace_file(const std::string& path, std::string_view bytes, bool flu
   return std::nullopt;
 }
 
-FileError create_new_file(const std::string& path, std::string_view bytes) {
-  if (int err = write_exclusive(path, bytes, false)) return file_error_text("de créer", path, err);
+void remove_stale_temps(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const int fd = ::dirfd(d);
+  while (const struct dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name.size() <= kTempSuffix.size() || !name.ends_with(kTempSuffix)) continue;
+    struct stat st;
+    if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) ::unlinkat(fd, e->d_name, 0);
+  }
+  ::closedir(d);
+}
+
+FileError create_new_file(const std::string& path, std::string_view bytes, unsigned mode) {
+  if (int err = write_exclusive(path, bytes, false, mode)) return file_error_text("de créer", path, err);
+  return std::nullopt;
+}
+
+EntryKind entry_kind(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return EntryKind::None;
+  if (S_ISREG(st.st_mode)) return EntryKind::Regular;
+  if (S_ISLNK(st.st_mode)) return EntryKind::Link;
+  return EntryKind::Other;
+}
+
+std::optional<std::string> link_target(const std::string& path) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return std::nullopt;
+    if (static_cast<size_t>(n) < target.size()) {
+      target.resize(static_cast<size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+FileError create_link(const std::string& path, const std::string& target) {
+  if (::symlink(target.c_str(), path.c_str()) != 0) return file_error_text("de créer", path, errno);
   return std::nullopt;
 }
 

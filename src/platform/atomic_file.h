@@ -24,20 +24,40 @@ std::optional<FileStamp> entry_stamp(const std::string& path);
 struct FileContent {
   std::string bytes;
   FileStamp stamp;
+  unsigned mode = 0;  // permission bits
 };
 
 // Reads a regular file whole (links are followed; FIFOs and devices are refused
 // without blocking). Absent when it cannot be read.
 std::optional<FileContent> read_whole_file(const std::string& path);
 
-// Writes `bytes` to "<path>.tmp" (a stale temp is removed first; created with
-// O_EXCL|O_NOFOLLOW), optionally flushes it, then renames it over `path`.
-// On any failure the temp is removed and `path` is left as it was.
+// Temporary files of `replace_file` are "<path>" followed by this suffix, a
+// name no other program uses, so leftovers of a killed save can be told apart.
+inline constexpr std::string_view kTempSuffix = ".vantelle-tmp";
+
+// Writes `bytes` to the temporary name (a stale temp is removed first; created
+// with O_EXCL|O_NOFOLLOW and at most the permissions of the file it replaces),
+// optionally flushes it, then renames it over `path`. On any failure the temp
+// is removed and `path` is left as it was.
 FileError replace_file(const std::string& path, std::string_view bytes, bool flush = false);
+
+// Removes the temporary files that killed saves left directly in `dir`:
+// regular files whose name ends in `kTempSuffix`, nothing else.
+void remove_stale_temps(const std::string& dir);
 
 // Creates `path` with `bytes` only when no entry of that name exists; a
 // partial file is removed on failure. "Already exists" is an error too.
-FileError create_new_file(const std::string& path, std::string_view bytes);
+// `mode`: permission bits before the umask.
+FileError create_new_file(const std::string& path, std::string_view bytes, unsigned mode = 0666);
+
+// Kind of an entry, a link not followed.
+enum class EntryKind { None, Regular, Link, Other };
+EntryKind entry_kind(const std::string& path);
+
+// Where a symbolic link points; absent when `path` is not one.
+std::optional<std::string> link_target(const std::string& path);
+// Creates a symbolic link `path` pointing at `target`; never replaces an entry.
+FileError create_link(const std::string& path, const std::string& target);
 
 // Removes a file; a missing one is no error.
 FileError remove_file(const std::string& path);

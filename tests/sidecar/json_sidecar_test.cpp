@@ -273,7 +273,7 @@ TEST(SidecarJsonFile, SaveKeepsOnlyStorableRecords) {
   std::vector<std::string> names;
   for (const auto& [name, meta] : doc->entries) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"keep.jpg", "sub/deep.jpg"}));
-  EXPECT_FALSE(test::exists(dir / ".vantelle.json.tmp"));
+  EXPECT_FALSE(test::exists(dir / ".vantelle.json.vantelle-tmp"));
 
   // Reloading and saving again gives the same keys back.
   EXPECT_EQ(load_sidecar_json(dir.path).at(dir / "sub/deep.jpg").stars, 1);
@@ -324,11 +324,11 @@ TEST(SidecarJsonFile, BlockedTempLeavesTheOldFileAndReportsIt) {
   m[dir / "a.jpg"] = rated(1);
   ASSERT_FALSE(save_sidecar_json(dir.path, m));
   const auto before = test::get(dir / ".vantelle.json");
-  std::filesystem::create_directory(dir / ".vantelle.json.tmp");
+  std::filesystem::create_directory(dir / ".vantelle.json.vantelle-tmp");
   m[dir / "a.jpg"] = rated(2);
   const FileError err = save_sidecar_json(dir.path, m);
   ASSERT_TRUE(err);
-  EXPECT_NE(err->find(".vantelle.json.tmp"), std::string::npos) << *err;
+  EXPECT_NE(err->find(".vantelle.json.vantelle-tmp"), std::string::npos) << *err;
   EXPECT_EQ(test::get(dir / ".vantelle.json"), before);
 }
 

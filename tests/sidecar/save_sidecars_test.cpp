@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
+#include "app/sidecar_writer.h"
 #include "catalog/sidecar_json.h"
 #include "catalog/xmp_reader.h"
 #include "catalog/xmp_writer.h"
@@ -32,7 +33,7 @@ struct Folder {
     app.metas[at(name)].stars = stars;
     app.sidecar_dirty = app.xmp_dirty = true;
   }
-  void save() { save_sidecars(app); }
+  void save() { flush_sidecars(app); }
 };
 
 struct stat stat_of(const std::string& path) {
@@ -156,7 +157,7 @@ TEST(SaveSidecars, UnchangedFilesAreNotRewritten) {
   }
   const auto s0 = stat_of(g.at("a.xmp"));
   fresh.xmp_dirty = true;
-  save_sidecars(fresh);
+  flush_sidecars(fresh);
   EXPECT_TRUE(same_file_state(s0, stat_of(g.at("a.xmp"))));
 }
 
@@ -185,19 +186,19 @@ TEST(SaveSidecars, BlockedTempKeepsTheOldSidecarAndReports) {
   f.rate("b.jpg", 1);
   f.save();
   const auto old_a = test::get(f.at("a.xmp"));
-  std::filesystem::create_directory(f.at("a.xmp.tmp"));
+  std::filesystem::create_directory(f.at("a.xmp.vantelle-tmp"));
   f.rate("a.jpg", 4);
   f.rate("b.jpg", 4);
   f.save();
   EXPECT_EQ(test::get(f.at("a.xmp")), old_a);
-  EXPECT_TRUE(std::filesystem::is_directory(f.at("a.xmp.tmp")));
+  EXPECT_TRUE(std::filesystem::is_directory(f.at("a.xmp.vantelle-tmp")));
   EXPECT_NE(test::get(f.at("b.xmp"))->find("xmp:Rating=\"4\""), std::string::npos);  // the others go on
   ASSERT_TRUE(f.app.sidecar_error);
-  EXPECT_NE(f.app.sidecar_error->find("a.xmp.tmp"), std::string::npos) << *f.app.sidecar_error;
+  EXPECT_NE(f.app.sidecar_error->find("a.xmp.vantelle-tmp"), std::string::npos) << *f.app.sidecar_error;
   EXPECT_FALSE(f.app.xmp_dirty);
 
   // A sidecar that cannot be removed (a non-empty folder of that name) is reported too.
-  std::filesystem::remove(f.at("a.xmp.tmp"));
+  std::filesystem::remove(f.at("a.xmp.vantelle-tmp"));
   std::filesystem::remove(f.at("b.xmp"));
   std::filesystem::create_directories(f.at("b.xmp/inner"));
   f.rate("b.jpg", 0);
@@ -210,7 +211,7 @@ TEST(SaveSidecars, BlockedTempKeepsTheOldSidecarAndReports) {
   f.rate("b.jpg", 2);
   f.save();
   ASSERT_TRUE(f.app.sidecar_error);
-  EXPECT_FALSE(test::exists(f.at("b.xmp.tmp")));
+  EXPECT_FALSE(test::exists(f.at("b.xmp.vantelle-tmp")));
   EXPECT_TRUE(std::filesystem::is_directory(f.at("b.xmp/inner")));
 
   std::filesystem::remove_all(f.at("b.xmp"));

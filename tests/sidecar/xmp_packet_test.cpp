@@ -320,7 +320,7 @@ TEST(AiDescription, PatchCases) {
     test::put(dir / "a.xmp", c.before + " x:xmptk=\"vantelle\"");
     EXPECT_FALSE(write_ai_description(dir / "a.NEF", text)) << c.what;
     EXPECT_EQ(test::get(dir / "a.xmp"), c.after + " x:xmptk=\"vantelle\"") << c.what;
-    EXPECT_FALSE(test::exists(dir / "a.xmp.tmp")) << c.what;
+    EXPECT_FALSE(test::exists(dir / "a.xmp.vantelle-tmp")) << c.what;
     EXPECT_FALSE(test::exists(dir / "a.xmp.bak")) << c.what;
   }
 

@@ -1,0 +1,169 @@
+// The sidecar writer thread: applies the GUI's changes to its own copy of the
+// folder's records and writes the files, one save after the other.
+#include <oneapi/tbb/parallel_for.h>
+#include <sys/stat.h>
+
+#include <exception>
+
+#include "app/sidecar_batch.h"
+#include "catalog/photo_paths.h"
+#include "catalog/sidecar_json.h"
+#include "catalog/sidecar_lock.h"
+#include "catalog/xmp_writer.h"
+
+namespace vt {
+
+namespace {
+
+// One sidecar file and the photo whose data it receives. Photos of the same
+// stem share the file: the last one in path order that needs a packet writes
+// it, and it is removed only when none of them needs one.
+struct SidecarPlan {
+  std::string sidecar;
+  const std::string* writer = nullptr;
+  const ImageMeta* meta = nullptr;
+  const AdjustParams* develop = nullptr;
+  std::optional<CropRect> crop;
+  FileError error;
+};
+
+const ImageMeta kNoMeta{};
+const AdjustParams kNoDevelop{};
+
+template <class Map>
+const typename Map::mapped_type* find_in(const Map& map, const std::string& key) {
+  const auto it = map.find(key);
+  return it == map.end() ? nullptr : &it->second;
+}
+
+std::vector<SidecarPlan> plan_sidecars(const SidecarRecords& r) {
+  std::vector<SidecarPlan> plans;
+  std::unordered_map<std::string, size_t> by_sidecar;
+  plans.reserve(r.files.size());
+  by_sidecar.reserve(r.files.size());
+  for (const std::string& photo : r.files) {
+    std::string sidecar = xmp_sidecar_path(photo);
+    auto [it, fresh] = by_sidecar.try_emplace(sidecar, plans.size());
+    if (fresh) plans.emplace_back().sidecar = std::move(sidecar);
+    const ImageMeta* meta = find_in(r.metas, photo);
+    const AdjustParams* develop = find_in(r.develop, photo);
+    const CropRect* crop = find_in(r.crops, photo);
+    std::optional<CropRect> c = crop ? std::optional<CropRect>(*crop) : std::nullopt;
+    if (!needs_packet(meta ? *meta : kNoMeta, develop ? *develop : kNoDevelop, c)) continue;
+    SidecarPlan& p = plans[it->second];
+    p.writer = &photo;
+    p.meta = meta ? meta : &kNoMeta;
+    p.develop = develop ? develop : &kNoDevelop;
+    p.crop = c;
+  }
+  return plans;
+}
+
+// Every photo's sidecar brought up to date; files whose bytes would not change stay untouched.
+void write_all_sidecars(const SidecarRecords& r, std::vector<FileError>& errors) {
+  std::vector<SidecarPlan> plans = plan_sidecars(r);
+  tbb::parallel_for(size_t{0}, plans.size(), [&](size_t i) {
+    SidecarPlan& p = plans[i];
+    std::optional<std::string> packet;
+    if (p.writer) packet = xmp_packet_text(*p.writer, *p.meta, *p.develop, p.crop);
+    p.error = put_xmp_sidecar(p.sidecar, packet);
+  });
+  for (SidecarPlan& p : plans)
+    if (p.error) errors.push_back(std::move(p.error));
+}
+
+std::optional<std::string> summary(std::vector<FileError>& errors) {
+  if (errors.empty()) return std::nullopt;
+  std::string text = std::move(*errors.front());
+  if (errors.size() == 2) text += " (et 1 autre fichier)";
+  if (errors.size() > 2) text += " (et " + std::to_string(errors.size() - 1) + " autres fichiers)";
+  return text;
+}
+
+std::string folder_gone_text(const std::string& dir) {
+  const size_t end = dir.find_last_not_of('/');
+  const size_t slash = end == std::string::npos ? std::string::npos : dir.find_last_of('/', end);
+  const std::string name = end == std::string::npos ? dir : dir.substr(slash + 1, end - slash);
+  return "dossier « " + name + " » introuvable ou remplacé";
+}
+
+template <class V>
+void apply_keyed(std::unordered_map<std::string, V>& map, KeyedChanges<V>&& changes) {
+  for (auto& [key, value] : changes) {
+    if (value)
+      map.insert_or_assign(std::move(key), std::move(*value));
+    else
+      map.erase(key);
+  }
+}
+
+}  // namespace
+
+std::optional<FolderId> folder_id(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return FolderId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+void apply_changes(SidecarRecords& records, SidecarChanges&& c) {
+  if (c.reset) records = std::move(*c.reset);
+  if (c.files) records.files = std::move(*c.files);
+  apply_keyed(records.metas, std::move(c.metas));
+  apply_keyed(records.develop, std::move(c.develop));
+  apply_keyed(records.crops, std::move(c.crops));
+}
+
+SidecarOutcome write_sidecars(const SidecarRecords& r, bool xmp) {
+  SidecarOutcome out;
+  std::lock_guard lock(sidecar_lock());
+  if (r.folder && (!r.folder_id || folder_id(*r.folder) != r.folder_id)) {
+    // Moved away, or replaced by another folder: its photos are not there.
+    out.folder_gone = true;
+    out.error = folder_gone_text(*r.folder);
+    return out;
+  }
+  std::vector<FileError> errors;
+  if (r.folder)
+    if (FileError e = save_sidecar_json(*r.folder, r.metas)) errors.push_back(std::move(e));
+  if (xmp) write_all_sidecars(r, errors);
+  out.error = summary(errors);
+  return out;
+}
+
+void sidecar_writer(Receiver<SidecarChanges> changes, Sender<SidecarOutcome> outcomes) {
+  SidecarRecords records;
+  std::optional<SidecarChanges> next;
+  for (;;) {
+    if (!next) next = changes.recv();
+    if (!next) return;
+    SidecarOutcome done;
+    auto take = [&](SidecarChanges&& c) {
+      done.serial = c.serial;
+      done.wrote |= c.write;
+      done.xmp |= c.xmp;
+      apply_changes(records, std::move(c));
+    };
+    take(std::move(*next));
+    next.reset();
+    // Saves made while the previous one was written go out as one.
+    while (std::optional<SidecarChanges> more = changes.try_recv()) {
+      if (more->reset && done.wrote) {  // the old folder is written first
+        next = std::move(more);
+        break;
+      }
+      take(std::move(*more));
+    }
+    if (done.wrote) {
+      try {
+        SidecarOutcome w = write_sidecars(records, done.xmp);
+        done.folder_gone = w.folder_gone;
+        done.error = std::move(w.error);
+      } catch (const std::exception& e) {
+        done.error = std::string("erreur interne : ") + e.what();
+      }
+    }
+    if (!outcomes.send(std::move(done))) return;
+  }
+}
+
+}  // namespace vt
