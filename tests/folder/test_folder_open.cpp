@@ -223,6 +223,24 @@ TEST_F(OpenFolder, StartsWorkersAndReadsEveryPhotosSummary) {
   }
 }
 
+TEST_F(OpenFolder, RemovesOnlyTheTemporaryFilesOfKilledSaves) {
+  const char* ours[] = {"a.xmp.vantelle-tmp", ".vantelle.json.vantelle-tmp"};
+  for (const char* name : ours) test::write_file(dir.file(name), "half a save");
+  // Not ours, or not a regular file, or not in the folder itself: all stay.
+  const char* kept[] = {"b.xmp.tmp",         ".vantelle.json.tmp",      "c.vantelle-tmp.xmp", ".vantelle-tmp",
+                        "sub/d.xmp.vantelle-tmp", "linked.xmp.vantelle-tmp", "dir.vantelle-tmp"};
+  for (size_t i = 0; i < 5; ++i) test::write_file(dir.file(kept[i]), "someone else's");
+  test::TempDir outside;
+  test::write_file(outside.file("target"), "kept");
+  fs::create_symlink(outside.file("target"), dir.file("linked.xmp.vantelle-tmp"));
+  fs::create_directory(dir.file("dir.vantelle-tmp"));
+
+  open_folder(app, dir.path());
+  for (const char* name : ours) EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file(name)))) << name;
+  for (const char* name : kept) EXPECT_TRUE(fs::exists(fs::symlink_status(dir.file(name)))) << name;
+  EXPECT_EQ(read_text(outside.file("target")), "kept");
+}
+
 TEST_F(OpenFolder, UnreadableFolderOpensEmpty) {
   open_folder(app, dir.file("missing"));
   EXPECT_EQ(app.folder, dir.file("missing"));
