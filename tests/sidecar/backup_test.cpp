@@ -108,8 +108,11 @@ TEST(SidecarBackup, LinkedSidecarIsKeptAsTheLinkNeverAsACopy) {
   EXPECT_EQ(fs::read_symlink(dir / "a.xmp.bak"), secret);
   EXPECT_FALSE(fs::is_symlink(xmp));  // our packet replaced the link itself
   EXPECT_EQ(test::get(xmp), kOurs);
-  for (const auto& e : fs::directory_iterator(dir.path))  // no regular copy of the target anywhere
-    if (!fs::is_symlink(e.path())) EXPECT_NE(test::get(e.path().string()), foreign("4")) << e.path();
+  for (const auto& e : fs::directory_iterator(dir.path)) {  // no regular copy of the target anywhere
+    if (!fs::is_symlink(e.path())) {
+      EXPECT_NE(test::get(e.path().string()), foreign("4")) << e.path();
+    }
+  }
 
   // The same link again is not kept twice; removing it leaves the target alone.
   fs::remove(xmp);
