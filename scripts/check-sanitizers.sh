@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Builds the project with AddressSanitizer + UndefinedBehaviorSanitizer and
+# with ThreadSanitizer, each in a build folder of its own, and runs the unit
+# tests under each (not the end-to-end ones: the slowdown changes their
+# timing). Too slow for every CI run; run it after changing threads, channels
+# or buffers.
+#
+#   scripts/check-sanitizers.sh [asan] [tsan]   (both when none is named)
+#
+# JOBS (default 4) sets the build and test parallelism; ASAN_DIR and TSAN_DIR
+# the build folders (build-asan, build-tsan). Exits non-zero when a build
+# fails, a test fails, or a sanitizer reports anything.
+#
+# oneTBB is not built with ThreadSanitizer, so the hand-offs inside its
+# scheduler are invisible to it: a race reported between threads that oneTBB
+# created, and only such threads, is left out of the result (the reports are
+# kept in TSAN_DIR/tsan-logs). Every other report counts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+JOBS=${JOBS:-4}
+ASAN_DIR=${ASAN_DIR:-build-asan}
+TSAN_DIR=${TSAN_DIR:-build-tsan}
+modes=("$@")
+[ ${#modes[@]} -gt 0 ] || modes=(asan tsan)
+
+# build DIR FLAGS: configures (once) and builds with the sanitizer flags.
+build() {
+  local dir=$1 flags="$2 -g -fno-omit-frame-pointer"
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" \
+      -DCMAKE_EXE_LINKER_FLAGS="$flags" >"$dir.configure.log" 2>&1 ||
+      { cat "$dir.configure.log" >&2; return 1; }
+  fi
+  cmake --build "$dir" -j"$JOBS"
+}
+
+# unit_tests DIR: every CTest test but the end-to-end ones.
+unit_tests() { ctest --test-dir "$1" -E '^e2e_' -j"$JOBS" --output-on-failure; }
+
+# tbb_filter OUT LOG...: writes the reports that count (see above) to OUT and
+# prints one line per distinct pair of our own source lines they name, with
+# how many reports name it.
+tbb_filter() {
+  local out=$1
+  shift
+  : >"$out"
+  awk -v out="$out" -v root="$PWD/" '
+    function flush(   t, keep, key) {
+      if (report == "") return
+      keep = !is_race
+      for (t in accessor) if (!(t in tbb_thread)) keep = 1
+      if (keep) {
+        printf "%s", report >out
+        key = kind ": " (n_locs > 0 ? locs : "(no frame of ours)")
+        count[key]++
+      }
+      report = ""; is_race = 0; n_locs = 0; locs = ""; in_access = 0
+      split("", accessor); split("", tbb_thread)
+    }
+    /^WARNING: ThreadSanitizer:/ {
+      flush(); in_report = 1; is_race = ($0 ~ /data race/)
+      kind = $0; sub(/^WARNING: ThreadSanitizer: /, "", kind); sub(/ \(pid=.*$/, "", kind)
+    }
+    in_report {
+      report = report $0 "\n"
+      if ($0 ~ /^  (Previous )?([Aa]tomic )?([Rr]ead|[Ww]rite) of size/) {
+        in_access = 1; access_loc = ""
+        if ($0 ~ /by main thread/) accessor["main"] = 1
+        else if (match($0, /by thread T[0-9]+/)) accessor[substr($0, RSTART + 10, RLENGTH - 10)] = 1
+      } else if (in_access && access_loc == "" && index($0, root) > 0) {
+        access_loc = substr($0, index($0, root) + length(root)); sub(/ .*$/, "", access_loc)
+        locs = (n_locs++ > 0 ? locs " vs " : "") access_loc
+      }
+      if ($0 ~ /^$/) in_access = 0
+      if (match($0, /^  Thread T[0-9]+ /)) creating = substr($0, RSTART + 9, RLENGTH - 10)
+      else if ($0 ~ /^$/) creating = ""
+      else if (creating != "" && $0 ~ /libtbb/) tbb_thread[creating] = 1
+    }
+    /^SUMMARY: ThreadSanitizer:/ { in_report = 0; flush() }
+    END { flush(); for (k in count) printf "%6d  %s\n", count[k], k }
+  ' "$@" | sort -rn
+}
+
+status=0
+for mode in "${modes[@]}"; do
+  case $mode in
+    asan)
+      echo "== AddressSanitizer + UndefinedBehaviorSanitizer in $ASAN_DIR"
+      build "$ASAN_DIR" "-fsanitize=address,undefined -fno-sanitize-recover=undefined" || { status=1; continue; }
+      ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" unit_tests "$ASAN_DIR" || status=1
+      ;;
+    tsan)
+      echo "== ThreadSanitizer in $TSAN_DIR"
+      build "$TSAN_DIR" "-fsanitize=thread" || { status=1; continue; }
+      logs="$TSAN_DIR/tsan-logs"
+      rm -rf "$logs"
+      mkdir -p "$logs"
+      # Reports go to files and do not fail the test itself: the filter decides.
+      TSAN_OPTIONS="halt_on_error=0:exitcode=0:second_deadlock_stack=1:log_path=$PWD/$logs/report" \
+        unit_tests "$TSAN_DIR" || status=1
+      all=$(cat "$logs"/report.* 2>/dev/null | grep -c '^WARNING: ThreadSanitizer:' || true)
+      summary=$(tbb_filter "$logs/counted.txt" /dev/null "$logs"/report.* 2>/dev/null || true)
+      if [ -n "$summary" ]; then
+        printf '%s\n' "$summary"
+        echo "ThreadSanitizer: $(grep -c '^WARNING: ThreadSanitizer:' "$logs/counted.txt") of $all" \
+          "report(s) count; in full: $logs/counted.txt" >&2
+        status=1
+      else
+        echo "ThreadSanitizer: clean ($all report(s), all between oneTBB's own threads)"
+      fi
+      ;;
+    *)
+      echo "unknown mode: $mode (asan or tsan)" >&2
+      exit 2
+      ;;
+  esac
+done
+[ $status -eq 0 ] && echo "sanitizers: clean" || echo "sanitizers: findings above" >&2
+exit $status
