@@ -27,9 +27,10 @@ modes=("$@")
 build() {
   local dir=$1 flags="$2 -g -fno-omit-frame-pointer"
   if [ ! -f "$dir/CMakeCache.txt" ]; then
+    mkdir -p "$dir"
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" \
-      -DCMAKE_EXE_LINKER_FLAGS="$flags" >"$dir.configure.log" 2>&1 ||
-      { cat "$dir.configure.log" >&2; return 1; }
+      -DCMAKE_EXE_LINKER_FLAGS="$flags" >"$dir/configure.log" 2>&1 ||
+      { cat "$dir/configure.log" >&2; return 1; }
   fi
   cmake --build "$dir" -j"$JOBS"
 }
