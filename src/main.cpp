@@ -17,6 +17,7 @@
 #include "app/app_state.h"
 #include "app/crash_log.h"
 #include "app/fonts.h"
+#include "app/frame_log.h"
 #include "app/frame_steps.h"
 #include "app/gl_texture.h"
 #include "app/text_dump.h"
@@ -109,6 +110,7 @@ int main() {
   block_exit_signals();
   init_libraries();
   text_dump_init(std::getenv("VANTELLE_TEXT_DUMP"));
+  frame_log_init(std::getenv("VANTELLE_FRAME_LOG"));
 
   glfwSetErrorCallback(on_glfw_error);
   if (!glfwInit()) return fail("the windowing system cannot be initialised");
@@ -164,6 +166,7 @@ int main() {
       --extra_frames;
     last_frame = clock::now();
 
+    frame_log_begin();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
@@ -177,6 +180,7 @@ int main() {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     flush_texture_deletes();
     glfwSwapBuffers(window);
+    frame_log_end(*app);
     text_dump_end_frame();
   }
 

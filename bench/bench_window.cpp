@@ -1,0 +1,159 @@
+// The real window under Xvfb and software GL (window_run.sh drives it): a
+// 10,000-photo folder opened with a cold and then a warm thumbnail cache, and
+// 120 24-MP photos stepped through in the loupe. Beside it, the decode path
+// alone (the eight workers and their channel, no window) on the same folder.
+// Usage: bench_window [photos]   (default 10000)
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "decode/fixtures.cpp"
+#include "imaging/decode_worker.h"
+#include "imaging/work_queue.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+void line(const std::string& name, double value, const char* unit) {
+  std::printf("%s: %.1f %s\n", name.c_str(), value, unit);
+}
+
+double p95(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, v.size() * 95 / 100)];
+}
+
+// `count` photos named IMG_00001.JPG…, hard links to a few distinct JPEGs of
+// w × h made in parallel (the caches key photos by path, not by content).
+void make_folder(const std::string& dir, size_t count, int w, int h, size_t distinct) {
+  fs::create_directories(dir + "/src");
+  std::vector<std::thread> makers;
+  for (size_t i = 0; i < distinct; ++i)
+    makers.emplace_back([&, i] {
+      fx::write_file(dir + "/src/" + std::to_string(i) + ".jpg", fx::jpeg_noisy(w, h, uint32_t(i + 7), 90));
+    });
+  for (auto& m : makers) m.join();
+  char name[32];
+  for (size_t i = 0; i < count; ++i) {
+    std::snprintf(name, sizeof name, "/IMG_%05zu.JPG", i + 1);
+    fs::create_hard_link(dir + "/src/" + std::to_string(i % distinct) + ".jpg", dir + name);
+  }
+}
+
+std::vector<std::string> photos_of(const std::string& dir) {
+  std::vector<std::string> paths;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file()) paths.push_back(e.path().string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// Every thumbnail through one queue and eight workers, results dropped as they
+// arrive; seconds.
+double decode_path_alone(const std::vector<std::string>& paths) {
+  auto q = std::make_shared<vt::WorkQueue>();
+  auto [tx, rx] = vt::channel<vt::DecodeResult>();
+  vt::start_decode_workers(q, tx);
+  std::vector<std::pair<size_t, std::string>> items;
+  for (size_t i = 0; i < paths.size(); ++i) items.emplace_back(i, paths[i]);
+  const auto t0 = Clock::now();
+  q->refill(std::move(items));
+  for (size_t got = 0; got < paths.size();)
+    if (rx.recv()) ++got;
+  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+  q->shutdown();
+  return s;
+}
+
+struct FrameRun {
+  double load_s = 0;
+  std::vector<double> wall, cpu;  // the frames while thumbnails stream in
+};
+
+// Frames from the first one that shows the whole folder to the first one with
+// no thumbnail missing.
+FrameRun read_frames(const std::string& path, size_t count) {
+  FrameRun r;
+  std::ifstream in(path);
+  double t, wall, cpu, t_open = -1;
+  size_t visible, missing, previews, textures;
+  while (in >> t >> wall >> cpu >> visible >> missing >> previews >> textures) {
+    if (visible != count) continue;
+    if (t_open < 0) t_open = t;
+    r.wall.push_back(wall);
+    r.cpu.push_back(cpu);
+    if (missing == 0) {
+      r.load_s = (t + wall - t_open) / 1000.0;
+      break;
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const size_t photos = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10000;
+  constexpr size_t kLoupePhotos = 120;
+  fx::TempDir tmp;
+  const std::string load_dir = tmp.file("load"), loupe_dir = tmp.file("loupe"), out = tmp.file("out");
+  fs::create_directories(out);
+  const auto t0 = Clock::now();
+  make_folder(load_dir, photos, 3000, 2000, 8);
+  make_folder(loupe_dir, kLoupePhotos, 6000, 4000, 8);
+  line("data_made", std::chrono::duration<double>(Clock::now() - t0).count(), "s");
+
+  const std::vector<std::string> paths = photos_of(load_dir);
+  ::setenv("XDG_DATA_HOME", tmp.file("alone").c_str(), 1);
+  const double alone_cold = decode_path_alone(paths);
+  const double alone_warm = decode_path_alone(paths);
+  line("decode_alone_cold", alone_cold, "s");
+  line("decode_alone_warm", alone_warm, "s");
+
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  const std::string bin = (self.parent_path() / "vantelle").string();
+  const std::string script = (fs::path(__FILE__).parent_path() / "window_run.sh").string();
+  const std::string cmd = "bash '" + script + "' '" + bin + "' '" + out + "' '" + load_dir + "' " +
+                          std::to_string(photos) + " '" + loupe_dir + "' " + std::to_string(kLoupePhotos);
+  std::map<std::string, double> figures;  // "<run> <key>" -> value
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) {
+      std::istringstream ls(buf);
+      std::string run, key;
+      double v;
+      if (ls >> run >> key >> v) figures[run + " " + key] = v;
+    }
+    if (::pclose(p) != 0) std::fprintf(stderr, "window_run.sh failed\n");
+  }
+
+  for (const char* run : {"cold", "warm"}) {
+    const FrameRun f = read_frames(out + "/frames_" + run + ".log", photos);
+    const double alone = std::string(run) == "cold" ? alone_cold : alone_warm;
+    const std::string n = std::string("window_") + run;
+    line(n + "_load", f.load_s, "s");
+    line(n + "_load_vs_decode_alone", f.load_s / alone, "x");
+    line(n + "_frame_p95", p95(f.wall), "ms");
+    line(n + "_gui_cpu_p95", p95(f.cpu), "ms");
+    line(n + "_frames", double(f.wall.size()), "frames");
+    line(n + "_peak_rss", figures[std::string(run) + " hwm_kb"] / 1024.0, "MB");
+  }
+  for (size_t i = 20; i <= kLoupePhotos; i += 20)
+    line("loupe_rss_after_" + std::to_string(i), figures["loupe rss_at_" + std::to_string(i) + "_kb"] / 1024.0,
+         "MB");
+  line("loupe_peak_rss", figures["loupe hwm_kb"] / 1024.0, "MB");
+}

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Drives the real window for bench_window: under Xvfb (software GL), opens a
+# folder from the top bar, waits for its last thumbnail, and steps the loupe.
+#   bash window_run.sh BIN OUT LOAD_DIR LOAD_COUNT LOUPE_DIR LOUPE_COUNT
+# Writes OUT/frames_<run>.log (the program's VANTELLE_FRAME_LOG) and prints
+# "<run> <key> <value>" lines: hwm_kb, rss_kb, rss_at_<n>_kb.
+source "$(dirname "$0")/../tests/e2e/lib.sh"
+BIN=$1 OUT=$2 LOAD_DIR=$3 LOAD_COUNT=$4 LOUPE_DIR=$5 LOUPE_COUNT=$6
+vt_init "$BIN"
+
+status_kb() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$VT_APP_PID/status"; }
+last_frame() { tail -n 1 "$LOG" 2>/dev/null; }
+
+# wait_frames AWK_CONDITION SECONDS: until the last logged frame meets it.
+wait_frames() {
+  local deadline=$((SECONDS + $2))
+  until last_frame | awk "{ exit !($1) }"; do
+    [ $SECONDS -ge $deadline ] && { echo "timeout waiting for $1" >&2; return 1; }
+    sleep 0.02
+  done
+}
+
+# open_folder RUN DIR COUNT: starts the program, opens DIR, waits for every thumbnail.
+open_folder() {
+  LOG="$OUT/frames_$1.log"
+  vt_start VT_PICK_FOLDER="$2" VANTELLE_FRAME_LOG="$LOG"
+  vt_wait_text '^Grille$'
+  local gx
+  gx=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
+  xdotool mousemove $((gx - 133)) 22 click 1
+  wait_frames "\$4 == $3" 60 && wait_frames "\$4 == $3 && \$5 == 0" 300
+}
+
+for run in cold warm; do
+  open_folder "$run" "$LOAD_DIR" "$LOAD_COUNT"
+  echo "$run hwm_kb $(status_kb VmHWM)"
+  echo "$run rss_kb $(status_kb VmRSS)"
+  vt_stop
+done
+
+open_folder loupe "$LOUPE_DIR" "$LOUPE_COUNT"
+vt_focus
+xdotool key Return
+wait_frames '$6 == 0' 20
+for i in $(seq 1 "$LOUPE_COUNT"); do
+  xdotool key Right
+  sleep 0.03
+  wait_frames '$6 == 0' 20
+  [ $((i % 20)) -eq 0 ] && echo "loupe rss_at_${i}_kb $(status_kb VmRSS)"
+done
+echo "loupe hwm_kb $(status_kb VmHWM)"
+vt_stop
+vt_cleanup
