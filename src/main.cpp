@@ -1,5 +1,6 @@
 // Program entry: crash log, window and OpenGL context, the frame loop.
 #include <GLFW/glfw3.h>
+#include <malloc.h>
 #include <curl/curl.h>
 #include <imgui.h>
 #include <backends/imgui_impl_glfw.h>
@@ -103,6 +104,11 @@ void init_libraries() {
 
 int main() {
   using namespace vt;
+  // Image buffers (previews, decodes, developed images) are mapped on their
+  // own, so dropping one gives its memory back to the system. Left to itself
+  // the allocator raises this threshold after the first large free and keeps
+  // later buffers in heaps that seldom shrink.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   install_crash_log(crash_log_path());
   // Our hook always captures backtraces; the variable tells anything else
   // running in this process to do so too. Set before any thread exists.
