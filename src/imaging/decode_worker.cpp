@@ -9,14 +9,27 @@ namespace vt {
 
 namespace {
 
-DecodeResult decode_one(const std::string& path, const ThumbnailLoader& load) {
+// The image counts against the queue's results out for as long as it lives:
+// wherever the message ends (taken in, dropped with a closed channel, or its
+// send failed), freeing the image gives the room back.
+SharedImage counted_image(const std::shared_ptr<WorkQueue>& queue, ColorImage img) {
+  const size_t bytes = img.rgba.capacity();
+  queue->result_bytes(bytes);
+  return SharedImage(new ColorImage(std::move(img)), [queue, bytes](const ColorImage* p) {
+    delete p;
+    queue->result_done(bytes);
+  });
+}
+
+DecodeResult decode_one(const std::shared_ptr<WorkQueue>& queue, const std::string& path,
+                        const ThumbnailLoader& load) {
   DecodeResult r;
   r.path = path;
   try {
     auto img = load ? load(path) : load_thumbnail(path);
     if (img) {
       premultiply_alpha(*img.value);
-      r.image = std::make_shared<const ColorImage>(std::move(*img.value));
+      r.image = counted_image(queue, std::move(*img.value));
     } else {
       r.error = std::move(img.error);
     }
@@ -27,6 +40,7 @@ DecodeResult decode_one(const std::string& path, const ThumbnailLoader& load) {
     report_panic("decode_worker", "unknown exception");
     r.error = "panic during decode";
   }
+  if (!r.image) queue->result_done(0);  // an error text holds no room
   return r;
 }
 
@@ -34,7 +48,7 @@ DecodeResult decode_one(const std::string& path, const ThumbnailLoader& load) {
 
 void decode_worker(std::shared_ptr<WorkQueue> queue, Sender<DecodeResult> tx, ThumbnailLoader load) {
   while (auto path = queue->take_next()) {
-    if (!tx.send(decode_one(*path, load))) return;
+    if (!tx.send(decode_one(queue, *path, load))) return;
   }
 }
 

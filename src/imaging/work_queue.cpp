@@ -1,5 +1,7 @@
 #include "imaging/work_queue.h"
 
+#include <algorithm>
+
 namespace vt {
 
 void WorkQueue::wake_all() {
@@ -94,9 +96,29 @@ std::optional<std::string> WorkQueue::take_next() {
   std::unique_lock lock(mutex_);
   for (;;) {
     if (stop_.load()) return std::nullopt;
-    if (!pending_.empty()) return pick_locked();
+    if (!pending_.empty() && room_locked()) {
+      ++out_;
+      return pick_locked();
+    }
     cv_.wait(lock);
   }
+}
+
+void WorkQueue::result_bytes(size_t bytes) {
+  std::lock_guard lock(mutex_);
+  out_bytes_ += bytes;
+}
+
+void WorkQueue::result_done(size_t bytes) {
+  bool wake;
+  {
+    std::lock_guard lock(mutex_);
+    const bool was_full = !room_locked();
+    out_ -= std::min(out_, size_t(1));
+    out_bytes_ -= std::min(out_bytes_, bytes);
+    wake = was_full && room_locked() && !pending_.empty();
+  }
+  if (wake) cv_.notify_all();
 }
 
 std::optional<std::string> WorkQueue::try_take_next() {
@@ -116,5 +138,15 @@ std::pair<size_t, size_t> WorkQueue::window() const {
 }
 
 uint64_t WorkQueue::wake_count() const { return wakes_.load(); }
+
+size_t WorkQueue::results_out() const {
+  std::lock_guard lock(mutex_);
+  return out_;
+}
+
+size_t WorkQueue::result_bytes_out() const {
+  std::lock_guard lock(mutex_);
+  return out_bytes_;
+}
 
 }  // namespace vt

@@ -3,6 +3,12 @@
 // displayed list, the visible window, a stop flag, one mutex and one condition
 // variable. The next photo is the one nearest to the window (inside it in
 // ascending order, then outwards); picks are O(log n).
+//
+// Back-pressure: a photo taken by a worker counts as one result out until the
+// thumbnail it became is released (or it failed); the bytes of its image count
+// too. While either limit is reached the workers wait, so a window that draws
+// a few dozen thumbnails a frame never has thousands decoded ahead of it, and a
+// worker that resumes picks by the window as it is then.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -17,8 +23,19 @@
 
 namespace vt {
 
+// Default limits: a few frames of intake ahead, a few tens of megabytes.
+inline constexpr size_t kMaxResultsOut = 256;
+inline constexpr size_t kMaxResultBytesOut = size_t(64) << 20;
+
+struct ResultLimits {
+  size_t count = kMaxResultsOut;
+  size_t bytes = kMaxResultBytesOut;
+};
+
 class WorkQueue {
  public:
+  explicit WorkQueue(ResultLimits limits = {}) : limits_(limits) {}
+
   // Replaces the pending set with (position, path) pairs (a repeated path keeps
   // its last position) and wakes every worker, also for an empty list.
   void refill(std::vector<std::pair<size_t, std::string>> items);
@@ -32,22 +49,33 @@ class WorkQueue {
   void shutdown();
   bool stopped() const;
 
-  // Worker side: blocks until a photo is pending (removing and returning the
-  // best one) or the queue stops (none).
+  // Worker side: blocks until a photo is pending and the results out are
+  // under the limits (removing and returning the best one, which counts as a
+  // result out) or the queue stops (none).
   std::optional<std::string> take_next();
+  // Worker side: the image of a taken photo holds `bytes` until released.
+  void result_bytes(size_t bytes);
+  // A result out is gone (its image released, or it carried none): gives back
+  // its slot and bytes and wakes the workers waiting for room.
+  void result_done(size_t bytes);
 
-  // Non-blocking pick, for inspection: none when nothing is pending.
+  // Non-blocking pick, for inspection: none when nothing is pending. It is
+  // not counted as a result out.
   std::optional<std::string> try_take_next();
 
   size_t pending_count() const;
   std::pair<size_t, size_t> window() const;
   // How many times workers were woken (refill, shutdown, window change).
   uint64_t wake_count() const;
+  // Results taken by workers and not yet released, and their image bytes.
+  size_t results_out() const;
+  size_t result_bytes_out() const;
 
  private:
   std::optional<std::string> pick_locked();
   void insert_locked(std::vector<std::pair<size_t, std::string>>& items);
   void wake_all();
+  bool room_locked() const { return out_ < limits_.count && out_bytes_ < limits_.bytes; }
 
   mutable std::mutex mutex_;
   std::condition_variable cv_;
@@ -55,6 +83,8 @@ class WorkQueue {
   std::set<std::pair<size_t, std::string>> order_;   // (position, path)
   size_t window_start_ = 0;
   size_t window_end_ = 0;
+  const ResultLimits limits_;
+  size_t out_ = 0, out_bytes_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<uint64_t> wakes_{0};
 };

@@ -275,6 +275,101 @@ TEST(DecodeWorkers, EndWhenTheReceiverIsGone) {
   EXPECT_EQ(q->pending_count(), 2u);  // the worker ended at its failed send
 }
 
+// Results the intake has not released hold the workers back: by count, or
+// by the bytes of their images (the 2 x 1 test image holds 8).
+TEST(DecodeBackPressure, WorkersStopAtEitherLimitWhileResultsAreHeld) {
+  struct Case {
+    const char* what;
+    ResultLimits limits;
+    size_t held;
+  };
+  const Case cases[] = {
+      {"count", {4, size_t(1) << 30}, 4},
+      {"bytes", {1000, 24}, 3},
+  };
+  for (const Case& c : cases) {
+    auto q = std::make_shared<WorkQueue>(c.limits);
+    auto [tx, rx] = channel<DecodeResult>();
+    start_decode_workers(q, tx, 1, tiny);
+    q->refill(photos(range(0, 50)));
+    auto held = receive(rx, 50, 300ms);
+    EXPECT_EQ(held.size(), c.held) << c.what;
+    EXPECT_EQ(q->results_out(), c.held) << c.what;
+    EXPECT_EQ(q->pending_count(), 50 - c.held) << c.what;
+    held.clear();  // the intake lets them go: the worker goes on
+    EXPECT_EQ(receive(rx, c.held, 2000ms).size(), c.held) << c.what;
+    q->shutdown();
+  }
+}
+
+TEST(DecodeBackPressure, AResumingWorkerTakesTheWindowAsItIsThen) {
+  auto q = std::make_shared<WorkQueue>(ResultLimits{5, size_t(1) << 30});
+  auto [tx, rx] = channel<DecodeResult>();
+  start_decode_workers(q, tx, 1, tiny);
+  q->refill(photos(range(0, 100)));
+  auto held = receive(rx, 100, 300ms);
+  ASSERT_EQ(held.size(), 5u);  // positions 0 to 4, in list order
+  q->set_window(60, 70);       // the user scrolled while the worker waited
+  held.clear();
+  std::vector<size_t> next;  // each result released as soon as it is seen
+  while (next.size() < 13) {
+    auto got = receive(rx, 1);
+    if (got.empty()) break;
+    next.push_back(position_of(got[0].path));
+  }
+  ASSERT_EQ(next.size(), 13u);
+  EXPECT_EQ(std::vector<size_t>(next.begin(), next.begin() + 11),
+            (std::vector<size_t>{60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70}));
+  EXPECT_EQ(std::set<size_t>(next.begin() + 11, next.end()), (std::set<size_t>{59, 71}));
+  q->shutdown();
+}
+
+TEST(DecodeBackPressure, EveryResultArrivesOnceAndErrorsHoldNoRoom) {
+  auto q = std::make_shared<WorkQueue>(ResultLimits{16, size_t(1) << 30});
+  auto [tx, rx] = channel<DecodeResult>();
+  start_decode_workers(q, tx, kDecodeWorkers, [](const std::string& p) {
+    return position_of(p) % 7 == 0 ? OrError<ColorImage>::fail("not a JPEG file") : tiny(p);
+  });
+  tx = Sender<DecodeResult>();
+  q->refill(photos(range(0, 2000)));
+  std::multiset<std::string> seen;
+  size_t errors = 0, most_out = 0;
+  std::vector<DecodeResult> frame;  // taken in batches, released a batch later
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (seen.size() < 2000 && std::chrono::steady_clock::now() < end) {
+    most_out = std::max(most_out, q->results_out());
+    frame.clear();
+    DecodeResult r;
+    while (frame.size() < 32 && rx.try_recv(r) == RecvStatus::Message) {
+      seen.insert(r.path);
+      errors += r.ok() ? 0 : 1;
+      frame.push_back(std::move(r));
+    }
+    std::this_thread::sleep_for(100us);
+  }
+  EXPECT_LE(most_out, 16u);
+  EXPECT_EQ(errors, 286u);  // 0, 7, ..., 1995
+  ASSERT_EQ(seen.size(), 2000u);
+  for (size_t i = 0; i < 2000; ++i) EXPECT_EQ(seen.count(photos({i})[0].second), 1u) << i;
+  frame.clear();
+  EXPECT_EQ(q->results_out(), 0u);
+  EXPECT_EQ(q->result_bytes_out(), 0u);
+  q->shutdown();
+  EXPECT_TRUE(closes(rx));
+}
+
+TEST(DecodeBackPressure, ShutdownEndsWorkersWaitingForRoom) {
+  auto q = std::make_shared<WorkQueue>(ResultLimits{2, size_t(1) << 30});
+  auto [tx, rx] = channel<DecodeResult>();
+  start_decode_workers(q, tx, kDecodeWorkers, tiny);
+  tx = Sender<DecodeResult>();
+  q->refill(photos(range(0, 100)));
+  auto held = receive(rx, 100, 200ms);
+  EXPECT_EQ(held.size(), 2u);
+  q->shutdown();
+  EXPECT_TRUE(closes(rx));  // every worker ended, with the results still held
+}
+
 TEST(DecodeWorkers, RealThumbnails) {
   fx::TempDir dir;
   ::setenv("XDG_DATA_HOME", dir.path.c_str(), 1);
