@@ -28,6 +28,17 @@ struct GlBackend final : TextureBackend {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     return id;
   }
+  void update(uint32_t id, const ColorImage& image) override {
+    if (image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height),
+                    GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  }
   void destroy(uint32_t id) override {
     const GLuint gid = id;
     glDeleteTextures(1, &gid);

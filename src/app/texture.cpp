@@ -1,7 +1,7 @@
 #include "app/texture.h"
 
-#include <atomic>
-#include <mutex>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace vt {
@@ -11,36 +11,108 @@ namespace {
 struct FakeBackend final : TextureBackend {
   uint32_t next = 1;
   uint32_t create(const ColorImage&) override { return next++; }
+  void update(uint32_t, const ColorImage&) override {}
   void destroy(uint32_t) override {}
 };
 FakeBackend g_fake;
 TextureBackend* g_backend = &g_fake;
 std::vector<uint32_t> g_deferred;
 size_t g_live = 0;
+
+using Size = std::pair<uint32_t, uint32_t>;
+struct FreeObject {
+  uint32_t id;
+  uint64_t since;  // the flush that made it free
+};
+struct Pool {
+  std::vector<std::pair<Size, uint32_t>> released;  // during this frame
+  std::map<Size, std::vector<FreeObject>> free;     // most recently freed last
+  size_t objects = 0;                               // in use, released and free
+  size_t free_count = 0;
+  uint64_t flushes = 0;
+};
+Pool g_pool;
+
+void return_to_pool() {
+  Pool& p = g_pool;
+  for (auto& [size, id] : p.released) {
+    if (p.objects > kTexturePoolLimit) {
+      g_backend->destroy(id);
+      --p.objects;
+    } else {
+      p.free[size].push_back({id, p.flushes});
+      ++p.free_count;
+    }
+  }
+  p.released.clear();
+}
+
+void trim_idle_pool() {
+  Pool& p = g_pool;
+  for (auto it = p.free.begin(); it != p.free.end();) {
+    std::vector<FreeObject>& objs = it->second;
+    size_t idle = 0;  // the oldest come first
+    while (idle < objs.size() && p.flushes - objs[idle].since >= kTexturePoolIdleFrames) ++idle;
+    for (size_t i = 0; i < idle; ++i) g_backend->destroy(objs[i].id);
+    objs.erase(objs.begin(), objs.begin() + static_cast<std::ptrdiff_t>(idle));
+    p.objects -= idle;
+    p.free_count -= idle;
+    it = objs.empty() ? p.free.erase(it) : std::next(it);
+  }
+}
+
+TextureHandle make_handle(uint32_t id, const ColorImage& image, const std::string& name, bool pooled) {
+  auto t = std::make_shared<Texture>();
+  ++g_live;
+  t->id = id;
+  t->width = image.width;
+  t->height = image.height;
+  t->name = name;
+  t->pooled = pooled && id != 0;
+  return t;
+}
 }  // namespace
 
 Texture::~Texture() {
-  if (id != 0) g_deferred.push_back(id);
+  if (pooled) {
+    g_pool.released.push_back({{width, height}, id});
+  } else if (id != 0) {
+    g_deferred.push_back(id);
+  }
   --g_live;
 }
 
 void set_texture_backend(TextureBackend* backend) { g_backend = backend ? backend : &g_fake; }
 
 TextureHandle upload_texture(const ColorImage& image, const std::string& name) {
-  auto t = std::make_shared<Texture>();
-  ++g_live;
-  t->id = g_backend->create(image);
-  t->width = image.width;
-  t->height = image.height;
-  t->name = name;
-  return t;
+  return make_handle(g_backend->create(image), image, name, false);
+}
+
+TextureHandle upload_pooled_texture(const ColorImage& image, const std::string& name) {
+  Pool& p = g_pool;
+  if (auto it = p.free.find({image.width, image.height}); it != p.free.end()) {
+    const uint32_t id = it->second.back().id;
+    it->second.pop_back();
+    if (it->second.empty()) p.free.erase(it);
+    --p.free_count;
+    g_backend->update(id, image);
+    return make_handle(id, image, name, true);
+  }
+  const uint32_t id = g_backend->create(image);
+  if (id != 0) ++p.objects;
+  return make_handle(id, image, name, true);
 }
 
 void flush_texture_deletes() {
   for (uint32_t id : g_deferred) g_backend->destroy(id);
   g_deferred.clear();
+  ++g_pool.flushes;
+  return_to_pool();
+  trim_idle_pool();
 }
 
 size_t live_texture_count() { return g_live; }
+
+size_t free_pooled_texture_count() { return g_pool.free_count; }
 
 }  // namespace vt

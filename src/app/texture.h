@@ -2,6 +2,11 @@
 // GPU texture handles. Uploads go through one backend: OpenGL in the program,
 // a fake in unit tests. A texture is deleted when its last handle goes, and
 // the deletion is deferred until after the frame has been rendered.
+//
+// Thumbnails come and go by the thousand while a folder loads and scrolls, so
+// they use pooled textures: objects of one size are kept when released and
+// filled again with a sub-image upload, and the steady state allocates nothing.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,7 +19,8 @@ struct Texture {
   uint32_t id = 0;
   uint32_t width = 0;
   uint32_t height = 0;
-  std::string name;  // the system's texture name ("preview::…", "auto::…", …)
+  std::string name;     // the system's texture name ("preview::…", "auto::…", …)
+  bool pooled = false;  // goes back to the pool instead of being deleted
   ~Texture();
 };
 using TextureHandle = std::shared_ptr<Texture>;
@@ -22,15 +28,29 @@ using TextureHandle = std::shared_ptr<Texture>;
 struct TextureBackend {
   virtual ~TextureBackend() = default;
   virtual uint32_t create(const ColorImage& image) = 0;  // returns a texture id, 0 on failure
+  // Replaces every pixel of texture `id`, whose size is the image's.
+  virtual void update(uint32_t id, const ColorImage& image) = 0;
   virtual void destroy(uint32_t id) = 0;
 };
 
+// Pooled objects (in use and free) beyond which a released one is deleted,
+// and the rendered frames after which a free object nobody took is deleted.
+inline constexpr size_t kTexturePoolLimit = 1600;
+inline constexpr uint64_t kTexturePoolIdleFrames = 600;
+
 // Installs the backend (nullptr: a counting fake that never touches a GPU).
+// Call it before the first upload: the pool keeps the backend's objects.
 void set_texture_backend(TextureBackend* backend);
 TextureHandle upload_texture(const ColorImage& image, const std::string& name);
-// Deletes the textures released during the frame; called after rendering.
+// A texture from the pool of the image's size: a free object when there is
+// one, else a new object.
+TextureHandle upload_pooled_texture(const ColorImage& image, const std::string& name);
+// After rendering: deletes the textures released during the frame and makes
+// the released pooled objects free for the next frame's uploads.
 void flush_texture_deletes();
 // Number of live textures (for budgets and tests).
 size_t live_texture_count();
+// Free objects waiting in the pool.
+size_t free_pooled_texture_count();
 
 }  // namespace vt

@@ -72,7 +72,7 @@ void take_thumbnails(AppState& app, std::vector<DecodeResult>& batch) {
       if (!keep) keep = keep_set(app);
       if (keep->count(m.path) == 0) continue;  // far from view: made again when it comes back
     }
-    TextureHandle tex = upload_texture(*m.image, utf8_lossy(m.path));
+    TextureHandle tex = upload_pooled_texture(*m.image, utf8_lossy(m.path));
     if (it != app.thumb_textures.end()) {
       it->second = std::move(tex);
     } else {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "app/frame_steps.h"
+#include "imaging/decode_worker.h"
 #include "fixture.h"
 
 namespace vt {
@@ -195,6 +200,47 @@ TEST_F(Intake, ScanResultIsSortedAndTakenOnce) {
   EXPECT_EQ(app.ingest_files, (std::vector<std::string>{"/card/A.JPG", "/card/B.JPG", "/card/C.JPG"}));
   EXPECT_FALSE(app.source_scanning);
   EXPECT_FALSE(app.source_scan_rx.has_value());
+}
+
+// The folder's real workers against a window that takes 32 a frame: the
+// results waiting never pass the queue's limit, and every photo arrives once.
+TEST(IntakeBackPressure, BoundedWorkersFeedTheGridWithoutLossOrRepeat) {
+  constexpr size_t kPhotos = 1000, kLimit = 40;
+  AppState app;
+  show_photos(app, kPhotos);
+  app.thumbs_missing = kPhotos;
+  auto queue = std::make_shared<WorkQueue>(ResultLimits{kLimit, size_t(1) << 30});
+  auto [tx, rx] = channel<DecodeResult>();
+  app.thumbs_rx = std::move(rx);
+  app.work_queue = queue;
+  std::mutex m;
+  std::map<std::string, int> loads;
+  start_decode_workers(queue, tx, kDecodeWorkers, [&](const std::string& p) {
+    std::lock_guard l(m);
+    ++loads[p];
+    return OrError<ColorImage>::ok(ColorImage{2, 2, std::vector<uint8_t>(16, 200)});
+  });
+  std::vector<std::pair<size_t, std::string>> items;
+  for (size_t i = 0; i < kPhotos; ++i) items.emplace_back(i, photo(i));
+  queue->refill(std::move(items));
+  size_t frames = 0, most_out = 0, most_per_frame = 0;
+  while (app.thumbs_missing > 0 && frames < 20000) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    most_out = std::max(most_out, queue->results_out());
+    const size_t before = app.thumb_textures.size();
+    take_in_results(app);
+    most_per_frame = std::max(most_per_frame, app.thumb_textures.size() - before);
+    ++frames;
+  }
+  EXPECT_EQ(app.thumbs_missing, 0u);
+  EXPECT_EQ(app.thumb_textures.size(), kPhotos);
+  EXPECT_LE(most_out, kLimit);
+  EXPECT_LE(most_per_frame, 32u);
+  EXPECT_EQ(queue->results_out(), 0u);
+  std::lock_guard l(m);
+  EXPECT_EQ(loads.size(), kPhotos);
+  for (const auto& [path, n] : loads) EXPECT_EQ(n, 1) << path;
+  queue->shutdown();
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+// Pooled thumbnail textures: objects of one size filled again with sub-image
+// uploads, never handed out or deleted while the frame's draw list may use them.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "app/frame_steps.h"
+#include "app/texture.h"
+#include "app/thumb_residency.h"
+#include "fixture.h"
+
+namespace vt {
+namespace {
+
+using test::photo;
+using test::show_photos;
+
+// Records every backend call; `drawn` are the ids of the frame being built.
+struct Recorder final : TextureBackend {
+  uint32_t next = 1000;
+  size_t creates = 0, updates = 0;
+  std::set<uint32_t> alive;
+  std::multiset<uint32_t> destroyed;
+  uint32_t create(const ColorImage&) override {
+    ++creates;
+    alive.insert(next);
+    return next++;
+  }
+  void update(uint32_t id, const ColorImage&) override {
+    ++updates;
+    EXPECT_TRUE(alive.count(id)) << "update of unknown texture " << id;
+  }
+  void destroy(uint32_t id) override {
+    EXPECT_TRUE(alive.erase(id)) << "texture " << id << " deleted twice";
+    destroyed.insert(id);
+  }
+};
+
+ColorImage image(uint32_t w, uint32_t h) { return ColorImage{w, h, std::vector<uint8_t>(size_t(w) * h * 4, 90)}; }
+
+struct Pool : ::testing::Test {
+  Recorder gpu;
+  void SetUp() override {
+    // Objects other tests left in the pool belong to the fake: let them age out first.
+    set_texture_backend(nullptr);
+    for (uint64_t i = 0; i <= kTexturePoolIdleFrames; ++i) flush_texture_deletes();
+    ASSERT_EQ(free_pooled_texture_count(), 0u);
+    set_texture_backend(&gpu);
+  }
+  void TearDown() override {
+    for (uint64_t i = 0; i <= kTexturePoolIdleFrames; ++i) flush_texture_deletes();
+    set_texture_backend(nullptr);
+  }
+};
+
+TEST_F(Pool, ReleasedObjectsAreFilledAgainAfterTheFrameOnly) {
+  std::vector<TextureHandle> frame;
+  for (int i = 0; i < 10; ++i) frame.push_back(upload_pooled_texture(image(384, 256), "a"));
+  std::set<uint32_t> ids;
+  for (const auto& t : frame) ids.insert(t->id);
+  frame.clear();  // released mid-frame: still in this frame's draw list
+  TextureHandle same_frame = upload_pooled_texture(image(384, 256), "b");
+  EXPECT_FALSE(ids.count(same_frame->id));
+  EXPECT_EQ(gpu.creates, 11u);
+  flush_texture_deletes();  // rendered
+  EXPECT_TRUE(gpu.destroyed.empty());
+  for (int i = 0; i < 10; ++i) frame.push_back(upload_pooled_texture(image(384, 256), "c"));
+  EXPECT_EQ(gpu.creates, 11u);
+  EXPECT_EQ(gpu.updates, 10u);
+  for (const auto& t : frame) {
+    EXPECT_TRUE(ids.count(t->id));
+    EXPECT_EQ(t->width, 384u);
+    EXPECT_EQ(t->name, "c");
+  }
+}
+
+TEST_F(Pool, AnObjectServesOnlyItsOwnSize) {
+  upload_pooled_texture(image(384, 256), "landscape");
+  flush_texture_deletes();
+  const TextureHandle portrait = upload_pooled_texture(image(256, 384), "portrait");
+  EXPECT_EQ(gpu.creates, 2u);
+  EXPECT_EQ(gpu.updates, 0u);
+  EXPECT_EQ(portrait->height, 384u);
+  EXPECT_EQ(free_pooled_texture_count(), 1u);
+}
+
+TEST_F(Pool, IdleAndExcessObjectsAreDeletedAtAFlushNeverBefore) {
+  {
+    std::vector<TextureHandle> many;
+    for (size_t i = 0; i < kTexturePoolLimit + 5; ++i) many.push_back(upload_pooled_texture(image(4, 4), "t"));
+  }
+  EXPECT_TRUE(gpu.destroyed.empty());  // the frame may still draw them
+  flush_texture_deletes();
+  EXPECT_EQ(gpu.destroyed.size(), 5u);
+  EXPECT_EQ(free_pooled_texture_count(), kTexturePoolLimit);
+  for (uint64_t i = 1; i < kTexturePoolIdleFrames; ++i) flush_texture_deletes();
+  EXPECT_EQ(free_pooled_texture_count(), kTexturePoolLimit);
+  flush_texture_deletes();
+  EXPECT_EQ(free_pooled_texture_count(), 0u);
+  EXPECT_TRUE(gpu.alive.empty());
+}
+
+TEST_F(Pool, UnpooledTexturesAreStillDeletedAfterTheFrame) {
+  uint32_t id;
+  {
+    const TextureHandle preview = upload_texture(image(2400, 1600), "preview::/a.jpg");
+    id = preview->id;
+  }
+  EXPECT_TRUE(gpu.destroyed.empty());
+  flush_texture_deletes();
+  EXPECT_EQ(gpu.destroyed.count(id), 1u);
+  EXPECT_EQ(free_pooled_texture_count(), 0u);
+}
+
+// The residency keeps 1,500 thumbnails near the view; scrolling through a
+// large folder evicts and makes them again, all from the same objects.
+TEST_F(Pool, ScrollingAFolderAllocatesNothingOnceTheResidentSetExists) {
+  constexpr size_t kPhotos = 6000;
+  AppState app;
+  auto [tx, rx] = channel<DecodeResult>();
+  app.thumbs_rx = std::move(rx);
+  app.work_queue = std::make_shared<WorkQueue>();
+  show_photos(app, kPhotos);
+  const auto thumb = std::make_shared<const ColorImage>(image(384, 256));
+  size_t creates_at_warm = 0;
+  for (size_t top = 0; top + 40 <= kPhotos; top += 32) {
+    set_thumb_window(app, top, top + 40);
+    for (size_t i = top; i < top + 32; ++i) tx.send(DecodeResult{photo(i), thumb, {}, nullptr});
+    take_in_results(app);
+    flush_texture_deletes();
+    EXPECT_LE(app.thumb_textures.size(), kThumbTextureBudget + 32);
+    if (top == 3200) creates_at_warm = gpu.creates;
+  }
+  EXPECT_GE(creates_at_warm, kThumbTextureBudget);
+  EXPECT_LE(creates_at_warm, kThumbTextureBudget + 32);
+  EXPECT_EQ(gpu.creates, creates_at_warm);
+  EXPECT_TRUE(gpu.destroyed.empty());
+}
+
+}  // namespace
+}  // namespace vt
