@@ -60,6 +60,9 @@ void take_thumbnails(AppState& app, std::vector<DecodeResult>& batch) {
   sync_thumb_residency(app);
   ThumbResidency& r = app.thumb_residency;
   std::optional<std::unordered_set<std::string_view>> keep;  // built at most once
+  // In a folder larger than the budget, what lies far from view would be
+  // evicted as soon as the budget fills: it is not uploaded in the first place.
+  const bool crowded = app.visible.size() > kThumbTextureBudget;
   for (DecodeResult& m : batch) {
     r.requeued.erase(m.path);
     if (!m.ok()) {
@@ -68,7 +71,7 @@ void take_thumbnails(AppState& app, std::vector<DecodeResult>& batch) {
     }
     r.done.insert(m.path);
     auto it = app.thumb_textures.find(m.path);
-    if (it == app.thumb_textures.end() && app.thumb_textures.size() >= kThumbTextureBudget) {
+    if (it == app.thumb_textures.end() && (crowded || app.thumb_textures.size() >= kThumbTextureBudget)) {
       if (!keep) keep = keep_set(app);
       if (keep->count(m.path) == 0) continue;  // far from view: made again when it comes back
     }

@@ -46,8 +46,9 @@ size_t count_missing_thumbs(const AppState& app);
 
 // Forgets what belonged to a previous folder's queue.
 void sync_thumb_residency(AppState& app);
-// Stores a frame's thumbnail results: each texture (unless the budget is full
-// and the photo is far from view) or error text; then evicts far textures.
+// Stores a frame's thumbnail results: each texture (unless the photo is far
+// from view and either the budget is full or the displayed list is larger
+// than the budget) or error text; then evicts far textures.
 void take_thumbnails(AppState& app, std::vector<DecodeResult>& batch);
 // Drops the textures far from view once the budget is exceeded.
 void evict_far_thumbnails(AppState& app);

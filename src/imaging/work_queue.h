@@ -23,9 +23,10 @@
 
 namespace vt {
 
-// Default limits: a few frames of intake ahead, a few tens of megabytes.
+// Default limits; 24 MiB is some sixty 384 x 256 thumbnails, two frames of
+// intake.
 inline constexpr size_t kMaxResultsOut = 256;
-inline constexpr size_t kMaxResultBytesOut = size_t(64) << 20;
+inline constexpr size_t kMaxResultBytesOut = size_t(24) << 20;
 
 struct ResultLimits {
   size_t count = kMaxResultsOut;

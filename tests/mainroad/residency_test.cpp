@@ -68,5 +68,27 @@ TEST_F(Residency, ANewFolderQueueForgetsWhatArrived) {
   EXPECT_EQ(count_missing_thumbs(app), kPhotos);
 }
 
+// Where the budget cannot hold the folder, only what lies near the view is
+// uploaded, also before the budget fills; a smaller folder keeps everything.
+TEST(ResidencyUploads, FarThumbnailsWaitOnlyInFoldersLargerThanTheBudget) {
+  struct Case {
+    size_t photos, resident;
+  };
+  // Window [0, 30): kept are positions below 30 + 600.
+  for (const Case c : {Case{kThumbTextureBudget, kThumbTextureBudget}, Case{kThumbTextureBudget + 1, 630}}) {
+    AppState app;
+    auto [tx, rx] = channel<DecodeResult>();
+    app.thumbs_rx = std::move(rx);
+    app.work_queue = std::make_shared<WorkQueue>();
+    show_photos(app, c.photos);
+    set_thumb_window(app, 0, 30);
+    for (size_t i = 0; i < c.photos; ++i) tx.send(DecodeResult{photo(i), tiny_image(), {}, nullptr});
+    for (size_t f = 0; f < c.photos / 32 + 1; ++f) take_in_results(app);
+    EXPECT_EQ(app.thumb_textures.size(), c.resident) << c.photos;
+    EXPECT_TRUE(app.thumb_textures.count(photo(c.resident - 1))) << c.photos;
+    EXPECT_EQ(app.thumbs_missing, 0u) << c.photos;
+  }
+}
+
 }  // namespace
 }  // namespace vt
