@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   const std::string load_dir = tmp.file("load"), loupe_dir = tmp.file("loupe"), out = tmp.file("out");
   fs::create_directories(out);
   const auto t0 = Clock::now();
-  make_folder(load_dir, photos, 3000, 2000, 8);
+  make_folder(load_dir, photos, 1536, 1024, 8);
   make_folder(loupe_dir, kLoupePhotos, 6000, 4000, 8);
   line("data_made", std::chrono::duration<double>(Clock::now() - t0).count(), "s");
 
