@@ -3,6 +3,8 @@
 // the time until the files are on disk), and the JSON read and write.
 #include <oneapi/tbb/parallel_for.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +22,14 @@ namespace {
 
 using namespace vt;
 using Ms = std::chrono::duration<double, std::milli>;
+
+// CPU time of the calling thread: what the GUI thread itself spends, apart
+// from the time other processes of a busy machine take from it.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 template <class F>
 double time_ms(F&& f) {
@@ -80,14 +90,16 @@ int main() {
   }));
 
   sidecar_folder_opened(app, folder_id(dir));  // as the folder opening does
-  double gui_worst = 0, gui_total = 0, disk_worst = 0, disk_total = 0;
+  double gui_worst = 0, gui_total = 0, cpu_total = 0, disk_worst = 0, disk_total = 0;
   const int rounds = 20;
   for (int r = 0; r < rounds; ++r) {
     ImageMeta& m = app.metas[app.files[static_cast<size_t>(r * 37 % n)]];
     m.stars = static_cast<uint8_t>(m.stars % 5 + 1);
     app.sidecar_dirty = app.xmp_dirty = true;
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = thread_cpu_ms();
     save_sidecars(app);
+    cpu_total += thread_cpu_ms() - cpu0;
     const double gui = Ms(std::chrono::steady_clock::now() - t0).count();
     flush_sidecars(app);
     const double disk = Ms(std::chrono::steady_clock::now() - t0).count();
@@ -98,6 +110,7 @@ int main() {
   }
   std::printf("save_after_one_rating_10000_gui_mean: %.2f ms\n", gui_total / rounds);
   std::printf("save_after_one_rating_10000_gui_worst: %.2f ms\n", gui_worst);
+  std::printf("save_after_one_rating_10000_gui_cpu_mean: %.2f ms\n", cpu_total / rounds);
   std::printf("save_after_one_rating_10000_on_disk_mean: %.1f ms\n", disk_total / rounds);
   std::printf("save_after_one_rating_10000_on_disk_worst: %.1f ms\n", disk_worst);
 

@@ -1,6 +1,10 @@
 // Saving on the GUI thread: what changed since the last save is handed to the
 // one writer thread, so a save costs the GUI a comparison of the records, not
 // the file work.
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/combinable.h>
+#include <oneapi/tbb/parallel_for.h>
+
 #include <utility>
 
 #include "app/app_state.h"
@@ -37,19 +41,28 @@ SidecarRecords records_of(const AppState& app, std::optional<FolderId> id) {
   return SidecarRecords{app.folder, id, app.files, app.metas, app.develop, app.crops};
 }
 
-// Brings the shadow to `now`, listing every entry that differs.
+// Brings the shadow to `now`, listing every entry that differs. The lookups run
+// in parallel over the map's buckets: a folder holds tens of thousands of
+// records and one save must cost the frame little.
 template <class V>
 void diff_into(const std::unordered_map<std::string, V>& now, std::unordered_map<std::string, V>& shadow,
                KeyedChanges<V>& out) {
-  for (const auto& [key, value] : now) {
-    auto [it, fresh] = shadow.try_emplace(key, value);
-    if (fresh) {
-      out.emplace_back(key, value);
-    } else if (!(it->second == value)) {
-      it->second = value;
-      out.emplace_back(key, value);
+  using Entry = typename std::unordered_map<std::string, V>::value_type;
+  tbb::combinable<std::vector<const Entry*>> differing;
+  tbb::parallel_for(tbb::blocked_range<size_t>(0, now.bucket_count(), 512), [&](const tbb::blocked_range<size_t>& r) {
+    std::vector<const Entry*>& mine = differing.local();
+    for (size_t b = r.begin(); b != r.end(); ++b)
+      for (auto it = now.begin(b); it != now.end(b); ++it) {
+        const auto found = shadow.find(it->first);
+        if (found == shadow.end() || !(found->second == it->second)) mine.push_back(&*it);
+      }
+  });
+  differing.combine_each([&](const std::vector<const Entry*>& entries) {
+    for (const Entry* e : entries) {
+      shadow.insert_or_assign(e->first, e->second);
+      out.emplace_back(e->first, e->second);
     }
-  }
+  });
   if (shadow.size() == now.size()) return;  // every key of `now` is in it: the same keys
   for (auto it = shadow.begin(); it != shadow.end();) {
     if (now.count(it->first)) {
