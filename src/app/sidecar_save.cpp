@@ -109,19 +109,18 @@ void write_on_the_spot(AppState& app, SidecarSaver& s, bool write, bool xmp) {
   take_outcome(app, s, o);
 }
 
-void hand_over(AppState& app, SidecarSaver& s, SidecarChanges&& c) {
-  c.serial = ++s.sent;
-  const bool write = c.write, xmp = c.xmp;
-  if (s.threaded && s.tx.send(std::move(c))) return;
-  s.threaded = false;
-  write_on_the_spot(app, s, write, xmp);
-}
-
-// The writer thread ended (it cannot once started, unless it failed): whatever
-// it had not confirmed is written here, the XMP sidecars included.
+// The writer thread is gone (an error ended it): whatever it had not confirmed
+// is written here, the XMP sidecars included.
 void writer_lost(AppState& app, SidecarSaver& s) {
   s.threaded = false;
   write_on_the_spot(app, s, true, true);
+}
+
+void hand_over(AppState& app, SidecarSaver& s, SidecarChanges&& c) {
+  c.serial = ++s.sent;
+  const bool write = c.write, xmp = c.xmp;
+  if (!s.threaded) return write_on_the_spot(app, s, write, xmp);
+  if (!s.tx.send(std::move(c))) writer_lost(app, s);
 }
 
 }  // namespace
