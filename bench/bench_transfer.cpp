@@ -1,0 +1,248 @@
+// File-engine costs measured side by side with `cp` in one run: copy and ingest
+// throughput on 200 files of 25 MB, per-file overhead on 5,000 files of
+// 100 KB, main + backup ingest against two `cp` runs, what flushing costs
+// (measured apart: it is bound by the disk, which `cp` never waits for), a
+// 24-MP export to 2048 px, and the rename plan for 2,000 photos.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "imaging/decoder.h"
+#include "imaging/jpeg_codec.h"
+#include "imaging/resample.h"
+#include "platform/file_ops.h"
+#include "transfer/export_jpeg.h"
+#include "transfer/ingest_worker.h"
+#include "transfer/rename_plan.h"
+#include "transfer/transfer_worker.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace vt;
+namespace fs = std::filesystem;
+using Ms = std::chrono::duration<double, std::milli>;
+
+template <class F>
+double time_ms(F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return Ms(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The system's operations without the flushes, to tell what they cost.
+class NoFlushOps : public FileOps {
+ public:
+  bool exists(const std::string& p) const override { return sys().exists(p); }
+  OsStatus file_size(const std::string& p, uint64_t& s) override { return sys().file_size(p, s); }
+  OsStatus make_dirs(const std::string& p) override { return sys().make_dirs(p); }
+  OsStatus open_read(const std::string& p, int& fd) override { return sys().open_read(p, fd); }
+  OsStatus create_new(const std::string& p, int& fd) override { return sys().create_new(p, fd); }
+  OsStatus copy_data(int a, int b, uint64_t n, uint64_t& c) override { return sys().copy_data(a, b, n, c); }
+  OsStatus write_data(int fd, const void* d, size_t n) override { return sys().write_data(fd, d, n); }
+  OsStatus sync_data(int) override { return std::nullopt; }
+  OsStatus close_file(int fd) override { return sys().close_file(fd); }
+  OsStatus sync_folder(const std::string&) override { return std::nullopt; }
+  OsStatus rename_new(const std::string& a, const std::string& b) override { return sys().rename_new(a, b); }
+  OsStatus rename_over(const std::string& a, const std::string& b) override { return sys().rename_over(a, b); }
+  OsStatus remove_file(const std::string& p) override { return sys().remove_file(p); }
+
+ private:
+  static FileOps& sys() { return system_file_ops(); }
+};
+
+std::vector<std::string> make_files(const std::string& dir, int n, size_t bytes) {
+  fs::create_directories(dir);
+  std::vector<std::string> paths;
+  std::mt19937_64 rng(42);
+  std::vector<uint64_t> block((bytes + 7) / 8);
+  for (uint64_t& w : block) w = rng();
+  for (int i = 0; i < n; ++i) {
+    block[0] = uint64_t(i);  // no two files alike
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%04d.CR2", i);
+    paths.push_back(dir + "/" + name);
+    std::ofstream(paths.back(), std::ios::binary).write(reinterpret_cast<const char*>(block.data()), std::streamsize(bytes));
+  }
+  return paths;
+}
+
+// `cp` of every file into `dest`, as one process.
+double cp_ms(const std::vector<std::string>& files, const std::string& dest) {
+  fs::create_directories(dest);
+  std::vector<std::string> args{"cp", "--"};
+  args.insert(args.end(), files.begin(), files.end());
+  args.push_back(dest + "/");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return time_ms([&] {
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0) return;
+    int status = 0;
+    waitpid(pid, &status, 0);
+  });
+}
+
+double copy_job_ms(const std::vector<std::string>& files, const std::string& dest) {
+  fs::create_directories(dest);
+  std::vector<PhotoEntry> items;
+  for (const std::string& f : files) items.push_back(PhotoEntry{f, {}});
+  auto [tx, rx] = channel<JobProgress>();
+  TransferJob job{tx, std::move(items), dest, std::make_shared<std::atomic<bool>>(false), 0, 85, false,
+                  TransferMode::Copy};
+  return time_ms([&] { transfer_worker(system_file_ops(), std::move(job)); });
+}
+
+double ingest_ms(FileOps& ops, const std::vector<std::string>& files, const std::string& dest,
+                 std::optional<std::string> backup) {
+  auto [tx, rx] = channel<JobProgress>();
+  IngestJob job{tx, files, dest, "", "{filename}", std::move(backup), 1, std::make_shared<std::atomic<bool>>(false)};
+  return time_ms([&] { ingest_worker(ops, std::move(job)); });
+}
+
+void clear(const std::string& dir) { fs::remove_all(dir); }
+
+void throughput(const std::string& root) {
+  const int n = 200;
+  const size_t size = 25u << 20;
+  const std::vector<std::string> files = make_files(root + "/src_big", n, size);
+  const double mb = double(n) * double(size) / 1e6;
+  NoFlushOps no_flush;
+  const double cp = cp_ms(files, root + "/cp");
+  clear(root + "/cp");
+  const double ours = copy_job_ms(files, root + "/ours");
+  clear(root + "/ours");
+  std::printf("copy_200x25MB_cp: %.0f MB/s\n", mb / cp * 1e3);
+  std::printf("copy_200x25MB_copy_job: %.0f MB/s\n", mb / ours * 1e3);
+  std::printf("copy_200x25MB_ratio_to_cp: %.2f x\n", cp / ours);
+
+  const double ingest_nf = ingest_ms(no_flush, files, root + "/ingest", std::nullopt);
+  clear(root + "/ingest");
+  const double ingest = ingest_ms(system_file_ops(), files, root + "/ingest", std::nullopt);
+  clear(root + "/ingest");
+  std::printf("ingest_200x25MB_without_flush: %.0f MB/s\n", mb / ingest_nf * 1e3);
+  std::printf("ingest_200x25MB_ratio_to_cp_without_flush: %.2f x\n", cp / ingest_nf);
+  std::printf("ingest_200x25MB_flushed: %.0f MB/s\n", mb / ingest * 1e3);
+  std::printf("ingest_200x25MB_flush_cost: %.2f ms/file\n", (ingest - ingest_nf) / n);
+
+  // Half the files, so that the two copies stay within what the page cache
+  // holds dirty and neither side waits for the disk more than the other.
+  const std::vector<std::string> half(files.begin(), files.begin() + n / 2);
+  const double cp2 = cp_ms(half, root + "/cp_a") + cp_ms(half, root + "/cp_b");
+  clear(root + "/cp_a");
+  clear(root + "/cp_b");
+  const double backup_nf = ingest_ms(no_flush, half, root + "/main", root + "/backup");
+  clear(root + "/main");
+  clear(root + "/backup");
+  std::printf("ingest_main_backup_100x25MB_two_cp_runs: %.0f ms\n", cp2);
+  std::printf("ingest_main_backup_100x25MB_without_flush: %.0f ms\n", backup_nf);
+  std::printf("ingest_main_backup_100x25MB_ratio_to_two_cp_without_flush: %.2f x\n", backup_nf / cp2);
+  clear(root + "/src_big");
+}
+
+void small_files(const std::string& root) {
+  const int n = 5000;
+  const std::vector<std::string> files = make_files(root + "/src_small", n, 100 * 1024);
+  NoFlushOps no_flush;
+  double cp = 1e300, ours = 1e300;
+  for (int round = 0; round < 2; ++round) {
+    cp = std::min(cp, cp_ms(files, root + "/cp"));
+    clear(root + "/cp");
+    ours = std::min(ours, copy_job_ms(files, root + "/ours"));
+    clear(root + "/ours");
+  }
+  const double ingest_nf = ingest_ms(no_flush, files, root + "/ingest", std::nullopt);
+  clear(root + "/ingest");
+  // Flushing is bound by the disk: a sample of the files tells its cost.
+  const std::vector<std::string> sample(files.begin(), files.begin() + 300);
+  const double sample_nf = ingest_ms(no_flush, sample, root + "/ingest", std::nullopt);
+  clear(root + "/ingest");
+  const double sample_flushed = ingest_ms(system_file_ops(), sample, root + "/ingest", std::nullopt);
+  clear(root + "/ingest");
+  std::printf("copy_5000x100KB_cp: %.3f ms/file\n", cp / n);
+  std::printf("copy_5000x100KB_copy_job: %.3f ms/file\n", ours / n);
+  std::printf("copy_5000x100KB_overhead_over_cp: %.3f ms/file\n", (ours - cp) / n);
+  std::printf("ingest_5000x100KB_without_flush: %.3f ms/file\n", ingest_nf / n);
+  std::printf("ingest_5000x100KB_overhead_over_cp_without_flush: %.3f ms/file\n", (ingest_nf - cp) / n);
+  std::printf("ingest_100KB_flush_cost: %.3f ms/file\n", (sample_flushed - sample_nf) / double(sample.size()));
+  clear(root + "/src_small");
+}
+
+void export_24mp(const std::string& root) {
+  fs::create_directories(root);
+  const uint32_t w = 6000, h = 4000;
+  PixelImage img{w, h, 3, std::vector<uint8_t>(size_t(w) * h * 3)};
+  std::mt19937 rng(7);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* p = &img.pixels[(size_t(y) * w + x) * 3];
+      const int grain = int(rng() % 24);
+      p[0] = uint8_t((x * 200 / w + grain) & 255);
+      p[1] = uint8_t((y * 200 / h + grain) & 255);
+      p[2] = uint8_t(((x + y) * 100 / (w + h) + grain) & 255);
+    }
+  const auto jpeg = encode_jpeg_rgb(img, 92, false);
+  const std::string path = root + "/IMG_24MP.JPG";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.value->data()),
+                                              std::streamsize(jpeg.value->size()));
+  double total = 1e300, decode = 1e300, resize = 1e300, encode = 1e300;
+  for (int i = 0; i < 3; ++i) {
+    total = std::min(total, time_ms([&] { export_photo(path, 2048, 85); }));
+    OrError<PixelImage> full;
+    decode = std::min(decode, time_ms([&] { full = load_image(path, true); }));
+    const ExportSize s = export_size(full.value->width, full.value->height, 2048);
+    PixelImage small;
+    resize = std::min(resize, time_ms([&] { small = resize_image(*full.value, s.width, s.height, ResizeFilter::Lanczos3); }));
+    encode = std::min(encode, time_ms([&] { encode_export_jpeg(small, 85); }));
+  }
+  std::printf("export_24MP_to_2048: %.3f s\n", total / 1e3);
+  std::printf("export_24MP_decode: %.0f ms\n", decode);
+  std::printf("export_24MP_lanczos3: %.0f ms\n", resize);
+  std::printf("export_2048_encode: %.0f ms\n", encode);
+  fs::remove(path);
+}
+
+void rename_plan(const std::string& root) {
+  fs::create_directories(root);
+  std::vector<PhotoEntry> targets;
+  std::unordered_map<std::string, ExifSummary> exif;
+  for (int i = 0; i < 2000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%04d.CR2", i);
+    const std::string path = root + "/" + name;
+    targets.push_back(PhotoEntry{path, {}});
+    ExifSummary s;
+    s.date = "2024-05-17 10:" + std::to_string(10 + i / 60 % 50) + ":" + std::to_string(10 + i % 50);
+    exif[path] = s;
+  }
+  const RenameInputs in{"{date}_{seq:4}", 1, exif};
+  double cold = 1e300, warm = 1e300;
+  for (int i = 0; i < 5; ++i) {
+    RenamePlanMemo memo;
+    cold = std::min(cold, time_ms([&] { plan_rename(system_file_ops(), in, targets, memo); }));
+    warm = std::min(warm, time_ms([&] { plan_rename(system_file_ops(), in, targets, memo); }));
+  }
+  std::printf("plan_rename_2000_first: %.2f ms\n", cold);
+  std::printf("plan_rename_2000_memoised: %.2f ms\n", warm);
+}
+
+}  // namespace
+
+int main() {
+  const std::string root = (fs::temp_directory_path() / "vt_bench_transfer").string();
+  fs::remove_all(root);
+  rename_plan(root + "/rename");
+  export_24mp(root + "/export");
+  small_files(root);
+  throughput(root);
+  fs::remove_all(root);
+}
