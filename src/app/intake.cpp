@@ -8,6 +8,7 @@
 #include "app/previews.h"
 #include "app/thumb_residency.h"
 #include "catalog/path_order.h"
+#include "transfer/job_launch.h"
 #include "util/unicode.h"
 
 namespace vt {
@@ -128,7 +129,8 @@ void take_job_progress(AppState& app) {
   std::vector<std::string> moved;
   bool finished = false;
   JobProgress p;
-  while (app.job->progress_rx.try_recv(p) == RecvStatus::Message) {
+  RecvStatus status;
+  while ((status = app.job->progress_rx.try_recv(p)) == RecvStatus::Message) {
     app.job_done = p.index;
     app.job_total = p.total;
     if (!p.name.empty()) app.job_file = p.name;
@@ -142,6 +144,12 @@ void take_job_progress(AppState& app) {
     }
     finished |= p.done;
     keep_carried_records(app, p.carried);
+  }
+  // A worker gone without its final message must not leave the job windows
+  // without their start buttons.
+  if (status == RecvStatus::Closed && !finished) {
+    app.job_errors.push_back(item_error("Tâche", "arrêtée sans message de fin"));
+    finished = true;
   }
   for (const std::string& path : moved) {
     std::erase_if(app.files, [&](const std::string& f) { return path_equal(f, path); });

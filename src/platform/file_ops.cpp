@@ -70,11 +70,18 @@ class SystemFileOps final : public FileOps {
 
   OsStatus make_dirs(const std::string& path) override {
     if (path.empty()) return std::nullopt;
-    // Each missing level from the top down; a level made meanwhile by someone else is fine.
+    // Each missing level from the top down; a level made meanwhile by someone
+    // else is fine. A new level's entry is flushed in its parent, so that a
+    // flushed copy inside it cannot vanish with it after a crash.
     for (size_t pos = 1; pos <= path.size(); ++pos) {
       if (pos != path.size() && path[pos] != '/') continue;
       const std::string level = path.substr(0, pos);
-      if (::mkdir(level.c_str(), 0777) == 0 || errno == EEXIST) continue;
+      if (::mkdir(level.c_str(), 0777) == 0) {
+        const size_t slash = level.find_last_of('/');
+        if (auto e = sync_folder(slash == std::string::npos ? "." : slash == 0 ? "/" : level.substr(0, slash))) return e;
+        continue;
+      }
+      if (errno == EEXIST) continue;
       return fail();
     }
     struct stat st;

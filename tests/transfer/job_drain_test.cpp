@@ -36,6 +36,22 @@ TEST(JobDrain, RecordsCarriedIntoTheOpenFolderReachItsNextSave) {
   EXPECT_TRUE(app.sidecar_dirty);
 }
 
+TEST(JobDrain, AWorkerGoneWithoutItsFinalMessageEndsTheJob) {
+  AppState app;
+  app.ingest_last_folder = "/dest/20240517";
+  {
+    auto [tx, rx] = channel<JobProgress>();
+    app.job = RunningJob{std::move(rx), std::make_shared<std::atomic<bool>>(false), TransferMode::Ingest};
+    tx.send(JobProgress{"a.jpg", std::nullopt, "/dest/20240517/a.jpg", 1, 2, false});
+    take_in_results(app);
+    EXPECT_TRUE(app.job);  // still running while its sender lives
+  }
+  take_in_results(app);
+  EXPECT_FALSE(app.job);
+  EXPECT_EQ(app.job_errors, std::vector<std::string>{"Tâche : arrêtée sans message de fin"});
+  EXPECT_FALSE(app.folder);  // an ingest with an error opens nothing
+}
+
 TEST(JobDrain, StartResetsTheProgressOfThePreviousJob) {
   test::TempDir src, dst;
   test::write_text(src.file("a.jpg"), "a");
