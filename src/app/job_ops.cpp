@@ -1,8 +1,8 @@
 #include "app/job_ops.h"
 
 #include "app/app_state.h"
-#include "app/catalog_ops.h"
 #include "app/current_photo.h"
+#include "app/sidecar_writer.h"
 #include "platform/file_ops.h"
 #include "transfer/batch_targets.h"
 #include "transfer/ingest_worker.h"
@@ -34,8 +34,8 @@ void reset_progress(AppState& app, size_t total) {
 
 void start_transfer_job(AppState& app, TransferMode mode, std::vector<PhotoEntry> items, std::string dest_dir,
                         bool include_xmp, uint32_t max_long_edge, uint8_t jpeg_quality) {
-  // The copies read the folder's XMP sidecars: they must hold the latest edits.
-  if (mode == TransferMode::Copy || mode == TransferMode::Move) save_sidecars(app);
+  // The copies read the folder's sidecars: the latest edits must be on disk.
+  if (mode == TransferMode::Copy || mode == TransferMode::Move) flush_sidecars(app);
   reset_progress(app, items.size());
   app.job = transfer::start(mode, std::move(items), std::move(dest_dir), include_xmp, max_long_edge, jpeg_quality);
 }

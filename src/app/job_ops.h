@@ -22,7 +22,7 @@ std::vector<PhotoEntry> batch_targets(const AppState& app, BatchScope scope);
 RenamePlan plan_rename(AppState& app, const std::vector<PhotoEntry>& targets);
 
 // Resets job_done, job_total, job_file and job_errors, then stores the job.
-// A copy or move saves the open folder's sidecars first.
+// A copy or move first waits until the open folder's sidecars are on disk.
 void start_transfer_job(AppState& app, TransferMode mode, std::vector<PhotoEntry> items, std::string dest_dir,
                         bool include_xmp, uint32_t max_long_edge, uint8_t jpeg_quality);
 // The same for an ingest (also clears AppState.ingest_last_folder).
