@@ -1,0 +1,115 @@
+#include "transfer/rename_execute.h"
+
+#include <unordered_set>
+
+#include "catalog/photo_paths.h"
+#include "util/unicode.h"
+
+namespace vt {
+
+namespace {
+
+std::string with_file_name(const std::string& path, std::string_view name) {
+  const size_t slash = path.find_last_of('/');
+  std::string out = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  out += name;
+  return out;
+}
+
+// The name an error line starts with: empty when it is not text.
+std::string line_name(const std::string& path) {
+  const std::string_view name = file_name_of(path);
+  return is_valid_utf8(name) ? std::string(name) : std::string();
+}
+
+std::string quoted_name(const std::string& path) { return "« " + utf8_lossy(file_name_of(path)) + " »"; }
+
+bool already_named(const RenamePlanEntry& e) {
+  const std::string_view name = file_name_of(e.source);
+  return is_valid_utf8(name) && name == e.new_name;
+}
+
+struct Moved {
+  std::string source, temp, final_path;
+  bool sidecar = false;  // its sidecar went to the temporary name too
+};
+
+class Mover {
+ public:
+  Mover(FileOps& ops, RenameMoves& out) : ops_(ops), out_(out) {}
+
+  void error(const std::string& photo, std::string text) { out_.errors.push_back(line_name(photo) + " : " + text); }
+
+  // Phase 1 for one photo; false when the photo itself could not move.
+  bool to_temp(Moved& m, const std::unordered_set<std::string>& leaving) {
+    if (const OsStatus st = ops_.rename_new(m.source, m.temp)) {
+      error(m.source, st->text);
+      return false;
+    }
+    const std::string sidecar = xmp_sidecar_path(m.source);
+    if (!ops_.exists(sidecar)) return true;
+    // A sidecar name held by a photo outside the rename stays its own.
+    const std::string dest = xmp_sidecar_path(m.final_path);
+    if (!leaving.count(dest) && ops_.exists(dest)) {
+      error(m.source, "XMP laissé sous son ancien nom, " + quoted_name(dest) + " existe déjà");
+    } else if (const OsStatus st = ops_.rename_new(sidecar, xmp_sidecar_path(m.temp))) {
+      error(m.source, "XMP laissé sous son ancien nom (" + st->text + ")");
+    } else {
+      m.sidecar = true;
+    }
+    return true;
+  }
+
+  // Phase 2 for one photo; false when it went back to (or stayed near) its old name.
+  bool to_final(const Moved& m) {
+    const std::string temp_xmp = xmp_sidecar_path(m.temp);
+    if (const OsStatus st = ops_.rename_new(m.temp, m.final_path)) {
+      std::string text = st->text;
+      if (ops_.rename_new(m.temp, m.source)) text += " ; photo laissée sous " + quoted_name(m.temp);
+      if (m.sidecar) ops_.rename_new(temp_xmp, xmp_sidecar_path(m.source));
+      error(m.source, std::move(text));
+      return false;
+    }
+    if (!m.sidecar) return true;
+    if (const OsStatus st = ops_.rename_new(temp_xmp, xmp_sidecar_path(m.final_path))) {
+      if (ops_.rename_new(temp_xmp, xmp_sidecar_path(m.source)))
+        error(m.source, "XMP laissé sous " + quoted_name(temp_xmp) + " (" + st->text + ")");
+      else
+        error(m.source, "XMP laissé sous son ancien nom (" + st->text + ")");
+    }
+    return true;
+  }
+
+ private:
+  FileOps& ops_;
+  RenameMoves& out_;
+};
+
+}  // namespace
+
+std::string rename_temp_path(const std::string& path, size_t index) {
+  return with_file_name(path, ".kx_ren_" + std::to_string(index) + ".tmp");
+}
+
+RenameMoves move_planned_files(FileOps& ops, const RenamePlan& plan) {
+  RenameMoves out;
+  Mover mover(ops, out);
+  // Sidecar names that the photos of the rename vacate in the first phase.
+  std::unordered_set<std::string> leaving;
+  for (const RenamePlanEntry& e : plan.entries)
+    if (!already_named(e)) leaving.insert(xmp_sidecar_path(e.source));
+
+  std::vector<Moved> moved;
+  moved.reserve(plan.entries.size());
+  for (size_t i = 0; i < plan.entries.size(); ++i) {
+    const RenamePlanEntry& e = plan.entries[i];
+    if (already_named(e)) continue;
+    Moved m{e.source, rename_temp_path(e.source, i), with_file_name(e.source, e.new_name)};
+    if (mover.to_temp(m, leaving)) moved.push_back(std::move(m));
+  }
+  for (Moved& m : moved)
+    if (mover.to_final(m)) out.renamed.push_back(RenamedPhoto{std::move(m.source), std::move(m.final_path)});
+  return out;
+}
+
+}  // namespace vt

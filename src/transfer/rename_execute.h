@@ -1,0 +1,34 @@
+#pragma once
+// The file moves of a batch rename: every photo first to a temporary name in
+// its folder, then to its new name, its XMP sidecar alongside. No move ever
+// replaces a file: a name that turns out to be taken fails that move, which
+// leaves the photo (or its sidecar) where it was and records an error line.
+#include <string>
+#include <vector>
+
+#include "platform/file_ops.h"
+#include "transfer/rename_plan.h"
+
+namespace vt {
+
+// A photo that now lives under its new path.
+struct RenamedPhoto {
+  std::string source;
+  std::string final_path;
+};
+
+struct RenameMoves {
+  std::vector<RenamedPhoto> renamed;  // plan order
+  std::vector<std::string> errors;    // "{file name} : {error}"
+};
+
+// ".kx_ren_{index}.tmp" beside `path`.
+std::string rename_temp_path(const std::string& path, size_t index);
+
+// Carries out a conflict-free plan. Entries already named as planned are left
+// alone but keep their position for the temporary names. A sidecar follows its
+// photo only when its new name is free or is the sidecar of another photo being
+// renamed; a sidecar that stays behind gets an error line too.
+RenameMoves move_planned_files(FileOps& ops, const RenamePlan& plan);
+
+}  // namespace vt
