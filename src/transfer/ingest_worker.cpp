@@ -6,6 +6,7 @@
 #include "catalog/exif_summary.h"
 #include "catalog/path_order.h"
 #include "catalog/photo_paths.h"
+#include "catalog/plain_text.h"
 #include "catalog/templates.h"
 #include "transfer/file_copy.h"
 #include "transfer/job_launch.h"
@@ -15,13 +16,6 @@
 namespace vt {
 
 namespace {
-
-std::string_view trimmed(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // "{stem}.{ext}" from the name template, the source's own stem when the
 // template gives nothing, the source's extension exactly as it is.
@@ -59,8 +53,7 @@ void ingest_worker(FileOps& ops, IngestJob job) {
     const std::string& source = job.sources[i];
     const uint64_t seq = std::min<uint64_t>(uint64_t(job.seq_start) + i, std::numeric_limits<uint32_t>::max());
     JobProgress msg;
-    const std::string_view file = file_name_of(source);
-    if (is_valid_utf8(file)) msg.name = std::string(file);
+    msg.name = text_file_name(source);
     PathOrError copy;
     try {
       copy = ingest_one(ops, job, source, uint32_t(seq));
@@ -95,8 +88,8 @@ RunningJob start(std::vector<std::string> sources, std::string dest_root, std::s
   std::stable_sort(sources.begin(), sources.end(), path_less);
   shared->sources = std::move(sources);
   shared->dest_root = std::move(dest_root);
-  shared->subfolder_template = std::string(trimmed(subfolder_template));
-  shared->name_template = std::string(trimmed(name_template));
+  shared->subfolder_template = std::string(trim_white_space(subfolder_template));
+  shared->name_template = std::string(trim_white_space(name_template));
   shared->backup_root = std::move(backup_root);
   shared->seq_start = seq_start;
   return launch_job(TransferMode::Ingest, total,

@@ -1,6 +1,8 @@
 #include "transfer/job_launch.h"
 
+#include "catalog/photo_paths.h"
 #include "util/threads.h"
+#include "util/unicode.h"
 
 namespace vt {
 
@@ -19,6 +21,11 @@ void send_abort(const Sender<JobProgress>& tx, size_t total, const std::string& 
 }
 
 }  // namespace
+
+std::string text_file_name(const std::string& path) {
+  const std::string_view name = file_name_of(path);
+  return is_valid_utf8(name) ? std::string(name) : std::string();
+}
 
 std::string item_error(const std::string& name, const std::string& text) { return name + " : " + text; }
 

@@ -19,6 +19,9 @@ RunningJob launch_job(TransferMode kind, size_t total, JobBody body, const Spawn
 // The same with the program's detached threads.
 RunningJob launch_job(TransferMode kind, size_t total, JobBody body);
 
+// The file name of a job's item when it is UTF-8 text, else empty.
+std::string text_file_name(const std::string& path);
+
 // "{} : {}" of an item's name and error text.
 std::string item_error(const std::string& name, const std::string& text);
 

@@ -15,18 +15,12 @@ namespace vt {
 
 namespace {
 
-// The photo's file name when it is UTF-8 text, else empty.
-std::string text_name(const std::string& path) {
-  const std::string_view name = file_name_of(path);
-  return is_valid_utf8(name) ? std::string(name) : std::string();
-}
-
 // The item's failure, or nothing when it went through.
 using ItemError = std::optional<std::string>;
 
 ItemError copy_item(FileOps& ops, const TransferJob& job, const PhotoEntry& item,
                     std::vector<PhotoEntry>& carried) {
-  const std::string name = text_name(item.path);
+  const std::string name = text_file_name(item.path);
   if (name.empty()) return std::string("nom de fichier invalide");
   const bool move = job.mode == TransferMode::Move;
   const PathOrError dest = copy_or_move(ops, item.path, job.dest_dir, name, move);
@@ -83,7 +77,7 @@ void transfer_worker(FileOps& ops, TransferJob job) {
   for (const PhotoEntry& item : job.items) {
     if (job.cancel && job.cancel->load()) break;
     JobProgress msg;
-    msg.name = text_name(item.path);
+    msg.name = text_file_name(item.path);
     if (ItemError err = handle_item(ops, job, item, carried)) {
       msg.error = item_error(msg.name, *err);
     } else {

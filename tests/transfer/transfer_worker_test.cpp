@@ -1,8 +1,10 @@
 // The copy, move and export job as a whole: messages, sidecars, carried records.
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "catalog/sidecar_json.h"
+#include "catalog/sidecar_lock.h"
 #include "imaging/decoder.h"
 #include "transfer/job_launch.h"
 #include "transfer/transfer_worker.h"
@@ -191,6 +193,24 @@ TEST(JobLaunch, EveryStartEndsWithAFinalMessage) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].error, "Tâche : x");
   EXPECT_TRUE(all[1].done);
+}
+
+TEST(TransferWorker, MergesIntoTheDestinationSidecarOnlyUnderTheFolderLock) {
+  TempDir src, dst;
+  write_text(src.file("a.jpg"), "a");
+  std::unique_lock held(sidecar_lock());  // another writer of a ".vantelle.json" is busy
+  RunningJob job = transfer::start(TransferMode::Copy, {{src.file("a.jpg"), rated(2)}}, dst.path(), false, 0, 85);
+  JobProgress first;
+  while (job.progress_rx.try_recv(first) != RecvStatus::Message) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(fs::exists(dst.file(".vantelle.json")));
+  JobProgress none;
+  EXPECT_EQ(job.progress_rx.try_recv(none), RecvStatus::Empty);  // the final message waits for the merge
+  held.unlock();
+  const std::vector<JobProgress> rest = test::drain(job.progress_rx);
+  ASSERT_EQ(rest.size(), 1u);
+  EXPECT_TRUE(rest[0].done);
+  EXPECT_EQ(load_sidecar_json(dst.path()).at(dst.file("a.jpg")).stars, 2);
 }
 
 TEST(TransferStart, RunsOnItsOwnThread) {
