@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
 #include "app/job_ops.h"
+#include "app/sidecar_writer.h"
 #include "catalog/path_order.h"
 #include "transfer/rename_execute.h"
 
@@ -96,6 +97,9 @@ void execute_rename(AppState& app, FileOps& ops) {
   const RenamePlan plan =
       plan_rename(ops, RenameInputs{app.rename_template, app.rename_seq_start, app.exif}, targets, app.rename_memo);
   if (plan.conflicts != 0 || plan.entries.empty()) return;
+  // The sidecars must hold the latest edits, and no save may still be writing
+  // under the old names while the files move.
+  flush_sidecars(app);
 
   app.rename_errors.clear();
   RenameMoves moves = move_planned_files(ops, plan);

@@ -241,5 +241,20 @@ TEST(ExecuteRename, FailuresInTheSecondPhase) {
   }
 }
 
+TEST(ExecuteRename, PendingEditsReachTheSidecarsBeforeTheyMove) {
+  Shoot s({{"a.jpg", 4}, {"b.jpg", 1}});
+  s.app.folder = s.dir.path();
+  s.app.rename_template = "{stars}";
+  s.app.sidecar_dirty = s.app.xmp_dirty = true;
+  execute_rename(s.app, s.ops);
+  ASSERT_TRUE(s.app.rename_errors.empty());
+  EXPECT_NE(test::read_text(s.path("4.xmp")).find("xmp:Rating=\"4\""), std::string::npos);
+  EXPECT_NE(test::read_text(s.path("1.xmp")).find("xmp:Rating=\"1\""), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(s.path("a.xmp")));
+  EXPECT_FALSE(std::filesystem::exists(s.path("b.xmp")));
+  EXPECT_EQ(s.photo_at(s.path("4.jpg")), 1);
+  EXPECT_TRUE(s.app.sidecar_dirty);  // the folder's sidecar names the new files at the next save
+}
+
 }  // namespace
 }  // namespace vt
