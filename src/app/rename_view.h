@@ -1,0 +1,42 @@
+#pragma once
+// What the rename window shows for a plan: the first new names, the lines
+// about missing EXIF data and conflicts, the button, and the last errors.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "transfer/rename_plan.h"
+#include "transfer/types.h"
+
+namespace vt {
+
+struct AppState;
+
+inline constexpr size_t kRenamePreviewLines = 6;
+inline constexpr size_t kRenameErrorLines = 3;
+
+struct RenamePreviewLine {
+  std::string old_name;  // empty when the current name is not text
+  std::string new_name;  // "(nom vide)" when the template gave nothing
+  bool empty = false;
+};
+
+struct RenameView {
+  std::vector<RenamePreviewLine> preview;  // the first entries of the plan
+  std::optional<std::string> more;         // "… et {} autres"
+  std::optional<std::string> exif_warning;
+  std::optional<std::string> conflicts;
+  std::string button;  // "Renommer {} photo(s)"
+  bool enabled = false;
+};
+
+// Entries, no conflict and no file job: the button acts.
+RenameView rename_view(const AppState& app, const std::vector<PhotoEntry>& targets, const RenamePlan& plan);
+
+struct RenameErrorLines {
+  std::string count;               // "{} erreur(s)"
+  std::vector<std::string> lines;  // the newest first
+};
+std::optional<RenameErrorLines> rename_error_lines(const std::vector<std::string>& errors);
+
+}  // namespace vt
