@@ -121,6 +121,11 @@ TEST(ExecuteRename, RemovesDecodedImagesAndPendingWorkAndStartsTheViewsAgain) {
   s.app.preview_lru.insert(s.path("a.jpg"), nullptr);
   s.app.compare_list = {s.path("a.jpg")};
   s.app.current = 1;  // b.jpg, which becomes 2.jpg
+  // Bookkeeping that belongs with the moved data.
+  s.app.thumb_residency.done = {s.path("a.jpg"), s.path("3.jpg")};
+  s.app.auto_applied = {s.path("a.jpg")};
+  s.app.failed_previews = {s.path("b.jpg")};
+  s.app.develop_hi_recent = {s.path("a.jpg"), s.path("3.jpg")};
   execute_rename(s.app, s.ops);
   ASSERT_TRUE(s.app.rename_errors.empty());
   const std::string kept = s.path("3.jpg");
@@ -138,6 +143,10 @@ TEST(ExecuteRename, RemovesDecodedImagesAndPendingWorkAndStartsTheViewsAgain) {
   EXPECT_EQ(s.app.full_recent, std::vector<std::string>{kept});
   EXPECT_EQ(s.app.auto_recent, std::vector<std::string>{kept});
   EXPECT_TRUE(s.app.full_images.count(kept) && s.app.pending_exif.count(kept));
+  EXPECT_EQ(s.app.thumb_residency.done, (std::unordered_set<std::string>{s.path("1.jpg"), kept}));
+  EXPECT_EQ(s.app.auto_applied, std::unordered_set<std::string>{s.path("1.jpg")});
+  EXPECT_EQ(s.app.failed_previews, std::unordered_set<std::string>{s.path("2.jpg")});
+  EXPECT_EQ(s.app.develop_hi_recent, (std::vector<std::string>{s.path("1.jpg"), kept}));
   // Left for their own rebuilding.
   EXPECT_TRUE(s.app.preview_lru.contains(s.path("a.jpg")));
   EXPECT_EQ(s.app.compare_list, std::vector<std::string>{s.path("a.jpg")});
