@@ -35,8 +35,22 @@ build() {
   cmake --build "$dir" -j"$JOBS"
 }
 
-# unit_tests DIR: every CTest test but the end-to-end ones.
-unit_tests() { ctest --test-dir "$1" -E '^e2e_' -j"$JOBS" --output-on-failure; }
+# unit_tests DIR: every unit test program, JOBS at a time, each as a whole and
+# from the build folder as CTest would: the per-test time limits of CTest do
+# not allow for the sanitizers' slowdown. Logs in DIR/unit-logs.
+unit_tests() {
+  local dir=$1 logs="$1/unit-logs" bin
+  rm -rf "$logs"
+  mkdir -p "$logs"
+  for bin in "$dir"/test_*; do [ -x "$bin" ] && printf '%s\n' "$(basename "$bin")"; done |
+    (cd "$dir" && xargs -P "$JOBS" -I{} sh -c \
+      'timeout 3600 ./"$1" >unit-logs/"$1".log 2>&1; echo "$? $1"' _ {}) >"$logs/status"
+  sort -k2 "$logs/status" | while read -r rc name; do
+    printf '%-16s %s\n' "$name" "$( [ "$rc" -eq 0 ] && grep -h '^\[  PASSED  \]' "$logs/$name.log" ||
+      echo "FAILED (exit $rc), see $logs/$name.log")"
+  done
+  ! awk '$1 != 0 { bad = 1 } END { exit !bad }' "$logs/status"
+}
 
 # tbb_filter OUT LOG...: writes the reports that count (see above) to OUT and
 # prints one line per distinct pair of our own source lines they name, with

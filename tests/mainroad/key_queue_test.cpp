@@ -24,7 +24,7 @@ KeyFrame keys(std::initializer_list<int> pressed, bool shift = false) {
 }
 
 // Presses typed before a frame ran, each with the same modifiers.
-KeyPresses typed(std::initializer_list<int> pressed, int mods = 0) {
+KeyPresses typed(const std::vector<int>& pressed, int mods = 0) {
   KeyPresses p;
   for (int k : pressed) record_key_event(p, k, GLFW_PRESS, mods);
   return p;
@@ -77,7 +77,7 @@ TEST(KeyCapture, AHeldKeyWaitsOnceButEveryPressCounts) {
 
 struct FrameCase {
   std::string typed;
-  std::initializer_list<int> presses;
+  std::vector<int> presses;
   std::vector<std::set<int>> frames;
 };
 
