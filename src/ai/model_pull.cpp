@@ -39,13 +39,14 @@ bool is_last_pull_text(std::string_view text) {
 void pull_model_worker(Sender<PullProgress> progress, std::string model, std::string base_url,
                        std::chrono::milliseconds timeout) {
   const auto send = [&](std::string text) { progress.send(PullProgress{std::move(text)}); };
+  const auto finish = [&](std::string text) { progress.send(PullProgress{std::move(text), true}); };
   HttpClient client(timeout);
-  if (!client.ready()) return send(std::string(kPullErrorPrefix) + " Client HTTP");
+  if (!client.ready()) return finish(std::string(kPullErrorPrefix) + " Client HTTP");
   std::string body;
   try {
     body = json::object({{"model", model}, {"stream", true}}).dump();
   } catch (const json::exception&) {
-    return send(std::string(kPullErrorPrefix) + " Nom de modèle invalide");
+    return finish(std::string(kPullErrorPrefix) + " Nom de modèle invalide");
   }
   std::string last, error_body;
   const HttpReply reply = client.post_json(base_url + "/api/pull", body, [&](long status, std::string_view line) {
@@ -60,13 +61,13 @@ void pull_model_worker(Sender<PullProgress> progress, std::string model, std::st
     send(last);
     return true;
   });
-  if (!reply.headers_received) return send(std::string(kPullErrorPrefix) + " Connexion Ollama");
+  if (!reply.headers_received) return finish(std::string(kPullErrorPrefix) + " Connexion Ollama");
   if (!reply.success_status())
-    return send(std::string(kPullErrorPrefix) + " " + status_error_text(reply.status, error_body));
-  if (reply.too_long) return send(std::string(kPullErrorPrefix) + " " + kTooLongText);
+    return finish(std::string(kPullErrorPrefix) + " " + status_error_text(reply.status, error_body));
+  if (reply.too_long) return finish(std::string(kPullErrorPrefix) + " " + kTooLongText);
   // A stream that broke off (the time-out, say) ends like one that ended.
-  if (last.find("success") != std::string::npos) return send(kPullDoneText);
-  send("Fin: " + last);
+  if (last.find("success") != std::string::npos) return finish(kPullDoneText);
+  finish("Fin: " + last);
 }
 
 }  // namespace vt

@@ -22,9 +22,12 @@ struct ModelEntry {
   float size_gb = 0;  // GiB; 0 when the server gives no usable size
 };
 
-// One progress text of a model download.
+// One progress text of a model download. `last` is set on the download
+// thread's own final text only, so a status that the server words like an end
+// ("Fin: …") never ends the download early.
 struct PullProgress {
   std::string text;
+  bool last = false;
 };
 
 // What a photo job asks the model for.

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ai/server.h"
 #include "ai/types.h"
 #include "app/texture.h"
 #include "app/texture_lru.h"
@@ -35,6 +36,22 @@ using Instant = Clock::time_point;
 struct SidecarSaver;  // app/sidecar_batch.h
 
 enum class ViewMode : uint8_t { Grid = 0, Loupe = 1, Compare = 2 };
+
+// An AI request about a photo whose decoded image was not cached yet.
+struct AiWaitingRequest {
+  std::string path;
+  AiJobKind kind = AiJobKind::Describe;
+};
+
+// Height of one console entry as last laid out, so entries out of view are
+// skipped without measuring their text again.
+struct ConsoleEntryHeight {
+  uint64_t job_id = 0;
+  size_t answer_bytes = 0;
+  bool running = false;
+  float width = 0;
+  float height = 0;
+};
 
 struct AppState {
   AppState();  // the permanent channels and every default
@@ -185,6 +202,9 @@ struct AppState {
   std::vector<AiLogEntry> ai_journal;
   std::string pull_status;
   std::optional<std::string> pulling_model;
+  std::string ai_url = ai_server_url;  // fixed; tests point it at their fake server
+  std::vector<AiWaitingRequest> ai_waiting;
+  std::vector<ConsoleEntryHeight> console_heights;  // by journal position
 
   // Last sidecar save failure, shown by the status bar until a save succeeds.
   std::optional<std::string> sidecar_error;

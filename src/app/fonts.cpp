@@ -24,16 +24,16 @@ const char* const kSymbola[] = {"/usr/share/fonts/truetype/ancient-scripts/Symbo
                                 "/usr/share/fonts/truetype/symbola/Symbola.ttf"};
 
 // Latin-1, Latin Extended-A/B, punctuation, super/subscripts, letterlike,
-// arrows, math, misc technical, box drawing, shapes, symbols, dingbats,
-// misc math B (⧉) and the replacement character.
+// arrows, math, misc technical, box drawing, block elements (▌), shapes,
+// symbols, dingbats, misc math B (⧉), misc arrows (⬇) and the replacement character.
 const ImWchar kRanges[] = {0x0020, 0x00FF, 0x0100, 0x024F, 0x2000, 0x206F, 0x2070, 0x209F,
                            0x2100, 0x214F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF,
-                           0x2500, 0x257F, 0x25A0, 0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF,
-                           0x2980, 0x29FF, 0xFFFD, 0xFFFD, 0};
+                           0x2500, 0x259F, 0x25A0, 0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF,
+                           0x2980, 0x29FF, 0x2B00, 0x2BFF, 0xFFFD, 0xFFFD, 0};
 // What the symbol font may add (only glyphs the base font lacks are taken).
 const ImWchar kSymbolRanges[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF,
                                  0x25A0, 0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0x2980, 0x29FF,
-                                 0};
+                                 0x2B00, 0x2BFF, 0};
 
 const float kSansSizes[] = {9.0f, 10.0f, 10.5f, 11.0f, 11.5f, 12.0f, 12.5f, 13.0f, 13.5f};
 const float kMonoSizes[] = {10.0f, 11.0f, 11.5f, 12.0f};

@@ -150,4 +150,43 @@ void paint_ring_icon(ImDrawList* dl, const ImRect& rect, ImU32 colour) {
   dl->AddCircleFilled(c, 0.12f * rect.GetWidth(), colour);
 }
 
+void paint_disk_icon(ImDrawList* dl, const ImRect& rect, ImU32 colour) {
+  const ImRect in = shrunk(rect, 1.5f);
+  const float w = in.GetWidth(), h = in.GetHeight();
+  rect_outline(dl, in.Min, in.Max, 1.5f, colour, 1.2f);
+  // Shutter at the top, label at the bottom.
+  dl->AddRectFilled({in.Min.x + 0.25f * w, in.Min.y}, {in.Max.x - 0.25f * w, in.Min.y + 0.32f * h}, colour);
+  rect_outline(dl, {in.Min.x + 0.2f * w, in.Min.y + 0.55f * h}, {in.Max.x - 0.2f * w, in.Max.y}, 0.0f, colour,
+               1.0f);
+}
+
+void paint_palette_icon(ImDrawList* dl, const ImRect& rect, ImU32 colour) {
+  const ImRect in = shrunk(rect, 1.5f);
+  const ImVec2 c = in.GetCenter();
+  const float r = 0.5f * std::fmin(in.GetWidth(), in.GetHeight());
+  // An open ring, the thumb hole at its lower right, and three paint dots.
+  dl->PathArcTo(c, r, 0.35f * IM_PI, 2.15f * IM_PI, 24);
+  dl->PathStroke(colour, 0, 1.2f);
+  dl->AddCircleFilled({c.x + 0.45f * r, c.y + 0.45f * r}, 0.18f * r, colour);
+  for (float a : {1.05f, 1.4f, 1.75f})
+    dl->AddCircleFilled({c.x + 0.55f * r * std::cos(a * IM_PI), c.y + 0.55f * r * std::sin(a * IM_PI)},
+                        0.16f * r, colour);
+}
+
+void paint_trophy_icon(ImDrawList* dl, const ImRect& rect, ImU32 colour) {
+  const ImRect in = shrunk(rect, 1.5f);
+  const float w = in.GetWidth(), h = in.GetHeight(), cx = in.GetCenter().x;
+  // Cup, two handles, stem and base.
+  dl->PathLineTo({in.Min.x + 0.22f * w, in.Min.y});
+  dl->PathLineTo({in.Max.x - 0.22f * w, in.Min.y});
+  dl->PathArcTo({cx, in.Min.y + 0.18f * h}, 0.28f * w, 0.0f, IM_PI, 12);
+  dl->PathFillConvex(colour);
+  dl->PathArcTo({in.Min.x + 0.22f * w, in.Min.y + 0.2f * h}, 0.16f * w, 0.5f * IM_PI, 1.5f * IM_PI, 8);
+  dl->PathStroke(colour, 0, 1.1f);
+  dl->PathArcTo({in.Max.x - 0.22f * w, in.Min.y + 0.2f * h}, 0.16f * w, -0.5f * IM_PI, 0.5f * IM_PI, 8);
+  dl->PathStroke(colour, 0, 1.1f);
+  line(dl, {cx, in.Min.y + 0.45f * h}, {cx, in.Max.y - 0.2f * h}, colour, 1.4f);
+  dl->AddRectFilled({in.Min.x + 0.25f * w, in.Max.y - 0.2f * h}, {in.Max.x - 0.25f * w, in.Max.y}, colour);
+}
+
 }  // namespace vt

@@ -22,5 +22,10 @@ void paint_star_in_rect(ImDrawList* painter, const ImRect& rect, ImU32 colour);
 // Ring with a centre dot (display settings): circle radius 0.3 × width,
 // 1.2-point stroke, dot radius 0.12 × width.
 void paint_ring_icon(ImDrawList* painter, const ImRect& rect, ImU32 colour);
+// Stand-ins for marks above U+FFFF, which the 16-bit glyph codes cannot draw:
+// a diskette (U+1F4BE), a palette (U+1F3A8) and a cup (U+1F3C6).
+void paint_disk_icon(ImDrawList* painter, const ImRect& rect, ImU32 colour);
+void paint_palette_icon(ImDrawList* painter, const ImRect& rect, ImU32 colour);
+void paint_trophy_icon(ImDrawList* painter, const ImRect& rect, ImU32 colour);
 
 }  // namespace vt

@@ -48,13 +48,16 @@ void take_in(AppState& app, DecodeResult& result) {
 
 }  // namespace
 
-void request_decode(AppState& app, std::string path) {
-  if (app.preview_lru.contains(path) || app.pending_previews.count(path) ||
-      app.failed_previews.count(path))
-    return;
+void request_decode_again(AppState& app, std::string path) {
+  if (app.pending_previews.count(path) || app.failed_previews.count(path)) return;
   app.pending_previews.insert(path);
   pool_enqueue([tx = app.preview_tx, path = std::move(path)] { preview_job(tx, path); },
                "preview job");
+}
+
+void request_decode(AppState& app, std::string path) {
+  if (app.preview_lru.contains(path)) return;
+  request_decode_again(app, std::move(path));
 }
 
 void request_exif(AppState& app, std::string path) {

@@ -10,6 +10,10 @@ struct AppState;
 // its decode is pending or it already failed in this folder; safe every frame.
 void request_decode(AppState& app, std::string path);
 
+// The same, even when the preview texture is cached: for a photo whose
+// decoded image has left the image caches while its texture stayed.
+void request_decode_again(AppState& app, std::string path);
+
 // Starts one EXIF read on the pool unless the summary is known or pending.
 void request_exif(AppState& app, std::string path);
 

@@ -77,10 +77,7 @@ void window(const char* title, bool& flag, ImVec2 default_size, bool resizable,
 }
 
 void windows(AppState& app) {
-  if (app.console_open) {
-    const std::vector<AiLogEntry> journal = app.ai_journal;  // the window lists this copy
-    window("Console IA", app.console_open, {700, 400}, true, [&] { ai_console_window(app, journal); });
-  }
+  window("Console IA", app.console_open, {700, 400}, true, [&] { ai_console_window(app); });
   window("Copier / Déplacer", app.transfer_open, {420, 420}, false, [&] { transfer_window(app); });
   window("Exporter en JPEG", app.export_open, {420, 420}, false, [&] { export_window(app); });
   window("Renommer par lot", app.rename_open, {480, 420}, false, [&] { rename_window(app); });
@@ -99,6 +96,7 @@ RepaintReasons repaint_reasons(const AppState& app) {
   r.bursts_dirty = app.bursts_dirty;
   r.develop_hi_busy = app.develop_hi_busy;
   r.ai_pending = app.ai_worker && app.ai_worker->pending ? app.ai_worker->pending->load() : 0;
+  r.model_pulling = app.pull_rx.has_value();
   r.job_running = app.job.has_value();
   r.source_scanning = app.source_scanning;
   r.ingest_open = app.ingest_open;

@@ -1,11 +1,10 @@
-// Window bodies of the file workflows and the AI console: their windows open
+// Window bodies of the file workflows: their windows open
 // and close, their contents arrive with those workflows.
 #include "app/app_state.h"
 #include "views/panels.h"
 
 namespace vt {
 
-void ai_console_window(AppState&, const std::vector<AiLogEntry>&) {}
 void transfer_window(AppState&) {}
 void export_window(AppState&) {}
 void rename_window(AppState&) {}

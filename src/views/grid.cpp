@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/ai_ops.h"
 #include "app/app_state.h"
 #include "app/culling_actions.h"
 #include "app/fonts.h"
@@ -17,6 +18,7 @@
 #include "catalog/templates.h"
 #include "imaging/develop.h"
 #include "util/unicode.h"
+#include "views/context_menu.h"
 #include "views/crop_geometry.h"
 #include "views/develop_textures.h"
 #include "views/grid_layout.h"
@@ -65,6 +67,17 @@ void paint_burst_badge(ImDrawList* dl, ImVec2 a, size_t count) {
             Anchor::LeftCenter);
 }
 
+// The cell's menu opens on a right click, under the cell's own id; the
+// current photo stays as it is.
+void cell_context_menu(AppState& app, const std::string& path) {
+  popup_padding_push();
+  const bool open = ImGui::BeginPopupContextItem("##photo_menu");
+  popup_padding_pop();
+  if (!open) return;
+  photo_context_menu(app, ai_ready(app), std::string(path), burst_size(app, path));
+  ImGui::EndPopup();
+}
+
 // One cell at the layout cursor; its clicks go into `clicks`.
 void grid_cell(AppState& app, size_t index, GridClicks& clicks) {
   const std::string& path = app.visible[index];
@@ -74,6 +87,7 @@ void grid_cell(AppState& app, size_t index, GridClicks& clicks) {
   const bool clicked = ImGui::InvisibleButton("##c", ImVec2(t, t + kCaptionBand));
   const bool hovered = ImGui::IsItemHovered();
   const bool dbl = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  cell_context_menu(app, path);
   ImGui::PopID();
   if (clicked || dbl) clicks.clicked = index;
   if (dbl) clicks.double_clicked = true;

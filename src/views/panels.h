@@ -7,7 +7,6 @@
 namespace vt {
 
 struct AppState;
-struct AiLogEntry;
 
 void top_panel(AppState& app);          // app/top_bar.cpp
 void bottom_panel(AppState& app);       // app/status_bar.cpp
@@ -18,7 +17,7 @@ void toolbar_panel(AppState& app);      // views/toolbar.cpp
 void central_panel(AppState& app);      // views/central.cpp
 
 // Windows (bodies drawn inside the window the frame loop has begun).
-void ai_console_window(AppState& app, const std::vector<AiLogEntry>& journal_copy);
+void ai_console_window(AppState& app);  // views/ai_console_window.cpp
 void transfer_window(AppState& app);
 void export_window(AppState& app);
 void rename_window(AppState& app);

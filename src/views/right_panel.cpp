@@ -4,6 +4,7 @@
 #include "app/current_photo.h"
 #include "app/style.h"
 #include "app/widgets.h"
+#include "views/ai_section.h"
 #include "views/develop_sliders.h"
 #include "views/evaluation.h"
 #include "views/histogram_view.h"
@@ -48,7 +49,7 @@ struct Section {
 
 constexpr Section kSections[] = {
     {"histogramme", "HISTOGRAMME", histogram_section_body},
-    {"ia_locale", "IA LOCALE", nullptr},
+    {"ia_locale", "IA LOCALE", ai_section},
     {"ajustements", "AJUSTEMENTS", develop_section_body},
     {"evaluation", "ÉVALUATION", evaluation_section_body},
     {"iptc", "IPTC (LOT)", nullptr},
