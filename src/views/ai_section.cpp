@@ -115,14 +115,15 @@ void vision_model_combo(AppState& app) {
 // A combo box whose closed text is painted over it, so that no outside
 // text is ever read as a label.
 bool combo_with_text(const char* id, float w, std::string_view closed_text) {
+  // Measured and painted in the section's window: once open, the toolkit's
+  // current window is the list's.
+  const ImVec2 a = ImGui::GetCursorScreenPos(), b(a.x + w, a.y + ImGui::GetFrameHeight());
+  ImDrawList* dl = ImGui::GetWindowDrawList();
   ImGui::SetNextItemWidth(w);
   const bool open = ImGui::BeginCombo(id, "", ImGuiComboFlags_HeightLarge);
-  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  const float pad = ImGui::GetStyle().FramePadding.x;
-  ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->PushClipRect(a, ImVec2(b.x - ImGui::GetFrameHeight(), b.y), true);
-  draw_text(dl, ImVec2(a.x + pad, (a.y + b.y) * 0.5f), col::text, closed_text, size::text_body, false,
-            Anchor::LeftCenter);
+  draw_text(dl, ImVec2(a.x + ImGui::GetStyle().FramePadding.x, (a.y + b.y) * 0.5f), col::text, closed_text,
+            size::text_body, false, Anchor::LeftCenter);
   dl->PopClipRect();
   return open;
 }

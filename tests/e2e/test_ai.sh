@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The local AI assistant against the fake server on 127.0.0.1:11434: IA LOCALE
+# online, the grid's context menu, a streamed description in the console that
+# lands in ".vantelle.json", a burst pick that rejects the others, and the
+# section once the server is gone.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../fake_ai/fake_ai.sh"
+vt_init "$@"
+trap 'fake_ai_stop; vt_cleanup' EXIT
+
+PHOTOS="$VT_TMP/photos"
+mkdir -p "$PHOTOS"
+# A burst of three photos 200 ms apart, and one photo ten seconds later.
+colours=(firebrick orange seagreen)
+for i in 1 2 3; do
+  convert -size 600x400 "xc:${colours[$((i - 1))]}" "$PHOTOS/b$i.jpg"
+  exiftool -q -overwrite_original -DateTimeOriginal="2024:05:01 10:00:00" \
+    -SubSecTimeOriginal="$(((i - 1) * 200))" "$PHOTOS/b$i.jpg"
+done
+convert -size 600x400 xc:steelblue "$PHOTOS/s.jpg"
+exiftool -q -overwrite_original -DateTimeOriginal="2024:05:01 10:00:10" "$PHOTOS/s.jpg"
+
+# The description streams in three pieces; the burst answer picks the third photo.
+cat >"$VT_TMP/script.json" <<'JSON'
+{"routes": {
+  "/api/tags": [{"status": 200, "framing": "length",
+                 "lines": ["{\"models\":[{\"name\":\"mistral:7b\",\"size\":4100000000},{\"name\":\"llava:13b\",\"size\":8000000000}]}"]}],
+  "/api/chat": [
+    {"line_delay_ms": 150, "lines": ["{\"message\":{\"content\":\"Un port \"}}",
+                                     "{\"message\":{\"content\":\"au petit \"}}",
+                                     "{\"message\":{\"content\":\"matin.\"}}",
+                                     "{\"done\":true}"]},
+    {"lines": ["{\"message\":{\"content\":\"{\\\"meilleure\\\": 3, \\\"note\\\": 4, \\\"raison\\\": \\\"La plus nette\\\"}\"}}",
+               "{\"done\":true}"]}]}}
+JSON
+started=""
+for attempt in $(seq 1 20); do
+  if fake_ai_start "$VT_BUILD" "$VT_TMP/ai.log" "$VT_TMP/script.json" 11434; then started=1; break; fi
+  sleep 1  # another run may hold the port for a moment
+done
+[ -n "$started" ] || { echo "port 11434 stays taken" >&2; exit 1; }
+
+json_field() { # json_field NAME FIELD: the field of NAME's record in the folder sidecar, or "none"
+  jq -r --arg n "$1" ".entries[\$n].$2 // \"none\"" "$PHOTOS/.vantelle.json" 2>/dev/null
+}
+wait_json() { # wait_json NAME FIELD VALUE: waits (10 s) for the sidecar to hold the value
+  local i
+  for i in $(seq 1 100); do
+    [ "$(json_field "$1" "$2")" == "$3" ] && break
+    # The throttled save runs inside a frame: a small pointer move brings one.
+    if [ $((i % 5)) -eq 0 ]; then xdotool mousemove_relative -- $((i % 2 * 2 - 1)) 0; fi
+    sleep 0.1
+  done
+  vt_assert_eq "$(json_field "$1" "$2")" "$3" "$1 $2 in .vantelle.json"
+}
+# cell_xy NAME: a point inside the grid thumbnail whose caption is NAME (the
+# status bar, below the grid, may show the same name).
+cell_xy() {
+  vt_text_lines "^$1\$" | awk -F'\t' '$3 == "11.5" && $1 > 260 && $2 < 740 { printf "%d %d\n", $1 + 40, $2 - 80; exit }'
+}
+requests_to() { grep -c "\"target\":\"$1\"" "$VT_TMP/ai.log"; }
+
+vt_start VT_PICK_FOLDER="$PHOTOS"
+vt_wait_text '^Ollama actif$'
+vt_assert_eq "$(vt_text_colour '^Ollama actif$')" "E7E9ECFF" "online status in the text colour"
+# The first vision model is chosen and shown as the combo box's closed text.
+vt_wait_text '^llava:13b$'
+vt_assert vt_has_text '^⬇ Pull$'
+vt_assert vt_has_text '^768 px$'
+vt_assert vt_has_text '^Console IA$'
+vt_assert_eq "$(requests_to /api/tags)" "2" "one probe and one model list at start"
+vt_screenshot ai_online.png >/dev/null
+vt_assert_eq "$(vt_shot_pixel 1 1)" "21,23,26" "the window is drawn"
+
+# The model list opens with sizes in GiB; only vision models are listed.
+vt_click_text '^llava:13b$'
+vt_wait_text '^llava:13b \(7\.5 Go\)$'
+vt_assert_eq "$(vt_texts | grep -c '^mistral')" "0" "a model that takes no images is not listed"
+vt_screenshot ai_models.png >/dev/null
+vt_click_text '^llava:13b \(7\.5 Go\)$'
+vt_wait_no_text '^llava:13b \(7\.5 Go\)$'
+
+read -r x y < <(vt_text_pos '^Ouvrir un dossier')
+vt_click "$x" "$y"
+vt_wait_text '^4 photos$'
+vt_wait_text '^s\.jpg$'
+
+# Right click on the single photo: the menu, the current photo unchanged.
+read -r x y < <(cell_xy 's\.jpg')
+vt_click "$x" "$y" 3
+vt_wait_text '^✏ Décrire la photo$'
+vt_assert vt_has_text '^Fichier$'
+vt_assert vt_has_text '^IA Locale$'
+vt_assert vt_has_text 'Exporter en JPEG…$'
+vt_assert vt_has_text 'Générer corrections XMP$'
+vt_assert vt_has_text '^⚡ Tout \(1 seul appel\)$'
+vt_assert_eq "$(vt_texts | grep -c 'Comparer la rafale')" "0" "no burst entries with grouping off"
+vt_assert_eq "$(vt_text_colour '^Fichier$')" "6EA8FFFF" "group label in the accent colour"
+vt_screenshot menu.png >/dev/null
+vt_click_text '^✏ Décrire la photo$'
+
+# The console opens and shows the answer as it streams, then ✓ and the duration.
+vt_wait_text '^▶ ' 10
+vt_wait_text '^Un port au petit matin\.$' 15
+vt_wait_text '^— [0-9.]+ (ms|s)$' 10
+vt_assert vt_has_text '^✓$'
+vt_assert vt_has_text '^\[[0-9]{2}:[0-9]{2}:[0-9]{2}\] s\.jpg$'
+vt_assert vt_has_text '^✓ Idle$'
+vt_screenshot console.png >/dev/null
+wait_json s.jpg ai_description "Un port au petit matin."
+vt_assert_eq "$(json_field s.jpg stars)" "0" "a description gives no stars"
+# The section's console toggle closes the window again (it lies over the grid).
+read -r x y < <(vt_text_lines '^Console IA$' | awk -F'\t' '$1 > 1000 { printf "%d %d\n", $1 + 3, $2 + $3 / 2; exit }')
+vt_click "$x" "$y"
+vt_wait_no_text '^✓ Idle$' 
+
+# Burst grouping on: the burst's cell offers the burst entries.
+vt_click_text '^Grouper rafales$'
+for attempt in $(seq 1 30); do
+  read -r x y < <(cell_xy 'b1\.jpg')
+  [ -n "${x:-}" ] && ! vt_has_text '^b2\.jpg$' && break
+  sleep 0.2
+done
+vt_click "$x" "$y" 3
+vt_wait_text 'IA: choisir la meilleure de la rafale$'
+vt_assert vt_has_text '^⊞ Comparer la rafale$'
+vt_screenshot menu_burst.png >/dev/null
+vt_click_text 'IA: choisir la meilleure de la rafale$'
+vt_wait_text '^\[[0-9:]+\] Rafale \(3 photos\)$' 10
+wait_json b1.jpg reject true
+wait_json b2.jpg reject true
+vt_assert_eq "$(json_field b3.jpg reject)" "none" "the pick is not rejected"
+vt_screenshot console_burst.png >/dev/null
+
+# The server goes away: "↺" checks again and the section falls back.
+fake_ai_stop
+vt_click_text '^↺$'
+vt_wait_text '^Ollama inactif$'
+vt_assert vt_has_text '^Télécharger Ollama$'
+vt_assert_eq "$(vt_texts | grep -c '^⬇ Pull$')" "0" "no model row offline"
+vt_screenshot ai_offline.png >/dev/null
+vt_click_text '^Télécharger Ollama$'
+for i in $(seq 1 30); do [ -s "$VT_TMP/xdg-open.log" ] && break; sleep 0.1; done
+vt_assert grep -q 'https://' "$VT_TMP/xdg-open.log"
+
+vt_stop
+vt_assert_eq "$VT_STATUS" 0 "exit status"
+vt_finish
