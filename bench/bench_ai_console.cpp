@@ -1,0 +1,81 @@
+// Frame cost of the "Console IA" window holding a full journal: 300 entries
+// with 2 KB answers each, at rest and while the newest one streams.
+#include <imgui.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "app/app_state.h"
+#include "headless_ui.h"
+#include "views/panels.h"
+
+namespace {
+
+using namespace vt;
+using Ms = std::chrono::duration<double, std::milli>;
+
+std::string answer_of(size_t i) {
+  std::string a;
+  while (a.size() < 2048) a += "Une photo " + std::to_string(i) + " au grand angle, lumière douce du soir. ";
+  a.resize(2048);
+  return a;
+}
+
+void fill_journal(AppState& app) {
+  for (size_t i = 0; i < 300; ++i) {
+    AiLogEntry e;
+    e.job_id = i + 1;
+    e.duration_ms = 1200 + i;
+    e.time = "10:00:00";
+    e.name = "IMG_" + std::to_string(i) + ".jpg";
+    e.prompt = "Décris cette photo en 2 à 3 phrases.\nRéponds en français.";
+    e.answer = answer_of(i);
+    app.ai_journal.push_back(std::move(e));
+  }
+}
+
+void frame(AppState& app) {
+  ImGui::NewFrame();
+  ImGui::SetNextWindowPos(ImVec2(100, 100));
+  ImGui::SetNextWindowSize(ImVec2(700, 400));
+  ImGui::Begin("Console IA", nullptr, ImGuiWindowFlags_NoSavedSettings);
+  ai_console_window(app);
+  ImGui::End();
+  ImGui::Render();
+}
+
+template <class F>
+double per_frame_ms(int frames, F&& before_each, AppState& app) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) {
+    before_each(i);
+    frame(app);
+  }
+  return Ms(std::chrono::steady_clock::now() - t0).count() / frames;
+}
+
+}  // namespace
+
+int main() {
+  vt::test::make_headless_context();
+  AppState app;
+  fill_journal(app);
+
+  const auto t0 = std::chrono::steady_clock::now();
+  frame(app);  // lays every entry out once
+  std::printf("ai_console_first_frame: %.3f ms\n", Ms(std::chrono::steady_clock::now() - t0).count());
+  for (int i = 0; i < 10; ++i) frame(app);
+
+  const double rest = per_frame_ms(500, [](int) {}, app);
+  std::printf("ai_console_frame_300x2KB: %.3f ms\n", rest);
+
+  // The newest entry streams: its answer grows by a few bytes every frame.
+  AiLogEntry& last = app.ai_journal.back();
+  last.running = true;
+  last.duration_ms.reset();
+  const double streaming = per_frame_ms(500, [&](int i) { last.answer += i % 2 ? "mot " : "autre "; }, app);
+  std::printf("ai_console_frame_streaming: %.3f ms\n", streaming);
+  ImGui::DestroyContext();
+  return 0;
+}
