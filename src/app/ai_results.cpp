@@ -8,6 +8,7 @@
 #include "app/ai_ops.h"
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
+#include "app/sidecar_writer.h"
 #include "catalog/photo_paths.h"
 #include "catalog/sidecar_json.h"
 #include "catalog/sidecar_lock.h"
@@ -165,6 +166,7 @@ void apply_to_folder_sidecar(AppState& app, const AiResult& r) {
   const std::string* description = nullptr;
   const AiCorrections* corrections = nullptr;
   FileError error;
+  flush_sidecars(app);  // no earlier save of that folder may land after this one
   {
     std::lock_guard lock(sidecar_lock());
     MetaMap records = load_sidecar_json(folder);

@@ -47,6 +47,8 @@ void worker_step(AppState& app) {
   while (w.result_rx.try_recv(result) == RecvStatus::Message) results.push_back(std::move(result));
   for (AiLogEntry& s : snapshots) merge_journal(app.ai_journal, std::move(s));
   for (const AiResult& r : results) apply_ai_result(app, r);
+  // The job's last snapshot may come just after its result: one more frame takes it.
+  app.ai_results_applied = !results.empty();
 }
 
 }  // namespace
@@ -58,6 +60,7 @@ bool probe_due(std::optional<Instant> last_check, Instant now) {
 }
 
 void poll_ai(AppState& app) {
+  app.ai_results_applied = false;
   probe_step(app);
   drain_pull(app);
   if (app.ai_worker) worker_step(app);

@@ -204,6 +204,7 @@ struct AppState {
   std::optional<std::string> pulling_model;
   std::string ai_url = ai_server_url;  // fixed; tests point it at their fake server
   std::vector<AiWaitingRequest> ai_waiting;
+  bool ai_results_applied = false;  // in this frame's AI step: one more frame follows
   std::vector<ConsoleEntryHeight> console_heights;  // by journal position
 
   // Last sidecar save failure, shown by the status bar until a save succeeds.

@@ -17,7 +17,7 @@ RepaintPlan earliest(RepaintPlan a, RepaintPlan b) {
 RepaintPlan plan_repaint(const RepaintReasons& r) {
   RepaintPlan plan;
   if (r.previews_pending || r.thumbs_missing != 0 || r.bursts_dirty || r.develop_hi_busy ||
-      r.model_pulling)
+      r.model_pulling || r.ai_results)
     plan = earliest(plan, RepaintPlan::at_once());
   if (r.ai_pending != 0) plan = earliest(plan, RepaintPlan::after(30));
   if (r.job_running || r.source_scanning) plan = earliest(plan, RepaintPlan::after(100));

@@ -24,6 +24,7 @@ struct RepaintReasons {
   bool develop_hi_busy = false;   // a full-size develop job runs
   size_t ai_pending = 0;          // AI jobs sent and not yet answered
   bool model_pulling = false;     // a model download runs
+  bool ai_results = false;        // AI results were applied in this frame
   bool job_running = false;       // a file job runs
   bool source_scanning = false;   // an ingest source scan runs
   bool ingest_open = false;       // the "Ingest" window is open

@@ -97,6 +97,7 @@ RepaintReasons repaint_reasons(const AppState& app) {
   r.develop_hi_busy = app.develop_hi_busy;
   r.ai_pending = app.ai_worker && app.ai_worker->pending ? app.ai_worker->pending->load() : 0;
   r.model_pulling = app.pull_rx.has_value();
+  r.ai_results = app.ai_results_applied;
   r.job_running = app.job.has_value();
   r.source_scanning = app.source_scanning;
   r.ingest_open = app.ingest_open;

@@ -4,6 +4,7 @@
 
 #include "ai_ui_fixture.h"
 #include "app/catalog_ops.h"
+#include "app/sidecar_writer.h"
 #include "app/texture.h"
 #include "views/context_menu.h"
 
@@ -178,7 +179,7 @@ TEST(AiExchange, DescribeLandsOnThePhotoAndInTheJournal) {
   EXPECT_EQ(e.answer, "Un port au matin.");
   EXPECT_FALSE(e.failed);
   EXPECT_EQ(pending(app), 0u);
-  save_sidecars(app);
+  flush_sidecars(app);
   EXPECT_NE(test::read_file(dir.file(".vantelle.json")).find("Un port au matin."), std::string::npos);
 }
 

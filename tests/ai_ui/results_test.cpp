@@ -6,6 +6,7 @@
 
 #include "ai_ui_fixture.h"
 #include "app/catalog_ops.h"
+#include "app/sidecar_writer.h"
 #include "catalog/sidecar_json.h"
 #include "catalog/sidecar_lock.h"
 
@@ -52,7 +53,7 @@ TEST(AiResults, RatingGivesStarsOnlyToUnratedPhotos) {
 TEST(AiResults, RatingReachesTheFolderSidecarInFieldOrder) {
   OpenFolder f;
   apply_ai_result(f.app, result(f.photo(1), {"Net", 6, 8, 7}));
-  save_sidecars(f.app);
+  flush_sidecars(f.app);
   const std::string json = test::read_file(f.dir.file(".vantelle.json"));
   const size_t art = json.find("\"ai_rating_artistic\": 6"), tech = json.find("\"ai_rating_technical\": 8"),
                overall = json.find("\"ai_rating_overall\": 7"), comment = json.find("\"ai_rating_comment\": \"Net\"");
@@ -86,7 +87,7 @@ TEST(AiResults, DevelopIsClampedAndReachesTheXmpAtTheNextSave) {
   EXPECT_FALSE(f.app.develop_hi.count(f.photo(0)));
   EXPECT_TRUE(f.app.xmp_dirty);
   EXPECT_FALSE(f.app.sidecar_dirty);  // the develop alone starts no save
-  save_sidecars(f.app);
+  flush_sidecars(f.app);
   const std::string xmp = test::read_file(f.dir.file("a.xmp"));
   EXPECT_NE(xmp.find("crs:Exposure2012=\"+1.00\""), std::string::npos) << xmp;
   EXPECT_NE(xmp.find("crs:Temperature=\"3500\""), std::string::npos) << xmp;

@@ -29,6 +29,8 @@ TEST(RepaintPlan, EachTestAndTheEarliestRequestWins) {
       {"bursts await grouping", with([](RepaintReasons& r) { r.bursts_dirty = true; }), RepaintPlan::at_once()},
       {"full-size develop", with([](RepaintReasons& r) { r.develop_hi_busy = true; }), RepaintPlan::at_once()},
       {"AI jobs pending", with([](RepaintReasons& r) { r.ai_pending = 2; }), RepaintPlan::after(30)},
+      {"model download", with([](RepaintReasons& r) { r.model_pulling = true; }), RepaintPlan::at_once()},
+      {"AI results applied", with([](RepaintReasons& r) { r.ai_results = true; }), RepaintPlan::at_once()},
       {"file job", with([](RepaintReasons& r) { r.job_running = true; }), RepaintPlan::after(100)},
       {"source scan", with([](RepaintReasons& r) { r.source_scanning = true; }), RepaintPlan::after(100)},
       {"ingest window", with([](RepaintReasons& r) { r.ingest_open = true; }), RepaintPlan::after(500)},
