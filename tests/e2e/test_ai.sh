@@ -26,10 +26,12 @@ cat >"$VT_TMP/script.json" <<'JSON'
   "/api/tags": [{"status": 200, "framing": "length",
                  "lines": ["{\"models\":[{\"name\":\"mistral:7b\",\"size\":4100000000},{\"name\":\"llava:13b\",\"size\":8000000000}]}"]}],
   "/api/chat": [
-    {"line_delay_ms": 150, "lines": ["{\"message\":{\"content\":\"Un port \"}}",
+    {"line_delay_ms": 400, "lines": ["{\"message\":{\"content\":\"Un port \"}}",
                                      "{\"message\":{\"content\":\"au petit \"}}",
                                      "{\"message\":{\"content\":\"matin.\"}}",
                                      "{\"done\":true}"]},
+    {"lines": ["{\"message\":{\"content\":\"{\\\"artistique\\\": 4, \\\"technique\\\": 3, \\\"global\\\": 4, \\\"commentaire\\\": \\\"Belle lumière\\\"}\"}}",
+               "{\"done\":true}"]},
     {"lines": ["{\"message\":{\"content\":\"{\\\"meilleure\\\": 3, \\\"note\\\": 4, \\\"raison\\\": \\\"La plus nette\\\"}\"}}",
                "{\"done\":true}"]}]}}
 JSON
@@ -57,6 +59,13 @@ wait_json() { # wait_json NAME FIELD VALUE: waits (10 s) for the sidecar to hold
 # status bar, below the grid, may show the same name).
 cell_xy() {
   vt_text_lines "^$1\$" | awk -F'\t' '$3 == "11.5" && $1 > 260 && $2 < 740 { printf "%d %d\n", $1 + 40, $2 - 80; exit }'
+}
+# The section's console toggle closes the window (it lies over the grid).
+close_console() {
+  local x y
+  read -r x y < <(vt_text_lines '^Console IA$' | awk -F'\t' '$1 > 1000 { printf "%d %d\n", $1 + 3, $2 + $3 / 2; exit }')
+  vt_click "$x" "$y"
+  vt_wait_no_text '^✓ Idle$'
 }
 requests_to() { grep -c "\"target\":\"$1\"" "$VT_TMP/ai.log"; }
 
@@ -101,6 +110,11 @@ vt_click_text '^✏ Décrire la photo$'
 
 # The console opens and shows the answer as it streams, then ✓ and the duration.
 vt_wait_text '^▶ ' 10
+vt_wait_text '^▌$' 5
+vt_assert vt_has_text '^⏳ 1 en attente$'
+vt_assert vt_has_text '^⏳ 1 tâche\(s\) en attente$'
+vt_wait_text '^Un port' 5
+vt_screenshot console_streaming.png >/dev/null
 vt_wait_text '^Un port au petit matin\.$' 15
 vt_wait_text '^— [0-9.]+ (ms|s)$' 10
 vt_assert vt_has_text '^✓$'
@@ -109,10 +123,27 @@ vt_assert vt_has_text '^✓ Idle$'
 vt_screenshot console.png >/dev/null
 wait_json s.jpg ai_description "Un port au petit matin."
 vt_assert_eq "$(json_field s.jpg stars)" "0" "a description gives no stars"
-# The section's console toggle closes the window again (it lies over the grid).
-read -r x y < <(vt_text_lines '^Console IA$' | awk -F'\t' '$1 > 1000 { printf "%d %d\n", $1 + 3, $2 + $3 / 2; exit }')
+
+close_console
+
+# Rated by the AI: stars for the unrated photo, and its texts in IA LOCALE once it is current.
+read -r x y < <(cell_xy 's\.jpg')
+vt_click "$x" "$y" 3
+vt_wait_text '^★ Noter la photo$'
+vt_click_text '^★ Noter la photo$'
+wait_json s.jpg ai_rating_overall 4
+vt_assert_eq "$(json_field s.jpg stars)" "4" "the AI's score becomes the stars of an unrated photo"
+vt_assert_eq "$(json_field s.jpg ai_rating_comment)" "Belle lumière" "the AI comment"
+vt_assert_eq "$(vt_texts | grep -c '^Description IA$')" "0" "the current photo has no AI texts"
+vt_wait_text '^✓ Idle$'
+close_console
 vt_click "$x" "$y"
-vt_wait_no_text '^✓ Idle$' 
+vt_wait_text '^Description IA$'
+vt_assert vt_has_text '^★ 4/5$'
+vt_assert vt_has_text '^Art:4  Tech:3$'
+vt_assert vt_has_text '^Belle lumière$'
+vt_assert_eq "$(vt_text_colour '^★ 4/5$')" "F1C24BFF" "the AI score in gold"
+vt_screenshot ai_photo_texts.png >/dev/null
 
 # Burst grouping on: the burst's cell offers the burst entries.
 vt_click_text '^Grouper rafales$'
@@ -131,6 +162,7 @@ wait_json b1.jpg reject true
 wait_json b2.jpg reject true
 vt_assert_eq "$(json_field b3.jpg reject)" "none" "the pick is not rejected"
 vt_screenshot console_burst.png >/dev/null
+close_console
 
 # The server goes away: "↺" checks again and the section falls back.
 fake_ai_stop
@@ -139,6 +171,15 @@ vt_wait_text '^Ollama inactif$'
 vt_assert vt_has_text '^Télécharger Ollama$'
 vt_assert_eq "$(vt_texts | grep -c '^⬇ Pull$')" "0" "no model row offline"
 vt_screenshot ai_offline.png >/dev/null
+# The menu keeps its file entries; the AI group says why it has none.
+read -r x y < <(cell_xy 's\.jpg')
+vt_click "$x" "$y" 3
+vt_wait_text '^Ollama non disponible$'
+vt_assert_eq "$(vt_text_colour '^Ollama non disponible$')" "6B7280FF" "muted"
+vt_assert_eq "$(vt_texts | grep -c 'Décrire la photo')" "0" "no AI entry offline"
+vt_assert vt_has_text '^⧉ Copier / Déplacer…$'
+vt_click 900 700  # a click elsewhere closes it
+vt_wait_no_text '^Ollama non disponible$'
 vt_click_text '^Télécharger Ollama$'
 for i in $(seq 1 30); do [ -s "$VT_TMP/xdg-open.log" ] && break; sleep 0.1; done
 vt_assert grep -q 'https://' "$VT_TMP/xdg-open.log"
