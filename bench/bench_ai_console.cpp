@@ -76,6 +76,20 @@ int main() {
   last.duration_ms.reset();
   const double streaming = per_frame_ms(500, [&](int i) { last.answer += i % 2 ? "mot " : "autre "; }, app);
   std::printf("ai_console_frame_streaming: %.3f ms\n", streaming);
+
+  // A new job at the cap: the oldest line goes, a new one comes.
+  last.running = false;
+  uint64_t next_id = app.ai_journal.back().job_id;
+  const double rolling = per_frame_ms(
+      200,
+      [&](int) {
+        AiLogEntry e = app.ai_journal.front();
+        e.job_id = ++next_id;
+        app.ai_journal.erase(app.ai_journal.begin());
+        app.ai_journal.push_back(std::move(e));
+      },
+      app);
+  std::printf("ai_console_frame_new_job_at_cap: %.3f ms\n", rolling);
   ImGui::DestroyContext();
   return 0;
 }

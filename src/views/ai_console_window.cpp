@@ -3,6 +3,8 @@
 // skipped at the height they had when last laid out.
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "app/app_state.h"
 #include "app/fonts.h"
 #include "app/style.h"
@@ -63,7 +65,18 @@ void ai_log_entry(const AiLogEntry& e) {
   ImGui::Separator();
 }
 
+// The journal drops its oldest lines past its cap: the heights of the lines
+// that stay move up with them instead of being measured again.
+void align_heights(const std::vector<AiLogEntry>& journal, std::vector<ConsoleEntryHeight>& heights) {
+  if (journal.empty() || heights.empty() || heights.front().job_id == journal.front().job_id) return;
+  const auto kept = std::find_if(heights.begin(), heights.end(), [&](const ConsoleEntryHeight& h) {
+    return h.job_id == journal.front().job_id;
+  });
+  if (kept != heights.end()) heights.erase(heights.begin(), kept);
+}
+
 void ai_console_list(const std::vector<AiLogEntry>& journal, std::vector<ConsoleEntryHeight>& heights) {
+  align_heights(journal, heights);
   heights.resize(journal.size());
   const float width = ImGui::GetContentRegionAvail().x;
   const float view_top = ImGui::GetScrollY(), view_bottom = view_top + ImGui::GetWindowHeight();
