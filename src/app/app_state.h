@@ -53,6 +53,9 @@ struct ConsoleEntryHeight {
   float height = 0;
 };
 
+// What a folder chosen in a picker is for.
+enum class FolderUse : uint8_t { OpenFolder, IngestSource, IngestDest, IngestBackup, TransferDest, ExportDest };
+
 struct AppState {
   AppState();  // the permanent channels and every default
   AppState(const AppState&) = delete;
@@ -161,6 +164,7 @@ struct AppState {
        display_open = false, ingest_open = false;
   // The in-app folder browser's current folder; set while it is open (no picker program).
   std::optional<std::string> folder_browser_dir;
+  FolderUse folder_browser_use = FolderUse::OpenFolder;
   TransferMode transfer_mode = TransferMode::Copy;
   bool transfer_include_xmp = true;
   BatchScope transfer_scope = BatchScope::Displayed;

@@ -6,6 +6,7 @@
 #include "app/catalog_ops.h"
 #include "app/frame_steps.h"
 #include "app/previews.h"
+#include "app/source_scan_start.h"
 #include "app/thumb_residency.h"
 #include "catalog/path_order.h"
 #include "transfer/job_launch.h"
@@ -181,16 +182,20 @@ void take_card_lists(AppState& app) {
       app.cards_seen = true;  // cards present at start-up open nothing
       continue;
     }
-    // A longer list opens the "Ingest" window. Scanning the last card's
-    // folder belongs to the ingest workflow (start_source_scan), not built yet.
-    if (app.cards.size() > before) app.ingest_open = true;
+    // A card was inserted: the last one of the list is the one to ingest.
+    if (app.cards.size() > before) {
+      app.ingest_open = true;
+      start_source_scan(app, app.cards.back().dcim);
+    }
   }
 }
 
 void take_source_scan(AppState& app) {
   if (!app.source_scan_rx) return;
   SourceScanResult r;
-  if (app.source_scan_rx->try_recv(r) != RecvStatus::Message) return;
+  if (app.source_scan_rx->try_recv(r) == RecvStatus::Empty) return;
+  // A scanner that ended without a result leaves nothing found, not a scan
+  // that never ends.
   std::stable_sort(r.paths.begin(), r.paths.end(), path_less);
   app.ingest_files = std::move(r.paths);
   app.source_scanning = false;

@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
 #include "app/fonts.h"
+#include "app/source_scan_start.h"
 #include "app/style.h"
 #include "app/widgets.h"
 #include "platform/folder_browse.h"
@@ -45,13 +46,36 @@ bool folder_row(const char* id, const std::string& name, ImU32 colour) {
 
 }  // namespace
 
-void choose_folder(AppState& app) {
-  // The picker blocks this frame; the folder opens in the same frame.
+std::optional<std::string>* folder_slot(AppState& app, FolderUse use) {
+  switch (use) {
+    case FolderUse::IngestDest: return &app.ingest_dest;
+    case FolderUse::IngestBackup: return &app.ingest_backup_dest;
+    case FolderUse::TransferDest: return &app.transfer_dest;
+    case FolderUse::ExportDest: return &app.export_dest;
+    case FolderUse::OpenFolder:
+    case FolderUse::IngestSource: break;
+  }
+  return nullptr;
+}
+
+void use_folder(AppState& app, FolderUse use, const std::string& dir) {
+  if (use == FolderUse::OpenFolder)
+    open_folder(app, dir);
+  else if (use == FolderUse::IngestSource)
+    start_source_scan(app, dir);
+  else if (std::optional<std::string>* slot = folder_slot(app, use))
+    *slot = dir;
+}
+
+void choose_folder(AppState& app, FolderUse use) {
+  // The picker blocks this frame; the folder is used in the same frame.
   FolderPick pick = pick_folder();
-  if (pick.kind == PickKind::Chosen)
-    open_folder(app, pick.dir);
-  else if (pick.kind == PickKind::NoPicker)
+  if (pick.kind == PickKind::Chosen) {
+    use_folder(app, use, pick.dir);
+  } else if (pick.kind == PickKind::NoPicker) {
     app.folder_browser_dir = browse_start_folder();
+    app.folder_browser_use = use;
+  }
 }
 
 void folder_browser_window(AppState& app) {
@@ -100,7 +124,7 @@ void folder_browser_window(AppState& app) {
 
   if (open_dir) {
     app.folder_browser_dir.reset();
-    open_folder(app, dir);
+    use_folder(app, app.folder_browser_use, dir);
   } else if (!open) {
     app.folder_browser_dir.reset();
   } else if (go_to) {

@@ -1,13 +1,21 @@
 #pragma once
 // Choosing a folder to open: the native picker, or the in-app browser
 // "Choisir un dossier" when no picker program is installed.
+#include <string>
+
+#include "app/app_state.h"
+
 namespace vt {
 
-struct AppState;
+// Runs the picker and applies the chosen folder to `use`; without a picker
+// program, opens the browser at the home folder for it instead.
+void choose_folder(AppState& app, FolderUse use = FolderUse::OpenFolder);
 
-// Runs the picker and opens the chosen folder; without a picker program,
-// opens the browser at the home folder instead.
-void choose_folder(AppState& app);
+// The folder setting a destination use writes; null for the other uses.
+std::optional<std::string>* folder_slot(AppState& app, FolderUse use);
+
+// Opens the folder, starts the scan of an ingest source, or stores a destination.
+void use_folder(AppState& app, FolderUse use, const std::string& dir);
 
 // The browser window, shown while app.folder_browser_dir is set.
 void folder_browser_window(AppState& app);

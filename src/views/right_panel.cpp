@@ -8,6 +8,7 @@
 #include "views/develop_sliders.h"
 #include "views/evaluation.h"
 #include "views/histogram_view.h"
+#include "views/iptc_section.h"
 #include "views/metadata_rows.h"
 #include "views/panels.h"
 #include "views/sections.h"
@@ -52,7 +53,7 @@ constexpr Section kSections[] = {
     {"ia_locale", "IA LOCALE", ai_section},
     {"ajustements", "AJUSTEMENTS", develop_section_body},
     {"evaluation", "ÉVALUATION", evaluation_section_body},
-    {"iptc", "IPTC (LOT)", nullptr},
+    {"iptc", "IPTC (LOT)", iptc_section_body},
     {"metadonnees", "MÉTADONNÉES", metadata_section_body},
 };
 

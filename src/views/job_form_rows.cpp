@@ -1,0 +1,57 @@
+#include "views/job_form_rows.h"
+
+#include <imgui.h>
+
+#include "app/style.h"
+#include "app/widgets.h"
+#include "catalog/templates.h"
+#include "util/unicode.h"
+#include "views/folder_browser.h"
+
+namespace vt {
+
+void form_section_title(const char* text) { label(text, 10.5f, col::text_muted); }
+
+void folder_picker_row(AppState& app, FolderUse use) {
+  ImGui::PushID(static_cast<int>(use));
+  const bool pick = button("Dossier cible…##folder_pick");
+  ImGui::PopID();
+  ImGui::SameLine();
+  // The picker may change the value: read it only after the button has acted.
+  if (pick) choose_folder(app, use);
+  const std::optional<std::string>* value = folder_slot(app, use);
+  if (value && *value)
+    label(utf8_lossy(**value), size::text_body, col::text_secondary);
+  else
+    label("Aucun dossier choisi", size::text_body, col::text_muted);
+}
+
+void destination_row(AppState& app, FolderUse use) {
+  ImGui::BeginGroup();
+  folder_picker_row(app, use);
+  ImGui::EndGroup();
+}
+
+void variable_row(const char* variable, const char* description) {
+  label(variable, size::text_mono, col::text, true);
+  ImGui::SameLine();
+  label(description, size::text_body, col::text_muted);
+}
+
+void variables_list() {
+  for (const TemplateVariable& v : template_variables()) variable_row(v.variable, v.description);
+}
+
+bool start_button(const std::string& text, const char* id, bool enabled) {
+  const std::string label_id = text + id;
+  ImGui::BeginDisabled(!enabled);
+  const bool clicked = button(label_id.c_str());
+  ImGui::EndDisabled();
+  return clicked && enabled;
+}
+
+std::string photo_count_text(const char* verb, size_t n) {
+  return std::string(verb) + " " + std::to_string(n) + " photo(s)";
+}
+
+}  // namespace vt
