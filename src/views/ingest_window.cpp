@@ -82,6 +82,7 @@ void ingest_seq_field(uint32_t& seq_start) {
   ImGui::TextUnformatted("Début seq :");
   ImGui::SameLine();
   int v = static_cast<int>(std::clamp<uint32_t>(seq_start, 1, 999999));
+  ImGui::SetNextItemWidth(kTemplateFieldWidth);
   FieldBg field;
   ImGui::DragInt("##ingest_seq", &v, 0.25f, 1, 999999, "%d", ImGuiSliderFlags_AlwaysClamp);
   seq_start = static_cast<uint32_t>(std::clamp(v, 1, 999999));
