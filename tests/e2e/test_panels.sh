@@ -104,6 +104,9 @@ F2="$VT_TMP/reset"
 make_photos "$F2" a.jpg
 printf '{"entries":{"a.jpg":{"stars":2,"color":null,"reject":false,"tagged":false}}}' >"$F2/.vantelle.json"
 vt_start
+# The IPTC form below would let the panel scroll on once the preview above the
+# button goes: closed, the panel's end stays in view.
+close_section 'IPTC \(LOT\)'
 open_with_row "$F2"
 vt_wait_text '^Contraste$'
 # Close HISTOGRAMME and IA LOCALE so "Réinitialiser" is in view.

@@ -32,7 +32,7 @@ probe 4 872 42,46,52 "status bar separator (top row of the 28-point bar)"
 probe 4 890 21,23,26 "status bar fill"
 probe 700 760 21,23,26 "strip fill (124 points above the status bar)"
 probe 120 500 21,23,26 "left panel fill"
-probe 1200 700 21,23,26 "right panel fill"
+probe 1088 700 21,23,26 "right panel fill (left of the IPTC form)"
 probe 264 86 14,15,17 "central fill (below the 40-point toolbar, right of the 260-point panel)"
 probe 1076 745 14,15,17 "central fill, bottom-right corner"
 
