@@ -32,10 +32,6 @@ std::string pull_progress_text(const json& line) {
   return status + " — " + number + "%";
 }
 
-bool is_last_pull_text(std::string_view text) {
-  return text == kPullDoneText || text.starts_with("Fin:") || text.starts_with(kPullErrorPrefix);
-}
-
 void pull_model_worker(Sender<PullProgress> progress, std::string model, std::string base_url,
                        std::chrono::milliseconds timeout) {
   const auto send = [&](std::string text) { progress.send(PullProgress{std::move(text)}); };

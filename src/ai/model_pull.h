@@ -29,7 +29,4 @@ void pull_model_worker(Sender<PullProgress> progress, std::string model,
 // "total" is a non-zero non-negative integer, else the status alone.
 std::string pull_progress_text(const nlohmann::json& line);
 
-// True for a text after which the download is over.
-bool is_last_pull_text(std::string_view text);
-
 }  // namespace vt

@@ -123,12 +123,5 @@ TEST(ModelPull, Failures) {
   EXPECT_EQ(pull(server.url()), std::vector<std::string>{"[ERREUR] HTTP 404: pull model manifest: file does not exist"});
 }
 
-TEST(ModelPull, LastTexts) {
-  for (const char* last : {"Terminé ✓", "Fin: ", "Fin: writing", "[ERREUR] Connexion Ollama"})
-    EXPECT_TRUE(is_last_pull_text(last)) << last;
-  for (const char* not_last : {"success", "pulling 1703 — 12%", "", "Fin"})
-    EXPECT_FALSE(is_last_pull_text(not_last)) << not_last;
-}
-
 }  // namespace
 }  // namespace vt

@@ -9,7 +9,7 @@
 namespace vt::test {
 
 inline std::string photo(size_t i) {
-  char name[32];
+  char name[48];
   std::snprintf(name, sizeof name, "/shoot/IMG_%04zu.JPG", i);
   return name;
 }
