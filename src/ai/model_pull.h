@@ -2,7 +2,6 @@
 // Download of a model by the AI server ("/api/pull"), on a thread of its own.
 #include <chrono>
 #include <string>
-#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
