@@ -1,8 +1,9 @@
 // The real window under Xvfb and software GL (window_run.sh drives it): a
-// 10,000-photo folder opened with a cold and then a warm thumbnail cache, and
+// folder of 2,000 photos (or the count given) opened with a cold and then a warm thumbnail cache, and
 // 120 24-MP photos stepped through in the loupe. Beside it, the decode path
 // alone (the eight workers and their channel, no window) on the same folder.
-// Usage: bench_window [photos]   (default 10000)
+// Usage: bench_window [photos]   (default 2000, so a plain run stays under a
+// minute; `bench_window 10000` for a large shoot)
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,7 +108,7 @@ FrameRun read_frames(const std::string& path, size_t count) {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  const size_t photos = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10000;
+  const size_t photos = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2000;
   constexpr size_t kLoupePhotos = 120;
   fx::TempDir tmp;
   const std::string load_dir = tmp.file("load"), loupe_dir = tmp.file("loupe"), out = tmp.file("out");
