@@ -65,6 +65,17 @@ keep_shot() {
 CARD="$VT_TMP/cards/EOS_DIGITAL/DCIM/100CANON"
 vt_start
 vt_assert_eq "$(vt_has_text '^Ingest$' && echo shown)" "" "no Ingest window at start"
+# Opened by hand without a card: no count, and the start button greyed.
+vt_click $INGEST_X $TOP_Y
+wait_text_nudging '^Ingest$' 4
+vt_assert vt_has_text '^Aucune carte détectée \(dossier DCIM\)\.$'
+vt_assert_eq "$(vt_has_text 'trouvée' && echo shown)" "" "no count before a source is chosen"
+# greyed: drawn at less than full opacity, the enabled "Autre dossier source…" at full
+vt_assert_eq "$(vt_text_colour '^Ingérer 0 photo\(s\)$' | cut -c7-8 | grep -qvx FF && echo greyed)" greyed \
+  "Ingérer 0 photo(s) greyed"
+vt_assert_eq "$(vt_text_colour '^Autre dossier source…$' | cut -c7-8)" FF "Autre dossier source… enabled"
+keep_shot ingest_empty.png
+close_window Ingest 480
 mkdir -p "$VT_TMP/incoming/100CANON"
 convert -size 300x200 gradient:red-blue "$VT_TMP/incoming/100CANON/IMG_0001.JPG"
 convert -size 300x200 gradient:green-black "$VT_TMP/incoming/100CANON/IMG_0002.JPG"
