@@ -37,15 +37,24 @@ max_grey() {
 channel() { # channel "r,g,b" INDEX
   cut -d, -f"$2" <<<"$1"
 }
-wait_file_text() { # wait_file_text FILE REGEX [SECONDS]
-  local i
-  for i in $(seq 1 $((${3:-5} * 10))); do
-    grep -Eq -- "$2" "$1" 2>/dev/null && return 0
+# wait_until SECONDS COMMAND...: until COMMAND succeeds. The pointer moves by a
+# pixel now and then, since a result that lands after the last scheduled frame
+# is drawn at the next input.
+wait_until() {
+  local i n=$(($1 * 10))
+  shift
+  for i in $(seq 1 "$n"); do
+    "$@" && return 0
     if [ $((i % 5)) -eq 0 ]; then xdotool mousemove_relative -- $((i % 2 * 2 - 1)) 0; fi
     sleep 0.1
   done
   return 1
 }
+wait_file_text() { # wait_file_text FILE REGEX [SECONDS]
+  wait_until "${3:-5}" grep -sEq -- "$2" "$1"
+}
+contrast_is() { [ "$(value_on_row Contraste)" = "$1" ]; }
+contrast_is_not() { [ "$(value_on_row Contraste)" != "$1" ]; }
 
 vt_start VT_PICK_FOLDER="$PHOTOS"
 vt_wait_text '^PELLICULE$'
@@ -98,10 +107,13 @@ vt_assert_eq "$(( grey < 90 ))" 1 "the loupe darkens within the second of the dr
 line=$(max_grey "$shot" 866 888 500)
 vt_assert_eq "$(( line < grey + 15 ))" 1 "quick develop while dragging: no thin line ($line)"
 xdotool mouseup 1
-sleep 1
-shot=$(vt_screenshot released.png)
-grey=$(channel "$(vt_pixel "$shot" 800 500)" 2)
-line=$(max_grey "$shot" 866 888 500)
+full_size_shown() {
+  shot=$(vt_screenshot released.png)
+  grey=$(channel "$(vt_pixel "$shot" 800 500)" 2)
+  line=$(max_grey "$shot" 866 888 500)
+  [ "$line" -gt $((grey + 30)) ]
+}
+wait_until 10 full_size_shown
 vt_assert_eq "$(( grey < 90 ))" 1 "still developed after release ($grey)"
 vt_assert_eq "$(( line > grey + 30 ))" 1 "full-size develop after release: the thin line is back ($line)"
 expo=$(value_on_row Exposition)
@@ -112,7 +124,7 @@ vt_assert_eq "$(awk -v v="$expo" 'BEGIN { print (v < -0.5) }')" 1 "Exposition mo
 vt_key Right
 vt_wait_text '^b_grey\.jpg$'
 vt_click_text '^Auto$'
-for i in $(seq 1 50); do [ "$(value_on_row Contraste)" = "+24" ] && break; sleep 0.1; done
+wait_until 20 contrast_is "+24"
 vt_assert_eq "$(value_on_row Contraste)" "+24" "automatic contrast shown"
 vt_screenshot auto.png >/dev/null
 vt_key 3
@@ -133,7 +145,7 @@ vt_assert_eq "$(awk -v v="$manual" 'BEGIN { print (v < -50) }')" 1 "Contraste se
 for n in c d e f; do
   vt_key Right
   vt_wait_text "^$n\\.jpg\$"
-  for i in $(seq 1 30); do [ "$(value_on_row Contraste)" != "0" ] && break; sleep 0.1; done
+  wait_until 20 contrast_is_not "0"
   vt_assert_eq "$(value_on_row Contraste | grep -c '^+[1-9]')" 1 "$n.jpg developed automatically"
 done
 vt_key Left Left Left Left
