@@ -25,7 +25,7 @@ RenameView rename_view(const AppState& app, const std::vector<PhotoEntry>& targe
                      " photo(s) — les variables de date peuvent être vides.";
   if (plan.conflicts > 0)
     v.conflicts = std::to_string(plan.conflicts) + " conflit(s) de nom — ajoute {seq} ou change le motif.";
-  v.button = "Renommer " + std::to_string(plan.entries.size()) + " photo(s)";
+  v.count = plan.entries.size();
   v.enabled = !plan.entries.empty() && plan.conflicts == 0 && !app.job;
   return v;
 }

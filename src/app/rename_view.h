@@ -26,7 +26,7 @@ struct RenameView {
   std::optional<std::string> more;         // "… et {} autres"
   std::optional<std::string> exif_warning;
   std::optional<std::string> conflicts;
-  std::string button;  // "Renommer {} photo(s)"
+  size_t count = 0;  // the button's number: every entry, unchanged names included
   bool enabled = false;
 };
 

@@ -43,7 +43,7 @@ TEST(RenameView, PreviewShowsSixLinesThenHowManyMore) {
       EXPECT_EQ(v.preview[5].new_name, "n5.jpg");
     }
     EXPECT_EQ(v.more, c.more);
-    EXPECT_EQ(v.button, "Renommer " + std::to_string(c.n) + " photo(s)");
+    EXPECT_EQ(v.count, c.n);
     EXPECT_EQ(v.enabled, c.n > 0);
     EXPECT_FALSE(v.exif_warning);
     EXPECT_FALSE(v.conflicts);
