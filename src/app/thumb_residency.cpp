@@ -38,8 +38,10 @@ std::unordered_set<std::string_view> keep_set(const AppState& app) {
 }  // namespace
 
 bool thumb_missing(const AppState& app, const std::string& path) {
-  return app.thumb_textures.count(path) == 0 && app.thumb_errors.count(path) == 0 &&
-         !done_in_folder(app, path);
+  // Once thumbnails stream in, most displayed photos are done: that look-up
+  // comes first, as this runs for every displayed photo each frame.
+  return !done_in_folder(app, path) && app.thumb_textures.count(path) == 0 &&
+         app.thumb_errors.count(path) == 0;
 }
 
 size_t count_missing_thumbs(const AppState& app) {
