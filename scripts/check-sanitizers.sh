@@ -35,16 +35,18 @@ build() {
   cmake --build "$dir" -j"$JOBS"
 }
 
-# unit_tests DIR: every unit test program, JOBS at a time, each as a whole and
-# from the build folder as CTest would: the per-test time limits of CTest do
-# not allow for the sanitizers' slowdown. Logs in DIR/unit-logs.
+# unit_tests DIR [ARG...]: every unit test program, JOBS at a time, each as a
+# whole and from the build folder as CTest would: the per-test time limits of
+# CTest do not allow for the sanitizers' slowdown. ARGs go to every program.
+# Logs in DIR/unit-logs.
 unit_tests() {
   local dir=$1 logs="$1/unit-logs" bin
+  shift
   rm -rf "$logs"
   mkdir -p "$logs"
   for bin in "$dir"/test_*; do [ -x "$bin" ] && printf '%s\n' "$(basename "$bin")"; done |
     (cd "$dir" && xargs -P "$JOBS" -I{} sh -c \
-      'timeout 3600 ./"$1" >unit-logs/"$1".log 2>&1; echo "$? $1"' _ {}) >"$logs/status"
+      'p=$1; shift; timeout 3600 ./"$p" "$@" >unit-logs/"$p".log 2>&1; echo "$? $p"' _ {} "$@") >"$logs/status"
   sort -k2 "$logs/status" | while read -r rc name; do
     printf '%-16s %s\n' "$name" "$( [ "$rc" -eq 0 ] && grep -h '^\[  PASSED  \]' "$logs/$name.log" ||
       echo "FAILED (exit $rc), see $logs/$name.log")"
@@ -112,8 +114,12 @@ for mode in "${modes[@]}"; do
       rm -rf "$logs"
       mkdir -p "$logs"
       # Reports go to files and do not fail the test itself: the filter decides.
+      # The linear-time test of the embedded-JPEG scan is left out: ThreadSanitizer
+      # checks the whole range given to memrchr on each call, not just the bytes
+      # read, so the scan's backward search becomes quadratic there (hours on its
+      # 8 MiB, against a fraction of a second without the sanitizer).
       TSAN_OPTIONS="halt_on_error=0:exitcode=0:second_deadlock_stack=1:log_path=$PWD/$logs/report" \
-        unit_tests "$TSAN_DIR" || status=1
+        unit_tests "$TSAN_DIR" --gtest_filter=-ScanEmbeddedJpegs.RepeatedStartMarkersScanInLinearTime || status=1
       all=$(cat "$logs"/report.* 2>/dev/null | grep -c '^WARNING: ThreadSanitizer:' || true)
       summary=$(tbb_filter "$logs/counted.txt" /dev/null "$logs"/report.* 2>/dev/null || true)
       if [ -n "$summary" ]; then

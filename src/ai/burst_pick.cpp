@@ -1,7 +1,5 @@
 #include "ai/burst_pick.h"
 
-#include <oneapi/tbb/parallel_for.h>
-
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +10,7 @@
 #include "ai/prompts.h"
 #include "imaging/decoder.h"
 #include "imaging/thumb_cache.h"
+#include "util/parallel.h"
 
 namespace vt {
 
@@ -36,7 +35,7 @@ std::string burst_name(size_t photos) { return "Rafale (" + std::to_string(photo
 
 std::vector<std::string> encode_burst_photos(const std::vector<std::string>& paths, uint32_t side) {
   std::vector<std::string> encoded(paths.size());
-  tbb::parallel_for(size_t(0), paths.size(), [&](size_t i) { encoded[i] = encode_photo(paths[i], side); });
+  vt::parallel_for(size_t(0), paths.size(), [&](size_t i) { encoded[i] = encode_photo(paths[i], side); });
   return encoded;
 }
 

@@ -1,5 +1,3 @@
-#include <oneapi/tbb/parallel_for.h>
-
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
 #include "app/sidecar_batch.h"
@@ -10,6 +8,7 @@
 #include "catalog/sidecar_lock.h"
 #include "catalog/xmp_reader.h"
 #include "imaging/decode_worker.h"
+#include "util/parallel.h"
 #include "util/threads.h"
 
 namespace vt {
@@ -68,7 +67,7 @@ void reset_folder_state(AppState& app) {
 // parallel; each result depends only on its own photo, and they are stored in list order.
 void read_xmp_sidecars(AppState& app) {
   std::vector<PhotoSidecarRead> reads(app.files.size());
-  tbb::parallel_for(size_t(0), app.files.size(), [&](size_t i) {
+  vt::parallel_for(size_t(0), app.files.size(), [&](size_t i) {
     auto it = app.metas.find(app.files[i]);
     reads[i] = read_photo_sidecar(app.files[i], it == app.metas.end() ? nullptr : &it->second);
   });

@@ -1,9 +1,7 @@
 // Saving on the GUI thread: what changed since the last save is handed to the
 // one writer thread, so a save costs the GUI a comparison of the records, not
 // the file work.
-#include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/combinable.h>
-#include <oneapi/tbb/parallel_for.h>
 
 #include <utility>
 
@@ -11,6 +9,7 @@
 #include "app/catalog_ops.h"
 #include "app/sidecar_batch.h"
 #include "app/sidecar_writer.h"
+#include "util/parallel.h"
 #include "util/threads.h"
 
 namespace vt {
@@ -49,7 +48,7 @@ void diff_into(const std::unordered_map<std::string, V>& now, std::unordered_map
                KeyedChanges<V>& out) {
   using Entry = typename std::unordered_map<std::string, V>::value_type;
   tbb::combinable<std::vector<const Entry*>> differing;
-  tbb::parallel_for(tbb::blocked_range<size_t>(0, now.bucket_count(), 512), [&](const tbb::blocked_range<size_t>& r) {
+  vt::parallel_for(tbb::blocked_range<size_t>(0, now.bucket_count(), 512), [&](const tbb::blocked_range<size_t>& r) {
     std::vector<const Entry*>& mine = differing.local();
     for (size_t b = r.begin(); b != r.end(); ++b)
       for (auto it = now.begin(b); it != now.end(b); ++it) {

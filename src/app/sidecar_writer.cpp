@@ -1,6 +1,5 @@
 // The sidecar writer thread: applies the GUI's changes to its own copy of the
 // folder's records and writes the files, one save after the other.
-#include <oneapi/tbb/parallel_for.h>
 #include <sys/stat.h>
 
 #include <exception>
@@ -10,6 +9,7 @@
 #include "catalog/sidecar_json.h"
 #include "catalog/sidecar_lock.h"
 #include "catalog/xmp_writer.h"
+#include "util/parallel.h"
 
 namespace vt {
 
@@ -62,7 +62,7 @@ std::vector<SidecarPlan> plan_sidecars(const SidecarRecords& r) {
 // Every photo's sidecar brought up to date; files whose bytes would not change stay untouched.
 void write_all_sidecars(const SidecarRecords& r, std::vector<FileError>& errors) {
   std::vector<SidecarPlan> plans = plan_sidecars(r);
-  tbb::parallel_for(size_t{0}, plans.size(), [&](size_t i) {
+  vt::parallel_for(size_t{0}, plans.size(), [&](size_t i) {
     SidecarPlan& p = plans[i];
     std::optional<std::string> packet;
     if (p.writer) packet = xmp_packet_text(*p.writer, *p.meta, *p.develop, p.crop);

@@ -1,7 +1,6 @@
 #include "catalog/sidecar_json.h"
 
 #include <nlohmann/json.hpp>
-#include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "catalog/photo_paths.h"
 #include "catalog/sidecar_backup.h"
 #include "catalog/sidecar_memo.h"
+#include "util/parallel.h"
 #include "util/unicode.h"
 
 namespace vt {
@@ -278,7 +278,7 @@ std::string entries_text(const EntryRefs& entries) {
   if (entries.empty()) return "{\n  \"entries\": {}\n}";
   constexpr auto replace = ojson::error_handler_t::replace;  // a stray invalid byte must not throw
   std::vector<std::string> parts(entries.size());
-  tbb::parallel_for(size_t{0}, entries.size(), [&](size_t i) {
+  vt::parallel_for(size_t{0}, entries.size(), [&](size_t i) {
     const std::string body = meta_json(*entries[i].second).dump(2, ' ', false, replace);
     std::string& out = parts[i];
     out.reserve(body.size() * 5 / 4 + 64);

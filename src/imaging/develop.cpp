@@ -1,11 +1,10 @@
 #include "imaging/develop.h"
 
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/parallel_for.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+
+#include "util/parallel.h"
 
 // Floating-point exceptions are never inspected, so the clamps may become
 // branch-free selects; this changes no result (no contraction, no reordering).
@@ -191,10 +190,9 @@ ColorImage develop_pixels_parallel(const ColorImage& image, const AdjustParams& 
   const Plan m = make_plan(params);
   ColorImage out = blank_like(image);
   const size_t width = image.width;
-  tbb::parallel_for(tbb::blocked_range<size_t>(0, image.height, 16),
-                    [&](const tbb::blocked_range<size_t>& rows) {
-                      develop_range(m, image, out, rows.begin() * width, rows.end() * width);
-                    });
+  vt::parallel_for(tbb::blocked_range<size_t>(0, image.height, 16), [&](const tbb::blocked_range<size_t>& rows) {
+    develop_range(m, image, out, rows.begin() * width, rows.end() * width);
+  });
   return out;
 }
 

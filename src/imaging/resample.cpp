@@ -1,9 +1,9 @@
 #include "imaging/resample.h"
 
-#include <oneapi/tbb/parallel_for.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include "util/parallel.h"
 
 namespace vt {
 
@@ -116,8 +116,8 @@ PixelImage resize_image(const PixelImage& src, uint32_t width, uint32_t height, 
   if (work < 8e6) {
     rows(0, height);
   } else {
-    tbb::parallel_for(tbb::blocked_range<uint32_t>(0, height, 16),
-                      [&](const tbb::blocked_range<uint32_t>& r) { rows(r.begin(), r.end()); });
+    vt::parallel_for(tbb::blocked_range<uint32_t>(0, height, 16),
+                     [&](const tbb::blocked_range<uint32_t>& r) { rows(r.begin(), r.end()); });
   }
   return out;
 }

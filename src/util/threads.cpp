@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <thread>
+
+#include "util/parallel.h"
 
 namespace vt {
 
@@ -16,6 +19,21 @@ tbb::task_arena& global_arena() {
   static auto* arena = new tbb::task_arena();
   return *arena;
 }
+
+// The hand-off from the thread that queues a job to the one that runs it, for
+// ThreadSanitizer (the arena's own is inside oneTBB, out of its sight). It needs
+// an address of its own per job, so that one job's start is not taken to follow
+// the queuing of another; other builds carry nothing.
+struct HandOff {
+#ifdef VT_THREAD_SANITIZER
+  std::shared_ptr<char> tag = std::make_shared<char>();
+  void give() const { tsan_release(tag.get()); }
+  void take() const { tsan_acquire(tag.get()); }
+#else
+  void give() const {}
+  void take() const {}
+#endif
+};
 }  // namespace
 
 void set_panic_sink(PanicSink sink) { g_sink.store(sink); }
@@ -46,7 +64,12 @@ bool spawn_detached(std::function<void()> body, const char* what) {
 }
 
 void pool_enqueue(std::function<void()> job, const char* what) {
-  global_arena().enqueue([job = std::move(job), what] { run_guarded(job, what); });
+  HandOff hand_off;
+  hand_off.give();
+  global_arena().enqueue([job = std::move(job), what, hand_off] {
+    hand_off.take();
+    run_guarded(job, what);
+  });
 }
 
 }  // namespace vt
