@@ -12,9 +12,14 @@
 # fails, a test fails, or a sanitizer reports anything.
 #
 # oneTBB is not built with ThreadSanitizer, so the hand-offs inside its
-# scheduler are invisible to it: a race reported between threads that oneTBB
-# created, and only such threads, is left out of the result (the reports are
-# kept in TSAN_DIR/tsan-logs). Every other report counts.
+# scheduler are invisible to it. Our loops and pool jobs state theirs
+# (util/parallel.h); what remains are oneTBB's own objects, so a race is left
+# out of the result (the reports are kept in TSAN_DIR/tsan-logs) when it is
+# between threads that oneTBB created, and only such threads, or when one of
+# its two accesses is made by oneTBB's code (its innermost frame outside the C++
+# standard library is oneTBB's): that code touches only its tasks and the wait
+# state it keeps on the caller's stack, which our code meets again only once
+# that memory is reused. Every other report counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-4}
@@ -65,13 +70,13 @@ tbb_filter() {
     function flush(   t, keep, key) {
       if (report == "") return
       keep = !is_race
-      for (t in accessor) if (!(t in tbb_thread)) keep = 1
+      if (!by_tbb_code) for (t in accessor) if (!(t in tbb_thread)) keep = 1
       if (keep) {
         printf "%s", report >out
         key = kind ": " (n_locs > 0 ? locs : "(no frame of ours)")
         count[key]++
       }
-      report = ""; is_race = 0; n_locs = 0; locs = ""; in_access = 0
+      report = ""; is_race = 0; n_locs = 0; locs = ""; in_access = 0; by_tbb_code = 0
       split("", accessor); split("", tbb_thread)
     }
     /^WARNING: ThreadSanitizer:/ {
@@ -81,10 +86,14 @@ tbb_filter() {
     in_report {
       report = report $0 "\n"
       if ($0 ~ /^  (Previous )?([Aa]tomic )?([Rr]ead|[Ww]rite) of size/) {
-        in_access = 1; access_loc = ""
+        in_access = 1; access_loc = ""; innermost = 1
         if ($0 ~ /by main thread/) accessor["main"] = 1
         else if (match($0, /by thread T[0-9]+/)) accessor[substr($0, RSTART + 10, RLENGTH - 10)] = 1
-      } else if (in_access && access_loc == "" && index($0, root) > 0) {
+      } else if (in_access && innermost && $0 ~ /^    #[0-9]+ / && $0 !~ /\/usr\/include\/c\+\+\/|libstdc\+\+|libtsan/) {
+        innermost = 0
+        if ($0 ~ /\/oneapi\/tbb\/|\/include\/tbb\/|libtbb/) by_tbb_code = 1
+      }
+      if (in_access && access_loc == "" && index($0, root) > 0) {
         access_loc = substr($0, index($0, root) + length(root)); sub(/ .*$/, "", access_loc)
         locs = (n_locs++ > 0 ? locs " vs " : "") access_loc
       }

@@ -8,6 +8,8 @@
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 
+#include <functional>
+
 #if defined(__SANITIZE_THREAD__)
 #define VT_THREAD_SANITIZER 1
 #elif defined(__has_feature)
@@ -25,17 +27,17 @@ namespace vt {
 // A happens-before edge the sanitizer cannot see: everything a thread did before
 // `tsan_release(tag)` is ordered before what another thread does after a later
 // `tsan_acquire(tag)`. No-ops outside ThreadSanitizer builds.
-inline void tsan_release(void* tag) {
+inline void tsan_release(const void* tag) {
 #ifdef VT_THREAD_SANITIZER
-  __tsan_release(tag);
+  __tsan_release(const_cast<void*>(tag));
 #else
   (void)tag;
 #endif
 }
 
-inline void tsan_acquire(void* tag) {
+inline void tsan_acquire(const void* tag) {
 #ifdef VT_THREAD_SANITIZER
-  __tsan_acquire(tag);
+  __tsan_acquire(const_cast<void*>(tag));
 #else
   (void)tag;
 #endif
@@ -48,22 +50,32 @@ struct AtExit {
   F f;
   ~AtExit() { f(); }
 };
+
+// A loop's chunk body as oneTBB runs it. Its own fields are the tags: a worker
+// finds them from `this` alone, before it reads anything the caller wrote.
+template <class Value, class Body>
+struct ChunkRunner {
+  const Body& body;
+  char started = 0, finished = 0;  // tags only (caller to chunks, chunks to caller)
+  void operator()(const tbb::blocked_range<Value>& chunk) const {
+    tsan_acquire(&started);
+    AtExit chunk_done{[this] { tsan_release(&finished); }};
+    body(chunk);
+  }
+};
 }  // namespace detail
 
 // body(chunk) for chunks of `range` spread over the pool; returns when every
 // chunk is done, rethrowing what a chunk threw.
 template <class Value, class Body>
 void parallel_for(const tbb::blocked_range<Value>& range, const Body& body) {
-  // Two tags, so that chunks are ordered after the caller and the caller after
-  // the chunks, but no chunk after another: a race between chunks still shows.
-  char started = 0, finished = 0;
-  tsan_release(&started);
-  detail::AtExit all_done{[&] { tsan_acquire(&finished); }};
-  tbb::parallel_for(range, [&](const tbb::blocked_range<Value>& chunk) {
-    tsan_acquire(&started);
-    detail::AtExit chunk_done{[&] { tsan_release(&finished); }};
-    body(chunk);
-  });
+  // Chunks are ordered after the caller and the caller after them, but no chunk
+  // after another: a race between chunks still shows.
+  const detail::ChunkRunner<Value, Body> run_chunk{body};
+  tsan_release(&run_chunk.started);
+  detail::AtExit all_done{[&] { tsan_acquire(&run_chunk.finished); }};
+  // By reference: the copies oneTBB makes for its tasks are then its own code.
+  tbb::parallel_for(range, std::cref(run_chunk));
 }
 
 // body(i) for every i in [first, last), spread over the pool.

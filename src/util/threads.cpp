@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <exception>
-#include <memory>
 #include <thread>
 
 #include "util/parallel.h"
@@ -21,18 +20,25 @@ tbb::task_arena& global_arena() {
 }
 
 // The hand-off from the thread that queues a job to the one that runs it, for
-// ThreadSanitizer (the arena's own is inside oneTBB, out of its sight). It needs
-// an address of its own per job, so that one job's start is not taken to follow
-// the queuing of another; other builds carry nothing.
+// ThreadSanitizer (the arena's own is inside oneTBB, out of its sight). Each
+// copy releases on its own address, so the last one, made into oneTBB's task,
+// is ordered before the job starts there; the tag is per job and the worker
+// finds it without reading what the queuing thread wrote. No-ops elsewhere.
 struct HandOff {
-#ifdef VT_THREAD_SANITIZER
-  std::shared_ptr<char> tag = std::make_shared<char>();
-  void give() const { tsan_release(tag.get()); }
-  void take() const { tsan_acquire(tag.get()); }
-#else
-  void give() const {}
-  void take() const {}
-#endif
+  HandOff() = default;
+  HandOff(const HandOff&) { tsan_release(this); }
+  HandOff& operator=(const HandOff&) = delete;
+  void take() const { tsan_acquire(this); }
+};
+
+struct QueuedJob {
+  std::function<void()> job;
+  const char* what;
+  HandOff hand_off;  // last: copied after the fields it hands over
+  void operator()() const {
+    hand_off.take();
+    run_guarded(job, what);
+  }
 };
 }  // namespace
 
@@ -64,12 +70,7 @@ bool spawn_detached(std::function<void()> body, const char* what) {
 }
 
 void pool_enqueue(std::function<void()> job, const char* what) {
-  HandOff hand_off;
-  hand_off.give();
-  global_arena().enqueue([job = std::move(job), what, hand_off] {
-    hand_off.take();
-    run_guarded(job, what);
-  });
+  global_arena().enqueue(QueuedJob{std::move(job), what, {}});
 }
 
 }  // namespace vt
