@@ -19,22 +19,30 @@ tbb::task_arena& global_arena() {
   return *arena;
 }
 
-// The hand-off from the thread that queues a job to the one that runs it, for
-// ThreadSanitizer (the arena's own is inside oneTBB, out of its sight). Each
-// copy releases on its own address, so the last one, made into oneTBB's task,
-// is ordered before the job starts there; the tag is per job and the worker
-// finds it without reading what the queuing thread wrote. No-ops elsewhere.
-struct HandOff {
-  HandOff() = default;
-  HandOff(const HandOff&) { tsan_release(this); }
-  HandOff& operator=(const HandOff&) = delete;
-  void take() const { tsan_acquire(this); }
-};
-
+// A job on the pool. ThreadSanitizer does not see oneTBB hand a job over to a
+// worker, nor build a new job's task where a finished one was (the ordering of
+// both is inside its library): they are stated here, on the job's own
+// addresses, which a thread finds without reading what another wrote. The
+// fields are no-ops outside ThreadSanitizer builds.
 struct QueuedJob {
+  // First: built before and destroyed after the other fields.
+  struct Reuse {
+    Reuse() { tsan_acquire(this); }
+    Reuse(const Reuse&) : Reuse() {}
+    Reuse& operator=(const Reuse&) = delete;
+    ~Reuse() { tsan_release(this); }
+  } reuse;
   std::function<void()> job;
   const char* what;
-  HandOff hand_off;  // last: copied after the fields it hands over
+  // Last: each copy releases once the fields it hands over are copied, so the
+  // one made into oneTBB's task is ordered before the job starts there.
+  struct HandOff {
+    HandOff() = default;
+    HandOff(const HandOff&) { tsan_release(this); }
+    HandOff& operator=(const HandOff&) = delete;
+    void take() const { tsan_acquire(this); }
+  } hand_off;
+
   void operator()() const {
     hand_off.take();
     run_guarded(job, what);
@@ -70,7 +78,7 @@ bool spawn_detached(std::function<void()> body, const char* what) {
 }
 
 void pool_enqueue(std::function<void()> job, const char* what) {
-  global_arena().enqueue(QueuedJob{std::move(job), what, {}});
+  global_arena().enqueue(QueuedJob{{}, std::move(job), what, {}});
 }
 
 }  // namespace vt
