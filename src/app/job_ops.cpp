@@ -16,6 +16,23 @@ std::vector<PhotoEntry> batch_targets(const AppState& app, BatchScope scope) {
   return batch_targets(source, scope);
 }
 
+size_t batch_target_count(const AppState& app, BatchScope scope) {
+  switch (scope) {
+    case BatchScope::Current:
+      return current_photo(app) ? 1 : 0;
+    case BatchScope::Displayed:
+      return app.visible.size();
+    default: {
+      size_t n = 0;
+      for (const std::string& path : app.files) {
+        const auto it = app.metas.find(path);
+        if (it != app.metas.end() && it->second.tagged) ++n;
+      }
+      return n;
+    }
+  }
+}
+
 RenamePlan plan_rename(AppState& app, const std::vector<PhotoEntry>& targets) {
   const RenameInputs in{app.rename_template, app.rename_seq_start, app.exif};
   return plan_rename(system_file_ops(), in, targets, app.rename_memo);

@@ -16,6 +16,9 @@ struct AppState;
 // The photos of a scope with copies of their records (current-photo rule,
 // displayed order, or the folder's tagged photos in path order).
 std::vector<PhotoEntry> batch_targets(const AppState& app, BatchScope scope);
+// How many photos batch_targets gives, without copying their records (the
+// windows and the IPTC section show it every frame).
+size_t batch_target_count(const AppState& app, BatchScope scope);
 
 // The plan under AppState.rename_template and AppState.rename_seq_start,
 // memoised in AppState.rename_memo while its inputs are unchanged.

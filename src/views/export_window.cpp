@@ -62,9 +62,9 @@ void export_window(AppState& app) {
   ImGui::PopID();
   vspace(8.0f);
   if (idle) {
-    std::vector<PhotoEntry> targets = batch_targets(app, app.export_scope);
-    const StartButton start = export_start_button(app, targets.size());
-    if (start_button(start.text, "###export_start", start.enabled)) start_export(app, std::move(targets));
+    const StartButton start = export_start_button(app, batch_target_count(app, app.export_scope));
+    if (start_button(start.text, "###export_start", start.enabled))
+      start_export(app, batch_targets(app, app.export_scope));
   }
   job_progress(app);
 }

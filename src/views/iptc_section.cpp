@@ -58,7 +58,7 @@ void clear_form(AppState& app) {
 
 void iptc_apply_row(AppState& app) {
   ImGui::Indent(kIndent);
-  const size_t n = batch_targets(app, app.iptc_scope).size();
+  const size_t n = batch_target_count(app, app.iptc_scope);
   const bool enabled = iptc_apply_enabled(iptc_from_form(app), n);
   const std::string text = "Appliquer à " + std::to_string(n) + " photo(s)###iptc_apply";
   ImGui::BeginDisabled(!enabled);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/job_ops.h"
 
 namespace vt {
 
@@ -29,14 +30,7 @@ bool scope_selector(BatchScope& scope, size_t displayed_count, size_t tagged_cou
   return changed;
 }
 
-size_t tagged_count(const AppState& app) {
-  size_t n = 0;
-  for (const std::string& path : app.files) {
-    auto it = app.metas.find(path);
-    if (it != app.metas.end() && it->second.tagged) ++n;
-  }
-  return n;
-}
+size_t tagged_count(const AppState& app) { return batch_target_count(app, BatchScope::Tagged); }
 
 bool scope_selector(const AppState& app, BatchScope& scope) {
   return scope_selector(scope, app.visible.size(), tagged_count(app));

@@ -38,9 +38,9 @@ void transfer_window(AppState& app) {
   ImGui::PopID();
   vspace(8.0f);
   if (idle) {
-    std::vector<PhotoEntry> targets = batch_targets(app, app.transfer_scope);
-    const StartButton start = transfer_start_button(app, targets.size());
-    if (start_button(start.text, "###transfer_start", start.enabled)) start_transfer(app, std::move(targets));
+    const StartButton start = transfer_start_button(app, batch_target_count(app, app.transfer_scope));
+    if (start_button(start.text, "###transfer_start", start.enabled))
+      start_transfer(app, batch_targets(app, app.transfer_scope));
   }
   job_progress(app);
 }

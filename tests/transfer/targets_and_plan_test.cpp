@@ -20,8 +20,15 @@ std::vector<std::string> paths_of(const std::vector<PhotoEntry>& t) {
   return out;
 }
 
+// The count the windows show every frame is the length of the list a start takes.
+void expect_counts_match(const AppState& app) {
+  for (BatchScope s : {BatchScope::Current, BatchScope::Displayed, BatchScope::Tagged})
+    EXPECT_EQ(batch_target_count(app, s), batch_targets(app, s).size()) << int(s);
+}
+
 TEST(BatchTargets, EachScopeWithCopiesOfTheRecords) {
   AppState app;
+  expect_counts_match(app);
   EXPECT_TRUE(batch_targets(app, BatchScope::Current).empty());
   EXPECT_TRUE(batch_targets(app, BatchScope::Tagged).empty());
   app.files = {"/f/a.jpg", "/f/b.jpg", "/f/c.jpg", "/f/d.jpg"};
@@ -30,6 +37,7 @@ TEST(BatchTargets, EachScopeWithCopiesOfTheRecords) {
   app.metas["/f/c.jpg"].stars = 5;
   app.metas["/f/d.jpg"].tagged = true;  // hidden by the filters, still a target
   app.metas["/f/b.jpg"].tagged = true;
+  expect_counts_match(app);
   EXPECT_EQ(paths_of(batch_targets(app, BatchScope::Displayed)), app.visible);
   EXPECT_EQ(paths_of(batch_targets(app, BatchScope::Tagged)), (std::vector<std::string>{"/f/b.jpg", "/f/d.jpg"}));
   EXPECT_EQ(paths_of(batch_targets(app, BatchScope(7))), (std::vector<std::string>{"/f/b.jpg", "/f/d.jpg"}));
@@ -45,6 +53,7 @@ TEST(BatchTargets, EachScopeWithCopiesOfTheRecords) {
   app.compare_list = {"/f/d.jpg", "/f/b.jpg"};
   app.compare_selected = 1;
   EXPECT_EQ(paths_of(batch_targets(app, BatchScope::Current)), std::vector<std::string>{"/f/b.jpg"});
+  expect_counts_match(app);
 }
 
 // Existence as a file system that ignores letter case answers it.
