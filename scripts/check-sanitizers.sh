@@ -137,7 +137,7 @@ for mode in "${modes[@]}"; do
           "report(s) count; in full: $logs/counted.txt" >&2
         status=1
       else
-        echo "ThreadSanitizer: clean ($all report(s), all between oneTBB's own threads)"
+        echo "ThreadSanitizer: clean ($all report(s), all within oneTBB: its own threads or its own code)"
       fi
       ;;
     *)
