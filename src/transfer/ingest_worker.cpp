@@ -84,21 +84,15 @@ RunningJob start(std::vector<std::string> sources, std::string dest_root, std::s
                  std::string name_template, std::optional<std::string> backup_root, uint32_t seq_start,
                  FileOps& ops) {
   const size_t total = sources.size();
-  auto shared = std::make_shared<IngestJob>();
+  IngestJob job;
   std::stable_sort(sources.begin(), sources.end(), path_less);
-  shared->sources = std::move(sources);
-  shared->dest_root = std::move(dest_root);
-  shared->subfolder_template = std::string(trim_white_space(subfolder_template));
-  shared->name_template = std::string(trim_white_space(name_template));
-  shared->backup_root = std::move(backup_root);
-  shared->seq_start = seq_start;
-  return launch_job(TransferMode::Ingest, total,
-                    [shared, &ops](const Sender<JobProgress>& tx, const CancelFlag& cancel) {
-                      IngestJob job = std::move(*shared);
-                      job.progress_tx = tx;
-                      job.cancel = cancel;
-                      ingest_worker(ops, std::move(job));
-                    });
+  job.sources = std::move(sources);
+  job.dest_root = std::move(dest_root);
+  job.subfolder_template = std::string(trim_white_space(subfolder_template));
+  job.name_template = std::string(trim_white_space(name_template));
+  job.backup_root = std::move(backup_root);
+  job.seq_start = seq_start;
+  return launch_worker(TransferMode::Ingest, total, std::move(job), ops, ingest_worker);
 }
 
 }  // namespace ingest

@@ -19,6 +19,19 @@ RunningJob launch_job(TransferMode kind, size_t total, JobBody body, const Spawn
 // The same with the program's detached threads.
 RunningJob launch_job(TransferMode kind, size_t total, JobBody body);
 
+// Runs `worker(ops, job)` on the job's thread with its channel and cancel
+// flag filled in. The job waits in a shared holder, since the body is copyable.
+template <class Job, class Ops, class Worker>
+RunningJob launch_worker(TransferMode kind, size_t total, Job job, Ops& ops, Worker worker) {
+  auto shared = std::make_shared<Job>(std::move(job));
+  return launch_job(kind, total, [shared, &ops, worker](const Sender<JobProgress>& tx, const CancelFlag& cancel) {
+    Job j = std::move(*shared);
+    j.progress_tx = tx;
+    j.cancel = cancel;
+    worker(ops, std::move(j));
+  });
+}
+
 // The file name of a job's item when it is UTF-8 text, else empty.
 std::string text_file_name(const std::string& path);
 

@@ -105,19 +105,14 @@ namespace transfer {
 RunningJob start(TransferMode mode, std::vector<PhotoEntry> items, std::string dest_dir, bool include_xmp,
                  uint32_t max_long_edge, uint8_t jpeg_quality, FileOps& ops) {
   const size_t total = items.size();
-  auto shared = std::make_shared<TransferJob>();
-  shared->items = std::move(items);
-  shared->dest_dir = std::move(dest_dir);
-  shared->max_long_edge = max_long_edge;
-  shared->jpeg_quality = jpeg_quality;
-  shared->include_xmp = include_xmp;
-  shared->mode = mode;
-  return launch_job(mode, total, [shared, &ops](const Sender<JobProgress>& tx, const CancelFlag& cancel) {
-    TransferJob job = std::move(*shared);
-    job.progress_tx = tx;
-    job.cancel = cancel;
-    transfer_worker(ops, std::move(job));
-  });
+  TransferJob job;
+  job.items = std::move(items);
+  job.dest_dir = std::move(dest_dir);
+  job.max_long_edge = max_long_edge;
+  job.jpeg_quality = jpeg_quality;
+  job.include_xmp = include_xmp;
+  job.mode = mode;
+  return launch_worker(mode, total, std::move(job), ops, transfer_worker);
 }
 
 }  // namespace transfer
