@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -142,6 +143,9 @@ int main(int argc, char** argv) {
     if (::pclose(p) != 0) std::fprintf(stderr, "window_run.sh failed\n");
   }
 
+  // The intake takes at most 32 thumbnails a frame, and frames come at most 60
+  // times a second: no window can take a folder in faster than this.
+  line("intake_floor", std::ceil(double(photos) / 32.0) / 60.0, "s");
   for (const char* run : {"cold", "warm"}) {
     const FrameRun f = read_frames(out + "/frames_" + run + ".log", photos);
     const double alone = std::string(run) == "cold" ? alone_cold : alone_warm;

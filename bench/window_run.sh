@@ -20,14 +20,19 @@ wait_frames() {
   done
 }
 
+# The top bar's folder button, found once with the text dump: the measured
+# runs go without it, since writing it costs the GUI thread every frame.
+vt_start
+vt_wait_text '^Grille$'
+GX=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
+vt_stop
+
 # open_folder RUN DIR COUNT: starts the program, opens DIR, waits for every thumbnail.
 open_folder() {
   LOG="$OUT/frames_$1.log"
-  vt_start VT_PICK_FOLDER="$2" VANTELLE_FRAME_LOG="$LOG"
-  vt_wait_text '^Grille$'
-  local gx
-  gx=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
-  xdotool mousemove $((gx - 133)) 22 click 1
+  rm -f "$LOG"
+  VT_READY_FILE=$LOG vt_start VANTELLE_TEXT_DUMP= VT_PICK_FOLDER="$2" VANTELLE_FRAME_LOG="$LOG"
+  xdotool mousemove $((GX - 133)) 22 click 1
   wait_frames "\$4 == $3" 60 && wait_frames "\$4 == $3 && \$5 == 0" 300
 }
 

@@ -109,6 +109,11 @@ int main() {
   // the allocator raises this threshold after the first large free and keeps
   // later buffers in heaps that seldom shrink.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  // Below that size, thumbnails made by the workers are freed on the GUI thread
+  // by the hundred while a folder loads: trimming a heap at each of those frees
+  // (and faulting its pages in again for the next) costs that thread more than
+  // anything else it does then. Free space at a heap's top is kept up to 16 MiB.
+  mallopt(M_TRIM_THRESHOLD, 16 << 20);
   install_crash_log(crash_log_path());
   // Our hook always captures backtraces; the variable tells anything else
   // running in this process to do so too. Set before any thread exists.
@@ -145,6 +150,15 @@ int main() {
   if (!ImGui_ImplGlfw_InitForOpenGL(window, true) || !ImGui_ImplOpenGL3_Init("#version 330"))
     return fail("the OpenGL context cannot be used");
   set_texture_backend(&gl_texture_backend());
+  // A hidden window lends the blank maker a context sharing the window's objects.
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  GLFWwindow* maker_window = glfwCreateWindow(16, 16, "vantelle-gl", nullptr, window);
+  if (maker_window)
+    start_gl_blank_maker({[maker_window] {
+                            glfwMakeContextCurrent(maker_window);
+                            return glfwGetCurrentContext() == maker_window;
+                          },
+                          [] { glfwMakeContextCurrent(nullptr); }});
 
   std::unique_ptr<AppState> app = app_creator();
 
@@ -193,6 +207,8 @@ int main() {
   on_exit(*app);
   app.reset();  // its textures go while the context still exists
   flush_texture_deletes();
+  stop_gl_blank_maker();
+  if (maker_window) glfwDestroyWindow(maker_window);
   glfwDestroyWindow(window);
   std::fflush(nullptr);
   // Detached workers may still run: skip static destructors they could race.

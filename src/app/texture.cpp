@@ -1,5 +1,6 @@
 #include "app/texture.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -30,8 +31,51 @@ struct Pool {
   size_t objects = 0;                               // in use, released and free
   size_t free_count = 0;
   uint64_t flushes = 0;
+  std::map<Size, size_t> demand;   // pooled uploads during this frame
+  std::map<Size, size_t> ordered;  // blanks ordered and not yet taken in
+  size_t ordered_count = 0;
 };
 Pool g_pool;
+
+// Blanks made since the last look become free objects, within the limit.
+void take_in_blanks() {
+  Pool& p = g_pool;
+  if (p.ordered_count == 0) return;
+  std::vector<BlankTexture> made;
+  g_backend->take_blanks(made);
+  for (const BlankTexture& b : made) {
+    const Size size{b.width, b.height};
+    if (auto it = p.ordered.find(size); it != p.ordered.end()) {
+      --p.ordered_count;
+      if (--it->second == 0) p.ordered.erase(it);
+    }
+    if (b.id == 0) continue;  // could not be made
+    if (p.objects >= kTexturePoolLimit) {
+      g_backend->destroy(b.id);
+      continue;
+    }
+    p.free[size].push_back({b.id, p.flushes});
+    ++p.objects;
+    ++p.free_count;
+  }
+}
+
+void order_blanks() {
+  Pool& p = g_pool;
+  for (const auto& [size, demand] : p.demand) {
+    const auto free_it = p.free.find(size);
+    const size_t have = (free_it == p.free.end() ? 0 : free_it->second.size()) + p.ordered[size];
+    const size_t used = p.objects + p.ordered_count;
+    const size_t room = kTexturePoolLimit > used ? kTexturePoolLimit - used : 0;
+    const size_t count = std::min(2 * demand > have ? 2 * demand - have : 0, room);
+    if (count > 0 && g_backend->order_blanks(size.first, size.second, count)) {
+      p.ordered[size] += count;
+      p.ordered_count += count;
+    }
+  }
+  std::erase_if(p.ordered, [](const auto& e) { return e.second == 0; });
+  p.demand.clear();
+}
 
 void return_to_pool() {
   Pool& p = g_pool;
@@ -82,7 +126,11 @@ Texture::~Texture() {
   --g_live;
 }
 
-void set_texture_backend(TextureBackend* backend) { g_backend = backend ? backend : &g_fake; }
+void set_texture_backend(TextureBackend* backend) {
+  g_backend = backend ? backend : &g_fake;
+  g_pool.ordered.clear();  // a new backend delivers nothing of the old one's orders
+  g_pool.ordered_count = 0;
+}
 
 TextureHandle upload_texture(const ColorImage& image, const std::string& name) {
   return make_handle(g_backend->create(image), image, name, false);
@@ -90,7 +138,10 @@ TextureHandle upload_texture(const ColorImage& image, const std::string& name) {
 
 TextureHandle upload_pooled_texture(const ColorImage& image, const std::string& name) {
   Pool& p = g_pool;
-  if (auto it = p.free.find({image.width, image.height}); it != p.free.end()) {
+  const Size size{image.width, image.height};
+  ++p.demand[size];
+  if (!p.free.count(size)) take_in_blanks();
+  if (auto it = p.free.find(size); it != p.free.end()) {
     const uint32_t id = it->second.back().id;
     it->second.pop_back();
     if (it->second.empty()) p.free.erase(it);
@@ -108,6 +159,8 @@ void flush_texture_deletes() {
   g_deferred.clear();
   ++g_pool.flushes;
   return_to_pool();
+  take_in_blanks();
+  order_blanks();
   trim_idle_pool();
 }
 

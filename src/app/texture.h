@@ -6,10 +6,14 @@
 // Thumbnails come and go by the thousand while a folder loads and scrolls, so
 // they use pooled textures: objects of one size are kept when released and
 // filled again with a sub-image upload, and the steady state allocates nothing.
+// While a folder loads, the pool orders blank objects ahead from a backend
+// that can make them off the GUI thread (under software GL, making an object's
+// storage costs more than filling it).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "imaging/color_image.h"
 
@@ -25,12 +29,26 @@ struct Texture {
 };
 using TextureHandle = std::shared_ptr<Texture>;
 
+struct BlankTexture {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t id = 0;
+};
+
 struct TextureBackend {
   virtual ~TextureBackend() = default;
   virtual uint32_t create(const ColorImage& image) = 0;  // returns a texture id, 0 on failure
   // Replaces every pixel of texture `id`, whose size is the image's.
   virtual void update(uint32_t id, const ColorImage& image) = 0;
   virtual void destroy(uint32_t id) = 0;
+  // Orders `count` blank objects of one size, made in the background; false
+  // when this backend cannot make them.
+  virtual bool order_blanks(uint32_t width, uint32_t height, size_t count) {
+    (void)width, (void)height, (void)count;
+    return false;
+  }
+  // Appends the blanks made since the last call; each is owned by the caller.
+  virtual void take_blanks(std::vector<BlankTexture>& out) { (void)out; }
 };
 
 // Pooled objects (in use and free) beyond which a released one is deleted,
@@ -43,10 +61,12 @@ inline constexpr uint64_t kTexturePoolIdleFrames = 600;
 void set_texture_backend(TextureBackend* backend);
 TextureHandle upload_texture(const ColorImage& image, const std::string& name);
 // A texture from the pool of the image's size: a free object when there is
-// one, else a new object.
+// one (a blank made ahead counts), else a new object.
 TextureHandle upload_pooled_texture(const ColorImage& image, const std::string& name);
-// After rendering: deletes the textures released during the frame and makes
-// the released pooled objects free for the next frame's uploads.
+// After rendering: deletes the textures released during the frame, makes the
+// released pooled objects free for the next frame's uploads, and orders blanks
+// for the sizes this frame asked for: twice its demand, less what is free or
+// already ordered, within the pool's limit.
 void flush_texture_deletes();
 // Number of live textures (for budgets and tests).
 size_t live_texture_count();

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "imaging/thumb_cache.h"
+#include "platform/thread_priority.h"
 #include "util/threads.h"
 
 namespace vt {
@@ -56,7 +57,11 @@ size_t start_decode_workers(const std::shared_ptr<WorkQueue>& queue, const Sende
                             ThumbnailLoader load) {
   size_t started = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (spawn_detached([queue, tx, load] { decode_worker(queue, tx, load); }, "decode_worker")) ++started;
+    auto body = [queue, tx, load] {
+      lower_thread_priority();
+      decode_worker(queue, tx, load);
+    };
+    if (spawn_detached(body, "decode_worker")) ++started;
   }
   return started;
 }

@@ -1,6 +1,11 @@
 // The decode workers' queue order and the workers' life.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <set>
@@ -203,6 +208,24 @@ TEST(DecodeWorkers, ErrorsAndPanicsAreValues) {
   EXPECT_EQ(got[0].error, "panic during decode");
   EXPECT_EQ(got[1].error, "no embedded JPEG preview found");
   EXPECT_TRUE(got[2].ok());
+  q->shutdown();
+}
+
+// Thumbnails in bulk yield the processor to the window: the workers run ten
+// nice levels below the thread that started them (at most 19).
+TEST(DecodeWorkers, RunBelowTheWindowsPriority) {
+  const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  auto q = std::make_shared<WorkQueue>();
+  auto [tx, rx] = channel<DecodeResult>();
+  auto seen = std::make_shared<std::atomic<int>>(-100);
+  start_decode_workers(q, tx, 1, [seen](const std::string& p) {
+    *seen = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    return tiny(p);
+  });
+  q->refill(photos({0}));
+  ASSERT_EQ(receive(rx, 1).size(), 1u);
+  EXPECT_EQ(seen->load(), std::min(own + 10, 19));
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))), own);
   q->shutdown();
 }
 

@@ -129,10 +129,11 @@ vt_start() {
     echo "the window did not appear" >&2
     exit 1
   fi
-  # The first frames are drawn once the dump exists.
-  local i
+  # The first frames are drawn once the dump exists (or $VT_READY_FILE, for a
+  # run started without the dump).
+  local i ready=${VT_READY_FILE:-$VT_DUMP}
   for i in $(seq 1 100); do
-    [ -s "$VT_DUMP" ] && break
+    [ -s "$ready" ] && break
     sleep 0.1
   done
   sleep 0.2

@@ -37,10 +37,44 @@ struct Recorder final : TextureBackend {
   }
 };
 
+// Also makes blanks: orders are kept until the test delivers them.
+struct BlankRecorder final : TextureBackend {
+  Recorder gpu;
+  std::vector<BlankTexture> orders;  // one entry per object ordered
+  std::vector<BlankTexture> made;    // delivered, not yet taken
+  uint32_t create(const ColorImage& i) override { return gpu.create(i); }
+  void update(uint32_t id, const ColorImage& i) override { gpu.update(id, i); }
+  void destroy(uint32_t id) override { gpu.destroy(id); }
+  bool order_blanks(uint32_t w, uint32_t h, size_t count) override {
+    for (size_t i = 0; i < count; ++i) orders.push_back({w, h, 0});
+    return true;
+  }
+  void take_blanks(std::vector<BlankTexture>& out) override {
+    out.insert(out.end(), made.begin(), made.end());
+    made.clear();
+  }
+  // Makes the `n` oldest orders; `fail` answers them with id 0.
+  std::set<uint32_t> deliver(size_t n, bool fail = false) {
+    std::set<uint32_t> ids;
+    for (size_t i = 0; i < n && !orders.empty(); ++i) {
+      BlankTexture b = orders.front();
+      orders.erase(orders.begin());
+      if (!fail) {
+        b.id = gpu.next++;
+        gpu.alive.insert(b.id);
+        ids.insert(b.id);
+      }
+      made.push_back(b);
+    }
+    return ids;
+  }
+};
+
 ColorImage image(uint32_t w, uint32_t h) { return ColorImage{w, h, std::vector<uint8_t>(size_t(w) * h * 4, 90)}; }
 
-struct Pool : ::testing::Test {
-  Recorder gpu;
+template <class Backend>
+struct PoolOn : ::testing::Test {
+  Backend gpu;
   void SetUp() override {
     // Objects other tests left in the pool belong to the fake: let them age out first.
     set_texture_backend(nullptr);
@@ -53,6 +87,8 @@ struct Pool : ::testing::Test {
     set_texture_backend(nullptr);
   }
 };
+using Pool = PoolOn<Recorder>;
+using BlankPool = PoolOn<BlankRecorder>;
 
 TEST_F(Pool, ReleasedObjectsAreFilledAgainAfterTheFrameOnly) {
   std::vector<TextureHandle> frame;
@@ -136,6 +172,65 @@ TEST_F(Pool, ScrollingAFolderAllocatesNothingOnceTheResidentSetExists) {
   EXPECT_LE(creates_at_warm, kThumbTextureBudget + 32);
   EXPECT_EQ(gpu.creates, creates_at_warm);
   EXPECT_TRUE(gpu.destroyed.empty());
+}
+
+// A frame's demand is ordered twice over, less what is free or on order; the
+// next frame fills the blanks instead of making objects.
+TEST_F(BlankPool, BlanksOrderedForOneFrameServeTheNext) {
+  std::vector<TextureHandle> shown;
+  for (int i = 0; i < 32; ++i) shown.push_back(upload_pooled_texture(image(384, 256), "a"));
+  EXPECT_TRUE(gpu.orders.empty());  // ordered after the frame, not during it
+  flush_texture_deletes();
+  ASSERT_EQ(gpu.orders.size(), 64u);
+  EXPECT_EQ(gpu.orders.front().width, 384u);
+  EXPECT_EQ(gpu.orders.front().height, 256u);
+  const std::set<uint32_t> blanks = gpu.deliver(64);
+  for (int i = 0; i < 32; ++i) {
+    shown.push_back(upload_pooled_texture(image(384, 256), "b"));
+    EXPECT_TRUE(blanks.count(shown.back()->id));
+  }
+  EXPECT_EQ(gpu.gpu.creates, 32u);
+  EXPECT_EQ(gpu.gpu.updates, 32u);
+  flush_texture_deletes();
+  EXPECT_EQ(gpu.orders.size(), 32u);  // twice 32, less the 32 blanks still free
+  for (int i = 0; i < 40; ++i) shown.push_back(upload_pooled_texture(image(384, 256), "c"));
+  EXPECT_EQ(gpu.gpu.creates, 40u);  // 32 blanks, then 8 made on the spot
+  flush_texture_deletes();
+  EXPECT_EQ(gpu.orders.size(), 80u);
+  // A size nobody asks for is never ordered; blanks nobody takes age out.
+  gpu.deliver(80);
+  shown.clear();
+  for (uint64_t i = 0; i <= kTexturePoolIdleFrames; ++i) flush_texture_deletes();
+  EXPECT_EQ(gpu.orders.size(), 0u);
+  EXPECT_EQ(free_pooled_texture_count(), 0u);
+  EXPECT_TRUE(gpu.gpu.alive.empty());
+}
+
+TEST_F(BlankPool, ABlankMadeDuringTheFrameIsTakenOnAMiss) {
+  const TextureHandle shown = upload_pooled_texture(image(384, 256), "a");
+  flush_texture_deletes();
+  const std::set<uint32_t> blanks = gpu.deliver(1);
+  const TextureHandle t = upload_pooled_texture(image(384, 256), "b");
+  EXPECT_TRUE(blanks.count(t->id));
+  EXPECT_EQ(gpu.gpu.creates, 1u);
+}
+
+TEST_F(BlankPool, OrdersStayWithinThePoolLimitAndFailedBlanksHoldNoRoom) {
+  std::vector<TextureHandle> shown;
+  for (size_t i = 0; i + 10 < kTexturePoolLimit; ++i) shown.push_back(upload_pooled_texture(image(8, 8), "a"));
+  flush_texture_deletes();
+  EXPECT_EQ(gpu.orders.size(), 10u);  // the room left
+  gpu.deliver(10, /*fail=*/true);     // e.g. out of memory: answered without an object
+  for (int i = 0; i < 5; ++i) shown.push_back(upload_pooled_texture(image(8, 8), "b"));
+  EXPECT_EQ(gpu.gpu.creates, kTexturePoolLimit - 5);
+  flush_texture_deletes();
+  EXPECT_EQ(gpu.orders.size(), 5u);  // twice 5, within the 5 objects still allowed
+  gpu.deliver(5);
+  shown.push_back(upload_pooled_texture(image(8, 8), "c"));
+  flush_texture_deletes();
+  EXPECT_EQ(gpu.gpu.creates, kTexturePoolLimit - 5);
+  EXPECT_EQ(free_pooled_texture_count(), 4u);
+  EXPECT_TRUE(gpu.orders.empty());  // the pool is full
 }
 
 }  // namespace
