@@ -65,6 +65,7 @@ struct AppState {
   std::optional<std::string> folder;
   std::vector<std::string> files;
   std::vector<std::string> visible;
+  uint64_t visible_version = 0;  // counts the refreshes of `visible`
   std::optional<size_t> current;
   std::string search_text;
   FilterSettings filters;

@@ -30,6 +30,7 @@ void refresh_visible(AppState& app) {
   }
   sort_displayed(shown, app.sort_by_rating, app.metas);
   app.visible = std::move(shown);
+  ++app.visible_version;
 
   app.current.reset();
   if (remembered) {

@@ -27,7 +27,6 @@ void take_thumbnail_results(AppState& app) {
     batch.push_back(std::move(m));
   if (batch.empty()) return;  // the stored count stays as it is
   take_thumbnails(app, batch);
-  app.thumbs_missing = count_missing_thumbs(app);
 }
 
 // Full-size develop textures kept besides the one of the photo the loupe shows.

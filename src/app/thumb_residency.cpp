@@ -35,6 +35,22 @@ std::unordered_set<std::string_view> keep_set(const AppState& app) {
   return keep;
 }
 
+// Makes the index of displayed paths again when the list is another one; true
+// when it did.
+bool index_displayed(AppState& app) {
+  DisplayedIndex& d = app.thumb_residency.displayed;
+  if (d.valid && d.version == app.visible_version && d.data == app.visible.data() && d.size == app.visible.size())
+    return false;
+  d.paths.clear();
+  d.paths.reserve(app.visible.size());
+  for (const std::string& p : app.visible) d.paths.insert(p);
+  d.valid = true;
+  d.version = app.visible_version;
+  d.data = app.visible.data();
+  d.size = app.visible.size();
+  return true;
+}
+
 }  // namespace
 
 bool thumb_missing(const AppState& app, const std::string& path) {
@@ -56,16 +72,20 @@ void sync_thumb_residency(AppState& app) {
   r.queue = app.work_queue;
   r.done.clear();
   r.requeued.clear();
+  r.displayed.valid = false;  // what is missing changed: count it again
 }
 
 void take_thumbnails(AppState& app, std::vector<DecodeResult>& batch) {
   sync_thumb_residency(app);
   ThumbResidency& r = app.thumb_residency;
+  if (index_displayed(app)) app.thumbs_missing = count_missing_thumbs(app);
+  size_t arrived = 0;  // displayed photos no longer missing
   std::optional<std::unordered_set<std::string_view>> keep;  // built at most once
   // In a folder larger than the budget, what lies far from view would be
   // evicted as soon as the budget fills: it is not uploaded in the first place.
   const bool crowded = app.visible.size() > kThumbTextureBudget;
   for (DecodeResult& m : batch) {
+    if (thumb_missing(app, m.path) && r.displayed.paths.count(m.path)) ++arrived;
     r.requeued.erase(m.path);
     if (!m.ok()) {
       app.thumb_errors[m.path] = std::move(m.error);
@@ -84,6 +104,7 @@ void take_thumbnails(AppState& app, std::vector<DecodeResult>& batch) {
       app.thumb_textures.emplace(m.path, std::move(tex));
     }
   }
+  app.thumbs_missing = sat_sub(app.thumbs_missing, arrived);
   evict_far_thumbnails(app);
 }
 

@@ -29,9 +29,21 @@ inline constexpr size_t kRequeueMargin = 24;
 // Frames before an evicted thumbnail that was queued again may be queued anew.
 inline constexpr uint64_t kRequeueFrames = 120;
 
+// The displayed paths, so that the intake can keep the count of missing
+// thumbnails from the results alone; made again when the displayed list is
+// another one (another refresh, or the list replaced or resized).
+struct DisplayedIndex {
+  bool valid = false;
+  uint64_t version = 0;
+  const std::string* data = nullptr;
+  size_t size = 0;
+  std::unordered_set<std::string_view> paths;
+};
+
 struct ThumbResidency {
   std::shared_ptr<WorkQueue> queue;  // the folder queue `done` belongs to
   std::unordered_set<std::string> done;
+  DisplayedIndex displayed;
   std::unordered_map<std::string, uint64_t> requeued;  // path → frame of the re-queue
   size_t window_start = 0, window_end = 0;              // the grid's last window
   uint64_t frame = 0;
@@ -48,7 +60,9 @@ size_t count_missing_thumbs(const AppState& app);
 void sync_thumb_residency(AppState& app);
 // Stores a frame's thumbnail results: each texture (unless the photo is far
 // from view and either the budget is full or the displayed list is larger
-// than the budget) or error text; then evicts far textures.
+// than the budget) or error text; then evicts far textures. Keeps
+// `AppState.thumbs_missing`: counted afresh when the displayed list changed
+// since the last batch, else lowered by the displayed photos that arrived.
 void take_thumbnails(AppState& app, std::vector<DecodeResult>& batch);
 // Drops the textures far from view once the budget is exceeded.
 void evict_far_thumbnails(AppState& app);

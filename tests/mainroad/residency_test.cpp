@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "app/catalog_ops.h"
 #include "app/frame_steps.h"
 #include "app/thumb_residency.h"
@@ -87,6 +89,52 @@ TEST(ResidencyUploads, FarThumbnailsWaitOnlyInFoldersLargerThanTheBudget) {
     EXPECT_EQ(app.thumb_textures.size(), c.resident) << c.photos;
     EXPECT_TRUE(app.thumb_textures.count(photo(c.resident - 1))) << c.photos;
     EXPECT_EQ(app.thumbs_missing, 0u) << c.photos;
+  }
+}
+
+// The intake keeps the count of missing thumbnails from its results alone:
+// after every frame it equals a full count, whatever mix arrives (errors,
+// photos no longer displayed, one photo twice, thumbnails that already came)
+// and however the displayed list changed between two frames.
+TEST(MissingCount, EqualsAFullCountAfterEveryFrame) {
+  constexpr size_t kPhotos = 300;
+  AppState app;
+  auto [tx, rx] = channel<DecodeResult>();
+  app.thumbs_rx = std::move(rx);
+  app.work_queue = std::make_shared<WorkQueue>();
+  show_photos(app, kPhotos);
+  refresh_visible(app);
+  std::mt19937 rng(7);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  for (int frame = 0; frame < 400; ++frame) {
+    switch (pick(12)) {
+      case 0: {  // a filter: a random part of the folder displayed
+        const size_t from = pick(kPhotos), to = from + pick(kPhotos - from) + 1;
+        app.files.clear();
+        for (size_t i = from; i < to; ++i) app.files.push_back(photo(i));
+        refresh_visible(app);
+        break;
+      }
+      case 1:  // the list replaced without a refresh, as the views' tests do
+        app.visible.assign(app.visible.begin(), app.visible.begin() + pick(app.visible.size() + 1));
+        break;
+      case 2:  // the folder opened again: nothing has arrived for the new queue
+        app.work_queue = std::make_shared<WorkQueue>();
+        app.thumb_textures.clear();
+        app.thumb_errors.clear();
+        break;
+    }
+    const size_t results = 1 + pick(40);  // more than a frame takes, at times
+    for (size_t i = 0; i < results; ++i) {
+      const std::string path = photo(pick(kPhotos));
+      if (pick(6) == 0) {
+        tx.send(DecodeResult{path, nullptr, "fichier illisible", nullptr});
+      } else {
+        tx.send(DecodeResult{path, tiny_image(), {}, nullptr});
+      }
+    }
+    take_in_results(app);
+    ASSERT_EQ(app.thumbs_missing, count_missing_thumbs(app)) << "frame " << frame;
   }
 }
 
