@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -39,22 +38,19 @@ struct BlankOrder {
   size_t count = 0;
 };
 
+// The thread owns the other ends of both channels: `made` reports closed once
+// the thread has ended, after releasing its context.
 struct BlankMaker {
   Sender<BlankOrder> orders;
   Receiver<BlankTexture> made;
-  Receiver<bool> stopped;  // the thread's last message, once its context is released
-  std::shared_ptr<std::atomic<bool>> alive;
 };
 std::optional<BlankMaker> g_maker;
 
 // Every object ordered is answered, with id 0 when it could not be made, so
-// the pool never waits for an order that will not come.
-void run_blank_maker(const GlContextHooks& hooks, Receiver<BlankOrder>& orders, const Sender<BlankTexture>& made,
-                     std::atomic<bool>& alive) {
-  if (!hooks.bind()) {
-    alive = false;
-    return;
-  }
+// the pool never waits for an order that will not come. Without its context
+// the thread ends at once, and orders sent to it fail from then on.
+void run_blank_maker(const GlContextHooks& hooks, Receiver<BlankOrder>& orders, const Sender<BlankTexture>& made) {
+  if (!hooks.bind()) return;
   while (std::optional<BlankOrder> o = orders.recv()) {
     for (size_t i = 0; i < o->count; ++i) {
       const GLuint id = make_object(o->width, o->height, nullptr);
@@ -93,8 +89,7 @@ struct GlBackend final : TextureBackend {
     glDeleteTextures(1, &gid);
   }
   bool order_blanks(uint32_t width, uint32_t height, size_t count) override {
-    if (!g_maker || !*g_maker->alive) return false;
-    return g_maker->orders.send({width, height, count});
+    return g_maker && g_maker->orders.send({width, height, count});
   }
   void take_blanks(std::vector<BlankTexture>& out) override {
     if (!g_maker) return;
@@ -113,33 +108,26 @@ TextureBackend& gl_texture_backend() {
 void start_gl_blank_maker(GlContextHooks hooks) {
   auto [order_tx, order_rx] = channel<BlankOrder>();
   auto [made_tx, made_rx] = channel<BlankTexture>();
-  auto [stopped_tx, stopped_rx] = channel<bool>();
   struct Thread {
     GlContextHooks hooks;
     Receiver<BlankOrder> orders;
     Sender<BlankTexture> made;
-    Sender<bool> stopped;
-    std::shared_ptr<std::atomic<bool>> alive;
   };
-  auto alive = std::make_shared<std::atomic<bool>>(true);
-  auto t = std::make_shared<Thread>(
-      Thread{std::move(hooks), std::move(order_rx), std::move(made_tx), std::move(stopped_tx), alive});
-  const bool started = spawn_detached(
-      [t] {
-        run_blank_maker(t->hooks, t->orders, t->made, *t->alive);
-        t->stopped.send(true);
-      },
-      "texture blank maker");
-  if (started) g_maker = BlankMaker{std::move(order_tx), std::move(made_rx), std::move(stopped_rx), alive};
+  auto t = std::make_shared<Thread>(Thread{std::move(hooks), std::move(order_rx), std::move(made_tx)});
+  if (spawn_detached([t] { run_blank_maker(t->hooks, t->orders, t->made); }, "texture blank maker"))
+    g_maker = BlankMaker{std::move(order_tx), std::move(made_rx)};
 }
 
 void stop_gl_blank_maker() {
   if (!g_maker) return;
   g_maker->orders = Sender<BlankOrder>{};  // the thread ends once its orders are done
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  bool done = false;
-  while (g_maker->stopped.try_recv(done) == RecvStatus::Empty && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  BlankTexture b;  // blanks not taken in go with the context
+  for (RecvStatus s; (s = g_maker->made.try_recv(b)) != RecvStatus::Closed;)
+    if (s == RecvStatus::Empty) {
+      if (std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
   g_maker.reset();
 }
 

@@ -32,21 +32,19 @@ struct Pool {
   size_t free_count = 0;
   uint64_t flushes = 0;
   std::map<Size, size_t> demand;   // pooled uploads during this frame
-  std::map<Size, size_t> ordered;  // blanks ordered and not yet taken in
-  size_t ordered_count = 0;
+  std::map<Size, size_t> ordered;  // blanks ordered and not yet taken in; no zero counts
 };
 Pool g_pool;
 
 // Blanks made since the last look become free objects, within the limit.
 void take_in_blanks() {
   Pool& p = g_pool;
-  if (p.ordered_count == 0) return;
+  if (p.ordered.empty()) return;
   std::vector<BlankTexture> made;
   g_backend->take_blanks(made);
   for (const BlankTexture& b : made) {
     const Size size{b.width, b.height};
     if (auto it = p.ordered.find(size); it != p.ordered.end()) {
-      --p.ordered_count;
       if (--it->second == 0) p.ordered.erase(it);
     }
     if (b.id == 0) continue;  // could not be made
@@ -64,16 +62,17 @@ void order_blanks() {
   Pool& p = g_pool;
   for (const auto& [size, demand] : p.demand) {
     const auto free_it = p.free.find(size);
-    const size_t have = (free_it == p.free.end() ? 0 : free_it->second.size()) + p.ordered[size];
-    const size_t used = p.objects + p.ordered_count;
+    const auto ordered_it = p.ordered.find(size);
+    const size_t have = (free_it == p.free.end() ? 0 : free_it->second.size()) +
+                        (ordered_it == p.ordered.end() ? 0 : ordered_it->second);
+    size_t used = p.objects;
+    for (const auto& [s, n] : p.ordered) used += n;
     const size_t room = kTexturePoolLimit > used ? kTexturePoolLimit - used : 0;
     const size_t count = std::min(2 * demand > have ? 2 * demand - have : 0, room);
     if (count > 0 && g_backend->order_blanks(size.first, size.second, count)) {
       p.ordered[size] += count;
-      p.ordered_count += count;
     }
   }
-  std::erase_if(p.ordered, [](const auto& e) { return e.second == 0; });
   p.demand.clear();
 }
 
@@ -129,7 +128,6 @@ Texture::~Texture() {
 void set_texture_backend(TextureBackend* backend) {
   g_backend = backend ? backend : &g_fake;
   g_pool.ordered.clear();  // a new backend delivers nothing of the old one's orders
-  g_pool.ordered_count = 0;
 }
 
 TextureHandle upload_texture(const ColorImage& image, const std::string& name) {
