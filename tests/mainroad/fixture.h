@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "imaging/color_image.h"
+#include "imaging/work_queue.h"
 
 namespace vt::test {
 
@@ -20,6 +21,15 @@ inline void show_photos(AppState& app, size_t n) {
   for (size_t i = 0; i < n; ++i) app.files.push_back(photo(i));
   app.visible = app.files;
   app.current = n ? std::optional<size_t>(0) : std::nullopt;
+}
+
+// The thumbnail channel and queue of an opened folder; the sender stands for
+// the decode workers.
+inline Sender<DecodeResult> open_thumbnail_channel(AppState& app) {
+  auto [tx, rx] = channel<DecodeResult>();
+  app.thumbs_rx = std::move(rx);
+  app.work_queue = std::make_shared<WorkQueue>();
+  return std::move(tx);
 }
 
 inline SharedImage tiny_image() {

@@ -10,6 +10,7 @@
 namespace vt {
 namespace {
 
+using test::open_thumbnail_channel;
 using test::photo;
 using test::show_photos;
 using test::tiny_image;
@@ -20,10 +21,7 @@ struct Residency : ::testing::Test {
   AppState app;
   Sender<DecodeResult> thumbs;
   void SetUp() override {
-    auto [tx, rx] = channel<DecodeResult>();
-    thumbs = std::move(tx);
-    app.thumbs_rx = std::move(rx);
-    app.work_queue = std::make_shared<WorkQueue>();
+    thumbs = open_thumbnail_channel(app);
     show_photos(app, kPhotos);
     app.thumbs_missing = kPhotos;
     set_thumb_window(app, 0, 30);
@@ -79,9 +77,7 @@ TEST(ResidencyUploads, FarThumbnailsWaitOnlyInFoldersLargerThanTheBudget) {
   // Window [0, 30): kept are positions below 30 + 600.
   for (const Case c : {Case{kThumbTextureBudget, kThumbTextureBudget}, Case{kThumbTextureBudget + 1, 630}}) {
     AppState app;
-    auto [tx, rx] = channel<DecodeResult>();
-    app.thumbs_rx = std::move(rx);
-    app.work_queue = std::make_shared<WorkQueue>();
+    const Sender<DecodeResult> tx = open_thumbnail_channel(app);
     show_photos(app, c.photos);
     set_thumb_window(app, 0, 30);
     for (size_t i = 0; i < c.photos; ++i) tx.send(DecodeResult{photo(i), tiny_image(), {}, nullptr});
@@ -99,9 +95,7 @@ TEST(ResidencyUploads, FarThumbnailsWaitOnlyInFoldersLargerThanTheBudget) {
 TEST(MissingCount, EqualsAFullCountAfterEveryFrame) {
   constexpr size_t kPhotos = 300;
   AppState app;
-  auto [tx, rx] = channel<DecodeResult>();
-  app.thumbs_rx = std::move(rx);
-  app.work_queue = std::make_shared<WorkQueue>();
+  const Sender<DecodeResult> tx = open_thumbnail_channel(app);
   show_photos(app, kPhotos);
   refresh_visible(app);
   std::mt19937 rng(7);

@@ -13,6 +13,7 @@
 namespace vt {
 namespace {
 
+using test::open_thumbnail_channel;
 using test::photo;
 using test::show_photos;
 
@@ -154,9 +155,7 @@ TEST_F(Pool, UnpooledTexturesAreStillDeletedAfterTheFrame) {
 TEST_F(Pool, ScrollingAFolderAllocatesNothingOnceTheResidentSetExists) {
   constexpr size_t kPhotos = 6000;
   AppState app;
-  auto [tx, rx] = channel<DecodeResult>();
-  app.thumbs_rx = std::move(rx);
-  app.work_queue = std::make_shared<WorkQueue>();
+  const Sender<DecodeResult> tx = open_thumbnail_channel(app);
   show_photos(app, kPhotos);
   const auto thumb = std::make_shared<const ColorImage>(image(384, 256));
   size_t creates_at_warm = 0;
