@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "transfer/file_copy.h"
 #include "transfer/unique_destination.h"
@@ -193,6 +194,89 @@ TEST(CarrySidecar, ReplacesAnOlderSidecarThroughATemporaryFile) {
   EXPECT_EQ(read_text(dst.file("a (1).xmp")), "fresh");
   EXPECT_EQ(read_text(src.file("a.xmp")), "fresh");
   EXPECT_EQ(std::distance(fs::directory_iterator(dst.path()), fs::directory_iterator()), 1);  // no temp left
+}
+
+// Each step of a copy, a move, an ingest copy and a sidecar carry fails in
+// turn (with the rename refused as across file systems, too). Whatever step
+// fails, the photo is whole somewhere: a failure keeps the source, a success is
+// a whole copy (and a move's source is gone), what stood at the destination is
+// untouched unless the carry replaces it whole, and no partial file is left
+// unless removing it was the step that failed.
+TEST(FileSteps, NoFailingStepLosesOrCutsAPhoto) {
+  const std::string bytes(70000, 'p');
+  struct Scenario {
+    const char* name;
+    bool move, across, replaces;
+    std::function<bool(FaultyOps&, const std::string& source, const std::string& dst, std::string& made)> run;
+  };
+  auto move_or_copy = [](bool move) {
+    return [move](FaultyOps& ops, const std::string& source, const std::string& dst, std::string& made) {
+      const PathOrError r = copy_or_move(ops, source, dst, "a.jpg", move);
+      if (r) made = *r.path;
+      return bool(r);
+    };
+  };
+  auto carry = [](bool move) {
+    return [move](FaultyOps& ops, const std::string& source, const std::string& dst, std::string& made) {
+      made = dst + "/a.jpg";
+      return !carry_sidecar(ops, source, made, move);
+    };
+  };
+  const Scenario scenarios[] = {
+      {"copy", false, false, false, move_or_copy(false)},
+      {"move", true, false, false, move_or_copy(true)},
+      {"move across", true, true, false, move_or_copy(true)},
+      {"ingest copy", false, false, false,
+       [](FaultyOps& ops, const std::string& source, const std::string& dst, std::string& made) {
+         const PathOrError r = copy_verified(ops, source, dst, {"2026", "12-15"}, "a.jpg");
+         if (r) made = *r.path;
+         return bool(r);
+       }},
+      {"sidecar copy", false, false, true, carry(false)},
+      {"sidecar move", true, false, true, carry(true)},
+      {"sidecar move across", true, true, true, carry(true)},
+  };
+  for (const Scenario& sc : scenarios) {
+    size_t steps = 0;
+    for (size_t k = 0;; ++k) {  // k == steps: the run without a fault
+      TempDir src, dst;
+      const std::string source = src.file("a.jpg");
+      write_text(source, bytes);
+      write_text(dst.file("a.jpg"), "old");
+      FaultyOps ops;
+      size_t calls = 0;
+      std::string failed;  // "op path" of the step made to fail
+      ops.fault = [&](const std::string& op, const std::string& path) -> OsStatus {
+        if (sc.across && path == source && (op == "rename_new" || op == "rename_over")) return os_error(EXDEV);
+        if (calls++ != k) return std::nullopt;
+        failed = op + " " + path;
+        return os_error(EIO);
+      };
+      std::string made;
+      const bool ok = sc.run(ops, source, dst.path(), made);
+      const std::string at = std::string(sc.name) + ", step " + std::to_string(k) + " (" + failed + ")";
+      if (failed.empty()) {  // every step ran: the clean run
+        ASSERT_TRUE(ok) << at;
+        steps = k;
+      }
+      const bool source_whole = fs::exists(source) && read_text(source) == bytes;
+      if (ok) {
+        EXPECT_EQ(read_text(made), bytes) << at;
+        EXPECT_EQ(fs::exists(source), !sc.move) << at;
+      } else {
+        EXPECT_TRUE(source_whole) << at;
+      }
+      if (!sc.replaces) EXPECT_EQ(read_text(dst.file("a.jpg")), "old") << at;
+      for (const auto& e : fs::recursive_directory_iterator(dst.path())) {
+        if (!e.is_regular_file()) continue;
+        const std::string body = read_text(e.path().string());
+        if (failed != "remove_file " + e.path().string())
+          EXPECT_TRUE(body == bytes || body == "old") << at << ": " << e.path() << " holds " << body.size() << " bytes";
+      }
+      if (failed.empty()) break;
+    }
+    EXPECT_GE(steps, 1u) << sc.name;  // a move on one file system is one rename
+  }
 }
 
 }  // namespace
