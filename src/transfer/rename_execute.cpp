@@ -1,5 +1,6 @@
 #include "transfer/rename_execute.h"
 
+#include <cerrno>
 #include <unordered_set>
 
 #include "catalog/photo_paths.h"
@@ -60,24 +61,29 @@ class Mover {
     return true;
   }
 
-  // Phase 2 for one photo; false when it went back to (or stayed near) its old name.
-  bool to_final(const Moved& m) {
+  // Phase 2 for one photo; the path it lives at afterwards. When it can go
+  // neither forward nor back, it stays under its temporary name; if its old
+  // name is now another file's, that path is where the state must follow it,
+  // and its sidecar stays beside it rather than by that other file.
+  const std::string& to_final(const Moved& m) {
     const std::string temp_xmp = xmp_sidecar_path(m.temp);
     if (const OsStatus st = ops_.rename_new(m.temp, m.final_path)) {
       std::string text = st->text;
-      if (ops_.rename_new(m.temp, m.source)) text += " ; photo laissée sous " + quoted_name(m.temp);
-      if (m.sidecar) ops_.rename_new(temp_xmp, xmp_sidecar_path(m.source));
+      const OsStatus back = ops_.rename_new(m.temp, m.source);
+      if (back) text += " ; photo laissée sous " + quoted_name(m.temp);
+      const bool old_name_taken = back && back->code == EEXIST;
+      if (m.sidecar && !old_name_taken) ops_.rename_new(temp_xmp, xmp_sidecar_path(m.source));
       error(m.source, std::move(text));
-      return false;
+      return old_name_taken ? m.temp : m.source;
     }
-    if (!m.sidecar) return true;
+    if (!m.sidecar) return m.final_path;
     if (const OsStatus st = ops_.rename_new(temp_xmp, xmp_sidecar_path(m.final_path))) {
       if (ops_.rename_new(temp_xmp, xmp_sidecar_path(m.source)))
         error(m.source, "XMP laissé sous " + quoted_name(temp_xmp) + " (" + st->text + ")");
       else
         error(m.source, "XMP laissé sous son ancien nom (" + st->text + ")");
     }
-    return true;
+    return m.final_path;
   }
 
  private:
@@ -107,8 +113,8 @@ RenameMoves move_planned_files(FileOps& ops, const RenamePlan& plan) {
     Moved m{e.source, rename_temp_path(e.source, i), with_file_name(e.source, e.new_name)};
     if (mover.to_temp(m, leaving)) moved.push_back(std::move(m));
   }
-  for (Moved& m : moved)
-    if (mover.to_final(m)) out.renamed.push_back(RenamedPhoto{std::move(m.source), std::move(m.final_path)});
+  for (const Moved& m : moved)
+    if (const std::string& at = mover.to_final(m); at != m.source) out.renamed.push_back(RenamedPhoto{m.source, at});
   return out;
 }
 

@@ -11,7 +11,8 @@
 
 namespace vt {
 
-// A photo that now lives under its new path.
+// A photo that now lives under another path: its new one, or its temporary
+// one when it could not go forward and its old name was taken meanwhile.
 struct RenamedPhoto {
   std::string source;
   std::string final_path;
@@ -28,7 +29,9 @@ std::string rename_temp_path(const std::string& path, size_t index);
 // Carries out a conflict-free plan. Entries already named as planned are left
 // alone but keep their position for the temporary names. A sidecar follows its
 // photo only when its new name is free or is the sidecar of another photo being
-// renamed; a sidecar that stays behind gets an error line too.
+// renamed; a sidecar that stays behind gets an error line too. A photo stuck
+// under its temporary name whose old name another file took is reported as
+// renamed to the temporary name, its sidecar beside it.
 RenameMoves move_planned_files(FileOps& ops, const RenamePlan& plan);
 
 }  // namespace vt

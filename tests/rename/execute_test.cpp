@@ -265,5 +265,68 @@ TEST(ExecuteRename, PendingEditsReachTheSidecarsBeforeTheyMove) {
   EXPECT_TRUE(s.app.sidecar_dirty);  // the folder's sidecar names the new files at the next save
 }
 
+// In a rotation whose first photo cannot move, the last can go neither to the
+// first's name nor back to its own, which the second photo took: it stays under
+// its temporary name, listed there with its own data, and its sidecar stays
+// beside it instead of going to its old stem beside the second photo.
+TEST(ExecuteRename, APhotoWhoseOldNameWasTakenIsListedUnderItsTemporaryName) {
+  Shoot s({{"1.jpg", 2}, {"2.jpg", 3, false}, {"3.jpg", 1}});  // 1 → 2 → 3 → 1
+  s.ops.fault = fail_on("rename_new", "/1.jpg", EIO);
+  s.app.rename_template = "{stars}";
+  execute_rename(s.app, s.ops);
+  const std::string exists = os_error(EEXIST).text;
+  EXPECT_EQ(s.app.rename_errors,
+            (std::vector<std::string>{"1.jpg : " + os_error(EIO).text,
+                                      "3.jpg : " + exists + " ; photo laissée sous « .kx_ren_2.tmp »"}));
+  EXPECT_EQ(s.names(), names({"1.jpg", "1.xmp", "3.jpg", ".kx_ren_2.tmp", ".kx_ren_2.xmp"}));
+  EXPECT_EQ(s.app.files,
+            (std::vector<std::string>{s.path(".kx_ren_2.tmp"), s.path("1.jpg"), s.path("3.jpg")}));
+  EXPECT_EQ(s.photo_at(s.path("3.jpg")), 2);
+  EXPECT_EQ(s.photo_at(s.path(".kx_ren_2.tmp")), 3);
+  s.expect_data_follows_pixels();  // photo 3's sidecar included
+}
+
+// A rotation of three photos with their sidecars, each step of it failing in
+// turn: no photo and no sidecar is lost or doubled, and the state lists every
+// photo where its own bytes are, with its own data. (A photo that can go
+// neither forward nor back, its old name taken by the photo before it in the
+// rotation, is listed under its temporary name, its sidecar beside it.)
+TEST(ExecuteRename, NoFailingStepLosesAPhotoOrASidecar) {
+  for (size_t k = 0;; ++k) {
+    Shoot s({{"1.jpg", 2}, {"2.jpg", 3}, {"3.jpg", 1}});  // 1 → 2 → 3 → 1
+    size_t calls = 0;
+    std::string failed;
+    s.ops.fault = [&](const std::string& op, const std::string& path) -> OsStatus {
+      if (calls++ != k) return std::nullopt;
+      failed = op + " " + path;
+      return os_error(EIO);
+    };
+    s.app.rename_template = "{stars}";
+    execute_rename(s.app, s.ops);
+    SCOPED_TRACE("step " + std::to_string(k) + ": " + failed);
+    std::multiset<std::string> contents;
+    for (const std::string& n : s.names()) contents.insert(test::read_text(s.path(n)));
+    for (int photo = 1; photo <= 3; ++photo) {
+      EXPECT_EQ(contents.count(Shoot::pixels(photo)), 1u) << "photo " << photo;
+      EXPECT_EQ(contents.count(Shoot::xmp(photo)), 1u) << "sidecar " << photo;
+    }
+    std::set<int> listed;
+    for (const std::string& p : s.app.files) {
+      const int photo = s.photo_at(p);
+      ASSERT_NE(photo, 0) << p;
+      EXPECT_TRUE(listed.insert(photo).second) << p;
+      EXPECT_EQ(s.app.metas.at(p).color, uint8_t(photo)) << p;
+    }
+    EXPECT_EQ(listed.size(), 3u);
+    if (failed.empty()) {  // every step ran
+      EXPECT_TRUE(s.app.rename_errors.empty());
+      s.expect_data_follows_pixels();
+      EXPECT_GE(k, 12u);  // three photos and three sidecars, two moves each
+      break;
+    }
+    EXPECT_FALSE(s.app.rename_errors.empty());
+  }
+}
+
 }  // namespace
 }  // namespace vt
