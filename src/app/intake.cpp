@@ -9,6 +9,7 @@
 #include "app/source_scan_start.h"
 #include "app/thumb_residency.h"
 #include "catalog/path_order.h"
+#include "catalog/photo_paths.h"
 #include "transfer/job_launch.h"
 #include "util/unicode.h"
 
@@ -103,19 +104,13 @@ void take_exif(AppState& app) {
   if (new_summary) app.bursts_dirty = true;
 }
 
-std::optional<std::string> parent_folder(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return std::nullopt;
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 // Records a copy or move wrote into the open folder's sidecar: the next save
 // rewrites that file from app.metas, so they must be there too.
 void keep_carried_records(AppState& app, const std::vector<PhotoEntry>& carried) {
   if (!app.folder) return;
   bool kept = false;
   for (const PhotoEntry& e : carried) {
-    const std::optional<std::string> parent = parent_folder(e.path);
+    const std::optional<std::string> parent = folder_of(e.path);
     if (!parent || !path_equal(*parent, *app.folder)) continue;
     app.metas.insert_or_assign(e.path, e.meta);
     kept = true;
@@ -139,7 +134,7 @@ void take_job_progress(AppState& app) {
       if (kind == TransferMode::Move) {
         moved.push_back(*p.path);
       } else if (kind == TransferMode::Ingest) {
-        app.ingest_last_folder = parent_folder(*p.path);
+        app.ingest_last_folder = folder_of(*p.path);
       }
     }
     finished |= p.done;

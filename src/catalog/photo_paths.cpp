@@ -64,6 +64,19 @@ std::string with_extension(std::string_view path, std::string_view ext) {
   return out;
 }
 
+std::optional<std::string> folder_of(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
+}
+
+std::string with_file_name(std::string_view path, std::string_view name) {
+  const size_t slash = path.find_last_of('/');
+  std::string out(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));
+  out += name;
+  return out;
+}
+
 std::string xmp_sidecar_path(std::string_view photo) { return with_extension(photo, "xmp"); }
 
 std::string join_path(std::string_view folder, std::string_view name) {

@@ -13,6 +13,13 @@ std::string_view file_name_of(std::string_view path);
 // has none; a leading dot does not start an extension): "a/IMG.CR2" -> "a/IMG.xmp".
 std::string with_extension(std::string_view path, std::string_view ext);
 
+// The folder part of a path ("/" for a file at the root); absent when the
+// path has no separator.
+std::optional<std::string> folder_of(std::string_view path);
+
+// The path with its last component replaced by `name`: "a/IMG.CR2" -> "a/name".
+std::string with_file_name(std::string_view path, std::string_view name);
+
 // The XMP sidecar a photo shares with every photo of the same stem.
 std::string xmp_sidecar_path(std::string_view photo);
 

@@ -1,5 +1,6 @@
 #include "catalog/sidecar_backup.h"
 
+#include "catalog/photo_paths.h"
 #include "catalog/sidecar_memo.h"
 
 namespace vt {
@@ -12,8 +13,7 @@ constexpr int kMaxBackups = 1000;
 
 // Why keeping a version failed, with the sidecar's name.
 FileError too_many_backups(const std::string& sidecar) {
-  const size_t slash = sidecar.find_last_of('/');
-  return "Impossible de garder une copie de « " + sidecar.substr(slash == std::string::npos ? 0 : slash + 1) +
+  return "Impossible de garder une copie de « " + std::string(file_name_of(sidecar)) +
          " » : trop de copies de sauvegarde";
 }
 

@@ -10,12 +10,6 @@ namespace vt {
 
 namespace {
 
-std::string parent_of(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 // Copies the open source into `dest` (already created as `out`), checks the
 // count, optionally flushes, closes both. Removes `dest` on any failure.
 PathOrError finish_copy(FileOps& ops, int in, int out, const std::string& dest, uint64_t expected, bool flush) {
@@ -33,7 +27,7 @@ PathOrError finish_copy(FileOps& ops, int in, int out, const std::string& dest, 
   if (text.empty() && closed) text = closed->text;
   ops.close_file(in);
   if (text.empty() && flush) {
-    if (OsStatus e = ops.sync_folder(parent_of(dest))) text = e->text;
+    if (OsStatus e = ops.sync_folder(folder_of(dest).value_or("."))) text = e->text;
   }
   if (!text.empty()) {
     ops.remove_file(dest);
@@ -103,7 +97,7 @@ OsStatus carry_sidecar(FileOps& ops, const std::string& source, const std::strin
     if (!st || st->code != EXDEV) return st;
   }
   // Through a temporary name beside the target, then one atomic replace.
-  const std::string folder = parent_of(dest);
+  const std::string folder = folder_of(dest).value_or(".");
   PathOrError tmp = copy_new_verified(ops, source, folder, std::string(file_name_of(dest)) + ".tmp", move);
   if (!tmp) return OsError{EIO, tmp.error};
   if (OsStatus e = ops.rename_over(*tmp.path, dest)) {

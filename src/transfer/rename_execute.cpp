@@ -10,13 +10,6 @@ namespace vt {
 
 namespace {
 
-std::string with_file_name(const std::string& path, std::string_view name) {
-  const size_t slash = path.find_last_of('/');
-  std::string out = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  out += name;
-  return out;
-}
-
 // The name an error line starts with: empty when it is not text.
 std::string line_name(const std::string& path) {
   const std::string_view name = file_name_of(path);

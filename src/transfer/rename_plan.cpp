@@ -32,11 +32,6 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
-std::string replaced_name(const std::string& path, const std::string& name) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
-}
-
 const ExifSummary* exif_of(const RenameInputs& in, const std::string& path) {
   const auto it = in.exif.find(path);
   return it == in.exif.end() ? nullptr : &it->second;
@@ -99,7 +94,7 @@ RenamePlan plan_rename(const FileOps& ops, const RenameInputs& in, const std::ve
     bool conflict = true;
     if (!stem.empty()) {
       const bool duplicate = !seen.insert(ascii_lower(stem)).second;
-      const std::string dest = replaced_name(source, memo.new_names[i]);
+      const std::string dest = with_file_name(source, memo.new_names[i]);
       if (path_key(dest) == path_key(source) || !ops.exists(dest)) {
         conflict = duplicate;
       } else {
