@@ -8,9 +8,12 @@
 #include "ai/base64.h"
 #include "ai_support.h"
 #include "imaging/jpeg_codec.h"
+#include "filled_image.h"
 
 namespace vt {
 namespace {
+
+using test::filled_image;
 
 TEST(Base64, Rfc4648Vectors) {
   const std::pair<const char*, const char*> cases[] = {
@@ -24,11 +27,6 @@ TEST(Base64, Rfc4648Vectors) {
 TEST(Base64, HighBytesUseTheLastLettersOfTheAlphabet) {
   const uint8_t bytes[] = {0xFB, 0xFF, 0xBF, 0x00};
   EXPECT_EQ(base64_encode(bytes, 4), "+/+/AA==");
-}
-
-ColorImage filled(uint32_t w, uint32_t h) {
-  ColorImage img{w, h, std::vector<uint8_t>(size_t(w) * h * 4, 128)};
-  return img;
 }
 
 struct Decoded {
@@ -61,7 +59,7 @@ TEST(AiImage, SizesSentDecodedBack) {
       {4000, 6000, 1024, 682, 1024},
   };
   for (const Case& c : cases) {
-    const std::string b64 = encode_ai_image(filled(c.w, c.h), c.side);
+    const std::string b64 = encode_ai_image(filled_image(c.w, c.h, 128), c.side);
     ASSERT_FALSE(b64.empty()) << c.w << "x" << c.h;
     EXPECT_EQ(b64.size() % 4, 0u);
     const Decoded d = decode_back(b64);
@@ -71,13 +69,13 @@ TEST(AiImage, SizesSentDecodedBack) {
 }
 
 TEST(AiImage, NothingToEncodeGivesTheEmptyText) {
-  EXPECT_EQ(encode_ai_image(filled(1, 3000), 512), "");  // new width 0
-  EXPECT_EQ(encode_ai_image(filled(0, 0), 768), "");
+  EXPECT_EQ(encode_ai_image(filled_image(1, 3000, 128), 512), "");  // new width 0
+  EXPECT_EQ(encode_ai_image(filled_image(0, 0, 128), 768), "");
   EXPECT_EQ(ai_image_size(1, 3000, 512), (AiImageSize{0, 512}));
 }
 
 TEST(AiImage, BaselineJpegAtQuality85) {
-  const Decoded d = decode_back(encode_ai_image(filled(64, 48), 768));
+  const Decoded d = decode_back(encode_ai_image(filled_image(64, 48, 128), 768));
   ASSERT_GE(d.jpeg.size(), 4u);
   bool baseline = false, progressive = false;
   for (size_t i = 0; i + 1 < d.jpeg.size(); ++i) {

@@ -11,17 +11,12 @@
 #include "views/loupe.h"
 #include "views/panels.h"
 #include "headless_ui.h"
+#include "filled_image.h"
 
 namespace vt {
 namespace {
 
-ColorImage image(uint32_t w, uint32_t h) {
-  ColorImage img;
-  img.width = w;
-  img.height = h;
-  img.rgba.assign(static_cast<size_t>(w) * h * 4, 200);
-  return img;
-}
+using test::filled_image;
 
 class ViewFrames : public ::testing::Test {
  protected:
@@ -53,7 +48,7 @@ class ViewFrames : public ::testing::Test {
     app.visible = {"/f/a.jpg", "/f/b.jpg"};
     app.files = app.visible;
     app.current = 0;
-    app.preview_lru.insert("/f/a.jpg", upload_texture(image(2400, 1600), "preview::/f/a.jpg"));
+    app.preview_lru.insert("/f/a.jpg", upload_texture(filled_image(2400, 1600, 200), "preview::/f/a.jpg"));
     app.exif["/f/a.jpg"] = ExifSummary{};
   }
 };
@@ -165,8 +160,8 @@ TEST_F(ViewFrames, StripShowsDevelopSettingsThroughTheQuickDevelop) {
   AdjustParams p;
   p.brightness = 0.5f;
   app.develop["/f/a.jpg"] = p;
-  app.small_images["/f/a.jpg"] = std::make_shared<const ColorImage>(image(400, 266));
-  app.small_images["/f/b.jpg"] = std::make_shared<const ColorImage>(image(400, 266));
+  app.small_images["/f/a.jpg"] = std::make_shared<const ColorImage>(filled_image(400, 266, 200));
+  app.small_images["/f/b.jpg"] = std::make_shared<const ColorImage>(filled_image(400, 266, 200));
   frame({0, 748}, {1400, 124}, [&] { bottom_strip(app); });
   ASSERT_EQ(app.develop_lo.count("/f/a.jpg"), 1u);
   EXPECT_EQ(app.develop_lo["/f/a.jpg"].params.brightness, 0.5f);

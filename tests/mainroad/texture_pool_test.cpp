@@ -9,9 +9,12 @@
 #include "app/texture.h"
 #include "app/thumb_residency.h"
 #include "fixture.h"
+#include "filled_image.h"
 
 namespace vt {
 namespace {
+
+using test::filled_image;
 
 using test::open_thumbnail_channel;
 using test::photo;
@@ -71,8 +74,6 @@ struct BlankRecorder final : TextureBackend {
   }
 };
 
-ColorImage image(uint32_t w, uint32_t h) { return ColorImage{w, h, std::vector<uint8_t>(size_t(w) * h * 4, 90)}; }
-
 template <class Backend>
 struct PoolOn : ::testing::Test {
   Backend gpu;
@@ -93,16 +94,16 @@ using BlankPool = PoolOn<BlankRecorder>;
 
 TEST_F(Pool, ReleasedObjectsAreFilledAgainAfterTheFrameOnly) {
   std::vector<TextureHandle> frame;
-  for (int i = 0; i < 10; ++i) frame.push_back(upload_pooled_texture(image(384, 256), "a"));
+  for (int i = 0; i < 10; ++i) frame.push_back(upload_pooled_texture(filled_image(384, 256, 90), "a"));
   std::set<uint32_t> ids;
   for (const auto& t : frame) ids.insert(t->id);
   frame.clear();  // released mid-frame: still in this frame's draw list
-  TextureHandle same_frame = upload_pooled_texture(image(384, 256), "b");
+  TextureHandle same_frame = upload_pooled_texture(filled_image(384, 256, 90), "b");
   EXPECT_FALSE(ids.count(same_frame->id));
   EXPECT_EQ(gpu.creates, 11u);
   flush_texture_deletes();  // rendered
   EXPECT_TRUE(gpu.destroyed.empty());
-  for (int i = 0; i < 10; ++i) frame.push_back(upload_pooled_texture(image(384, 256), "c"));
+  for (int i = 0; i < 10; ++i) frame.push_back(upload_pooled_texture(filled_image(384, 256, 90), "c"));
   EXPECT_EQ(gpu.creates, 11u);
   EXPECT_EQ(gpu.updates, 10u);
   for (const auto& t : frame) {
@@ -113,9 +114,9 @@ TEST_F(Pool, ReleasedObjectsAreFilledAgainAfterTheFrameOnly) {
 }
 
 TEST_F(Pool, AnObjectServesOnlyItsOwnSize) {
-  upload_pooled_texture(image(384, 256), "landscape");
+  upload_pooled_texture(filled_image(384, 256, 90), "landscape");
   flush_texture_deletes();
-  const TextureHandle portrait = upload_pooled_texture(image(256, 384), "portrait");
+  const TextureHandle portrait = upload_pooled_texture(filled_image(256, 384, 90), "portrait");
   EXPECT_EQ(gpu.creates, 2u);
   EXPECT_EQ(gpu.updates, 0u);
   EXPECT_EQ(portrait->height, 384u);
@@ -125,7 +126,7 @@ TEST_F(Pool, AnObjectServesOnlyItsOwnSize) {
 TEST_F(Pool, IdleAndExcessObjectsAreDeletedAtAFlushNeverBefore) {
   {
     std::vector<TextureHandle> many;
-    for (size_t i = 0; i < kTexturePoolLimit + 5; ++i) many.push_back(upload_pooled_texture(image(4, 4), "t"));
+    for (size_t i = 0; i < kTexturePoolLimit + 5; ++i) many.push_back(upload_pooled_texture(filled_image(4, 4, 90), "t"));
   }
   EXPECT_TRUE(gpu.destroyed.empty());  // the frame may still draw them
   flush_texture_deletes();
@@ -141,7 +142,7 @@ TEST_F(Pool, IdleAndExcessObjectsAreDeletedAtAFlushNeverBefore) {
 TEST_F(Pool, UnpooledTexturesAreStillDeletedAfterTheFrame) {
   uint32_t id;
   {
-    const TextureHandle preview = upload_texture(image(2400, 1600), "preview::/a.jpg");
+    const TextureHandle preview = upload_texture(filled_image(2400, 1600, 90), "preview::/a.jpg");
     id = preview->id;
   }
   EXPECT_TRUE(gpu.destroyed.empty());
@@ -157,7 +158,7 @@ TEST_F(Pool, ScrollingAFolderAllocatesNothingOnceTheResidentSetExists) {
   AppState app;
   const Sender<DecodeResult> tx = open_thumbnail_channel(app);
   show_photos(app, kPhotos);
-  const auto thumb = std::make_shared<const ColorImage>(image(384, 256));
+  const auto thumb = std::make_shared<const ColorImage>(filled_image(384, 256, 90));
   size_t creates_at_warm = 0;
   for (size_t top = 0; top + 40 <= kPhotos; top += 32) {
     set_thumb_window(app, top, top + 40);
@@ -177,7 +178,7 @@ TEST_F(Pool, ScrollingAFolderAllocatesNothingOnceTheResidentSetExists) {
 // next frame fills the blanks instead of making objects.
 TEST_F(BlankPool, BlanksOrderedForOneFrameServeTheNext) {
   std::vector<TextureHandle> shown;
-  for (int i = 0; i < 32; ++i) shown.push_back(upload_pooled_texture(image(384, 256), "a"));
+  for (int i = 0; i < 32; ++i) shown.push_back(upload_pooled_texture(filled_image(384, 256, 90), "a"));
   EXPECT_TRUE(gpu.orders.empty());  // ordered after the frame, not during it
   flush_texture_deletes();
   ASSERT_EQ(gpu.orders.size(), 64u);
@@ -185,14 +186,14 @@ TEST_F(BlankPool, BlanksOrderedForOneFrameServeTheNext) {
   EXPECT_EQ(gpu.orders.front().height, 256u);
   const std::set<uint32_t> blanks = gpu.deliver(64);
   for (int i = 0; i < 32; ++i) {
-    shown.push_back(upload_pooled_texture(image(384, 256), "b"));
+    shown.push_back(upload_pooled_texture(filled_image(384, 256, 90), "b"));
     EXPECT_TRUE(blanks.count(shown.back()->id));
   }
   EXPECT_EQ(gpu.gpu.creates, 32u);
   EXPECT_EQ(gpu.gpu.updates, 32u);
   flush_texture_deletes();
   EXPECT_EQ(gpu.orders.size(), 32u);  // twice 32, less the 32 blanks still free
-  for (int i = 0; i < 40; ++i) shown.push_back(upload_pooled_texture(image(384, 256), "c"));
+  for (int i = 0; i < 40; ++i) shown.push_back(upload_pooled_texture(filled_image(384, 256, 90), "c"));
   EXPECT_EQ(gpu.gpu.creates, 40u);  // 32 blanks, then 8 made on the spot
   flush_texture_deletes();
   EXPECT_EQ(gpu.orders.size(), 80u);
@@ -206,26 +207,26 @@ TEST_F(BlankPool, BlanksOrderedForOneFrameServeTheNext) {
 }
 
 TEST_F(BlankPool, ABlankMadeDuringTheFrameIsTakenOnAMiss) {
-  const TextureHandle shown = upload_pooled_texture(image(384, 256), "a");
+  const TextureHandle shown = upload_pooled_texture(filled_image(384, 256, 90), "a");
   flush_texture_deletes();
   const std::set<uint32_t> blanks = gpu.deliver(1);
-  const TextureHandle t = upload_pooled_texture(image(384, 256), "b");
+  const TextureHandle t = upload_pooled_texture(filled_image(384, 256, 90), "b");
   EXPECT_TRUE(blanks.count(t->id));
   EXPECT_EQ(gpu.gpu.creates, 1u);
 }
 
 TEST_F(BlankPool, OrdersStayWithinThePoolLimitAndFailedBlanksHoldNoRoom) {
   std::vector<TextureHandle> shown;
-  for (size_t i = 0; i + 10 < kTexturePoolLimit; ++i) shown.push_back(upload_pooled_texture(image(8, 8), "a"));
+  for (size_t i = 0; i + 10 < kTexturePoolLimit; ++i) shown.push_back(upload_pooled_texture(filled_image(8, 8, 90), "a"));
   flush_texture_deletes();
   EXPECT_EQ(gpu.orders.size(), 10u);  // the room left
   gpu.deliver(10, /*fail=*/true);     // e.g. out of memory: answered without an object
-  for (int i = 0; i < 5; ++i) shown.push_back(upload_pooled_texture(image(8, 8), "b"));
+  for (int i = 0; i < 5; ++i) shown.push_back(upload_pooled_texture(filled_image(8, 8, 90), "b"));
   EXPECT_EQ(gpu.gpu.creates, kTexturePoolLimit - 5);
   flush_texture_deletes();
   EXPECT_EQ(gpu.orders.size(), 5u);  // twice 5, within the 5 objects still allowed
   gpu.deliver(5);
-  shown.push_back(upload_pooled_texture(image(8, 8), "c"));
+  shown.push_back(upload_pooled_texture(filled_image(8, 8, 90), "c"));
   flush_texture_deletes();
   EXPECT_EQ(gpu.gpu.creates, kTexturePoolLimit - 5);
   EXPECT_EQ(free_pooled_texture_count(), 4u);

@@ -14,21 +14,16 @@
 #include "app/update.h"
 #include "app/widgets.h"
 #include "headless_ui.h"
+#include "filled_image.h"
 
 namespace vt {
 namespace {
 
+using test::filled_image;
+
 namespace fs = std::filesystem;
 
 const std::string kLatin1 = "caf\xe9";  // "café" in Latin-1
-
-ColorImage grey(uint32_t w, uint32_t h) {
-  ColorImage img;
-  img.width = w;
-  img.height = h;
-  img.rgba.assign(static_cast<size_t>(w) * h * 4, 120);
-  return img;
-}
 
 class OutsideNames : public ::testing::Test {
  protected:
@@ -78,8 +73,8 @@ class OutsideNames : public ::testing::Test {
     exif.width = 300;
     exif.height = 200;
     app_.exif[bad] = exif;
-    for (const std::string& p : app_.files) app_.thumb_textures[p] = upload_texture(grey(96, 64), p);
-    app_.preview_lru.insert(bad, upload_texture(grey(300, 200), "preview::" + bad));
+    for (const std::string& p : app_.files) app_.thumb_textures[p] = upload_texture(filled_image(96, 64, 120), p);
+    app_.preview_lru.insert(bad, upload_texture(filled_image(300, 200, 120), "preview::" + bad));
     app_.compare_list = app_.files;
     app_.folder_browser_dir = folder_;
   }
