@@ -13,6 +13,7 @@
 
 #include "ai/server.h"
 #include "ai/types.h"
+#include "app/folder_load.h"
 #include "app/texture.h"
 #include "app/texture_lru.h"
 #include "app/thumb_residency.h"
@@ -63,6 +64,8 @@ struct AppState {
 
   // Folder and displayed list
   std::optional<std::string> folder;
+  // The folder being opened while it is read; `folder` is absent meanwhile.
+  std::optional<PendingFolderLoad> folder_load;
   std::vector<std::string> files;
   std::vector<std::string> visible;
   uint64_t visible_version = 0;  // counts the refreshes of `visible`

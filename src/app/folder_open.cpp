@@ -1,19 +1,20 @@
+#include "app/folder_open.h"
+
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
+#include "app/folder_load.h"
 #include "app/sidecar_batch.h"
 #include "app/sidecar_writer.h"
-#include "catalog/folder_listing.h"
 #include "catalog/metadata_loader.h"
-#include "catalog/sidecar_json.h"
-#include "catalog/sidecar_lock.h"
-#include "catalog/xmp_reader.h"
 #include "imaging/decode_worker.h"
-#include "util/parallel.h"
 #include "util/threads.h"
 
 namespace vt {
 
 namespace {
+
+// A folder's read takes tens of milliseconds: look for it a few times a frame's length.
+constexpr int kFolderLoadPollMs = 5;
 
 // Ends the folder's background work: workers take no further photo, the EXIF
 // thread stops at its next file. Nothing is joined.
@@ -21,10 +22,18 @@ void stop_folder_work(AppState& app) {
   // Moving out leaves the state's handles empty.
   if (std::shared_ptr<WorkQueue> queue = std::move(app.work_queue)) queue->shutdown();
   app.decode_workers = 0;
+  // A decode in flight finds its channel gone, so no thumbnail of the folder
+  // left shows once it is cleared.
+  app.thumbs_rx.reset();
   if (std::shared_ptr<std::atomic<bool>> cancel = std::move(app.exif_scan_cancel)) cancel->store(true);
 }
 
+// Until the new folder has been read no folder is open: the view shows nothing
+// of the folder left, and no save can write either folder from these records.
 void reset_folder_state(AppState& app) {
+  app.folder.reset();
+  app.files.clear();
+  app.metas.clear();
   app.thumb_textures.clear();
   app.thumb_errors.clear();
   app.thumb_residency = ThumbResidency{};
@@ -61,32 +70,20 @@ void reset_folder_state(AppState& app) {
   app.compare_selected = 0;
   app.bursts_dirty = false;
   app.view_mode = ViewMode::Grid;
+  refresh_visible(app);
 }
 
-// Every photo's XMP sidecar merged under its JSON record. The files are read in
-// parallel; each result depends only on its own photo, and they are stored in list order.
-void read_xmp_sidecars(AppState& app) {
-  std::vector<PhotoSidecarRead> reads(app.files.size());
-  vt::parallel_for(size_t(0), app.files.size(), [&](size_t i) {
-    auto it = app.metas.find(app.files[i]);
-    reads[i] = read_photo_sidecar(app.files[i], it == app.metas.end() ? nullptr : &it->second);
-  });
-  for (size_t i = 0; i < reads.size(); ++i) {
-    const std::string& path = app.files[i];
-    if (reads[i].meta) app.metas[path] = std::move(*reads[i].meta);
-    if (reads[i].develop) app.develop[path] = *reads[i].develop;
-    if (reads[i].crop) app.crops[path] = *reads[i].crop;
-  }
-}
-
+// The new folder's background work, once its records are in: a queue filled
+// with every displayed photo (the refresh fills it), eight thumbnail workers and
+// the EXIF scan of every photo of the folder.
 void start_folder_work(AppState& app) {
   auto queue = std::make_shared<WorkQueue>();
-  std::vector<std::pair<size_t, std::string>> items;
-  items.reserve(app.visible.size());
-  for (size_t i = 0; i < app.visible.size(); ++i) items.emplace_back(i, app.visible[i]);
-  queue->refill(std::move(items));
-  auto [thumbs_tx, thumbs_rx] = channel<DecodeResult>();
   app.work_queue = queue;
+  refresh_visible(app);
+  app.thumbs_missing = app.visible.size();
+  app.current = app.visible.empty() ? std::nullopt : std::optional<size_t>(0);
+
+  auto [thumbs_tx, thumbs_rx] = channel<DecodeResult>();
   app.thumbs_rx = std::move(thumbs_rx);
   app.decode_workers = start_decode_workers(queue, thumbs_tx);
 
@@ -108,25 +105,34 @@ void open_folder(AppState& app, const std::string& dir) {
   app.sidecar_error.reset();
   stop_folder_work(app);
   reset_folder_state(app);
+  if (app.folder_load) app.folder_load->cancel->store(true);
+  app.folder_load = start_folder_load(dir);
+}
 
-  const std::optional<FolderId> id = folder_id(dir);
-  app.files = list_folder(dir);
-  {
-    // A file job may be writing this folder's sidecar right now.
-    std::lock_guard lock(sidecar_lock());
-    remove_stale_temps(dir);
-    app.metas = load_sidecar_json(dir);
+void take_folder_load(AppState& app) {
+  if (!app.folder_load) return;
+  FolderLoad load;
+  const RecvStatus got = app.folder_load->rx.try_recv(load);
+  if (got == RecvStatus::Empty) return;
+  app.folder_load.reset();
+  if (got == RecvStatus::Closed) return;  // the read failed (crash log): no folder opens
+  if (!json_sidecar_unchanged(load.folder, load.records)) {
+    // Written since it was read (records a copy carried here, an AI answer): read
+    // again, so that the next save does not drop what was written.
+    static const std::atomic<bool> go_on{false};
+    load.records = read_folder_records(load.folder, load.files, go_on);
   }
-  app.develop.clear();
-  read_xmp_sidecars(app);
-  app.folder = dir;
-  sidecar_folder_opened(app, id);
-
-  refresh_visible(app);
-  app.thumbs_missing = app.visible.size();
-  app.current = app.visible.empty() ? std::nullopt : std::optional<size_t>(0);
-
+  app.files = std::move(load.files);
+  app.metas = std::move(load.records.metas);
+  app.develop = std::move(load.records.develop);
+  app.crops = std::move(load.records.crops);
+  app.folder = std::move(load.folder);
+  sidecar_folder_opened(app, load.id);
   start_folder_work(app);
+}
+
+RepaintPlan folder_load_wake(const AppState& app) {
+  return app.folder_load ? RepaintPlan::after(kFolderLoadPollMs) : RepaintPlan::idle();
 }
 
 }  // namespace vt

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
+#include "app/folder_open.h"
 #include "app/frame_steps.h"
 #include "app/sidecar_writer.h"
 #include "app/style.h"
@@ -107,6 +108,7 @@ RepaintReasons repaint_reasons(const AppState& app) {
 RepaintPlan update(AppState& app) {
   apply_style(app);
   app.slider_dragging = false;
+  take_folder_load(app);
   take_in_results(app);
   poll_ai(app);
   regroup_bursts(app);
@@ -125,6 +127,7 @@ RepaintPlan update(AppState& app) {
   plan = earliest(plan, save_wake(app.sidecar_dirty, app.last_save, Clock::now()));
   plan = earliest(plan, develop_settle_wake(app.last_develop_change, Clock::now()));
   plan = earliest(plan, sidecar_step(app));
+  plan = earliest(plan, folder_load_wake(app));
   if (key_presses_waiting()) plan = RepaintPlan::at_once();
   return plan;
 }

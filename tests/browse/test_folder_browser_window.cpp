@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/fonts.h"
 #include "env_guard.h"
+#include "folder/open_wait.h"
 #include "folder/temp_dir.h"
 #include "headless_ui.h"
 #include "views/folder_browser.h"
@@ -102,6 +103,7 @@ TEST_F(BrowserWindow, OpenOpensTheShownFolderAndCloses) {
   frame(ImVec2(0, 0), false);
   click(button_at(0));
   EXPECT_FALSE(app_.folder_browser_dir);
+  test::wait_folder_taken_in(app_);
   ASSERT_TRUE(app_.folder);
   EXPECT_EQ(*app_.folder, tree_.file("alpha"));
   frame(ImVec2(0, 0), false);

@@ -14,6 +14,7 @@
 #include "app/catalog_ops.h"
 #include "catalog/folder_listing.h"
 #include "catalog/metadata_loader.h"
+#include "open_wait.h"
 #include "temp_dir.h"
 #include "tiff_builder.h"
 
@@ -77,7 +78,7 @@ class OpenFolder : public ::testing::Test {
 };
 
 TEST_F(OpenFolder, ListsPhotosOneLevelDeepInByteOrder) {
-  open_folder(app, dir.path());
+  test::open_folder_now(app, dir.path());
   EXPECT_EQ(app.folder, dir.path());
   EXPECT_EQ(app.files, keys({"B.JPG", "IMG_10.jpg", "IMG_2.jpg", "a.jpg", "pair.NEF", "pair.jpg"}));
   EXPECT_EQ(app.visible, app.files);
@@ -87,7 +88,7 @@ TEST_F(OpenFolder, ListsPhotosOneLevelDeepInByteOrder) {
   // The folder reached through a link is listed, under the link's path.
   const std::string link = data.file("folder-link");
   fs::create_symlink(dir.path(), link);
-  open_folder(app, link);
+  test::open_folder_now(app, link);
   ASSERT_EQ(app.files.size(), 6u);
   EXPECT_EQ(app.files.front(), link + "/B.JPG");
 }
@@ -141,7 +142,7 @@ TEST_F(OpenFolder, MergesTheJsonSidecarAndEveryXmpSidecar) {
                    xmp("xmp:Rating=\"3\" xmp:Label=\"Blue\" crs:Exposure2012=\"+0.50\""));
   test::write_file(dir.file("pair.xmp"), xmp("xmp:Rating=\"5\" photomechanic:Tagged=\"True\""));
   test::write_file(dir.file("B.xmp"), xmp("photomechanic:Tagged=\"False\""));
-  open_folder(app, dir.path());
+  test::open_folder_now(app, dir.path());
 
   EXPECT_EQ(app.metas.at(key("a.jpg")).stars, 4);  // the JSON record wins
   EXPECT_FALSE(app.metas.at(key("a.jpg")).color);
@@ -158,7 +159,7 @@ TEST_F(OpenFolder, MergesTheJsonSidecarAndEveryXmpSidecar) {
 }
 
 TEST_F(OpenFolder, SavesTheFolderLeftAndResetsItsState) {
-  open_folder(app, dir.path());
+  test::open_folder_now(app, dir.path());
   app.metas[key("a.jpg")].stars = 3;
   app.sidecar_dirty = true;
   app.xmp_dirty = true;
@@ -179,7 +180,7 @@ TEST_F(OpenFolder, SavesTheFolderLeftAndResetsItsState) {
 
   test::TempDir other;
   test::write_file(other.file("x.jpg"), "x");
-  open_folder(app, other.path());
+  test::open_folder_now(app, other.path());
 
   EXPECT_NE(read_text(dir.file(".vantelle.json")).find("\"stars\": 3"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir.file("a.xmp")));
@@ -207,7 +208,7 @@ TEST_F(OpenFolder, SavesTheFolderLeftAndResetsItsState) {
 
 TEST_F(OpenFolder, StartsWorkersAndReadsEveryPhotosSummary) {
   app.filters.min_stars = 5;  // nothing displayed; the EXIF thread still reads every photo
-  open_folder(app, dir.path());
+  test::open_folder_now(app, dir.path());
   ASSERT_TRUE(app.work_queue);
   EXPECT_EQ(app.decode_workers, 8u);
   EXPECT_TRUE(app.thumbs_rx.has_value());
@@ -235,14 +236,14 @@ TEST_F(OpenFolder, RemovesOnlyTheTemporaryFilesOfKilledSaves) {
   fs::create_symlink(outside.file("target"), dir.file("linked.xmp.vantelle-tmp"));
   fs::create_directory(dir.file("dir.vantelle-tmp"));
 
-  open_folder(app, dir.path());
+  test::open_folder_now(app, dir.path());
   for (const char* name : ours) EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file(name)))) << name;
   for (const char* name : kept) EXPECT_TRUE(fs::exists(fs::symlink_status(dir.file(name)))) << name;
   EXPECT_EQ(read_text(outside.file("target")), "kept");
 }
 
 TEST_F(OpenFolder, UnreadableFolderOpensEmpty) {
-  open_folder(app, dir.file("missing"));
+  test::open_folder_now(app, dir.file("missing"));
   EXPECT_EQ(app.folder, dir.file("missing"));
   EXPECT_TRUE(app.files.empty());
   EXPECT_TRUE(app.visible.empty());

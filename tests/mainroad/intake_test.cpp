@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/frame_steps.h"
+#include "folder/open_wait.h"
 #include "imaging/decode_worker.h"
 #include "fixture.h"
 
@@ -162,6 +163,7 @@ TEST_F(Intake, IngestOpensItsFolderOnlyWithoutErrors) {
   tx.send({"A.JPG", std::nullopt, dest + "/2024-05-01/A.JPG", 1, 1, false});
   tx.send({"", std::nullopt, std::nullopt, 1, 1, true});
   take_in_results(app);
+  test::wait_folder_taken_in(app);
   EXPECT_EQ(app.folder, dest + "/2024-05-01");
   EXPECT_FALSE(app.ingest_last_folder.has_value());
 }

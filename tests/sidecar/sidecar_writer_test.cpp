@@ -11,6 +11,7 @@
 #include "app/sidecar_writer.h"
 #include "catalog/sidecar_json.h"
 #include "catalog/sidecar_lock.h"
+#include "folder/open_wait.h"
 #include "temp_folder.h"
 
 namespace vt {
@@ -36,7 +37,7 @@ struct Shoot {
   AppState app;
   explicit Shoot(std::initializer_list<const char*> names) {
     for (const char* n : names) test::put(dir / n, "");
-    open_folder(app, dir.path);
+    test::open_folder_now(app, dir.path);
   }
   void rate(const char* name, uint8_t stars) {
     app.metas[dir / name].stars = stars;
@@ -179,7 +180,7 @@ TEST(SidecarWriter, ExitWaitsForTheWriter) {
   test::put(dir / "a.jpg", "");
   {
     AppState app;
-    open_folder(app, dir.path);
+    test::open_folder_now(app, dir.path);
     app.metas[dir / "a.jpg"].stars = 4;
     app.sidecar_dirty = app.xmp_dirty = true;
     on_exit(app);

@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
 #include "app/frame_steps.h"
+#include "folder/open_wait.h"
 #include "transfer/transfer_fixture.h"
 #include "views/batch_start.h"
 #include "views/folder_browser.h"
@@ -126,7 +127,7 @@ TEST(BatchWindows, ACopyWritesThePendingSidecarsBeforeItStartsAnExportDoesNot) {
   test::write_photo(shoot.file("a.jpg"));
   for (bool copy : {false, true}) {
     AppState app;
-    open_folder(app, shoot.path());
+    test::open_folder_now(app, shoot.path());
     ASSERT_EQ(app.files.size(), 1u);
     app.metas[app.files[0]].stars = copy ? 4 : 2;
     app.sidecar_dirty = app.xmp_dirty = true;

@@ -1,0 +1,79 @@
+#include "app/folder_load.h"
+
+#include <functional>
+#include <mutex>
+
+#include "catalog/folder_listing.h"
+#include "catalog/photo_paths.h"
+#include "catalog/sidecar_json.h"
+#include "catalog/sidecar_lock.h"
+#include "catalog/xmp_reader.h"
+#include "util/parallel.h"
+#include "util/threads.h"
+
+namespace vt {
+
+namespace {
+
+std::string json_sidecar_path(const std::string& folder) { return join_path(folder, kSidecarJsonName); }
+
+// Every photo's XMP sidecar merged under its JSON record. Each read depends only
+// on its own photo; the results are stored in list order.
+void merge_xmp_sidecars(const std::vector<std::string>& files, FolderRecords& records,
+                        const std::atomic<bool>& cancel) {
+  std::vector<PhotoSidecarRead> reads(files.size());
+  vt::parallel_for(size_t(0), files.size(), [&](size_t i) {
+    if (cancel.load(std::memory_order_relaxed)) return;
+    auto it = records.metas.find(files[i]);
+    reads[i] = read_photo_sidecar(files[i], it == records.metas.end() ? nullptr : &it->second);
+  });
+  for (size_t i = 0; i < reads.size(); ++i) {
+    const std::string& path = files[i];
+    if (reads[i].meta) records.metas.insert_or_assign(path, std::move(*reads[i].meta));
+    if (reads[i].develop) records.develop.insert_or_assign(path, *reads[i].develop);
+    if (reads[i].crop) records.crops.insert_or_assign(path, *reads[i].crop);
+  }
+}
+
+}  // namespace
+
+FolderRecords read_folder_records(const std::string& folder, const std::vector<std::string>& files,
+                                  const std::atomic<bool>& cancel) {
+  FolderRecords records;
+  {
+    // A file job may be writing this folder's sidecar right now.
+    std::lock_guard lock(sidecar_lock());
+    remove_stale_temps(folder);
+    records.json_stamp = entry_stamp(json_sidecar_path(folder));
+    records.metas = load_sidecar_json(folder);
+  }
+  merge_xmp_sidecars(files, records, cancel);
+  return records;
+}
+
+bool json_sidecar_unchanged(const std::string& folder, const FolderRecords& records) {
+  return entry_stamp(json_sidecar_path(folder)) == records.json_stamp;
+}
+
+std::optional<FolderLoad> load_folder(const std::string& folder, const std::atomic<bool>& cancel) {
+  FolderLoad load;
+  load.folder = folder;
+  load.id = folder_id(folder);
+  load.files = list_folder(folder);
+  if (cancel.load()) return std::nullopt;
+  load.records = read_folder_records(folder, load.files, cancel);
+  if (cancel.load()) return std::nullopt;
+  return load;
+}
+
+PendingFolderLoad start_folder_load(const std::string& folder) {
+  auto [tx, rx] = channel<FolderLoad>();
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  const std::function<void()> body = [folder, tx = std::move(tx), cancel] {
+    if (std::optional<FolderLoad> load = load_folder(folder, *cancel)) tx.send(std::move(*load));
+  };
+  if (!spawn_detached(body, "folder load")) run_guarded(body, "folder load");
+  return PendingFolderLoad{folder, std::move(rx), std::move(cancel)};
+}
+
+}  // namespace vt

@@ -1,0 +1,62 @@
+#pragma once
+// Reading a folder that is being opened, off the GUI thread: its photos in path
+// order and their records from the JSON sidecar and every XMP sidecar, handed
+// back as one plain value that the GUI takes in with moves.
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/sidecar_batch.h"
+#include "catalog/meta.h"
+#include "imaging/adjust.h"
+#include "platform/atomic_file.h"
+#include "util/channel.h"
+
+namespace vt {
+
+// The photos' records as the folder's sidecars give them.
+struct FolderRecords {
+  std::unordered_map<std::string, ImageMeta> metas;
+  std::unordered_map<std::string, AdjustParams> develop;
+  std::unordered_map<std::string, CropRect> crops;
+  // ".vantelle.json" as it was read (absent: there was none). A file job or an
+  // AI answer may write it before the folder is taken in; the stamp tells.
+  std::optional<FileStamp> json_stamp;
+};
+
+struct FolderLoad {
+  std::string folder;
+  std::optional<FolderId> id;  // taken before the listing
+  std::vector<std::string> files;
+  FolderRecords records;
+};
+
+// The JSON sidecar (after the temporary files of killed saves are removed,
+// both under the sidecar lock), then every photo's XMP sidecar merged under its
+// record, read in parallel. With `cancel` set, stops early with a partial result.
+FolderRecords read_folder_records(const std::string& folder, const std::vector<std::string>& files,
+                                  const std::atomic<bool>& cancel);
+
+// Whether ".vantelle.json" is still the version `records` were read from.
+bool json_sidecar_unchanged(const std::string& folder, const FolderRecords& records);
+
+// Lists the folder and reads its records; absent when cancelled on the way.
+std::optional<FolderLoad> load_folder(const std::string& folder, const std::atomic<bool>& cancel);
+
+// The GUI's end of a load in flight. Dropping it loses the load's result; the
+// cancel flag stops its reading early.
+struct PendingFolderLoad {
+  std::string folder;
+  Receiver<FolderLoad> rx;
+  std::shared_ptr<std::atomic<bool>> cancel;
+};
+
+// Starts `load_folder` on a thread of its own (on the calling thread when no
+// thread can be made). The channel closes without a message when the load
+// fails or is cancelled.
+PendingFolderLoad start_folder_load(const std::string& folder);
+
+}  // namespace vt

@@ -1,0 +1,30 @@
+#pragma once
+// Opening a folder reads it in the background and the frame takes it in; tests
+// that go on with the folder open wait for that, stepping as the frame does.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/catalog_ops.h"
+#include "app/folder_open.h"
+
+namespace vt::test {
+
+// Steps `take_folder_load` until no folder is being read (10 s at most).
+inline void wait_folder_taken_in(AppState& app) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (take_folder_load(app); app.folder_load; take_folder_load(app)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "folder still being read";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+inline void open_folder_now(AppState& app, const std::string& dir) {
+  open_folder(app, dir);
+  wait_folder_taken_in(app);
+}
+
+}  // namespace vt::test
