@@ -1,16 +1,23 @@
 // Opening a large folder, rebuilding its displayed list, grouping its bursts and
 // reading EXIF summaries. Prints one line per figure.
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
+#include "app/folder_open.h"
 #include "catalog/exif_summary.h"
 #include "catalog/xmp_writer.h"
+#include "decode/fixtures.cpp"
 #include "folder/temp_dir.h"
 #include "folder/tiff_builder.h"
 
@@ -38,8 +45,9 @@ std::string photo_name(size_t i) {
   return buf;
 }
 
-// 10,000 small JPEGs with EXIF, a JSON sidecar naming every one and an XMP sidecar each.
+// 10,000 small JPEGs (768 x 512) with EXIF, a JSON sidecar naming every one and an XMP sidecar each.
 void make_folder(const std::string& dir) {
+  const fx::Bytes picture = fx::jpeg_quadrants(768, 512, fx::kRed, fx::kGreen, fx::kBlue, fx::kWhite);
   std::string json = "{\"entries\": {";
   for (size_t i = 0; i < kPhotos; ++i) {
     char date[32];
@@ -48,7 +56,8 @@ void make_folder(const std::string& dir) {
         {test::ascii(0x010F, i % 3 ? "Canon" : "Acme"), test::ascii(0x0110, "Canon EOS R5")},
         {test::rational(0x829A, 1, 250), test::short_tag(0x8827, 400), test::ascii(0x9003, date)});
     const std::string name = photo_name(i);
-    test::write_file(dir + "/" + name, test::jpeg_with_exif(tiff));
+    const std::string exif = "Exif" + std::string(2, '\0') + tiff;
+    fx::write_file(dir + "/" + name, fx::insert_segment(picture, 0xE1, fx::Bytes(exif.begin(), exif.end())));
     ImageMeta meta;
     meta.stars = uint8_t(i % 6);
     meta.tagged = i % 7 == 0;
@@ -63,6 +72,57 @@ void make_folder(const std::string& dir) {
   test::write_file(dir + "/.vantelle.json", json);
 }
 
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Opens the folder and takes it in as soon as it has been read.
+void open_and_take_in(AppState& app, const std::string& dir) {
+  open_folder(app, dir);
+  for (take_folder_load(app); app.folder_load; take_folder_load(app)) std::this_thread::yield();
+}
+
+constexpr size_t kFirstScreen = 12;  // the grid's first rows at 1400 x 900
+
+struct OpenFrames {
+  double max_cpu_ms = 0;
+  double first_screen_ms = -1;  // stays negative when it never came
+};
+
+// The GUI thread's share of opening the folder, frame by frame as the window
+// runs it, drawing and the rest of the frame left out: the click's frame, then
+// a frame every 5 ms while the folder is read and back to back once its
+// thumbnails come (at most 32 a frame), until the first 12 displayed photos
+// have theirs.
+OpenFrames open_to_first_screen(AppState& app, const std::string& dir) {
+  OpenFrames r;
+  const auto t0 = std::chrono::steady_clock::now();
+  const auto frame = [&](auto&& body) {
+    const double c0 = thread_cpu_ms();
+    body();
+    r.max_cpu_ms = std::max(r.max_cpu_ms, thread_cpu_ms() - c0);
+  };
+  frame([&] { open_folder(app, dir); });
+  std::unordered_set<std::string> shown;
+  while (shown.size() < kFirstScreen && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(30)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(app.folder_load ? 5 : 1));
+    frame([&] {
+      take_folder_load(app);
+      if (!app.thumbs_rx) return;
+      const size_t screen = std::min(kFirstScreen, app.visible.size());
+      DecodeResult d;
+      for (int n = 0; n < 32 && app.thumbs_rx->try_recv(d) == RecvStatus::Message; ++n)
+        if (std::find(app.visible.begin(), app.visible.begin() + screen, d.path) != app.visible.begin() + screen)
+          shown.insert(d.path);
+    });
+  }
+  if (shown.size() == kFirstScreen)
+    r.first_screen_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  return r;
+}
+
 void run() {
   test::TempDir data;
   ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
@@ -71,11 +131,24 @@ void run() {
 
   {
     AppState app;
-    const double first = best_ms(1, [&] { open_folder(app, dir.path()); });
-    const double ms = best_ms(3, [&] { open_folder(app, dir.path()); });
+    const double first = best_ms(1, [&] { open_and_take_in(app, dir.path()); });
+    const double ms = best_ms(3, [&] { open_and_take_in(app, dir.path()); });
     std::printf("open_folder_10000_json_xmp_first: %.1f ms\n", first);
     std::printf("open_folder_10000_json_xmp: %.1f ms\n", ms);
     std::printf("open_folder_photos_listed: %zu photos\n", app.files.size());
+  }
+  {
+    // Warm: the page cache and the thumbnail cache hold the first screen.
+    AppState app;
+    (void)open_to_first_screen(app, dir.path());
+    std::vector<OpenFrames> runs;
+    for (int i = 0; i < 5; ++i) runs.push_back(open_to_first_screen(app, dir.path()));
+    double worst_cpu = 0;
+    for (const OpenFrames& f : runs) worst_cpu = std::max(worst_cpu, f.max_cpu_ms);
+    std::sort(runs.begin(), runs.end(),
+              [](const OpenFrames& a, const OpenFrames& b) { return a.first_screen_ms < b.first_screen_ms; });
+    std::printf("open_10k_gui_frame_max_cpu: %.1f ms\n", worst_cpu);
+    std::printf("open_10k_first_screen_median: %.1f ms\n", runs[runs.size() / 2].first_screen_ms);
   }
 
   AppState app;

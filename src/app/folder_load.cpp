@@ -17,22 +17,14 @@ namespace {
 
 std::string json_sidecar_path(const std::string& folder) { return join_path(folder, kSidecarJsonName); }
 
-// Every photo's XMP sidecar merged under its JSON record. Each read depends only
-// on its own photo; the results are stored in list order.
-void merge_xmp_sidecars(const std::vector<std::string>& files, FolderRecords& records,
-                        const std::atomic<bool>& cancel) {
-  std::vector<PhotoSidecarRead> reads(files.size());
-  vt::parallel_for(size_t(0), files.size(), [&](size_t i) {
-    if (cancel.load(std::memory_order_relaxed)) return;
-    auto it = records.metas.find(files[i]);
-    reads[i] = read_photo_sidecar(files[i], it == records.metas.end() ? nullptr : &it->second);
-  });
-  for (size_t i = 0; i < reads.size(); ++i) {
-    const std::string& path = files[i];
-    if (reads[i].meta) records.metas.insert_or_assign(path, std::move(*reads[i].meta));
-    if (reads[i].develop) records.develop.insert_or_assign(path, *reads[i].develop);
-    if (reads[i].crop) records.crops.insert_or_assign(path, *reads[i].crop);
-  }
+// The JSON sidecar, after the temporary files of killed saves are removed
+// (a walk of the whole folder), both under the sidecar lock: a file job may be
+// writing this folder's sidecar right now.
+void read_json_sidecar(const std::string& folder, FolderRecords& records) {
+  std::lock_guard lock(sidecar_lock());
+  remove_stale_temps(folder);
+  records.json_stamp = entry_stamp(json_sidecar_path(folder));
+  records.metas = load_sidecar_json(folder);
 }
 
 }  // namespace
@@ -40,14 +32,28 @@ void merge_xmp_sidecars(const std::vector<std::string>& files, FolderRecords& re
 FolderRecords read_folder_records(const std::string& folder, const std::vector<std::string>& files,
                                   const std::atomic<bool>& cancel) {
   FolderRecords records;
-  {
-    // A file job may be writing this folder's sidecar right now.
-    std::lock_guard lock(sidecar_lock());
-    remove_stale_temps(folder);
-    records.json_stamp = entry_stamp(json_sidecar_path(folder));
-    records.metas = load_sidecar_json(folder);
+  // The XMP sidecars do not need the JSON records until they are merged: the
+  // JSON sidecar is read as item 0 of the same loop, beside them. That item
+  // waits for nothing of the pool while it holds the lock.
+  std::vector<std::optional<XmpSidecar>> sidecars(files.size());
+  vt::parallel_for(size_t(0), files.size() + 1, [&](size_t i) {
+    if (i == 0) return read_json_sidecar(folder, records);
+    if (!cancel.load(std::memory_order_relaxed)) sidecars[i - 1] = read_xmp_file(files[i - 1]);
+  });
+  // Each photo's merge depends only on its own sidecar and record; they are
+  // stored in list order.
+  std::vector<PhotoSidecarRead> reads(files.size());
+  vt::parallel_for(size_t(0), files.size(), [&](size_t i) {
+    if (!sidecars[i]) return;
+    auto it = records.metas.find(files[i]);
+    reads[i] = merge_photo_sidecar(*sidecars[i], it == records.metas.end() ? nullptr : &it->second);
+  });
+  for (size_t i = 0; i < reads.size(); ++i) {
+    const std::string& path = files[i];
+    if (reads[i].meta) records.metas.insert_or_assign(path, std::move(*reads[i].meta));
+    if (reads[i].develop) records.develop.insert_or_assign(path, *reads[i].develop);
+    if (reads[i].crop) records.crops.insert_or_assign(path, *reads[i].crop);
   }
-  merge_xmp_sidecars(files, records, cancel);
   return records;
 }
 

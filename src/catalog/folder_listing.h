@@ -18,9 +18,10 @@ std::optional<std::string> scan_filter(Walker& walker) {
   std::error_code ec;
   for (; walker != Walker(); walker.increment(ec)) {
     if (ec) return std::nullopt;  // the walker ends itself on an error it cannot pass
-    std::error_code status_ec;
-    const std::filesystem::file_status st = walker->symlink_status(status_ec);
-    if (status_ec || !std::filesystem::is_regular_file(st)) continue;
+    // The entry's own type as the walk read it with the name, where the file
+    // system gives it: no call per file. Not a link, so its status is its own.
+    std::error_code link_ec, type_ec;
+    if (walker->is_symlink(link_ec) || link_ec || !walker->is_regular_file(type_ec) || type_ec) continue;
     std::string path = walker->path().string();
     if (!is_supported_image(path)) continue;
     walker.increment(ec);

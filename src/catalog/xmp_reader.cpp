@@ -175,18 +175,26 @@ void merge_xmp_record(ImageMeta& rec, const XmpSidecar& x) {
   if (!rec.iptc) rec.iptc = x.iptc;
 }
 
-PhotoSidecarRead read_photo_sidecar(const std::string& photo_path, const ImageMeta* json_record) {
-  PhotoSidecarRead out;
+std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path) {
   const std::string sidecar = xmp_sidecar_path(photo_path);
   auto file = read_whole_file(sidecar);
-  if (!file || !is_valid_utf8(file->bytes)) return out;
+  if (!file || !is_valid_utf8(file->bytes)) return std::nullopt;
   memo_remember(sidecar, file->stamp, file->bytes, is_own_packet(file->bytes));
-  XmpSidecar x = parse_xmp_sidecar(file->bytes);
+  return parse_xmp_sidecar(file->bytes);
+}
+
+PhotoSidecarRead merge_photo_sidecar(const XmpSidecar& x, const ImageMeta* json_record) {
+  PhotoSidecarRead out;
   if (has_develop_values(x.develop)) out.develop = x.develop;
   out.crop = x.crop;
   out.meta = json_record ? *json_record : ImageMeta{};
   merge_xmp_record(*out.meta, x);
   return out;
+}
+
+PhotoSidecarRead read_photo_sidecar(const std::string& photo_path, const ImageMeta* json_record) {
+  const std::optional<XmpSidecar> x = read_xmp_file(photo_path);
+  return x ? merge_photo_sidecar(*x, json_record) : PhotoSidecarRead{};
 }
 
 }  // namespace vt

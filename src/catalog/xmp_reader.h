@@ -50,8 +50,15 @@ struct PhotoSidecarRead {
   std::optional<CropRect> crop;         // when the sidecar holds a valid crop
 };
 
-// Reads the sidecar of `photo_path` and merges it with the photo's JSON record
-// (null: none). Touches no shared state, so photos can be read in parallel.
+// The sidecar of `photo_path` as read; absent when it cannot be read. Touches
+// no shared state, so photos can be read in parallel, and before their JSON
+// records are known.
+std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path);
+
+// What a read sidecar adds to a photo whose JSON record is `json_record` (null: none).
+PhotoSidecarRead merge_photo_sidecar(const XmpSidecar& sidecar, const ImageMeta* json_record);
+
+// Both: the sidecar of `photo_path` read and merged with the photo's JSON record.
 PhotoSidecarRead read_photo_sidecar(const std::string& photo_path, const ImageMeta* json_record);
 
 }  // namespace vt
