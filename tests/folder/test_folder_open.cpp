@@ -12,6 +12,9 @@
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
+#include "app/folder_open.h"
+#include "catalog/sidecar_json.h"
+#include "catalog/sidecar_lock.h"
 #include "catalog/folder_listing.h"
 #include "catalog/metadata_loader.h"
 #include "open_wait.h"
@@ -251,6 +254,126 @@ TEST_F(OpenFolder, UnreadableFolderOpensEmpty) {
   EXPECT_TRUE(app.work_queue);
   EXPECT_EQ(app.decode_workers, 8u);
   EXPECT_TRUE(app.exif_scan_cancel);
+}
+
+TEST_F(OpenFolder, WhileTheFolderIsReadNoFolderIsOpen) {
+  test::open_folder_now(app, dir.path());
+  app.current = 2;
+  test::TempDir other;
+  test::write_file(other.file("x.jpg"), "x");
+  open_folder(app, other.path());
+  // Nothing of the folder left shows, nothing of the new one is half there.
+  ASSERT_TRUE(app.folder_load);
+  EXPECT_FALSE(app.folder);
+  EXPECT_TRUE(app.files.empty());
+  EXPECT_TRUE(app.visible.empty());
+  EXPECT_TRUE(app.metas.empty());
+  EXPECT_FALSE(app.current);
+  EXPECT_FALSE(app.work_queue);
+  EXPECT_FALSE(app.thumbs_rx);
+  EXPECT_EQ(folder_load_wake(app).kind, RepaintPlan::Kind::After);
+
+  test::wait_folder_taken_in(app);
+  EXPECT_EQ(app.folder, other.path());
+  EXPECT_EQ(app.files, std::vector<std::string>{other.file("x.jpg")});
+  EXPECT_EQ(app.current, 0u);
+  EXPECT_TRUE(app.thumbs_rx);
+  EXPECT_EQ(folder_load_wake(app), RepaintPlan::idle());
+}
+
+TEST_F(OpenFolder, AFolderChosenWhileAnotherIsReadReplacesIt) {
+  test::TempDir other;
+  test::write_file(other.file("x.jpg"), "x");
+  open_folder(app, dir.path());
+  const std::shared_ptr<std::atomic<bool>> first_cancel = app.folder_load->cancel;
+  // Time for the first read to end and send what it read.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  open_folder(app, other.path());
+  EXPECT_TRUE(first_cancel->load());
+  // At no step does the first folder's list show.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (app.folder_load && std::chrono::steady_clock::now() < deadline) {
+    take_folder_load(app);
+    EXPECT_TRUE(app.files.empty() || app.files == std::vector<std::string>{other.file("x.jpg")});
+  }
+  EXPECT_EQ(app.folder, other.path());
+  EXPECT_EQ(app.files, std::vector<std::string>{other.file("x.jpg")});
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  take_folder_load(app);
+  EXPECT_EQ(app.folder, other.path());
+}
+
+// Forty photos named out of order, rated by the JSON sidecar or their XMP
+// sidecar: the list, the records and the displayed order come out as the
+// listing and the precedence rules give them, whatever order the reads end in.
+TEST(OpenFolderOrder, ListRecordsAndDisplayedOrderAsTheSidecarsGiveThem) {
+  test::TempDir data, dir;
+  ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+  struct Photo {
+    std::string name;
+    int json_stars;  // -1: no record
+    int xmp_stars;   // -1: no sidecar
+  };
+  std::vector<Photo> photos;
+  for (int i = 0; i < 40; ++i) {
+    const int n = (i * 17) % 40;  // written in a scrambled order
+    photos.push_back({(n % 3 ? "img_" : "IMG_") + std::to_string(n) + ".jpg", n % 4 == 0 ? n % 6 : -1,
+                      n % 5 == 0 ? 1 + n % 5 : (n % 7 == 0 ? 5 : -1)});
+  }
+  std::string json = "{\"entries\": {";
+  bool first = true;
+  for (const Photo& p : photos) {
+    test::write_file(dir.file(p.name), "x");
+    if (p.xmp_stars >= 0)
+      test::write_file(dir.file(p.name.substr(0, p.name.size() - 4) + ".xmp"),
+                       xmp("xmp:Rating=\"" + std::to_string(p.xmp_stars) + "\""));
+    if (p.json_stars < 0) continue;
+    json += std::string(first ? "" : ",") + "\"" + p.name + "\": {\"stars\": " + std::to_string(p.json_stars) +
+            ", \"color\": null, \"reject\": false, \"tagged\": true}";
+    first = false;
+  }
+  test::write_file(dir.file(".vantelle.json"), json + "}}");
+
+  // A JSON rating above 0 wins; else the sidecar's rating counts.
+  auto stars = [](const Photo& p) { return p.json_stars > 0 ? p.json_stars : std::max(p.xmp_stars, 0); };
+  std::vector<Photo> by_name = photos;
+  std::sort(by_name.begin(), by_name.end(), [](const Photo& a, const Photo& b) { return a.name < b.name; });
+  std::vector<Photo> by_rating = by_name;
+  std::stable_sort(by_rating.begin(), by_rating.end(),
+                   [&](const Photo& a, const Photo& b) { return stars(a) > stars(b); });
+
+  AppState app;
+  app.sort_by_rating = true;
+  test::open_folder_now(app, dir.path());
+  std::vector<std::string> files, visible;
+  for (const Photo& p : by_name) files.push_back(dir.file(p.name));
+  for (const Photo& p : by_rating) visible.push_back(dir.file(p.name));
+  EXPECT_EQ(app.files, files);
+  EXPECT_EQ(app.visible, visible);
+  EXPECT_EQ(app.current, 0u);
+  for (const Photo& p : photos) {
+    const auto it = app.metas.find(dir.file(p.name));
+    const bool has_record = p.json_stars >= 0 || p.xmp_stars >= 0;
+    ASSERT_EQ(it != app.metas.end(), has_record) << p.name;
+    if (!has_record) continue;
+    EXPECT_EQ(it->second.stars, stars(p)) << p.name;
+    EXPECT_EQ(it->second.tagged, p.json_stars >= 0) << p.name;
+  }
+}
+
+TEST_F(OpenFolder, ASidecarWrittenWhileTheFolderIsReadIsReadAgain) {
+  open_folder(app, dir.path());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the read is over by now
+  {
+    // As a copy into this folder merges the records it carries.
+    std::lock_guard lock(sidecar_lock());
+    MetaMap records;
+    records[key("a.jpg")].stars = 5;
+    ASSERT_FALSE(save_sidecar_json(dir.path(), records));
+  }
+  test::wait_folder_taken_in(app);
+  ASSERT_TRUE(app.metas.contains(key("a.jpg")));
+  EXPECT_EQ(app.metas.at(key("a.jpg")).stars, 5);
 }
 
 }  // namespace
