@@ -89,7 +89,11 @@ int main() {
     }
   }));
 
-  sidecar_folder_opened(app, folder_id(dir));  // as the folder opening does
+  {
+    // As the folder opening does, its copies made here.
+    const SidecarRecords as_read{app.folder, folder_id(dir), app.files, app.metas, app.develop, app.crops};
+    sidecar_folder_opened(app, as_read, as_read);
+  }
   double gui_worst = 0, gui_total = 0, cpu_total = 0, disk_worst = 0, disk_total = 0;
   const int rounds = 20;
   for (int r = 0; r < rounds; ++r) {

@@ -61,6 +61,13 @@ bool json_sidecar_unchanged(const std::string& folder, const FolderRecords& reco
   return entry_stamp(json_sidecar_path(folder)) == records.json_stamp;
 }
 
+void copy_for_saving(FolderLoad& load) {
+  const auto copy = [&] {
+    return SidecarRecords{load.folder, load.id, load.files, load.records.metas, load.records.develop, load.records.crops};
+  };
+  vt::parallel_for(0, 2, [&](int i) { (i == 0 ? load.saver_copy : load.writer_copy) = copy(); });
+}
+
 std::optional<FolderLoad> load_folder(const std::string& folder, const std::atomic<bool>& cancel) {
   FolderLoad load;
   load.folder = folder;
@@ -69,6 +76,7 @@ std::optional<FolderLoad> load_folder(const std::string& folder, const std::atom
   if (cancel.load()) return std::nullopt;
   load.records = read_folder_records(folder, load.files, cancel);
   if (cancel.load()) return std::nullopt;
+  copy_for_saving(load);
   return load;
 }
 

@@ -32,6 +32,8 @@ struct FolderLoad {
   std::optional<FolderId> id;  // taken before the listing
   std::vector<std::string> files;
   FolderRecords records;
+  // Two copies of all the above for the sidecar saver: its own and its writer's.
+  SidecarRecords saver_copy, writer_copy;
 };
 
 // The JSON sidecar (after the temporary files of killed saves are removed,
@@ -43,7 +45,11 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
 // Whether ".vantelle.json" is still the version `records` were read from.
 bool json_sidecar_unchanged(const std::string& folder, const FolderRecords& records);
 
-// Lists the folder and reads its records; absent when cancelled on the way.
+// Makes the saver's two copies of the load's records.
+void copy_for_saving(FolderLoad& load);
+
+// Lists the folder, reads its records and copies them for saving; absent when
+// cancelled on the way.
 std::optional<FolderLoad> load_folder(const std::string& folder, const std::atomic<bool>& cancel);
 
 // The GUI's end of a load in flight. Dropping it loses the load's result; the

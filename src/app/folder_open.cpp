@@ -121,13 +121,14 @@ void take_folder_load(AppState& app) {
     // again, so that the next save does not drop what was written.
     static const std::atomic<bool> go_on{false};
     load.records = read_folder_records(load.folder, load.files, go_on);
+    copy_for_saving(load);
   }
   app.files = std::move(load.files);
   app.metas = std::move(load.records.metas);
   app.develop = std::move(load.records.develop);
   app.crops = std::move(load.records.crops);
   app.folder = std::move(load.folder);
-  sidecar_folder_opened(app, load.id);
+  sidecar_folder_opened(app, std::move(load.saver_copy), std::move(load.writer_copy));
   start_folder_work(app);
 }
 

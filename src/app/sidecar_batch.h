@@ -83,7 +83,9 @@ struct SidecarSaver {
 };
 
 // After a folder is opened: its records and identity go to the writer as they
-// were read, so later saves send only what changed.
-void sidecar_folder_opened(AppState& app, std::optional<FolderId> id);
+// were read, so later saves send only what changed. `records` holds them as the
+// state does; `writer_copy` is a second copy, for the writer thread. The caller
+// makes both where copying costs the GUI nothing.
+void sidecar_folder_opened(AppState& app, SidecarRecords records, SidecarRecords writer_copy);
 
 }  // namespace vt

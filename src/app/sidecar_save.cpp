@@ -166,11 +166,11 @@ RepaintPlan sidecar_step(AppState& app) {
   return RepaintPlan::idle();
 }
 
-void sidecar_folder_opened(AppState& app, std::optional<FolderId> id) {
+void sidecar_folder_opened(AppState& app, SidecarRecords records, SidecarRecords writer_copy) {
   SidecarSaver& s = saver(app);
-  s.shadow = records_of(app, id);
+  s.shadow = std::move(records);
   SidecarChanges c;
-  c.reset = s.shadow;
+  c.reset = std::move(writer_copy);
   hand_over(app, s, std::move(c));
 }
 
