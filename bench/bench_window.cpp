@@ -1,6 +1,7 @@
 // The real window under Xvfb and software GL (window_run.sh drives it): a
-// folder of 2,000 photos (or the count given) opened with a cold and then a warm thumbnail cache, and
-// 120 24-MP photos stepped through in the loupe. Beside it, the decode path
+// folder of 2,000 photos (or the count given) opened with a cold and then a warm thumbnail cache,
+// a folder of 10,000 photos with their sidecars opened up to its first screen,
+// and 120 24-MP photos stepped through in the loupe. Beside it, the decode path
 // alone (the eight workers and their channel, no window) on the same folder.
 // Usage: bench_window [photos]   (default 2000, so a plain run stays under a
 // minute; `bench_window 10000` for a large shoot)
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalog/xmp_writer.h"
 #include "decode/fixtures.cpp"
 #include "imaging/decode_worker.h"
 #include "imaging/work_queue.h"
@@ -53,6 +55,26 @@ void make_folder(const std::string& dir, size_t count, int w, int h, size_t dist
     std::snprintf(name, sizeof name, "/IMG_%05zu.JPG", i + 1);
     fs::create_hard_link(dir + "/src/" + std::to_string(i % distinct) + ".jpg", dir + name);
   }
+}
+
+// Beside every photo an XMP sidecar, and a JSON sidecar rating every third one.
+void add_sidecars(const std::string& dir, size_t count) {
+  std::string json = "{\"entries\": {";
+  char name[32];
+  for (size_t i = 0; i < count; ++i) {
+    std::snprintf(name, sizeof name, "IMG_%05zu", i + 1);
+    vt::ImageMeta meta;
+    meta.stars = uint8_t(i % 6);
+    vt::AdjustParams develop;
+    develop.contrast = float(i % 5);
+    const std::string xmp = vt::xmp_packet_text(dir + "/" + name + ".JPG", meta, develop, std::nullopt);
+    fx::write_file(dir + "/" + name + ".xmp", fx::Bytes(xmp.begin(), xmp.end()));
+    if (i % 3) continue;
+    json += std::string(i ? ",\n" : "\n") + "\"" + name + ".JPG\": {\"stars\": " + std::to_string(i % 6) +
+            ", \"color\": null, \"reject\": false, \"tagged\": false}";
+  }
+  json += "}}";
+  fx::write_file(dir + "/.vantelle.json", fx::Bytes(json.begin(), json.end()));
 }
 
 std::vector<std::string> photos_of(const std::string& dir) {
@@ -105,18 +127,45 @@ FrameRun read_frames(const std::string& path, size_t count) {
   return r;
 }
 
+// The frames from the click to the first one that shows the first screen:
+// `before` frames were logged before the click.
+struct OpenRun {
+  double first_screen_ms = -1, max_cpu_ms = 0, max_wall_ms = 0;
+};
+
+OpenRun read_open(const std::string& path, size_t before) {
+  OpenRun r;
+  std::ifstream in(path);
+  double t, wall, cpu, t_click = -1;
+  size_t visible, missing, previews, textures, n = 0;
+  while (in >> t >> wall >> cpu >> visible >> missing >> previews >> textures) {
+    if (n++ < before) continue;
+    if (t_click < 0) t_click = t;
+    r.max_cpu_ms = std::max(r.max_cpu_ms, cpu);
+    r.max_wall_ms = std::max(r.max_wall_ms, wall);
+    if (textures >= 12) {
+      r.first_screen_ms = t + wall - t_click;
+      break;
+    }
+  }
+  return r;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const size_t photos = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2000;
-  constexpr size_t kLoupePhotos = 120;
+  constexpr size_t kLoupePhotos = 120, kOpenPhotos = 10000;
   fx::TempDir tmp;
-  const std::string load_dir = tmp.file("load"), loupe_dir = tmp.file("loupe"), out = tmp.file("out");
+  const std::string load_dir = tmp.file("load"), loupe_dir = tmp.file("loupe"), open_dir = tmp.file("open"),
+                    out = tmp.file("out");
   fs::create_directories(out);
   const auto t0 = Clock::now();
   make_folder(load_dir, photos, 1536, 1024, 8);
   make_folder(loupe_dir, kLoupePhotos, 6000, 4000, 8);
+  make_folder(open_dir, kOpenPhotos, 1536, 1024, 8);
+  add_sidecars(open_dir, kOpenPhotos);
   line("data_made", std::chrono::duration<double>(Clock::now() - t0).count(), "s");
 
   const std::vector<std::string> paths = photos_of(load_dir);
@@ -130,7 +179,7 @@ int main(int argc, char** argv) {
   const std::string bin = (self.parent_path() / "vantelle").string();
   const std::string script = (fs::path(__FILE__).parent_path() / "window_run.sh").string();
   const std::string cmd = "bash '" + script + "' '" + bin + "' '" + out + "' '" + load_dir + "' " +
-                          std::to_string(photos) + " '" + loupe_dir + "' " + std::to_string(kLoupePhotos);
+                          std::to_string(photos) + " '" + loupe_dir + "' " + std::to_string(kLoupePhotos) + " '" + open_dir + "'";
   std::map<std::string, double> figures;  // "<run> <key>" -> value
   if (FILE* p = ::popen(cmd.c_str(), "r")) {
     char buf[256];
@@ -156,6 +205,14 @@ int main(int argc, char** argv) {
     line(n + "_gui_cpu_p95", p95(f.cpu), "ms");
     line(n + "_frames", double(f.wall.size()), "frames");
     line(n + "_peak_rss", figures[std::string(run) + " hwm_kb"] / 1024.0, "MB");
+  }
+  {
+    size_t before = 0;
+    std::ifstream(out + "/click_open_warm") >> before;
+    const OpenRun o = read_open(out + "/frames_open_warm.log", before);
+    line("window_open_10k_first_screen", o.first_screen_ms, "ms");
+    line("window_open_10k_gui_frame_max_cpu", o.max_cpu_ms, "ms");
+    line("window_open_10k_frame_max_wall", o.max_wall_ms, "ms");
   }
   for (size_t i = 20; i <= kLoupePhotos; i += 20)
     line("loupe_rss_after_" + std::to_string(i), figures["loupe rss_at_" + std::to_string(i) + "_kb"] / 1024.0,

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Drives the real window for bench_window: under Xvfb (software GL), opens a
-# folder from the top bar, waits for its last thumbnail, and steps the loupe.
-#   bash window_run.sh BIN OUT LOAD_DIR LOAD_COUNT LOUPE_DIR LOUPE_COUNT
-# Writes OUT/frames_<run>.log (the program's VANTELLE_FRAME_LOG) and prints
-# "<run> <key> <value>" lines: hwm_kb, rss_kb, rss_at_<n>_kb.
+# folder from the top bar, waits for its last thumbnail, opens a large folder
+# up to its first screen of thumbnails, and steps the loupe.
+#   bash window_run.sh BIN OUT LOAD_DIR LOAD_COUNT LOUPE_DIR LOUPE_COUNT OPEN_DIR
+# Writes OUT/frames_<run>.log (the program's VANTELLE_FRAME_LOG), OUT/click_<run>
+# (frames logged before the click) and prints "<run> <key> <value>" lines:
+# hwm_kb, rss_kb, rss_at_<n>_kb.
 source "$(dirname "$0")/../tests/e2e/lib.sh"
-BIN=$1 OUT=$2 LOAD_DIR=$3 LOAD_COUNT=$4 LOUPE_DIR=$5 LOUPE_COUNT=$6
+BIN=$1 OUT=$2 LOAD_DIR=$3 LOAD_COUNT=$4 LOUPE_DIR=$5 LOUPE_COUNT=$6 OPEN_DIR=$7
 vt_init "$BIN"
 
 status_kb() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$VT_APP_PID/status"; }
@@ -36,10 +38,39 @@ open_folder() {
   wait_frames "\$4 == $3" 60 && wait_frames "\$4 == $3 && \$5 == 0" 300
 }
 
+# wait_idle: until no frame was logged for half a second (10 s at most).
+wait_idle() {
+  local deadline=$((SECONDS + 10)) n
+  while [ $SECONDS -lt $deadline ]; do
+    n=$(wc -l <"$LOG")
+    sleep 0.5
+    [ "$n" -eq "$(wc -l <"$LOG")" ] && return 0
+  done
+}
+
+# first_screen RUN DIR: starts the program, opens DIR from a window at rest and
+# waits for the first twelve thumbnails (the first screen).
+first_screen() {
+  LOG="$OUT/frames_$1.log"
+  rm -f "$LOG"
+  VT_READY_FILE=$LOG vt_start VANTELLE_TEXT_DUMP= VT_PICK_FOLDER="$2" VANTELLE_FRAME_LOG="$LOG"
+  xdotool mousemove $((GX - 133)) 22
+  wait_idle
+  wc -l <"$LOG" >"$OUT/click_$1"
+  xdotool click 1
+  wait_frames '$7 >= 12' 60
+}
+
 for run in cold warm; do
   open_folder "$run" "$LOAD_DIR" "$LOAD_COUNT"
   echo "$run hwm_kb $(status_kb VmHWM)"
   echo "$run rss_kb $(status_kb VmRSS)"
+  vt_stop
+done
+
+# The first open fills the thumbnail cache of the first screen; the second is measured.
+for run in open_first open_warm; do
+  first_screen "$run" "$OPEN_DIR"
   vt_stop
 done
 
