@@ -1,4 +1,4 @@
-#include "catalog/displayed_list.h"
+#include "app/displayed_list.h"
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
@@ -7,6 +7,27 @@
 #include "catalog/path_order.h"
 
 namespace vt {
+
+std::vector<std::string> displayed_photos(const std::vector<std::string>& files,
+                                          const std::unordered_map<std::string, ImageMeta>& metas,
+                                          const ExifMap& exif, const DisplayRules& rules,
+                                          const std::unordered_set<std::string_view>* representatives) {
+  const std::string key = search_key(rules.search_text);
+  static const ImageMeta kDefault;
+  std::vector<std::string> shown;
+  shown.reserve(files.size());
+  for (const std::string& path : files) {
+    auto it = metas.find(path);
+    const ImageMeta& meta = it == metas.end() ? kDefault : it->second;
+    if (photo_filter(path, meta, exif, rules.filters, key, representatives)) shown.push_back(path);
+  }
+  sort_displayed(shown, rules.sort_by_rating, metas);
+  return shown;
+}
+
+DisplayRules display_rules(const AppState& app) {
+  return DisplayRules{app.filters, app.search_text, app.sort_by_rating};
+}
 
 void refresh_visible(AppState& app) {
   const std::optional<std::string> remembered = current_photo(app);
@@ -17,18 +38,8 @@ void refresh_visible(AppState& app) {
     firsts.reserve(app.bursts.size());
     for (const auto& burst : app.bursts) firsts.insert(burst.front());
   }
-  const std::string key = search_key(app.search_text);
-
-  static const ImageMeta kDefault;
-  std::vector<std::string> shown;
-  shown.reserve(app.files.size());
-  for (const std::string& path : app.files) {
-    auto it = app.metas.find(path);
-    const ImageMeta& meta = it == app.metas.end() ? kDefault : it->second;
-    if (photo_filter(path, meta, app.exif, app.filters, key, grouping ? &firsts : nullptr))
-      shown.push_back(path);
-  }
-  sort_displayed(shown, app.sort_by_rating, app.metas);
+  std::vector<std::string> shown = displayed_photos(app.files, app.metas, app.exif, display_rules(app),
+                                                    grouping ? &firsts : nullptr);
   app.visible = std::move(shown);
   ++app.visible_version;
 

@@ -61,30 +61,51 @@ bool json_sidecar_unchanged(const std::string& folder, const FolderRecords& reco
   return entry_stamp(json_sidecar_path(folder)) == records.json_stamp;
 }
 
-void copy_for_saving(FolderLoad& load) {
-  const auto copy = [&] {
-    return SidecarRecords{load.folder, load.id, load.files, load.records.metas, load.records.develop, load.records.crops};
-  };
-  vt::parallel_for(0, 2, [&](int i) { (i == 0 ? load.saver_copy : load.writer_copy) = copy(); });
+namespace {
+
+SidecarRecords records_copy(const FolderLoad& load) {
+  return SidecarRecords{load.folder, load.id, load.files, load.records.metas, load.records.develop, load.records.crops};
 }
 
-std::optional<FolderLoad> load_folder(const std::string& folder, const std::atomic<bool>& cancel) {
+// Every displayed photo queued for its thumbnail, by its position.
+void make_displayed_list(FolderLoad& load) {
+  load.visible = displayed_photos(load.files, load.records.metas, {}, load.rules, nullptr);
+  std::vector<std::pair<size_t, std::string>> items;
+  items.reserve(load.visible.size());
+  for (size_t i = 0; i < load.visible.size(); ++i) items.emplace_back(i, load.visible[i]);
+  load.queue = std::make_shared<WorkQueue>();
+  load.queue->refill(std::move(items));
+  load.exif_files = load.files;
+}
+
+}  // namespace
+
+void copy_for_saving(FolderLoad& load) {
+  vt::parallel_for(0, 2, [&](int i) { (i == 0 ? load.saver_copy : load.writer_copy) = records_copy(load); });
+}
+
+std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRules& rules,
+                                      const std::atomic<bool>& cancel) {
   FolderLoad load;
   load.folder = folder;
+  load.rules = rules;
   load.id = folder_id(folder);
   load.files = list_folder(folder);
   if (cancel.load()) return std::nullopt;
   load.records = read_folder_records(folder, load.files, cancel);
   if (cancel.load()) return std::nullopt;
-  copy_for_saving(load);
+  vt::parallel_for(0, 3, [&](int i) {
+    if (i < 2) (i == 0 ? load.saver_copy : load.writer_copy) = records_copy(load);
+    else make_displayed_list(load);
+  });
   return load;
 }
 
-PendingFolderLoad start_folder_load(const std::string& folder) {
+PendingFolderLoad start_folder_load(const std::string& folder, const DisplayRules& rules) {
   auto [tx, rx] = channel<FolderLoad>();
   auto cancel = std::make_shared<std::atomic<bool>>(false);
-  const std::function<void()> body = [folder, tx = std::move(tx), cancel] {
-    if (std::optional<FolderLoad> load = load_folder(folder, *cancel)) tx.send(std::move(*load));
+  const std::function<void()> body = [folder, rules, tx = std::move(tx), cancel] {
+    if (std::optional<FolderLoad> load = load_folder(folder, rules, *cancel)) tx.send(std::move(*load));
   };
   if (!spawn_detached(body, "folder load")) run_guarded(body, "folder load");
   return PendingFolderLoad{folder, std::move(rx), std::move(cancel)};

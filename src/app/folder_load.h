@@ -9,9 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/displayed_list.h"
 #include "app/sidecar_batch.h"
 #include "catalog/meta.h"
 #include "imaging/adjust.h"
+#include "imaging/work_queue.h"
 #include "platform/atomic_file.h"
 #include "util/channel.h"
 
@@ -34,6 +36,12 @@ struct FolderLoad {
   FolderRecords records;
   // Two copies of all the above for the sidecar saver: its own and its writer's.
   SidecarRecords saver_copy, writer_copy;
+  // The displayed list by the rules of the moment the folder was chosen (no
+  // EXIF summary and no burst yet), and a thumbnail queue filled with it.
+  DisplayRules rules;
+  std::vector<std::string> visible;
+  std::shared_ptr<WorkQueue> queue;
+  std::vector<std::string> exif_files;  // the EXIF scan's own copy of `files`
 };
 
 // The JSON sidecar (after the temporary files of killed saves are removed,
@@ -48,9 +56,10 @@ bool json_sidecar_unchanged(const std::string& folder, const FolderRecords& reco
 // Makes the saver's two copies of the load's records.
 void copy_for_saving(FolderLoad& load);
 
-// Lists the folder, reads its records and copies them for saving; absent when
-// cancelled on the way.
-std::optional<FolderLoad> load_folder(const std::string& folder, const std::atomic<bool>& cancel);
+// Lists the folder, reads its records, copies them for saving and makes its
+// displayed list by `rules`; absent when cancelled on the way.
+std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRules& rules,
+                                      const std::atomic<bool>& cancel);
 
 // The GUI's end of a load in flight. Dropping it loses the load's result; the
 // cancel flag stops its reading early.
@@ -63,6 +72,6 @@ struct PendingFolderLoad {
 // Starts `load_folder` on a thread of its own (on the calling thread when no
 // thread can be made). The channel closes without a message when the load
 // fails or is cancelled.
-PendingFolderLoad start_folder_load(const std::string& folder);
+PendingFolderLoad start_folder_load(const std::string& folder, const DisplayRules& rules);
 
 }  // namespace vt

@@ -73,13 +73,20 @@ void reset_folder_state(AppState& app) {
   refresh_visible(app);
 }
 
-// The new folder's background work, once its records are in: a queue filled
-// with every displayed photo (the refresh fills it), eight thumbnail workers and
-// the EXIF scan of every photo of the folder.
-void start_folder_work(AppState& app) {
-  auto queue = std::make_shared<WorkQueue>();
-  app.work_queue = queue;
-  refresh_visible(app);
+// The read folder's displayed list and its background work: a queue filled
+// with every displayed photo, eight thumbnail workers and the EXIF scan of
+// every photo of the folder. The list made with the read holds while the rules
+// are those it was made by and the records those it was made from.
+void start_folder_work(AppState& app, FolderLoad& load, bool records_read_again) {
+  if (!records_read_again && display_rules(app) == load.rules) {
+    app.visible = std::move(load.visible);
+    ++app.visible_version;
+    app.work_queue = std::move(load.queue);
+  } else {
+    app.work_queue = std::make_shared<WorkQueue>();
+    refresh_visible(app);  // fills the queue
+  }
+  const std::shared_ptr<WorkQueue> queue = app.work_queue;
   app.thumbs_missing = app.visible.size();
   app.current = app.visible.empty() ? std::nullopt : std::optional<size_t>(0);
 
@@ -90,7 +97,7 @@ void start_folder_work(AppState& app) {
   auto cancel = std::make_shared<std::atomic<bool>>(false);
   app.exif_scan_cancel = cancel;
   spawn_detached(
-      [tx = app.exif_tx, files = app.files, cancel]() mutable {
+      [tx = app.exif_tx, files = std::move(load.exif_files), cancel]() mutable {
         metadata_loader(std::move(tx), std::move(files), std::move(cancel));
       },
       "metadata_loader");
@@ -106,7 +113,7 @@ void open_folder(AppState& app, const std::string& dir) {
   stop_folder_work(app);
   reset_folder_state(app);
   if (app.folder_load) app.folder_load->cancel->store(true);
-  app.folder_load = start_folder_load(dir);
+  app.folder_load = start_folder_load(dir, display_rules(app));
 }
 
 void take_folder_load(AppState& app) {
@@ -116,7 +123,8 @@ void take_folder_load(AppState& app) {
   if (got == RecvStatus::Empty) return;
   app.folder_load.reset();
   if (got == RecvStatus::Closed) return;  // the read failed (crash log): no folder opens
-  if (!json_sidecar_unchanged(load.folder, load.records)) {
+  const bool read_again = !json_sidecar_unchanged(load.folder, load.records);
+  if (read_again) {
     // Written since it was read (records a copy carried here, an AI answer): read
     // again, so that the next save does not drop what was written.
     static const std::atomic<bool> go_on{false};
@@ -129,7 +137,7 @@ void take_folder_load(AppState& app) {
   app.crops = std::move(load.records.crops);
   app.folder = std::move(load.folder);
   sidecar_folder_opened(app, std::move(load.saver_copy), std::move(load.writer_copy));
-  start_folder_work(app);
+  start_folder_work(app, load, read_again);
 }
 
 RepaintPlan folder_load_wake(const AppState& app) {

@@ -16,7 +16,8 @@ void WorkQueue::insert_locked(std::vector<std::pair<size_t, std::string>>& items
       order_.erase({it->second, path});
       it->second = pos;
     }
-    order_.emplace(pos, std::move(path));
+    // Lists come in display order: the end is where each goes, found without a search.
+    order_.emplace_hint(order_.end(), pos, std::move(path));
   }
 }
 

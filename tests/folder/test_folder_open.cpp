@@ -281,6 +281,18 @@ TEST_F(OpenFolder, WhileTheFolderIsReadNoFolderIsOpen) {
   EXPECT_EQ(folder_load_wake(app), RepaintPlan::idle());
 }
 
+TEST_F(OpenFolder, AFilterChangedWhileTheFolderIsReadHolds) {
+  test::write_file(dir.file(".vantelle.json"), R"({"entries": {
+    "a.jpg": {"stars": 4, "color": null, "reject": false, "tagged": false}}})");
+  open_folder(app, dir.path());
+  app.filters.min_stars = 3;  // clicked before the folder is taken in
+  test::wait_folder_taken_in(app);
+  EXPECT_EQ(app.files.size(), 6u);
+  EXPECT_EQ(app.visible, keys({"a.jpg"}));
+  EXPECT_EQ(app.thumbs_missing, 1u);
+  EXPECT_EQ(app.current, 0u);
+}
+
 TEST_F(OpenFolder, AFolderChosenWhileAnotherIsReadReplacesIt) {
   test::TempDir other;
   test::write_file(other.file("x.jpg"), "x");
