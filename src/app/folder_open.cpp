@@ -13,8 +13,9 @@ namespace vt {
 
 namespace {
 
-// A folder's read takes tens of milliseconds: look for it a few times a frame's length.
-constexpr int kFolderLoadPollMs = 5;
+// How often a frame looks for the folder being read: each frame drawn meanwhile
+// takes processor time from the read, and a read takes a few hundred milliseconds.
+constexpr int kFolderLoadPollMs = 10;
 
 // Ends the folder's background work: workers take no further photo, the EXIF
 // thread stops at its next file. Nothing is joined.
