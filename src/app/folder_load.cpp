@@ -27,6 +27,22 @@ void read_json_sidecar(const std::string& folder, FolderRecords& records) {
   records.metas = load_sidecar_json(folder);
 }
 
+SidecarRecords records_copy(const FolderLoad& load) {
+  return SidecarRecords{load.folder, load.id, load.files, load.records.metas, load.records.develop, load.records.crops};
+}
+
+// What the folder's background work starts from: the displayed list with a
+// thumbnail queue filled by it, and the EXIF scan's list.
+void make_folder_work(FolderLoad& load) {
+  load.visible = displayed_photos(load.files, load.records.metas, {}, load.rules, nullptr);
+  std::vector<std::pair<size_t, std::string>> items;
+  items.reserve(load.visible.size());
+  for (size_t i = 0; i < load.visible.size(); ++i) items.emplace_back(i, load.visible[i]);
+  load.queue = std::make_shared<WorkQueue>();
+  load.queue->refill(std::move(items));
+  load.exif_files = load.files;
+}
+
 }  // namespace
 
 FolderRecords read_folder_records(const std::string& folder, const std::vector<std::string>& files,
@@ -61,25 +77,6 @@ bool json_sidecar_unchanged(const std::string& folder, const FolderRecords& reco
   return entry_stamp(json_sidecar_path(folder)) == records.json_stamp;
 }
 
-namespace {
-
-SidecarRecords records_copy(const FolderLoad& load) {
-  return SidecarRecords{load.folder, load.id, load.files, load.records.metas, load.records.develop, load.records.crops};
-}
-
-// Every displayed photo queued for its thumbnail, by its position.
-void make_displayed_list(FolderLoad& load) {
-  load.visible = displayed_photos(load.files, load.records.metas, {}, load.rules, nullptr);
-  std::vector<std::pair<size_t, std::string>> items;
-  items.reserve(load.visible.size());
-  for (size_t i = 0; i < load.visible.size(); ++i) items.emplace_back(i, load.visible[i]);
-  load.queue = std::make_shared<WorkQueue>();
-  load.queue->refill(std::move(items));
-  load.exif_files = load.files;
-}
-
-}  // namespace
-
 void copy_for_saving(FolderLoad& load) {
   vt::parallel_for(0, 2, [&](int i) { (i == 0 ? load.saver_copy : load.writer_copy) = records_copy(load); });
 }
@@ -94,10 +91,7 @@ std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRu
   if (cancel.load()) return std::nullopt;
   load.records = read_folder_records(folder, load.files, cancel);
   if (cancel.load()) return std::nullopt;
-  vt::parallel_for(0, 3, [&](int i) {
-    if (i < 2) (i == 0 ? load.saver_copy : load.writer_copy) = records_copy(load);
-    else make_displayed_list(load);
-  });
+  vt::parallel_for(0, 2, [&](int i) { i == 0 ? copy_for_saving(load) : make_folder_work(load); });
   return load;
 }
 
