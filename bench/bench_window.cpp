@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
   const std::string bin = (self.parent_path() / "vantelle").string();
   const std::string script = (fs::path(__FILE__).parent_path() / "window_run.sh").string();
   const std::string cmd = "bash '" + script + "' '" + bin + "' '" + out + "' '" + load_dir + "' " +
-                          std::to_string(photos) + " '" + loupe_dir + "' " + std::to_string(kLoupePhotos) + " '" + open_dir + "'";
+                          std::to_string(photos) + " '" + loupe_dir + "' " + std::to_string(kLoupePhotos) + " '" +
+                          open_dir + "'";
   std::map<std::string, double> figures;  // "<run> <key>" -> value
   if (FILE* p = ::popen(cmd.c_str(), "r")) {
     char buf[256];
