@@ -21,8 +21,8 @@ using test::photo_job;
 using test::WorkerRun;
 
 constexpr const char* kServerError = "model runner has unexpectedly stopped";
-const std::string kErrorText = std::string("Erreur du serveur : ") + kServerError;
-constexpr const char* kIncompleteText = "Réponse incomplète (pas de fin de flux)";
+const std::string kErrorReason = std::string("Erreur du serveur : ") + kServerError;
+constexpr const char* kIncompleteReason = "Réponse incomplète (pas de fin de flux)";
 
 enum class Failure { ErrorLine, NoDone };
 
@@ -82,7 +82,7 @@ TEST(ChatStreamFailure, ErrorLineFailsEveryPhotoKind) {
     const AiResult r = run.run(photo_job(c.kind));
     EXPECT_EQ(r.prompt, photo_prompt(c.kind));
     EXPECT_EQ(r.path, "/photos/IMG_0001.jpg");
-    expect_failed(r, run.journal(), joined(c.contents), kErrorText);
+    expect_failed(r, run.journal(), joined(c.contents), kErrorReason);
   }
 }
 
@@ -93,7 +93,7 @@ TEST(ChatStreamFailure, BodyEndingBeforeDoneFailsEveryPhotoKindUnderEveryFraming
       SCOPED_TRACE(std::to_string(int(c.kind)) + " framing " + std::to_string(int(framing)));
       run.server.script("/api/chat", {failing_reply(c.contents, Failure::NoDone, framing)});
       const AiResult r = run.run(photo_job(c.kind));
-      expect_failed(r, run.journal(), joined(c.contents), kIncompleteText);
+      expect_failed(r, run.journal(), joined(c.contents), kIncompleteReason);
     }
 }
 
@@ -130,8 +130,8 @@ struct BurstFailureRun : WorkerRun {
 
 TEST(ChatStreamFailure, BurstPickFailsOnBothAndPicksNothing) {
   const std::vector<std::string> contents = {"{\"meilleure\": 2, ", "\"note\": 4, \"raison\": \"Nette\"}"};
-  const std::pair<Failure, std::string> cases[] = {{Failure::ErrorLine, kErrorText},
-                                                   {Failure::NoDone, kIncompleteText}};
+  const std::pair<Failure, std::string> cases[] = {{Failure::ErrorLine, kErrorReason},
+                                                   {Failure::NoDone, kIncompleteReason}};
   BurstFailureRun run;
   for (const auto& [failure, error] : cases) {
     SCOPED_TRACE(error);
