@@ -88,43 +88,42 @@ uint64_t bytes_read_by_process() {
 
 void line(const char* name, double value, const char* unit) { std::printf("%s: %.2f %s\n", name, value, unit); }
 
-}  // namespace
+void line(const std::string& prefix, const char* name, double value, const char* unit) {
+  line((prefix + "_" + name).c_str(), value, unit);
+}
 
-int main() {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  fx::TempDir tmp;
-  const std::string data = tmp.file("data");
-  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-  fs::create_directories(tmp.file("jpg"));
-  fs::create_directories(tmp.file("raw"));
-  fs::create_directories(tmp.file("vips"));
-
-  // 24 camera-sized JPEGs (6000 x 4000, grain, ~6 MB), made in parallel.
+// 24 camera-sized JPEGs (6000 x 4000) in `sub`, made in parallel.
+std::vector<std::string> make_jpegs(const fx::TempDir& tmp, const std::string& sub, int quality, int grain) {
   constexpr size_t kJpegs = 24;
+  fs::create_directories(tmp.file(sub));
   std::vector<std::string> jpegs(kJpegs);
-  {
-    std::vector<std::thread> makers;
-    for (size_t t = 0; t < 8; ++t) {
-      makers.emplace_back([&, t] {
-        for (size_t i = t; i < kJpegs; i += 8) {
-          jpegs[i] = tmp.file("jpg/IMG_" + std::to_string(1000 + i) + ".JPG");
-          fx::write_file(jpegs[i], fx::jpeg_noisy(6000, 4000, uint32_t(i), 94));
-        }
-      });
-    }
-    for (auto& m : makers) m.join();
+  std::vector<std::thread> makers;
+  for (size_t t = 0; t < 8; ++t) {
+    makers.emplace_back([&, t] {
+      for (size_t i = t; i < kJpegs; i += 8) {
+        jpegs[i] = tmp.file(sub + "/IMG_" + std::to_string(1000 + i) + ".JPG");
+        fx::write_file(jpegs[i], fx::jpeg_grainy(6000, 4000, uint32_t(i), quality, grain));
+      }
+    });
   }
+  for (auto& m : makers) m.join();
+  return jpegs;
+}
+
+// Cold-cache thumbnails of the files (page cache warm) against djpeg at 1/8
+// and vipsthumbnail, eight processes each.
+void cold_jpeg_contest(const std::string& name, const std::vector<std::string>& jpegs, const fx::TempDir& tmp,
+                       const std::string& data) {
   double mb = 0;
   for (const auto& p : jpegs) mb += double(fs::file_size(p)) / 1e6;
-  line("jpeg_fixture_size", mb / kJpegs, "MB");
-
-  size_t failures = 0;
+  line(name, "fixture_size", mb / double(jpegs.size()), "MB");
   // Warm the page cache so that every contender reads from memory.
   run_tool([&] {
     std::vector<std::vector<std::string>> c;
     for (const auto& p : jpegs) c.push_back({"cat", p});
     return c;
   }());
+  fs::create_directories(tmp.file("vips"));
   std::vector<std::vector<std::string>> djpeg, vips;
   for (const auto& p : jpegs) {
     djpeg.push_back({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", p});
@@ -132,24 +131,44 @@ int main() {
   }
   // Interleaved rounds, best of each, so that a burst of load elsewhere on the
   // machine does not favour one contender.
+  size_t failures = 0;
   double cold = 1e9, dj = 1e9, vp = 1e9;
   for (int round = 0; round < 3; ++round) {
     fs::remove_all(data);
     cold = std::min(cold, run_workers(jpegs, &failures));
-    if (failures) line("cold_cache_failures", double(failures), "files");
+    if (failures) line(name, "cold_cache_failures", double(failures), "files");
     dj = std::min(dj, run_tool(djpeg));
     vp = std::min(vp, run_tool(vips));
   }
-  line("cold_cache_jpeg_24mp", double(kJpegs) / cold, "thumbnails/s");
-  line("djpeg_scale_1_8_x8", double(kJpegs) / dj, "files/s");
-  line("ratio_vs_djpeg", 100.0 * dj / cold, "%");
-  line("vipsthumbnail_384_x8", double(kJpegs) / vp, "files/s");
-  line("ratio_vs_vipsthumbnail", vp / cold, "x");
+  const double n = double(jpegs.size());
+  line(name, "cold_cache", n / cold, "thumbnails/s");
+  line(name, "djpeg_scale_1_8_x8", n / dj, "files/s");
+  line(name, "ratio_vs_djpeg", dj / cold, "x");
+  line(name, "vipsthumbnail_384_x8", n / vp, "files/s");
+  line(name, "ratio_vs_vipsthumbnail", vp / cold, "x");
+}
+
+}  // namespace
+
+int main() {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  fx::TempDir tmp;
+  const std::string data = tmp.file("data");
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  fs::create_directories(tmp.file("raw"));
+
+  // 24 camera-sized JPEGs (6000 x 4000, grain, ~6 MB), and 24 of ~10 MB
+  // (quality 95, finer grain), the size past the first 8 MiB read buffer.
+  const std::vector<std::string> jpegs = make_jpegs(tmp, "jpg", 94, 16);
+  const std::vector<std::string> big = make_jpegs(tmp, "big", 95, 28);
+  cold_jpeg_contest("jpeg_24mp", jpegs, tmp, data);
+  cold_jpeg_contest("jpeg_24mp_10mb", big, tmp, data);
+  size_t failures = 0;
 
   // Warm cache: the same photos again, several rounds.
   constexpr int kWarmRounds = 40;
   const double w = run_workers(jpegs, &failures, kWarmRounds);
-  line("warm_cache", double(kJpegs * kWarmRounds) / w, "thumbnails/s");
+  line("warm_cache", double(jpegs.size() * kWarmRounds) / w, "thumbnails/s");
 
   // Synthetic 30 MB RAW files: a 1620 x 1080 preview near the start, a large
   // one after it, raw-like noise for the first 8 MiB and a sparse rest.
