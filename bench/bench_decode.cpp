@@ -18,6 +18,7 @@
 // The test fixtures' JPEG and RAW-file builders serve the benchmark too.
 #include "decode/fixtures.cpp"
 #include "imaging/decode_worker.h"
+#include "imaging/decoder.h"
 #include "imaging/work_queue.h"
 
 extern char** environ;
@@ -148,6 +149,93 @@ void cold_jpeg_contest(const std::string& name, const std::vector<std::string>& 
   line(name, "ratio_vs_vipsthumbnail", vp / cold, "x");
 }
 
+// Drops the files from the page cache (written back first), so the next read
+// comes from the disk: dropping the whole machine's cache is not allowed here.
+void drop_from_page_cache(const std::vector<std::string>& paths) {
+  for (const auto& p : paths) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
+}
+
+// 48 TIFF-structured RAW files of 25 MB as cameras lay them out: IFD0 with
+// its orientation pointing at a 3000 x 2000 preview (one strip), IFD1 at a
+// 1620 x 1080 one past the first MiB, raw data after them.
+std::vector<std::string> make_tiff_raws(const fx::TempDir& tmp, size_t* large_size, size_t* mid_size) {
+  constexpr size_t kRaws = 48;
+  const fx::Bytes large = fx::jpeg_noisy(3000, 2000, 98, 85);
+  const fx::Bytes mid = fx::jpeg_noisy(1620, 1080, 99, 85);
+  *large_size = large.size();
+  *mid_size = mid.size();
+  const uint32_t large_at = 64 << 10, mid_at = 2 << 20;
+  const fx::Bytes tiff = fx::tiff({false,
+                                   {fx::short_entry(0x0103, 6), fx::short_entry(0x0112, 1),
+                                    fx::long_entry(0x0111, large_at), fx::long_entry(0x0117, uint32_t(large.size()))},
+                                   std::vector<fx::Entry>{fx::short_entry(0x0103, 6), fx::long_entry(0x0201, mid_at),
+                                                          fx::long_entry(0x0202, uint32_t(mid.size()))}});
+  fx::Bytes head(size_t(8) << 20);
+  std::mt19937 rng(11);
+  for (size_t i = 3 << 20; i < head.size(); ++i) head[i] = uint8_t(rng());
+  std::copy(tiff.begin(), tiff.end(), head.begin());
+  std::copy(large.begin(), large.end(), head.begin() + large_at);
+  std::copy(mid.begin(), mid.end(), head.begin() + mid_at);
+  fs::create_directories(tmp.file("tiffraw"));
+  std::vector<std::string> raws;
+  for (size_t i = 0; i < kRaws; ++i) {
+    const std::string p = tmp.file("tiffraw/DSC_" + std::to_string(i) + ".NEF");
+    head[(3 << 20) + 8] = uint8_t(i);  // distinct files
+    fx::write_file(p, head);
+    fs::resize_file(p, 25u << 20);
+    raws.push_back(p);
+  }
+  return raws;
+}
+
+// Cold thumbnails of the TIFF-structured files, disk cold too, against
+// batched `exiv2 -ep` (eight processes, six files each) on the same files.
+void tiff_raw_contest(const fx::TempDir& tmp, const std::string& data) {
+  size_t large = 0, mid = 0;
+  const std::vector<std::string> raws = make_tiff_raws(tmp, &large, &mid);
+  line("raw_25mb_large_preview_size", double(large) / 1024, "KiB");
+  line("raw_25mb_thumbnail_preview_size", double(mid) / 1024, "KiB");
+  fs::create_directories(tmp.file("exiv2"));
+  std::vector<std::vector<std::string>> exiv2;
+  for (size_t b = 0; b < 8; ++b) {
+    std::vector<std::string> c{"exiv2", "-f", "-l", tmp.file("exiv2"), "-ep"};
+    for (size_t i = b; i < raws.size(); i += 8) c.push_back(raws[i]);
+    exiv2.push_back(c);
+  }
+  size_t failures = 0;
+  double ours = 1e9, tool = 1e9, per_file = 0;
+  for (int round = 0; round < 3; ++round) {
+    fs::remove_all(data);
+    drop_from_page_cache(raws);
+    const uint64_t before = bytes_read_by_process();
+    ours = std::min(ours, run_workers(raws, &failures));
+    per_file = double(bytes_read_by_process() - before) / double(raws.size());
+    if (failures) line("raw_25mb_failures", double(failures), "files");
+    drop_from_page_cache(raws);
+    tool = std::min(tool, run_tool(exiv2));
+  }
+  const double n = double(raws.size());
+  line("raw_25mb_cold_disk", n / ours, "thumbnails/s");
+  line("raw_25mb_bytes_read_per_file", per_file / 1024, "KiB");
+  line("raw_25mb_bytes_over_preview", (per_file - double(mid)) / 1024, "KiB");
+  line("raw_25mb_exiv2_ep_x8", n / tool, "files/s");
+  line("raw_25mb_ratio_vs_exiv2", tool / ours, "x");
+  // Full mode (loupe, export) takes the large preview.
+  drop_from_page_cache(raws);
+  const uint64_t before = bytes_read_by_process();
+  const auto t0 = Clock::now();
+  for (const auto& p : raws) failures += vt::load_image(p, true) ? 0 : 1;
+  line("raw_25mb_full_mode_one_thread", n / seconds_since(t0), "images/s");
+  line("raw_25mb_full_mode_bytes_over_preview",
+       (double(bytes_read_by_process() - before) / n - double(large)) / 1024, "KiB");
+}
+
 }  // namespace
 
 int main() {
@@ -198,6 +286,8 @@ int main() {
   line("raw_30mb_cold", double(kRaws) / rs, "thumbnails/s");
   line("raw_bytes_read_per_file", per_file, "MiB");
   if (failures) line("raw_failures", double(failures), "files");
+
+  tiff_raw_contest(tmp, data);
 
   // Queue picks from 50,000 pending photos around a mid-list window.
   {

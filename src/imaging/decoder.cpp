@@ -105,22 +105,26 @@ std::optional<uint32_t> head_long_side(FilePieces& p, const ByteRange& r) {
   return std::nullopt;
 }
 
-// The streams the TIFF directories point at, judged and tried as the scan of
-// the first 8 MiB would, reading only their own bytes. Gives none (the scan
-// then decides) when they do not suffice, when one is not what the scan would
-// make of it, or when none decodes.
-std::optional<ScaledDecode> try_tiff_previews(FilePieces& p, bool full, uint32_t min_long) {
+// Quick mode: the streams the TIFF directories point at, judged and tried as
+// the scan of the first 8 MiB would, reading only their own bytes. Gives none
+// (the scan then decides) when they do not suffice, when one is not what the
+// scan would make of it, or when none decodes.
+std::optional<ScaledDecode> try_tiff_previews(FilePieces& p, uint32_t min_long) {
   std::vector<JpegCandidate> cands;
   for (const ByteRange& r : tiff_preview_ranges(p)) {
+    // What the scan could not take for a stream: too short, not whole in the
+    // first part (raw data running to the end of the file), not a JPEG start.
     if (r.length < kMinEmbeddedStream || r.offset + r.length > p.span()) continue;
+    const uint8_t* soi = p.fetch(r.offset, 3);
+    if (!soi || soi[0] != 0xFF || soi[1] != 0xD8 || soi[2] != 0xFF) continue;
     if (!cands.empty() && cands.back().start == r.offset) continue;
     const auto side = head_long_side(p, r);
     if (!side) return std::nullopt;
     cands.push_back({r.offset, r.offset + r.length, *side});
   }
-  if (!candidates_suffice(cands, full)) return std::nullopt;
+  if (!candidates_suffice(cands, false)) return std::nullopt;
   const auto file_o = file_orientation(p, p.span());
-  for (const size_t i : rank_candidates(cands, full)) {
+  for (const size_t i : rank_candidates(cands, false)) {
     const JpegCandidate& c = cands[i];
     const uint8_t* b = p.fetch(c.start, c.end - c.start);
     if (!b) return std::nullopt;
@@ -139,10 +143,13 @@ OrError<ScaledDecode> load_raw_file(const std::string& path, bool full, uint32_t
   if (auto e = open_file(path, f)) return R::fail(*e);
   ReadBuffer buf;
   FilePieces pieces(f, buf, size_t(std::min<uint64_t>(f.size, kScanPrefix)));
+  // Quick mode may trust the directories: a stream they do not point at could
+  // only win with a side between 768 and the smallest they offer. Full mode
+  // takes the largest stream, which any unpointed one could be, so it scans.
   if (!full) {
     if (auto d = try_exif_thumbnail(pieces, min_long)) return R::ok(std::move(*d));
+    if (auto d = try_tiff_previews(pieces, min_long)) return R::ok(std::move(*d));
   }
-  if (auto d = try_tiff_previews(pieces, full, min_long)) return R::ok(std::move(*d));
   auto got = pieces.fetch_all();
   if (!got) return R::fail(got.error);
   const size_t first_len = *got.value;
