@@ -9,6 +9,8 @@
 
 #include "decode/fixtures.h"
 #include "imaging/decoder.h"
+#include "imaging/jpeg_codec.h"
+#include "imaging/orientation.h"
 
 namespace vt {
 namespace {
@@ -76,6 +78,10 @@ TEST(RawReads, AThumbnailOfACameraLayoutReadsItsDirectoriesAndOnePreview) {
   EXPECT_EQ(img.value->width, 800u);  // upright: orientation 6 turns 1200 x 800
   EXPECT_EQ(img.value->height, 1200u);
   EXPECT_LE(read, mid.size() + (128 << 10));
+  // The very pixels the scan's choice gives: that stream decoded and turned.
+  const auto stream = decode_jpeg(mid.data(), mid.size(), 0, JpegStrictness::AcceptWarnings);
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(img.value->pixels, apply_orientation(stream.value->image, Orientation::Rotate90).pixels);
   const auto full = load_image(path, true);
   ASSERT_TRUE(full) << full.error;
   EXPECT_EQ(full.value->width, 1600u);
