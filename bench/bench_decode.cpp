@@ -158,7 +158,7 @@ void cold_jpeg_contest(const std::string& name, const std::vector<std::string>& 
   size_t failures = 0;
   double cold = 1e9, dj = 1e9, cold_cpu = 1e9, dj_cpu = 1e9;
   const double vp = run_tool(vips);
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 3; ++round) {
     fs::remove_all(data);
     cold = std::min(cold, run_workers(jpegs, &failures));
     cold_cpu = std::min(cold_cpu, last_cpu);

@@ -94,7 +94,7 @@ std::optional<uint32_t> head_long_side(FilePieces& p, const ByteRange& r) {
     if (!b) return std::nullopt;
     std::optional<uint32_t> side;
     for_each_jpeg_segment({b, size_t(n)}, [&](uint8_t m, std::span<const uint8_t> seg) {
-      if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC && seg.size() >= 5) {
+      if (is_frame_header(m) && seg.size() >= 5) {
         side = std::max(uint32_t(seg[1]) << 8 | seg[2], uint32_t(seg[3]) << 8 | seg[4]);
         return false;
       }
@@ -118,6 +118,8 @@ std::optional<ScaledDecode> try_tiff_previews(FilePieces& p, uint32_t min_long) 
     const uint8_t* soi = p.fetch(r.offset, 3);
     if (!soi || soi[0] != 0xFF || soi[1] != 0xD8 || soi[2] != 0xFF) continue;
     if (!cands.empty() && cands.back().start == r.offset) continue;
+    // A stream inside another is one the scan would never reach.
+    if (!cands.empty() && r.offset < cands.back().end) return std::nullopt;
     const auto side = head_long_side(p, r);
     if (!side) return std::nullopt;
     cands.push_back({r.offset, r.offset + r.length, *side});

@@ -12,10 +12,6 @@ namespace {
 
 constexpr uint32_t kQuickMinSide = 768;
 
-bool is_sof(uint8_t b) {
-  return b >= 0xC0 && b <= 0xCF && b != 0xC4 && b != 0xC8 && b != 0xCC;
-}
-
 // First i >= from with b[i] = FF and b[i + 1] = D9, or npos.
 size_t find_end_marker(const uint8_t* b, size_t n, size_t from) {
   while (from + 1 < n) {
@@ -69,7 +65,7 @@ StreamWalk walk_markers(const uint8_t* s, size_t n, size_t j) {
     if (m == 0xDA || k >= j) return w;
     const size_t len = size_t(s[k + 1]) << 8 | s[k + 2];
     if (len < 2 || !pass_over(k + 1 + len)) return w;
-    if (is_sof(m) && len > 6) {
+    if (is_frame_header(m) && len > 6) {
       const uint32_t h = uint32_t(s[k + 4]) << 8 | s[k + 5];
       const uint32_t wd = uint32_t(s[k + 6]) << 8 | s[k + 7];
       w.long_side = h > wd ? h : wd;

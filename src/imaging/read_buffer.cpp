@@ -43,6 +43,4 @@ uint8_t* ReadBuffer::reserve(size_t size, size_t keep) {
 
 uint8_t* ReadBuffer::data() const { return storage().bytes.get(); }
 
-size_t ReadBuffer::capacity() const { return storage().capacity; }
-
 }  // namespace vt

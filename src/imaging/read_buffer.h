@@ -19,7 +19,6 @@ class ReadBuffer {
   // At least `size` bytes, the first `keep` of which hold what they held.
   uint8_t* reserve(size_t size, size_t keep = 0);
   uint8_t* data() const;
-  size_t capacity() const;
 };
 
 // What one thread keeps between loads, in bytes.

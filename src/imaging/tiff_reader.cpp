@@ -141,6 +141,8 @@ const TiffField* TiffData::find(TiffDir dir, uint16_t tag) const {
   return nullptr;
 }
 
+bool is_frame_header(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
+
 void for_each_jpeg_segment(std::span<const uint8_t> j, const JpegSegmentVisitor& visit) {
   if (j.size() < 4 || j[0] != 0xFF || j[1] != 0xD8) return;
   size_t k = 2;

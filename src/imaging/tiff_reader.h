@@ -87,6 +87,10 @@ class TiffData {
   bool big_endian_ = false;
 };
 
+// A start-of-frame marker code: C0 to CF but C4 (Huffman tables), C8
+// (reserved) and CC (arithmetic conditioning).
+bool is_frame_header(uint8_t marker);
+
 // Calls visit(marker, payload) for each marker segment of a JPEG stream from
 // SOI up to and including its first start of scan, skipping fill bytes and
 // markers without a length; stops when visit returns false, at EOI and at
