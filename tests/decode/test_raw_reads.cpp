@@ -93,6 +93,8 @@ TEST(RawReads, TheChoiceIsTheScansWhereverThePointersLead) {
   const Bytes big = solid(2000, 1500, R), mid = solid(1000, 750, G), loose = solid(1100, 800, B);
   const Bytes small = solid(640, 480, W);
   const Bytes lossless = fx::as_lossless(solid(3000, 2000, W));
+  // Its frame header lies past the first 8 KiB, behind a 30-KB EXIF thumbnail.
+  const Bytes carrying = fx::with_exif_thumbnail(solid(1000, 750, G), fx::pad_to(fx::jpeg_solid(160, 120, W), 30000));
   const auto at = [](uint64_t o, const Bytes& b) { return std::pair<uint64_t, Bytes>{o, b}; };
   const auto ptr = [](uint32_t o, const Bytes& b, uint32_t extra = 0) {
     return std::optional<std::pair<uint32_t, uint32_t>>{{o, uint32_t(b.size()) + extra}};
@@ -111,6 +113,7 @@ TEST(RawReads, TheChoiceIsTheScansWhereverThePointersLead) {
        {ptr(kLargeAt, lossless), ptr(kMidAt, mid), {at(kLargeAt, lossless), at(kMidAt, mid)}}, G, G},
       {"a strip length past the stream's end", {ptr(kLargeAt, big, 5000), {}, {at(kLargeAt, big)}}, R, R},
       {"only a small preview pointed at", {ptr(kLargeAt, small), {}, {at(kLargeAt, small), at(kMidAt, loose)}}, B, B},
+      {"a preview carrying its own EXIF thumbnail", {ptr(kLargeAt, carrying), {}, {at(kLargeAt, carrying)}}, G, G},
       {"a larger unpointed preview", {ptr(kLargeAt, mid), {}, {at(kLargeAt, mid), at(kMidAt, big)}}, G, R},
   };
   fx::TempDir dir;
