@@ -50,7 +50,7 @@ OrError<ScaledDecode> load_jpeg_file(const std::string& path, uint32_t min_long)
 
 // The TIFF structure of the first `size` bytes, only the fields `tags`; a RAW
 // file that starts as a JPEG holds it in its APP1 segment.
-std::optional<TiffData> parse_prefix(FilePieces& p, uint64_t size, std::span<const uint16_t> tags) {
+std::optional<TiffData> parse_prefix(FilePages& p, uint64_t size, std::span<const uint16_t> tags) {
   const uint8_t* soi = p.fetch(0, 2);
   if (soi && soi[0] == 0xFF && soi[1] == 0xD8) {
     const uint8_t* all = p.fetch(0, size);
@@ -62,13 +62,13 @@ std::optional<TiffData> parse_prefix(FilePieces& p, uint64_t size, std::span<con
 
 constexpr uint16_t kOrientationTag[] = {0x0112};
 
-std::optional<Orientation> file_orientation(FilePieces& p, uint64_t size) {
+std::optional<Orientation> file_orientation(FilePages& p, uint64_t size) {
   const auto exif = parse_prefix(p, size, kOrientationTag);
   return exif ? exif_orientation(*exif) : std::nullopt;
 }
 
 // Quick mode's first try: the IFD1 thumbnail within the first 1 MiB.
-std::optional<ScaledDecode> try_exif_thumbnail(FilePieces& p, uint32_t min_long) {
+std::optional<ScaledDecode> try_exif_thumbnail(FilePages& p, uint32_t min_long) {
   static constexpr uint16_t kTags[] = {0x0112, 0x0201, 0x0202};
   const uint64_t size = std::min<uint64_t>(p.span(), kExifPrefix);
   const auto exif = parse_prefix(p, size, kTags);
@@ -87,7 +87,7 @@ std::optional<ScaledDecode> try_exif_thumbnail(FilePieces& p, uint32_t min_long)
 
 // Long side of the frame header in the first bytes of a stream; none when the
 // header lies further in than the head read.
-std::optional<uint32_t> head_long_side(FilePieces& p, const ByteRange& r) {
+std::optional<uint32_t> head_long_side(FilePages& p, const ByteRange& r) {
   for (const uint64_t head : {uint64_t(8) << 10, uint64_t(256) << 10}) {
     const uint64_t n = std::min(head, r.length);
     const uint8_t* b = p.fetch(r.offset, n);
@@ -109,7 +109,7 @@ std::optional<uint32_t> head_long_side(FilePieces& p, const ByteRange& r) {
 // the scan of the first 8 MiB would, reading only their own bytes. Gives none
 // (the scan then decides) when they do not suffice, when one is not what the
 // scan would make of it, or when none decodes.
-std::optional<ScaledDecode> try_tiff_previews(FilePieces& p, uint32_t min_long) {
+std::optional<ScaledDecode> try_tiff_previews(FilePages& p, uint32_t min_long) {
   std::vector<JpegCandidate> cands;
   for (const ByteRange& r : tiff_preview_ranges(p)) {
     // What the scan could not take for a stream: too short, not whole in the
@@ -144,15 +144,15 @@ OrError<ScaledDecode> load_raw_file(const std::string& path, bool full, uint32_t
   File f;
   if (auto e = open_file(path, f)) return R::fail(*e);
   ReadBuffer buf;
-  FilePieces pieces(f, buf, size_t(std::min<uint64_t>(f.size, kScanPrefix)));
+  FilePages pages(f, buf, size_t(std::min<uint64_t>(f.size, kScanPrefix)));
   // Quick mode may trust the directories: a stream they do not point at could
   // only win with a side between 768 and the smallest they offer. Full mode
   // takes the largest stream, which any unpointed one could be, so it scans.
   if (!full) {
-    if (auto d = try_exif_thumbnail(pieces, min_long)) return R::ok(std::move(*d));
-    if (auto d = try_tiff_previews(pieces, min_long)) return R::ok(std::move(*d));
+    if (auto d = try_exif_thumbnail(pages, min_long)) return R::ok(std::move(*d));
+    if (auto d = try_tiff_previews(pages, min_long)) return R::ok(std::move(*d));
   }
-  auto got = pieces.fetch_all();
+  auto got = pages.fetch_all();
   if (!got) return R::fail(got.error);
   const size_t first_len = *got.value;
   auto cands = scan_embedded_jpegs({buf.data(), first_len}, 0);

@@ -49,12 +49,12 @@ OrError<size_t> read_at(const File& f, uint8_t* dst, size_t len, uint64_t offset
   return OrError<size_t>::ok(done);
 }
 
-FilePieces::FilePieces(const File& f, ReadBuffer& buf, size_t span)
+FilePages::FilePages(const File& f, ReadBuffer& buf, size_t span)
     : f_(f), bytes_(buf.reserve(span)), span_(span), have_((span + kPage - 1) / kPage, false) {
   fetch(0, std::min(span_, kFirstRead));
 }
 
-bool FilePieces::read_pages(size_t first, size_t last) {
+bool FilePages::read_pages(size_t first, size_t last) {
   const size_t from = first * kPage, to = std::min(span_, last * kPage);
   auto got = read_at(f_, bytes_ + from, to - from, from);
   if (!got || from + *got.value != to) return false;  // a file that shrank is not trusted
@@ -62,7 +62,7 @@ bool FilePieces::read_pages(size_t first, size_t last) {
   return true;
 }
 
-const uint8_t* FilePieces::fetch(uint64_t at, uint64_t len) {
+const uint8_t* FilePages::fetch(uint64_t at, uint64_t len) {
   if (at > span_ || len > span_ - at) return nullptr;
   if (len == 0) return bytes_ + at;
   const size_t last = size_t((at + len + kPage - 1) / kPage);
@@ -79,7 +79,7 @@ const uint8_t* FilePieces::fetch(uint64_t at, uint64_t len) {
   return bytes_ + at;
 }
 
-OrError<size_t> FilePieces::fetch_all() {
+OrError<size_t> FilePages::fetch_all() {
   for (size_t p = 0; p < have_.size();) {
     if (have_[p]) {
       ++p;

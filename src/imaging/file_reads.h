@@ -1,5 +1,5 @@
 #pragma once
-// Reading photo files: whole, or piece by piece where their structure lies.
+// Reading photo files: whole, or page by page where their structure lies.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,9 +31,9 @@ OrError<size_t> read_at(const File& f, uint8_t* dst, size_t len, uint64_t offset
 // offset, read in 4 KiB pages as they are asked for and each page once: a RAW
 // file's directories and the one preview wanted cost only their own pages.
 // The first 64 KiB, where the directories usually lie, come in one read.
-class FilePieces : public TiffBytes {
+class FilePages : public TiffBytes {
  public:
-  FilePieces(const File& f, ReadBuffer& buf, size_t span);
+  FilePages(const File& f, ReadBuffer& buf, size_t span);
   // [at, at + len) when it lies within the span and could be read whole.
   const uint8_t* fetch(uint64_t at, uint64_t len) override;
   // The whole span: the count of bytes read from 0 (short when the file

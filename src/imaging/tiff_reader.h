@@ -37,7 +37,7 @@ struct TiffField {
   std::string ascii() const;
 };
 
-// Where TIFF bytes come from: a buffer, or a file read piece by piece where
+// Where TIFF bytes come from: a buffer, or a file read page by page where
 // its directories lie. Offsets count from the TIFF header.
 class TiffBytes {
  public:
