@@ -12,6 +12,7 @@
 #include "app/style.h"
 #include "app/widgets.h"
 #include "views/crop.h"
+#include "views/grid_layout.h"
 #include "views/live_develop.h"
 #include "views/loupe_geometry.h"
 #include "views/loupe_info.h"
@@ -31,11 +32,17 @@ void text_centre_bottom(ImDrawList* dl, float cx, float bottom, ImU32 colour,
   draw_text(dl, {cx - ts.x * 0.5f, bottom - ts.y}, colour, text, size);
 }
 
+// Kept clear of the toggle column: a line too wide for the room left of it
+// ends in "…".
 void info_box(ImDrawList* dl, const RectF& view, const std::string& path,
               const ExifSummary* exif) {
-  const std::string line1 = display_file_name(path);
-  const std::string line2 = exif ? info_camera_line(*exif) : std::string();
-  const std::string line3 = exif ? info_shooting_line(*exif) : std::string();
+  const float room = info_box_max_width(view) - 24.0f;
+  auto fitted = [room](const std::string& text, float size) {
+    return fit_caption(text, room, [size](std::string_view t) { return text_size(t, size).x; });
+  };
+  const std::string line1 = fitted(display_file_name(path), 13.0f);
+  const std::string line2 = exif ? fitted(info_camera_line(*exif), 11.5f) : std::string();
+  const std::string line3 = exif ? fitted(info_shooting_line(*exif), 11.5f) : std::string();
   const ImVec2 s1 = text_size(line1, 13.0f), s2 = text_size(line2, 11.5f),
                s3 = text_size(line3, 11.5f);
   float height = 10.0f + s1.y + 10.0f;
@@ -65,7 +72,8 @@ bool zoom_button(ImDrawList* dl, const char* id, ImVec2 c) {
 }
 
 void zoom_box(ImDrawList* dl, const RectF& view, AppState& app) {
-  const ImVec2 a{view.x1 - 176.0f, view.y1 - 50.0f}, b{view.x1 - 16.0f, view.y1 - 16.0f};
+  const RectF box = zoom_box_rect(view);
+  const ImVec2 a{box.x0, box.y0}, b{box.x1, box.y1};
   dl->AddRectFilled(a, b, kBoxFill, 6.0f);
   dl->AddRect(a, b, col::stroke, 6.0f, 0, 1.0f);
   const float mid = a.y + 17.0f;
@@ -173,10 +181,11 @@ void loupe_view(AppState& app) {
                          12.5f);
   }
 
+  // The crop tool's buttons own the top of the view while crop mode lasts.
   const auto exif = app.exif.find(path);
-  info_box(dl, view, path, exif == app.exif.end() ? nullptr : &exif->second);
+  if (!app.crop_mode) info_box(dl, view, path, exif == app.exif.end() ? nullptr : &exif->second);
   zoom_box(dl, view, app);
-  loupe_tools(app, view);
+  if (!app.crop_mode) loupe_tools(app, view);
 }
 
 }  // namespace vt
