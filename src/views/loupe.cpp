@@ -12,7 +12,6 @@
 #include "app/style.h"
 #include "app/widgets.h"
 #include "views/crop.h"
-#include "views/grid_layout.h"
 #include "views/live_develop.h"
 #include "views/loupe_geometry.h"
 #include "views/loupe_info.h"
@@ -32,24 +31,22 @@ void text_centre_bottom(ImDrawList* dl, float cx, float bottom, ImU32 colour,
   draw_text(dl, {cx - ts.x * 0.5f, bottom - ts.y}, colour, text, size);
 }
 
-// Kept clear of the toggle column: a line too wide for the room left of it
-// ends in "…".
+// Kept clear of the toggle column.
 void info_box(ImDrawList* dl, const RectF& view, const std::string& path,
               const ExifSummary* exif) {
-  const float room = info_box_max_width(view) - 24.0f;
-  auto fitted = [room](const std::string& text, float size) {
-    return fit_caption(text, room, [size](std::string_view t) { return text_size(t, size).x; });
-  };
-  const std::string line1 = fitted(display_file_name(path), 13.0f);
-  const std::string line2 = exif ? fitted(info_camera_line(*exif), 11.5f) : std::string();
-  const std::string line3 = exif ? fitted(info_shooting_line(*exif), 11.5f) : std::string();
+  constexpr float kSizes[3] = {13.0f, 11.5f, 11.5f};
+  const InfoLines fitted = fit_info_lines(
+      {display_file_name(path), exif ? info_camera_line(*exif) : std::string(),
+       exif ? info_shooting_line(*exif) : std::string()},
+      info_box_max_width(view),
+      [&](std::string_view t, int i) { return text_size(t, kSizes[i]).x; });
+  const std::string &line1 = fitted.lines[0], &line2 = fitted.lines[1], &line3 = fitted.lines[2];
   const ImVec2 s1 = text_size(line1, 13.0f), s2 = text_size(line2, 11.5f),
                s3 = text_size(line3, 11.5f);
   float height = 10.0f + s1.y + 10.0f;
   if (!line2.empty()) height += s2.y + 4.0f;
   if (!line3.empty()) height += s3.y + 3.0f;
-  const float width = std::max({s1.x, line2.empty() ? 0.0f : s2.x, line3.empty() ? 0.0f : s3.x}) +
-                      24.0f;
+  const float width = fitted.box_width;
   const ImVec2 a{view.x0 + 16.0f, view.y0 + 16.0f}, b{a.x + width, a.y + height};
   dl->AddRectFilled(a, b, kBoxFill, 6.0f);
   dl->AddRect(a, b, col::stroke, 6.0f, 0, 1.0f);
