@@ -93,12 +93,12 @@ std::string fit_compare_caption(size_t pos, size_t count, const std::string& fil
                                 const ImageMeta& meta, float max_width,
                                 const std::function<float(std::string_view)>& width) {
   constexpr size_t kKeep = 4;  // characters kept at each end
-  const std::string head = caption_position(pos, count), tail = caption_marks(meta);
-  std::string caption = head + file_name + tail;
+  std::string caption = compare_caption(pos, count, file_name, meta);
   const std::vector<size_t> starts = char_starts(file_name);
   const size_t n = starts.size();
   if (width(caption) <= max_width || n <= 2 * kKeep + 1) return caption;
-  // Keep k characters around the "…", the odd one at the end, fewest last.
+  const std::string head = caption_position(pos, count), tail = caption_marks(meta);
+  // As many characters as fit around the "…", the odd one at the end.
   for (size_t k = n - 1; k >= 2 * kKeep; --k) {
     const size_t front = k / 2, back = k - front;
     caption = head + file_name.substr(0, starts[front]) + "…" +
