@@ -107,7 +107,7 @@ sleep 1
 vt_move 700 500
 S=$(vt_screenshot small.png)
 vt_assert vt_has_text '^≥ 3★$'
-vt_assert_eq "$(box "$S" 350 58 30 8 | sort -u)" "$CENTRAL" "search field interior at 900 × 600"
+vt_assert_eq "$(box "$S" 364 58 24 8 | sort -u)" "$CENTRAL" "search field interior at 900 × 600"
 CHIP_LEFT=$(row "$S" 62 274 566 | grep -nx '34,45,62' | head -n 1 | cut -d: -f1)
 vt_assert test $((274 + ${CHIP_LEFT:-0})) -gt 394
 for t in 'Grouper rafales' 'Nom'; do
