@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A memory card inserted while the window sits idle, the pointer still, opens
-# "Ingest" within the watcher's period: at 1400 × 900 and at 900 × 600.
+# "Ingest" within the watcher's period: at 1400 × 900 and at 900 × 600; a click
+# on a card's label chooses it.
 source "$(dirname "$0")/lib.sh"
 vt_init "$@"
 
@@ -54,6 +55,19 @@ S=$(vt_screenshot wake_900.png)
 BY=$(vt_text_lines '^Ingérer 2 photo\(s\)$' | head -n 1 | cut -f2 | cut -d. -f1)
 vt_assert test "${BY:-9999}" -lt 580
 vt_assert_eq "$(vt_pixel "$S" 300 200)" "$PANEL" "the Ingest window's fill at 900 × 600"
+# The card's label, not only its circle, selects it; the circle shows the choice.
+MARK="163,169,178"
+radio_centre() { vt_text_lines "^$1\$" | awk -F'\t' '{ printf "%d %d\n", $1 - 15, $2 + 6; exit }'; }
+read -r ex ey < <(radio_centre 'Carte EOS_DIGITAL')
+read -r nx ny < <(radio_centre 'Carte NIKON')
+vt_assert_eq "$(vt_pixel "$S" "$nx" "$ny")" "$MARK" "the new card chosen"
+vt_assert_eq "$(vt_pixel "$S" "$ex" "$ey")" "27,30,34" "the other card not chosen"
+read -r x y < <(vt_text_pos '^Carte EOS_DIGITAL$')
+vt_click $((x + 40)) "$y"
+sleep 0.3
+S=$(vt_screenshot label_click_900.png)
+vt_assert_eq "$(vt_pixel "$S" "$ex" "$ey")" "$MARK" "a click on its label chooses the card"
+vt_assert_eq "$(vt_pixel "$S" "$nx" "$ny")" "27,30,34" "the card chosen before no longer chosen"
 vt_stop
 vt_assert_eq "$VT_STATUS" 0 "exit status"
 vt_finish
