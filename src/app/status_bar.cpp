@@ -2,6 +2,7 @@
 // progress, the last sidecar save failure, and the shortcut hints.
 #include <imgui.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -16,8 +17,11 @@ namespace vt {
 
 namespace {
 
-// A pill with its text on the left and its progress track on the right.
+// A pill with its text on the left and its progress track on the right,
+// 10 points in from its ends; wider than `width` when the text would reach
+// the track ("Miniatures 1200 / 1500" is longer than the width allows for).
 void progress_pill(BarRow& row, float width, const StatusPill& pill) {
+  width = std::max(width, 10.0f + text_size(pill.text, 11.0f).x + 10.0f + pill.track + 10.0f);
   const ImVec2 a = row.dummy(ImVec2(width, 20.0f));
   const ImVec2 b(a.x + width, a.y + 20.0f);
   const float cy = (a.y + b.y) * 0.5f;
