@@ -12,7 +12,8 @@ convert -size 600x400 xc:gray40 "$PHOTOS/a1.jpg"
 exiftool -q -overwrite_original -DateTimeOriginal="2024:05:01 10:00:00" "$PHOTOS/a1.jpg"
 convert -size 600x400 xc:gray60 "$PHOTOS/a2.jpg"
 exiftool -q -overwrite_original -DateTimeOriginal="2024:05:01 10:00:05" "$PHOTOS/a2.jpg"
-# A burst of five, 200 ms apart; the third is gold, rgb(255,215,0).
+# A burst of five, 200 ms apart; the second is orange, rgb(255,165,0), the
+# third gold, rgb(255,215,0).
 colours=(firebrick orange gold seagreen steelblue)
 for i in 1 2 3 4 5; do
   convert -size 600x400 "xc:${colours[$((i - 1))]}" "$PHOTOS/b$i.jpg"
@@ -26,12 +27,14 @@ MUTED="6B7280FF"
 SECONDARY="A3A9B2FF"
 HINTS="R recadrer|C comparer|T tag|X rejet|⇧1-5 couleur|1-5 notes|Espace loupe|← → nav"
 
-# gold PIXEL: the burst's third photo, rgb(255,215,0), give or take the JPEG's rounding.
-gold() {
+# near PIXEL R G B: each channel within 6 (the JPEG's rounding).
+near() {
   local r g b
   IFS=, read -r r g b <<<"$1"
-  [ "$r" -ge 249 ] && [ $((g - 215)) -le 6 ] && [ $((215 - g)) -le 6 ] && [ "$b" -le 6 ]
+  [ $((r - $2)) -le 6 ] && [ $(($2 - r)) -le 6 ] && [ $((g - $3)) -le 6 ] && [ $(($3 - g)) -le 6 ] &&
+    [ $((b - $4)) -le 6 ] && [ $(($4 - b)) -le 6 ]
 }
+gold() { near "$1" 255 215 0; }  # the burst's third photo
 text_xy() { vt_text_lines "$1" | head -n 1 | awk -F'\t' '{ printf "%d %d\n", $1 + 10, $2 + $3 / 2 }'; }
 # cell_xy NAME TOP: a point inside the grid thumbnail whose caption (above TOP) is NAME.
 cell_xy() {
@@ -93,6 +96,8 @@ vt_key Right
 vt_key Right
 wait_bar_name 860 b3.jpg
 vt_assert_eq "$(bar_position 860)" "0 / 4" "b3 is not in the displayed list"
+S=$(vt_screenshot burst_1400.png)
+vt_assert gold "$(vt_pixel "$S" 670 416)"  # the loupe shows the photo the bar names
 
 # Keep it, then hide the rejects: the burst is shown by b3, once.
 read -r x y < <(text_xy '^✓ Garder cette photo$')
@@ -125,6 +130,21 @@ for n in 1 2 4; do
   vt_assert_eq "$(gold "$(vt_pixel "$S" "$x" "$y")" && echo gold)" "" "filmstrip cell $n not gold"
 done
 check_bar 560 900 "$S" "3 / 4" b3.jpg
+
+# Still at 900 × 600: b3's burst opened in the strip from the grid, one step
+# left: the status bar names b2, a rejected photo that the list hides.
+for i in $(seq 1 12); do
+  read -r x y < <(cell_xy 'b3\.jpg' 560)
+  [ -n "${y:-}" ] && [ "$y" -gt 120 ] && break
+  vt_wheel 360 300 1
+done
+vt_double_click "$x" "$y"
+vt_wait_text '^RAFALE$'
+vt_key Left
+wait_bar_name 560 b2.jpg
+vt_assert_eq "$(bar_position 560)" "0 / 4" "b2 is not in the displayed list at 900 × 600"
+S=$(vt_screenshot burst_900.png)
+vt_assert near "$(vt_pixel "$S" 300 300)" 255 165 0  # the loupe shows b2, orange
 
 vt_stop
 vt_assert_eq "$VT_STATUS" 0 "exit status"
