@@ -31,6 +31,7 @@ std::optional<std::string> current_name_text(const AppState& app);
 std::optional<StatusPill> thumbnail_pill(const AppState& app);
 // "{kind} {done} / {total}" while a file job runs and has reported its total.
 std::optional<StatusPill> job_pill(const AppState& app);
+
 // A shortcut hint of the status bar: the key, then the action's name.
 struct ShortcutHint {
   const char* key;
@@ -38,8 +39,8 @@ struct ShortcutHint {
 };
 // In reading order, "R recadrer" to "← → nav".
 inline constexpr ShortcutHint SHORTCUT_HINTS[] = {
-    {"R", "recadrer"}, {"C", "comparer"},   {"T", "tag"},         {"X", "rejet"},
-    {"⇧1-5", "couleur"}, {"1-5", "notes"}, {"Espace", "loupe"}, {"← →", "nav"},
+    {"R", "recadrer"},   {"C", "comparer"}, {"T", "tag"},         {"X", "rejet"},
+    {"⇧1-5", "couleur"}, {"1-5", "notes"},  {"Espace", "loupe"}, {"← →", "nav"},
 };
 // "{key} {name}".
 std::string hint_text(const ShortcutHint& hint);
