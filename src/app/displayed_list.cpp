@@ -11,12 +11,6 @@ namespace vt {
 void refresh_visible(AppState& app) {
   const std::optional<std::string> remembered = current_photo(app);
 
-  std::unordered_set<std::string_view> firsts;
-  const bool grouping = app.group_bursts && !app.bursts.empty();
-  if (grouping) {
-    firsts.reserve(app.bursts.size());
-    for (const auto& burst : app.bursts) firsts.insert(burst.front());
-  }
   const std::string key = search_key(app.search_text);
 
   static const ImageMeta kDefault;
@@ -25,9 +19,10 @@ void refresh_visible(AppState& app) {
   for (const std::string& path : app.files) {
     auto it = app.metas.find(path);
     const ImageMeta& meta = it == app.metas.end() ? kDefault : it->second;
-    if (photo_filter(path, meta, app.exif, app.filters, key, grouping ? &firsts : nullptr))
-      shown.push_back(path);
+    if (photo_filter(path, meta, app.exif, app.filters, key)) shown.push_back(path);
   }
+  // Without any burst yet, grouping filters nothing.
+  if (app.group_bursts && !app.bursts.empty()) keep_burst_representatives(shown, app.bursts);
   sort_displayed(shown, app.sort_by_rating, app.metas);
   app.visible = std::move(shown);
   ++app.visible_version;
