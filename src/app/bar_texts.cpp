@@ -50,6 +50,9 @@ std::string position_text(const AppState& app) {
       position = *app.current + 1;
     else if (const auto at = position_of(app.visible, *photo))
       position = *at + 1;
+    else if (app.strip_burst && app.current && *app.current < app.visible.size())
+      // A burst photo that the grouping hides: the place of the cell showing its burst.
+      position = *app.current + 1;
   }
   return std::to_string(position) + " / " + std::to_string(app.visible.size());
 }

@@ -21,8 +21,8 @@ struct StatusPill {
 };
 
 // "{position} / {count}": the 1-based place of the current photo (the one
-// every action works on, current_photo.h) in the displayed list; 0 without
-// one or when it is not displayed (a burst photo hidden by the grouping).
+// every action works on, current_photo.h) in the displayed list, or for a
+// burst photo that the grouping hides, the place of its burst's cell; 0 without one.
 std::string position_text(const AppState& app);
 // The current photo's file name ("" when it is not valid text); absent
 // without a current photo.

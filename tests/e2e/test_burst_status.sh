@@ -88,14 +88,15 @@ vt_wait_no_text '^b2\.jpg$' 5
 vt_assert_eq "$(grid_count b1.jpg 860)" 1 "the burst shown by its first photo"
 
 # Open the burst in the strip and step to its third photo: the status bar
-# names it although the grid's current index stays on b1 (b3 is not displayed).
+# names it although the grid's current index stays on b1 (b3 is not displayed,
+# so the position is the burst's cell).
 read -r x y < <(cell_xy 'b1\.jpg' 860)
 vt_double_click "$x" "$y"
 vt_wait_text '^RAFALE$'
 vt_key Right
 vt_key Right
 wait_bar_name 860 b3.jpg
-vt_assert_eq "$(bar_position 860)" "0 / 4" "b3 is not in the displayed list"
+vt_assert_eq "$(bar_position 860)" "3 / 4" "b3 hidden by the grouping: the place of its burst"
 S=$(vt_screenshot burst_1400.png)
 vt_assert gold "$(vt_pixel "$S" 670 416)"  # the loupe shows the photo the bar names
 
@@ -142,7 +143,7 @@ vt_double_click "$x" "$y"
 vt_wait_text '^RAFALE$'
 vt_key Left
 wait_bar_name 560 b2.jpg
-vt_assert_eq "$(bar_position 560)" "0 / 4" "b2 is not in the displayed list at 900 × 600"
+vt_assert_eq "$(bar_position 560)" "3 / 4" "b2 hidden: the place of its burst at 900 × 600"
 S=$(vt_screenshot burst_900.png)
 vt_assert near "$(vt_pixel "$S" 300 300)" 255 165 0  # the loupe shows b2, orange
 

@@ -47,7 +47,7 @@ TEST(StatusBarPhoto, NamesThePhotoTheActionsWorkOn) {
          app.strip_index = 1;
          app.current = 3;  // the burst's first photo, the one displayed
        },
-       "0 / 20", "IMG_0100.JPG"},
+       "4 / 20", "IMG_0100.JPG"},
       {"the compare view's selected pane",
        [](AppState& app) {
          app.strip_burst = {photo(10), photo(11)};
