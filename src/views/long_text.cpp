@@ -15,8 +15,9 @@ namespace vt {
 namespace {
 
 // A line never holds more bytes than this, whatever its width: a run of
-// zero-width characters (combining marks) never reaches the wrap width, and
-// each line must stay a small draw call. No real line comes near it.
+// characters that are inked but take no room (the monospace "⁄") never
+// reaches the wrap width, and each line must stay a small draw call. No line
+// of real text comes near it.
 constexpr size_t kMaxLineBytes = 1024;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
