@@ -272,6 +272,30 @@ TEST(RenameRecovery, APlanThatCannotBeReadOrLeavesTheFolderIsRemovedUnused) {
   }
 }
 
+// A rename whose records cannot be saved keeps its plan for the next open, and
+// no other rename replaces that plan before they are saved.
+TEST(RenameRecovery, WhileTheRecordsCannotBeSavedThePlanStaysAndNoRenameStarts) {
+  Shoot s({{"1.jpg", 2}, {"2.jpg", 1}});
+  prepare(s);
+  std::filesystem::create_directory(s.path(".vantelle.json"));  // no sidecar can be written there
+  execute_rename(s.app, s.ops);
+  EXPECT_TRUE(s.app.sidecar_error);
+  EXPECT_EQ(s.photo_at(s.path("2.jpg")), 1);
+  EXPECT_TRUE(std::filesystem::exists(s.path(".vantelle-rename.json")));
+  const std::string plan = test::read_text(s.path(".vantelle-rename.json"));
+
+  s.app.rename_template = "x{seq}";
+  execute_rename(s.app, s.ops);
+  ASSERT_EQ(s.app.rename_errors.size(), 1u);
+  EXPECT_EQ(s.app.rename_errors[0].rfind(".vantelle-rename.json : notes du renommage précédent non enregistrées (", 0),
+            0u)
+      << s.app.rename_errors[0];
+  EXPECT_TRUE(s.app.rename_errors[0].ends_with(") ; renommage non commencé"));
+  EXPECT_EQ(s.names(), (std::set<std::string>{".vantelle.json", ".vantelle-rename.json", "1.jpg", "1.xmp", "2.jpg",
+                                               "2.xmp"}));
+  EXPECT_EQ(test::read_text(s.path(".vantelle-rename.json")), plan);
+}
+
 TEST(RenameRecovery, APlanThatCannotBeWrittenStartsNothing) {
   Shoot s({{"1.jpg", 2}, {"2.jpg", 1}});
   prepare(s);
