@@ -126,7 +126,8 @@ RenameMoves move_planned_files(FileOps& ops, const RenamePlan& plan) {
   planned.reserve(plan.entries.size());
   for (size_t i = 0; i < plan.entries.size(); ++i) {
     const RenamePlanEntry& e = plan.entries[i];
-    if (!already_named(e)) planned.push_back(Moved{e.source, rename_temp_path(e.source, i), with_file_name(e.source, e.new_name)});
+    if (!already_named(e))
+      planned.push_back(Moved{e.source, rename_temp_path(e.source, i), with_file_name(e.source, e.new_name)});
   }
   if (!planned.empty()) {
     const std::string folder = folder_of(planned.front().source).value_or(".");

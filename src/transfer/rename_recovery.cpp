@@ -218,7 +218,8 @@ RenameRecovery finish_interrupted_rename(FileOps& ops, const std::string& folder
 void add_stuck_photos(std::vector<std::string>& files, const RenameRecovery& recovery) {
   if (recovery.stuck.empty()) return;
   files.insert(files.end(), recovery.stuck.begin(), recovery.stuck.end());
-  std::stable_sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) { return path_less(a, b); });
+  std::stable_sort(files.begin(), files.end(),
+                   [](const std::string& a, const std::string& b) { return path_less(a, b); });
 }
 
 }  // namespace vt
