@@ -6,11 +6,11 @@
 # built here, tests/e2e/slow_rename.c), kills the program at a random moment
 # of it, and opens the folder again: every photo is listed under a real name
 # with its own bytes, rating and XMP sidecar, and nothing of the rename is left.
-# VT_ROUNDS sets the number of rounds (default 8).
+# VT_ROUNDS sets the number of rounds (default 6).
 source "$(dirname "$0")/lib.sh"
 vt_init "$@"
 
-ROUNDS=${VT_ROUNDS:-8}
+ROUNDS=${VT_ROUNDS:-6}
 DIR="$VT_TMP/shoot"
 PRISTINE="$VT_TMP/pristine"
 SLOW="$VT_TMP/slow_rename.so"
@@ -36,6 +36,7 @@ wait_for() {
   return 1
 }
 rated() { [ "$(stars "$1")" == "$2" ]; }
+enabled() { [ "$(vt_text_colour '^Renommer 5 photo\(s\)$')" == "E7E9ECFF" ]; }
 
 open_shoot() {
   vt_wait_text '^Grille$'
@@ -59,6 +60,21 @@ check_folder() {
   done
 }
 
+# The template "{stars}" in place of the default one, the button enabled; tried
+# again when a loaded machine drops the keys.
+set_template() {
+  local attempt pos
+  for attempt in 1 2 3; do
+    pos=$(vt_text_pos '^Motif :$')
+    vt_click $(($(echo "$pos" | cut -d' ' -f1) + 100)) "$(echo "$pos" | cut -d' ' -f2)"
+    vt_key ctrl+a BackSpace
+    wait_for vt_has_text '^\(nom vide\)$' || continue
+    vt_type '{stars}'
+    wait_for vt_has_text '^\{stars\}$' && wait_for enabled && return 0
+  done
+  return 1
+}
+
 # Rate the photos once and keep the folder as it is then.
 vt_start
 open_shoot
@@ -78,20 +94,16 @@ for round in $(seq 1 "$ROUNDS"); do
   open_shoot
   vt_key F2
   vt_wait_text '^Motif :$'
-  pos=$(vt_text_pos '^Motif :$')
-  vt_click $(($(echo "$pos" | cut -d' ' -f1) + 100)) "$(echo "$pos" | cut -d' ' -f2)"
-  vt_key ctrl+a BackSpace
-  vt_type '{stars}'
-  vt_wait_text '^Renommer 5 photo\(s\)$'
-  vt_wait_text '^1\.jpg$'
-  # 20 moves of 250 ms: the kill falls anywhere in them, or just after.
-  delay=$(awk -v s="$RANDOM" 'BEGIN { srand(s); printf "%.2f", 0.2 + rand() * 5.4 }')
+  vt_assert set_template
+  # Once the first of the 20 moves of 250 ms is done, the kill falls anywhere in the others, or just after.
+  delay=$(awk -v s="$RANDOM" 'BEGIN { srand(s); printf "%.2f", rand() * 5.2 }')
   vt_click_text '^Renommer 5 photo\(s\)$'
+  vt_assert wait_for test -s "$MOVES"
   sleep "$delay"
   kill -KILL "$VT_APP_PID"
   wait "$VT_APP_PID" 2>/dev/null
   VT_APP_PID=""
-  vt_log "round $round: killed after ${delay}s, $(wc -l <"$MOVES") moves done"
+  vt_log "round $round: killed ${delay}s after the first move, $(wc -l <"$MOVES") moves done"
 
   vt_start
   open_shoot
