@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <stdexcept>
 #include <unordered_set>
 

@@ -1,6 +1,7 @@
 // A batch rename cut short at any of its file operations (the process killed
 // there), then the folder opened again: every photo is under a real name with
 // its own bytes, record and sidecar, and the plan the rename left is gone.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -269,6 +270,24 @@ TEST(RenameRecovery, APlanThatCannotBeReadOrLeavesTheFolderIsRemovedUnused) {
     EXPECT_EQ(r.error, "Renommage interrompu : plan « .vantelle-rename.json » illisible, ignoré");
     EXPECT_FALSE(std::filesystem::exists(dir.file(std::string(kRenameJournalName))));
     EXPECT_TRUE(std::filesystem::exists(dir.file(".kx_ren_0.tmp")));
+  }
+}
+
+TEST(RenameRecovery, ThePlanKeepsNamesThatAreNotText) {
+  RenameJournal j;
+  j.records = FileStamp{1, 2, 3, -4, 5};
+  j.entries.push_back(JournalEntry{"\xE9t\xE9.jpg", ".kx_ren_0.tmp", "\xC3\xA9t\xC3\xA9.jpg", {7, 8}, FileIdentity{9, 10}});
+  j.entries.push_back(JournalEntry{"b.jpg", ".kx_ren_12.tmp", "c.jpg", {11, 12}, std::nullopt});
+  const std::optional<RenameJournal> back = parse_journal(journal_text(j));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->records, j.records);
+  ASSERT_EQ(back->entries.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(back->entries[i].old_name, j.entries[i].old_name);
+    EXPECT_EQ(back->entries[i].temp_name, j.entries[i].temp_name);
+    EXPECT_EQ(back->entries[i].new_name, j.entries[i].new_name);
+    EXPECT_EQ(back->entries[i].photo, j.entries[i].photo);
+    EXPECT_EQ(back->entries[i].sidecar, j.entries[i].sidecar);
   }
 }
 
