@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <mutex>
+#include <unordered_set>
 
 #include "catalog/path_order.h"
 #include "catalog/photo_paths.h"
@@ -22,26 +23,37 @@ using Names = std::array<std::string, 3>;
 
 std::string quoted(const std::string& path) { return "« " + utf8_lossy(file_name_of(path)) + " »"; }
 
-// The one name holding the file: the same inode and size, or else (a file
-// system that numbers its files afresh) the same size alone, under any of the
-// names or, with `size_at_temp_only`, under the temporary name that nothing
-// else uses. A file found under two names is found nowhere.
-Where locate(const Names& names, const FileIdentity& id, bool size_at_temp_only = false) {
-  std::array<std::optional<FileIdentity>, 3> seen;
-  for (size_t i = 0; i < 3; ++i)
-    if (std::find(names.begin(), names.begin() + i, names[i]) == names.begin() + i) seen[i] = file_identity(names[i]);
-  const auto only = [&](auto matches) {
-    Where found = Nowhere;
-    for (size_t i = 0; i < 3; ++i) {
-      if (!seen[i] || !matches(Where(i), *seen[i])) continue;
-      if (found != Nowhere) return std::optional<Where>(Nowhere);
-      found = Where(i);
-    }
-    return found == Nowhere ? std::nullopt : std::optional<Where>(found);
-  };
-  if (auto w = only([&](Where, const FileIdentity& f) { return f == id; })) return *w;
-  return only([&](Where w, const FileIdentity& f) { return f.size == id.size && (w == Temp || !size_at_temp_only); })
-      .value_or(Nowhere);
+// The one name of `names` holding the file with identity `id`: the same inode
+// and size, or with `by_size` (a file system that numbers its files afresh)
+// the same size alone, among the names `usable` lets through. A file found
+// under two names is found nowhere.
+template <class Usable>
+Where locate(const Names& names, const FileIdentity& id, bool by_size, Usable usable) {
+  Where found = Nowhere;
+  for (size_t i = 0; i < 3; ++i) {
+    if (std::find(names.begin(), names.begin() + i, names[i]) != names.begin() + i || !usable(Where(i))) continue;
+    const std::optional<FileIdentity> f = file_identity(names[i]);
+    if (!f || !(by_size ? f->size == id.size : *f == id)) continue;
+    if (found != Nowhere) return Nowhere;
+    found = Where(i);
+  }
+  return found;
+}
+
+// Finds every file by its number first; a file not found so is then looked
+// for by its size, only under names where no other file of the plan was found.
+template <class Item, class Identity>
+void locate_all(std::vector<Item>& items, Identity identity, bool size_at_temp_only) {
+  std::unordered_set<std::string> taken;
+  for (Item& it : items) {
+    it.found = locate(it.names, identity(it), false, [](Where) { return true; });
+    if (it.found != Nowhere) taken.insert(it.names[it.found]);
+  }
+  for (Item& it : items)
+    if (it.found == Nowhere)
+      it.found = locate(it.names, identity(it), true, [&](Where w) {
+        return !taken.count(it.names[w]) && (w == Temp || !size_at_temp_only);
+      });
 }
 
 struct Photo {
@@ -64,8 +76,9 @@ class Recovery {
       Photo& p = photos_.emplace_back();
       p.entry = &e;
       p.names = {join_path(folder_, e.old_name), join_path(folder_, e.temp_name), join_path(folder_, e.new_name)};
-      p.found = p.at = locate(p.names, e.photo);
     }
+    locate_all(photos_, [](const Photo& p) { return p.entry->photo; }, false);
+    for (Photo& p : photos_) p.at = p.found;
     move_photos();
     move_sidecars();
     if (rekey_records(journal)) finish();
@@ -110,35 +123,45 @@ class Recovery {
 
   // Each sidecar goes beside its photo, else back under its old stem, else
   // stays. One may wait for another to leave the name it needs (a chain):
-  // they are tried again until none moves.
+  // they are tried again until none moves. A sidecar rewritten since has
+  // another number; only under its temporary name, which no other file uses,
+  // does its size alone tell it.
   void move_sidecars() {
     struct Sidecar {
       Names names;
-      std::string now, want;
       const Photo* photo;
+      Where found = Nowhere;
     };
-    std::vector<Sidecar> pending;
+    std::vector<Sidecar> sidecars;
     for (const Photo& p : photos_) {
       if (!p.entry->sidecar || p.at == Nowhere) continue;
-      Names names;
-      for (size_t i = 0; i < 3; ++i) names[i] = xmp_sidecar_path(p.names[i]);
-      // A sidecar rewritten since has another number; only under its temporary
-      // name, used by no other file, does its size alone tell it.
-      const Where at = locate(names, *p.entry->sidecar, true);
-      if (at != Nowhere && names[at] != names[p.at]) pending.push_back(Sidecar{names, names[at], names[p.at], &p});
+      Sidecar& s = sidecars.emplace_back(Sidecar{{}, &p});
+      for (size_t i = 0; i < 3; ++i) s.names[i] = xmp_sidecar_path(p.names[i]);
     }
+    locate_all(sidecars, [](const Sidecar& s) { return *s.photo->entry->sidecar; }, true);
+    struct Move {
+      std::string now;
+      const std::string& want;
+      const Sidecar* sidecar;
+    };
+    std::vector<Move> pending;
+    for (const Sidecar& s : sidecars)
+      if (s.found != Nowhere && s.names[s.found] != s.names[s.photo->at])
+        pending.push_back(Move{s.names[s.found], s.names[s.photo->at], &s});
     for (bool changed = true; changed;) {
       changed = false;
-      for (Sidecar& s : pending)
-        if (s.now != s.want && !ops_.rename_new(s.now, s.want)) {
-          s.now = s.want;
+      for (Move& m : pending)
+        if (m.now != m.want && !ops_.rename_new(m.now, m.want)) {
+          m.now = m.want;
           changed = true;
         }
     }
-    for (Sidecar& s : pending) {
-      if (s.now == s.want) continue;
-      if (s.now == s.names[Temp] && !ops_.rename_new(s.now, s.names[Old])) s.now = s.names[Old];
-      problems.push_back("XMP de " + quoted(s.photo->names[s.photo->at]) + " laissé sous " + quoted(s.now));
+    for (Move& m : pending) {
+      if (m.now == m.want) continue;
+      const Names& names = m.sidecar->names;
+      if (m.now == names[Temp] && !ops_.rename_new(m.now, names[Old])) m.now = names[Old];
+      problems.push_back("XMP de " + quoted(m.sidecar->photo->names[m.sidecar->photo->at]) + " laissé sous " +
+                         quoted(m.now));
     }
   }
 

@@ -226,6 +226,23 @@ TEST(RenameRecovery, PhotosAreFoundBySizeWhenTheirFileNumbersChanged) {
   EXPECT_EQ(test::read_text(s.path("1.xmp")), Shoot::xmp(2));
 }
 
+// A photo whose file has gone is not taken for another photo of the same size
+// found by its own number, so that photo keeps its record.
+TEST(RenameRecovery, AGoneFileIsNotTakenForAnotherOfTheSameSize) {
+  Shoot s({{"1.jpg", 2}, {"2.jpg", 3}});  // 1 → 2, 2 → 3; the same sizes
+  prepare(s);
+  s.ops.fault = [](const std::string& op, const std::string&) -> OsStatus {
+    if (op == "rename_new") throw Killed{};  // the plan is written, nothing moved
+    return std::nullopt;
+  };
+  EXPECT_THROW(execute_rename(s.app, s.ops), Killed);
+  std::filesystem::remove(s.path("1.jpg"));
+  const Reopened r = reopen(s.dir.path());
+  EXPECT_EQ(r.files, std::vector<std::string>{s.path("2.jpg")});
+  EXPECT_EQ(r.metas.at(s.path("2.jpg")).color, 2);
+  EXPECT_FALSE(std::filesystem::exists(s.path(std::string(kRenameJournalName))));
+}
+
 // A plan is used only when every name in it stays inside the folder and every
 // temporary name is one the rename makes; otherwise it is removed and nothing moves.
 TEST(RenameRecovery, APlanThatCannotBeReadOrLeavesTheFolderIsRemovedUnused) {
