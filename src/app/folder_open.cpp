@@ -8,6 +8,7 @@
 #include "catalog/sidecar_lock.h"
 #include "catalog/xmp_reader.h"
 #include "imaging/decode_worker.h"
+#include "transfer/rename_recovery.h"
 #include "util/parallel.h"
 #include "util/threads.h"
 
@@ -110,7 +111,10 @@ void open_folder(AppState& app, const std::string& dir) {
   reset_folder_state(app);
 
   const std::optional<FolderId> id = folder_id(dir);
+  const RenameRecovery recovered = finish_interrupted_rename(system_file_ops(), dir);
+  app.rename_recovery_error = recovered.error;
   app.files = list_folder(dir);
+  add_stuck_photos(app.files, recovered);
   {
     // A file job may be writing this folder's sidecar right now.
     std::lock_guard lock(sidecar_lock());
