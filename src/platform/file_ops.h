@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vt {
 
@@ -52,5 +53,9 @@ class FileOps {
 
 // The real operations; one stateless instance for the whole process.
 FileOps& system_file_ops();
+
+// Names of the regular files in `folder`, as the entries are (a link is not
+// one, whatever it points to).
+OsStatus list_regular_files(const std::string& folder, std::vector<std::string>& names);
 
 }  // namespace vt

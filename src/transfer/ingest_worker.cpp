@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 #include "catalog/exif_summary.h"
 #include "catalog/path_order.h"
@@ -30,15 +31,32 @@ std::string target_name(const IngestJob& job, const TemplateContext& ctx) {
   return stem;
 }
 
+// The folders the job writes into, each cleared of stale partial files the
+// first time.
+struct TargetFolders {
+  std::set<std::string> swept;
+};
+
+// A flushed, size-checked copy into root/sub/folders, created as needed.
+PathOrError copy_verified(FileOps& ops, TargetFolders& targets, const std::string& source, const std::string& root,
+                          const std::vector<std::string>& subfolders, const std::string& name) {
+  std::string folder = root;
+  for (const std::string& sub : subfolders) folder = join_path(folder, sub);
+  if (OsStatus e = ops.make_dirs(folder)) return PathOrError{std::nullopt, e->text};
+  if (targets.swept.insert(folder).second) remove_stale_partials(ops, folder);
+  return copy_new_verified(ops, source, folder, name, true);
+}
+
 // The main copy's path, or the item's error text.
-PathOrError ingest_one(FileOps& ops, const IngestJob& job, const std::string& source, uint32_t seq) {
+PathOrError ingest_one(FileOps& ops, TargetFolders& targets, const IngestJob& job, const std::string& source,
+                       uint32_t seq) {
   const ExifSummary exif = read_exif_summary(source);
   const TemplateContext ctx{source, &exif, seq, 0};
   const std::string name = target_name(job, ctx);
   const std::vector<std::string> folders = expand_folder_names(job.subfolder_template, ctx);
-  PathOrError main = copy_verified(ops, source, job.dest_root, folders, name);
+  PathOrError main = copy_verified(ops, targets, source, job.dest_root, folders, name);
   if (!main || !job.backup_root) return main;
-  const PathOrError backup = copy_verified(ops, source, *job.backup_root, folders, name);
+  const PathOrError backup = copy_verified(ops, targets, source, *job.backup_root, folders, name);
   if (!backup) return PathOrError{std::nullopt, backup_failure_error(backup.error)};
   return main;
 }
@@ -48,6 +66,7 @@ PathOrError ingest_one(FileOps& ops, const IngestJob& job, const std::string& so
 void ingest_worker(FileOps& ops, IngestJob job) {
   const size_t total = job.sources.size();
   size_t handled = 0;
+  TargetFolders targets;
   for (size_t i = 0; i < total; ++i) {
     if (job.cancel && job.cancel->load()) break;
     const std::string& source = job.sources[i];
@@ -56,7 +75,7 @@ void ingest_worker(FileOps& ops, IngestJob job) {
     msg.name = text_file_name(source);
     PathOrError copy;
     try {
-      copy = ingest_one(ops, job, source, uint32_t(seq));
+      copy = ingest_one(ops, targets, job, source, uint32_t(seq));
     } catch (const std::exception& e) {
       copy = PathOrError{std::nullopt, e.what()};
     } catch (...) {

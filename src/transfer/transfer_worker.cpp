@@ -74,6 +74,7 @@ void transfer_worker(FileOps& ops, TransferJob job) {
   const size_t total = job.items.size();
   std::vector<PhotoEntry> carried;
   size_t handled = 0;
+  remove_stale_partials(ops, job.dest_dir);
   for (const PhotoEntry& item : job.items) {
     if (job.cancel && job.cancel->load()) break;
     JobProgress msg;

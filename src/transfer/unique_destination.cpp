@@ -11,6 +11,13 @@ NameParts split_file_name(std::string_view name) {
   return NameParts{name.substr(0, dot), name.substr(dot + 1)};
 }
 
+std::string_view utf8_prefix(std::string_view s, size_t max_bytes) {
+  if (s.size() <= max_bytes) return s;
+  size_t cut = max_bytes;
+  while (cut > 0 && (uint8_t(s[cut]) & 0xC0) == 0x80) --cut;  // s[cut] continues a character
+  return s.substr(0, cut);
+}
+
 std::string unique_destination(const FileOps& ops, const std::string& folder, std::string_view name) {
   return unique_destination([&](const std::string& p) { return ops.exists(p); }, folder, name);
 }

@@ -17,6 +17,13 @@ struct NameParts {
 };
 NameParts split_file_name(std::string_view name);
 
+// The longest a file name may be, in bytes.
+constexpr size_t kMaxNameBytes = 255;
+
+// The longest start of `s` of at most `max_bytes` bytes that does not cut a
+// UTF-8 character.
+std::string_view utf8_prefix(std::string_view s, size_t max_bytes);
+
 // The first path for `name` in `folder` that has no entry (a dangling link is
 // taken): the name itself, else "{stem} ({n}).{ext}" or "{stem} ({n})" for
 // n = 1, 2, … A stem that is missing or not UTF-8 becomes "photo"; an extension

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "transfer/file_copy.h"
+#include "transfer/ingest_worker.h"
 #include "transfer/unique_destination.h"
 #include "transfer_fixture.h"
 
@@ -119,12 +120,16 @@ TEST(Move, AcrossFileSystemsFlushesTheCopyBeforeRemovingTheSource) {
   fs::remove_all(*shm);
   ASSERT_TRUE(r) << r.error;
   EXPECT_EQ(read_text(dst.file("IMG.CR2")), std::string(300000, 'r'));
-  const int synced = ops.position("sync_data " + dst.file("IMG.CR2"));
+  // Data flushed under the partial name, then the name given, then the folder
+  // entry flushed, and only then the source removed.
+  const std::string partial = dst.file(".IMG.CR2.vantelle-part");
+  const int synced = ops.position("sync_data " + partial);
+  const int placed = ops.position("rename_new " + partial);
   const int folder_synced = ops.position("sync_folder " + dst.path());
   const int removed = ops.position("remove_file " + source);
   ASSERT_GE(synced, 0);
-  ASSERT_GE(folder_synced, 0);
-  EXPECT_LT(synced, removed);
+  EXPECT_LT(synced, placed);
+  EXPECT_LT(placed, folder_synced);
   EXPECT_LT(folder_synced, removed);
 }
 
@@ -161,7 +166,7 @@ TEST(Move, FailuresAfterTheRenameIsRefused) {
     write_text(src.file("a.jpg"), "AAAA");
     FaultyOps ops;
     ops.fault = [&](const std::string& op, const std::string& path) -> OsStatus {
-      if (op == "rename_new") return os_error(EXDEV);
+      if (op == "rename_new" && path == src.file("a.jpg")) return os_error(EXDEV);
       if (op == c.op && (op != "remove_file" || path == src.file("a.jpg"))) return os_error(EIO);
       return std::nullopt;
     };
@@ -177,11 +182,11 @@ TEST(WriteNewFile, FailedWriteRemovesThePartialFile) {
   TempDir dir;
   write_text(dir.file("IMG.jpg"), "original");
   FaultyOps ops;
-  ops.fault = test::fail_on("write_data", "IMG (1).jpg", ENOSPC);
+  ops.fault = test::fail_on("write_data", ".vantelle-part", ENOSPC);
   const PathOrError r = write_new_file(ops, dir.path(), "IMG.jpg", std::vector<uint8_t>(100, 1));
   EXPECT_FALSE(r);
   EXPECT_EQ(r.error, os_error(ENOSPC).text);
-  EXPECT_FALSE(fs::exists(dir.file("IMG (1).jpg")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   EXPECT_EQ(read_text(dir.file("IMG.jpg")), "original");
 }
 
@@ -228,9 +233,11 @@ TEST(FileSteps, NoFailingStepLosesOrCutsAPhoto) {
       {"move across", true, true, false, move_or_copy(true)},
       {"ingest copy", false, false, false,
        [](FaultyOps& ops, const std::string& source, const std::string& dst, std::string& made) {
-         const PathOrError r = copy_verified(ops, source, dst, {"2026", "12-15"}, "a.jpg");
-         if (r) made = *r.path;
-         return bool(r);
+         auto [tx, rx] = channel<JobProgress>();
+         ingest_worker(ops, IngestJob{tx, {source}, dst, "2026/12-15", "{filename}", std::nullopt, 1, nullptr});
+         const std::optional<JobProgress> first = rx.try_recv();
+         if (first && first->path) made = *first->path;
+         return first && first->path.has_value();
        }},
       {"sidecar copy", false, false, true, carry(false)},
       {"sidecar move", true, false, true, carry(true)},

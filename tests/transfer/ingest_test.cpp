@@ -62,12 +62,9 @@ TEST(IngestWorker, DefaultLayoutByDateAndClashingNames) {
   EXPECT_TRUE(all[3].done);
   EXPECT_EQ(all[3].index, 3u);
   EXPECT_EQ(read_text(all[0].path.value()), read_text(card.file("DCIM/100CANON/IMG_0001.JPG")));
-  // Each copy is on disk before it is reported: data, then its folder entry.
-  for (int i = 0; i < 3; ++i) {
-    const std::string copy = *all[i].path;
-    EXPECT_GE(ops.position("sync_data " + copy), 0) << copy;
-  }
-  EXPECT_GE(ops.position("sync_folder " + dest.file("{date}")), 0);
+  // Each copy is flushed before it takes its name, and its folder entry after.
+  EXPECT_EQ(test::flushed_placements(ops.log), 3);
+  EXPECT_GT(ops.position("sync_folder " + dest.file("{date}")), ops.position("rename_new " + dest.file("{date}/.IMG_0002.JPG.vantelle-part")));
 }
 
 TEST(IngestStart, PathOrderCountersAndTrimmedTemplates) {
@@ -144,13 +141,13 @@ TEST(IngestWorker, BackupCopies) {
     const auto all = run(ops, {{card.file("a.JPG")}, dest.path(), "", "{filename}", dest.path()});
     EXPECT_FALSE(all[0].error);
     EXPECT_EQ(tree(dest.path()), (std::vector<std::string>{"a (1).JPG", "a.JPG"}));
-    EXPECT_GE(ops.position("sync_data " + dest.file("a (1).JPG")), 0);
+    EXPECT_EQ(test::flushed_placements(ops.log), 2);
   }
   {
     // A failed backup: the main copy stays, the source counts as failed, the next goes on.
     TempDir main;
     FaultyOps ops;
-    ops.fault = test::fail_on("create_new", backup.file("a.JPG"), ENOSPC);
+    ops.fault = test::fail_on("create_new", backup.file(".a.JPG"), ENOSPC);
     const auto all = run(ops, {{card.file("a.JPG"), card.file("b.JPG")}, main.path(), "", "{filename}", backup.path()});
     EXPECT_EQ(all[0].error, "a.JPG : copie principale OK, backup échoué : " + os_error(ENOSPC).text);
     EXPECT_FALSE(all[0].path);

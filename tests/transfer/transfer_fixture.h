@@ -3,6 +3,7 @@
 // operations that record every call and fail on demand.
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,14 @@ class FaultyOps : public FileOps {
   // Names that look free to `exists` although they are taken (a racing writer).
   std::vector<std::string> hidden;
   std::vector<std::string> log;
+
+  FaultyOps() = default;
+  FaultyOps(const FaultyOps&) = delete;
+  FaultyOps& operator=(const FaultyOps&) = delete;
+  // A run stopped by a thrown fault leaves its files open.
+  ~FaultyOps() override {
+    for (const auto& [fd, path] : fds_) ::close(fd);
+  }
 
   bool exists(const std::string& path) const override {
     for (const std::string& h : hidden)
@@ -145,6 +155,22 @@ class FaultyOps : public FileOps {
   }
   std::map<int, std::string> fds_;
 };
+
+// Partial files the log shows renamed to their final names, each after its
+// data was flushed; -1 when one was renamed before.
+inline int flushed_placements(const std::vector<std::string>& log) {
+  std::set<std::string> flushed;
+  int placed = 0;
+  for (const std::string& line : log) {
+    if (line.starts_with("sync_data ")) {
+      flushed.insert(line.substr(10));
+    } else if (line.starts_with("rename_new ") && line.ends_with(".vantelle-part")) {
+      if (flushed.erase(line.substr(11)) == 0) return -1;
+      ++placed;
+    }
+  }
+  return placed;
+}
 
 // A fault for one operation on paths that contain `part`.
 inline std::function<OsStatus(const std::string&, const std::string&)> fail_on(std::string op, std::string part,
