@@ -84,7 +84,7 @@ void ingest_worker(FileOps& ops, IngestJob job) {
     if (copy) {
       msg.path = *copy.path;
     } else {
-      msg.error = item_error(msg.name, copy.error);
+      msg.error = item_error(shown_file_name(source), copy.error);
     }
     msg.index = ++handled;
     msg.total = total;

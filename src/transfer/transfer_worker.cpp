@@ -80,7 +80,7 @@ void transfer_worker(FileOps& ops, TransferJob job) {
     JobProgress msg;
     msg.name = text_file_name(item.path);
     if (ItemError err = handle_item(ops, job, item, carried)) {
-      msg.error = item_error(msg.name, *err);
+      msg.error = item_error(shown_file_name(item.path), *err);
     } else {
       msg.path = item.path;
     }

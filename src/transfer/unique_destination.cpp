@@ -1,5 +1,7 @@
 #include "transfer/unique_destination.h"
 
+#include <algorithm>
+
 #include "catalog/photo_paths.h"
 #include "util/unicode.h"
 
@@ -30,12 +32,14 @@ std::string unique_destination(const std::function<bool(const std::string&)>& ta
   const std::string_view stem = parts.stem.empty() || !is_valid_utf8(parts.stem) ? "photo" : parts.stem;
   const std::string_view ext = parts.ext && is_valid_utf8(*parts.ext) ? *parts.ext : std::string_view();
   for (uint64_t n = 1;; ++n) {
-    std::string candidate(stem);
-    candidate += " (" + std::to_string(n) + ")";
+    std::string suffix = " (" + std::to_string(n) + ")";
     if (!ext.empty()) {
-      candidate += '.';
-      candidate += ext;
+      suffix += '.';
+      suffix += ext;
     }
+    // A long stem gives way to the number, so that the name still fits.
+    std::string candidate(utf8_prefix(stem, kMaxNameBytes - std::min(kMaxNameBytes, suffix.size())));
+    candidate += suffix;
     std::string path = join_path(folder, candidate);
     if (!taken(path)) return path;
   }

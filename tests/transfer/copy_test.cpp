@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "transfer/file_copy.h"
 #include "transfer/ingest_worker.h"
@@ -41,6 +42,47 @@ TEST(UniqueDestination, UnusableStemBecomesPhoto) {
   const std::string bad_ext = "a.\xff";
   write_text(dir.file(bad_ext), "x");
   EXPECT_EQ(unique_destination(system_file_ops(), dir.path(), bad_ext), dir.file("a (1)"));
+}
+
+// A numbered name that would pass 255 bytes shortens the stem, by whole
+// characters, never the number or the extension.
+TEST(UniqueDestination, LongNamesShortenTheStemToFit) {
+  const std::string e_acute = "\xC3\xA9", smile = "\xF0\x9F\x98\x80";
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    std::string name;
+    int taken_numbered;  // "(1)" … "(n)" taken as well
+    std::string want;
+  };
+  const Case cases[] = {
+      {std::string(251, 'a') + ".jpg", 0, std::string(247, 'a') + " (1).jpg"},
+      {std::string(251, 'a') + ".jpg", 1, std::string(247, 'a') + " (2).jpg"},
+      {repeat(e_acute, 125) + "x.jpg", 0, repeat(e_acute, 123) + " (1).jpg"},  // 247 bytes would cut an é
+      {repeat(smile, 63), 0, repeat(smile, 62) + " (1)"},
+      {std::string(240, 'b') + ".CR2", 0, std::string(240, 'b') + " (1).CR2"},  // fits: unchanged
+  };
+  for (const Case& c : cases) {
+    std::set<std::string> taken{"/d/" + c.name};
+    for (int n = 1; n <= c.taken_numbered; ++n)
+      taken.insert(unique_destination([&](const std::string& p) { return taken.count(p) > 0; }, "/d", c.name));
+    const std::string got = unique_destination([&](const std::string& p) { return taken.count(p) > 0; }, "/d", c.name);
+    EXPECT_EQ(got, "/d/" + c.want) << c.name.size() << " bytes";
+    EXPECT_LE(got.size() - 3, 255u);
+  }
+  // On a real folder: a photo with a name of 255 bytes copied beside itself.
+  TempDir src, dst;
+  const std::string longest = std::string(251, 'p') + ".CR2";
+  write_text(src.file(longest), "raw");
+  write_text(dst.file(longest), "old");
+  FaultyOps ops;
+  const PathOrError r = copy_or_move(ops, src.file(longest), dst.path(), longest, false);
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(*r.path, dst.file(std::string(247, 'p') + " (1).CR2"));
+  EXPECT_EQ(read_text(*r.path), "raw");
 }
 
 TEST(FileOps, ErrorTextAndNoReplaceRename) {

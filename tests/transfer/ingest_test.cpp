@@ -97,6 +97,16 @@ TEST(IngestWorker, AFailedSourceUsesUpItsNumber) {
   EXPECT_EQ(tree(dest.path()), (std::vector<std::string>{"img_0001.JPG", "img_0003.JPG"}));
 }
 
+TEST(IngestWorker, AnInvalidNameIsShownLossilyInItsErrorLine) {
+  TempDir card, dest;
+  test::write_text(card.file("IMG_\xff\xfe.CR2"), "raw");
+  FaultyOps ops;
+  ops.fault = test::fail_on("open_read", "IMG_", EACCES);
+  const auto all = run(ops, {{card.file("IMG_\xff\xfe.CR2")}, dest.path(), "", "{filename}"});
+  EXPECT_EQ(all[0].name, "");
+  EXPECT_EQ(all[0].error, "IMG_\xEF\xBF\xBD\xEF\xBF\xBD.CR2 : " + os_error(EACCES).text);
+}
+
 TEST(IngestWorker, NamesFromTemplates) {
   struct Case {
     const char* name_template;
