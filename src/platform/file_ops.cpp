@@ -146,6 +146,8 @@ class SystemFileOps final : public FileOps {
 
   OsStatus sync_data(int fd) override { return ::fdatasync(fd) == 0 ? std::nullopt : fail(); }
 
+  void start_flush(int fd) override { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
   OsStatus close_file(int fd) override { return ::close(fd) == 0 ? std::nullopt : fail(); }
 
   OsStatus sync_folder(const std::string& folder) override {

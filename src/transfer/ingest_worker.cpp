@@ -31,34 +31,160 @@ std::string target_name(const IngestJob& job, const TemplateContext& ctx) {
   return stem;
 }
 
+// A group holds at most this many sources, or about this many bytes of
+// main copies: its flushes are issued together, the disk writing one file
+// while the next is copied, and no copy counts before the group is on disk.
+constexpr size_t kGroupSources = 16;
+constexpr uint64_t kGroupBytes = uint64_t(256) << 20;
+
 // The folders the job writes into, each cleared of stale partial files the
 // first time.
 struct TargetFolders {
   std::set<std::string> swept;
 };
 
-// A flushed, size-checked copy into root/sub/folders, created as needed.
-PathOrError copy_verified(FileOps& ops, TargetFolders& targets, const std::string& source, const std::string& root,
-                          const std::vector<std::string>& subfolders, const std::string& name) {
+// One copy of a source: written under its partial name, then placed.
+struct Copy {
+  PartialFile file;
+  std::optional<std::string> path;  // once placed
+};
+
+// A source whose copies are written but do not count yet.
+struct PendingSource {
+  std::string source;
+  JobProgress msg;
+  std::optional<Copy> main, backup;
+  std::optional<std::string> error;  // the item's error text
+};
+
+// root/sub/folders, created as needed.
+PathOrError target_folder(FileOps& ops, TargetFolders& targets, const std::string& root,
+                          const std::vector<std::string>& subfolders) {
   std::string folder = root;
   for (const std::string& sub : subfolders) folder = join_path(folder, sub);
   if (OsStatus e = ops.make_dirs(folder)) return PathOrError{std::nullopt, e->text};
   if (targets.swept.insert(folder).second) remove_stale_partials(ops, folder);
-  return copy_new_verified(ops, source, folder, name, true);
+  return PathOrError{folder, {}};
 }
 
-// The main copy's path, or the item's error text.
-PathOrError ingest_one(FileOps& ops, TargetFolders& targets, const IngestJob& job, const std::string& source,
-                       uint32_t seq) {
-  const ExifSummary exif = read_exif_summary(source);
-  const TemplateContext ctx{source, &exif, seq, 0};
+// A size-checked copy under its partial name, its data already on its way to disk.
+std::optional<std::string> write_copy(FileOps& ops, TargetFolders& targets, const std::string& source,
+                                      const std::string& root, const std::vector<std::string>& subfolders,
+                                      const std::string& name, std::optional<Copy>& out) {
+  const PathOrError folder = target_folder(ops, targets, root, subfolders);
+  if (!folder) return folder.error;
+  Copy copy;
+  if (auto e = write_partial_copy(ops, source, *folder.path, name, copy.file)) return e;
+  ops.start_flush(copy.file.fd);
+  out = std::move(copy);
+  return std::nullopt;
+}
+
+// The write half of a source: its main copy, then its backup copy.
+void write_source(FileOps& ops, TargetFolders& targets, const IngestJob& job, uint32_t seq, PendingSource& p) {
+  const ExifSummary exif = read_exif_summary(p.source);
+  const TemplateContext ctx{p.source, &exif, seq, 0};
   const std::string name = target_name(job, ctx);
   const std::vector<std::string> folders = expand_folder_names(job.subfolder_template, ctx);
-  PathOrError main = copy_verified(ops, targets, source, job.dest_root, folders, name);
-  if (!main || !job.backup_root) return main;
-  const PathOrError backup = copy_verified(ops, targets, source, *job.backup_root, folders, name);
-  if (!backup) return PathOrError{std::nullopt, backup_failure_error(backup.error)};
-  return main;
+  if ((p.error = write_copy(ops, targets, p.source, job.dest_root, folders, name, p.main)) || !job.backup_root) return;
+  if (auto e = write_copy(ops, targets, p.source, *job.backup_root, folders, name, p.backup))
+    p.error = backup_failure_error(*e);
+}
+
+// Removes a copy that does not count, wherever it stands.
+void drop_copy(FileOps& ops, std::optional<Copy>& copy) {
+  if (!copy) return;
+  if (copy->path) {
+    ops.remove_file(*copy->path);
+  } else {
+    drop_partial(ops, copy->file);
+  }
+  copy.reset();
+}
+
+// A failed main copy takes its backup with it; a failed backup leaves the main copy.
+void fail_copy(FileOps& ops, PendingSource& p, bool is_main, const std::string& text) {
+  if (is_main) {
+    drop_copy(ops, p.main);
+    drop_copy(ops, p.backup);
+    p.error = text;
+  } else {
+    drop_copy(ops, p.backup);
+    p.error = backup_failure_error(text);
+  }
+}
+
+template <class F>
+void guarded(FileOps& ops, PendingSource& p, F&& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    fail_copy(ops, p, true, e.what());
+  } catch (...) {
+    fail_copy(ops, p, true, "erreur inattendue");
+  }
+}
+
+// The other half, for a whole group: every copy flushed and closed, then
+// placed under its free name in source order (main before backup), then each
+// folder's entries flushed once.
+void seal_group(FileOps& ops, std::vector<PendingSource>& group) {
+  for (PendingSource& p : group) {
+    guarded(ops, p, [&] {
+      for (const bool is_main : {true, false}) {
+        std::optional<Copy>& c = is_main ? p.main : p.backup;
+        if (!c) continue;
+        if (OsStatus e = seal_partial(ops, c->file, true)) {
+          c.reset();  // sealing removed it
+          fail_copy(ops, p, is_main, e->text);
+        }
+      }
+    });
+  }
+  std::vector<std::string> folders;
+  for (PendingSource& p : group) {
+    guarded(ops, p, [&] {
+      for (const bool is_main : {true, false}) {
+        std::optional<Copy>& c = is_main ? p.main : p.backup;
+        if (!c) continue;
+        PathOrError placed = place_partial(ops, c->file);
+        if (!placed) {
+          c.reset();  // placing removed it
+          fail_copy(ops, p, is_main, placed.error);
+          continue;
+        }
+        c->path = *placed.path;
+        if (std::find(folders.begin(), folders.end(), c->file.folder) == folders.end())
+          folders.push_back(c->file.folder);
+      }
+    });
+  }
+  for (const std::string& folder : folders) {
+    const OsStatus st = ops.sync_folder(folder);
+    if (!st) continue;
+    for (PendingSource& p : group) {
+      guarded(ops, p, [&] {
+        for (const bool is_main : {true, false}) {
+          const std::optional<Copy>& c = is_main ? p.main : p.backup;
+          if (c && c->file.folder == folder) fail_copy(ops, p, is_main, st->text);
+        }
+      });
+    }
+  }
+}
+
+// Seals the group, then counts its sources in order.
+void count_group(FileOps& ops, const Sender<JobProgress>& tx, std::vector<PendingSource>& group) {
+  seal_group(ops, group);
+  for (PendingSource& p : group) {
+    if (p.error) {
+      p.msg.error = item_error(shown_file_name(p.source), *p.error);
+    } else if (p.main && p.main->path) {
+      p.msg.path = *p.main->path;
+    }
+    tx.send(std::move(p.msg));
+  }
+  group.clear();
 }
 
 }  // namespace
@@ -67,29 +193,24 @@ void ingest_worker(FileOps& ops, IngestJob job) {
   const size_t total = job.sources.size();
   size_t handled = 0;
   TargetFolders targets;
+  std::vector<PendingSource> group;
+  uint64_t group_bytes = 0;
   for (size_t i = 0; i < total; ++i) {
     if (job.cancel && job.cancel->load()) break;
-    const std::string& source = job.sources[i];
     const uint64_t seq = std::min<uint64_t>(uint64_t(job.seq_start) + i, std::numeric_limits<uint32_t>::max());
-    JobProgress msg;
-    msg.name = text_file_name(source);
-    PathOrError copy;
-    try {
-      copy = ingest_one(ops, targets, job, source, uint32_t(seq));
-    } catch (const std::exception& e) {
-      copy = PathOrError{std::nullopt, e.what()};
-    } catch (...) {
-      copy = PathOrError{std::nullopt, "erreur inattendue"};
+    PendingSource& p = group.emplace_back();
+    p.source = job.sources[i];
+    p.msg.name = text_file_name(p.source);
+    p.msg.index = ++handled;
+    p.msg.total = total;
+    guarded(ops, p, [&] { write_source(ops, targets, job, uint32_t(seq), p); });
+    if (p.main) group_bytes += p.main->file.size;
+    if (group.size() >= kGroupSources || group_bytes >= kGroupBytes) {
+      count_group(ops, job.progress_tx, group);
+      group_bytes = 0;
     }
-    if (copy) {
-      msg.path = *copy.path;
-    } else {
-      msg.error = item_error(shown_file_name(source), copy.error);
-    }
-    msg.index = ++handled;
-    msg.total = total;
-    job.progress_tx.send(std::move(msg));
   }
+  count_group(ops, job.progress_tx, group);
   JobProgress end;
   end.index = handled;
   end.total = total;

@@ -176,6 +176,88 @@ TEST(IngestWorker, BackupCopies) {
   }
 }
 
+// Copies are flushed in groups, yet each source counts only once its copies
+// are on disk (data, name, folder entry), and the messages keep their order.
+TEST(IngestWorker, ASourceCountsOnlyOnceItsCopiesAreOnDisk) {
+  TempDir card, dest, backup;
+  std::vector<std::string> sources;
+  for (int i = 0; i < 21; ++i) {  // more than one group
+    sources.push_back(card.file("IMG_" + std::to_string(100 + i) + ".CR2"));
+    test::write_text(sources.back(), std::string(1000 + i, 'r'));
+  }
+  auto [tx, rx] = channel<JobProgress>();
+  FaultyOps ops;
+  // Messages sent so far join the log at each operation.
+  std::vector<JobProgress> seen;
+  auto note_messages = [&] {
+    while (auto m = rx.try_recv()) {
+      ops.log.push_back("message " + m->path.value_or(m->error.value_or("")));
+      seen.push_back(std::move(*m));
+    }
+  };
+  ops.fault = [&](const std::string&, const std::string&) -> OsStatus {
+    note_messages();
+    return std::nullopt;
+  };
+  ingest_worker(ops, IngestJob{tx, sources, dest.path(), "", "{filename}", backup.path(), 1, nullptr});
+  note_messages();
+  ASSERT_EQ(seen.size(), 22u);
+  EXPECT_EQ(test::flushed_placements(ops.log), 42);
+  for (size_t i = 0; i < 21; ++i) {
+    const std::string name = "IMG_" + std::to_string(100 + i) + ".CR2";
+    EXPECT_EQ(seen[i].index, i + 1);
+    EXPECT_EQ(seen[i].name, name);
+    ASSERT_EQ(seen[i].path, dest.file(name));
+    const int counted = ops.position("message " + dest.file(name));
+    for (const std::string& root : {dest.path(), backup.path()}) {
+      const std::string partial = root + "/." + name + ".vantelle-part";
+      EXPECT_LT(ops.position("sync_data " + partial), ops.position("rename_new " + partial)) << name;
+      EXPECT_LT(ops.position("rename_new " + partial), counted) << name;
+      // The folder entry is flushed after the name is given and before the source counts.
+      bool folder_synced = false;
+      for (int k = ops.position("rename_new " + partial); k < counted; ++k) folder_synced |= ops.log[k] == "sync_folder " + root;
+      EXPECT_TRUE(folder_synced) << name;
+    }
+    EXPECT_EQ(read_text(*seen[i].path), read_text(sources[i]));
+    EXPECT_EQ(read_text(backup.file(name)), read_text(sources[i]));
+  }
+  EXPECT_TRUE(seen[21].done);
+}
+
+// A flush that fails inside a group fails that source alone, by the rules of
+// main and backup copies, and leaves no partial file.
+TEST(IngestWorker, AFailedFlushInAGroupFailsOnlyItsSource) {
+  struct Case {
+    const char* op;
+    bool in_backup;
+    const char* error;  // of b.JPG
+    std::vector<std::string> main, backup;
+  };
+  const std::string eio = os_error(EIO).text;
+  const Case cases[] = {
+      {"sync_data", false, "", {"a.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
+      {"sync_data", true, "copie principale OK, backup échoué : ", {"a.JPG", "b.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
+      {"rename_new", false, "", {"a.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
+      {"rename_new", true, "copie principale OK, backup échoué : ", {"a.JPG", "b.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
+  };
+  for (const Case& c : cases) {
+    TempDir card, dest, backup;
+    for (const char* n : {"a.JPG", "b.JPG", "c.JPG"}) write_photo(card.file(n));
+    FaultyOps ops;
+    ops.fault = test::fail_on(c.op, (c.in_backup ? backup : dest).file(".b.JPG"), EIO);
+    const auto all = run(ops, {{card.file("a.JPG"), card.file("b.JPG"), card.file("c.JPG")}, dest.path(), "",
+                               "{filename}", backup.path()});
+    const std::string at = std::string(c.op) + (c.in_backup ? " of the backup" : " of the main copy");
+    ASSERT_EQ(all.size(), 4u) << at;
+    EXPECT_FALSE(all[0].error) << at;
+    EXPECT_EQ(all[1].error, "b.JPG : " + std::string(c.error) + eio) << at;
+    EXPECT_FALSE(all[1].path) << at;
+    EXPECT_EQ(all[2].path, dest.file("c.JPG")) << at;
+    EXPECT_EQ(tree(dest.path()), c.main) << at;  // hidden partial files would show here
+    EXPECT_EQ(tree(backup.path()), c.backup) << at;
+  }
+}
+
 TEST(IngestWorker, CancelBeforeTheFirstSource) {
   TempDir card, dest;
   write_photo(card.file("a.JPG"));

@@ -116,6 +116,10 @@ class FaultyOps : public FileOps {
     if (auto e = step("sync_data", fds_[fd])) return e;
     return real().sync_data(fd);
   }
+  void start_flush(int fd) override {
+    log.push_back("start_flush " + fds_[fd]);
+    real().start_flush(fd);
+  }
   OsStatus close_file(int fd) override {
     const std::string path = fds_[fd];
     fds_.erase(fd);
