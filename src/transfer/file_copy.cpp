@@ -97,13 +97,16 @@ PathOrError place_partial(FileOps& ops, PartialFile& file) {
     drop_partial(ops, file);
     return PathOrError{std::nullopt, st->text};
   }
+  file.partial.clear();  // it is the final file now
   return PathOrError{dest, {}};
 }
 
 void drop_partial(FileOps& ops, PartialFile& file) {
   if (file.fd >= 0) ops.close_file(file.fd);
   file.fd = -1;
+  if (file.partial.empty()) return;  // already removed
   ops.remove_file(file.partial);
+  file.partial.clear();
 }
 
 PathOrError copy_new_verified(FileOps& ops, const std::string& source, const std::string& folder,

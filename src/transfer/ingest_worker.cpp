@@ -125,52 +125,57 @@ void guarded(FileOps& ops, PendingSource& p, F&& step) {
   }
 }
 
-// The other half, for a whole group: every copy flushed and closed, then
-// placed under its free name in source order (main before backup), then each
-// folder's entries flushed once.
-void seal_group(FileOps& ops, std::vector<PendingSource>& group) {
+// Runs `step` on each copy of the group that still stands, main before
+// backup, source after source; its error fails that copy.
+template <class Step>
+void each_copy(FileOps& ops, std::vector<PendingSource>& group, Step&& step) {
   for (PendingSource& p : group) {
     guarded(ops, p, [&] {
       for (const bool is_main : {true, false}) {
         std::optional<Copy>& c = is_main ? p.main : p.backup;
         if (!c) continue;
-        if (OsStatus e = seal_partial(ops, c->file, true)) {
-          c.reset();  // sealing removed it
-          fail_copy(ops, p, is_main, e->text);
-        }
+        if (std::optional<std::string> e = step(*c)) fail_copy(ops, p, is_main, *e);
       }
     });
   }
+}
+
+// Flushes the file system of each folder once for the whole group; the copies
+// in a folder whose flush fails fail with it.
+void flush_folders(FileOps& ops, std::vector<PendingSource>& group) {
   std::vector<std::string> folders;
-  for (PendingSource& p : group) {
-    guarded(ops, p, [&] {
-      for (const bool is_main : {true, false}) {
-        std::optional<Copy>& c = is_main ? p.main : p.backup;
-        if (!c) continue;
-        PathOrError placed = place_partial(ops, c->file);
-        if (!placed) {
-          c.reset();  // placing removed it
-          fail_copy(ops, p, is_main, placed.error);
-          continue;
-        }
-        c->path = *placed.path;
-        if (std::find(folders.begin(), folders.end(), c->file.folder) == folders.end())
-          folders.push_back(c->file.folder);
-      }
-    });
-  }
-  for (const std::string& folder : folders) {
-    const OsStatus st = ops.sync_folder(folder);
-    if (!st) continue;
-    for (PendingSource& p : group) {
-      guarded(ops, p, [&] {
-        for (const bool is_main : {true, false}) {
-          const std::optional<Copy>& c = is_main ? p.main : p.backup;
-          if (c && c->file.folder == folder) fail_copy(ops, p, is_main, st->text);
-        }
-      });
-    }
-  }
+  std::vector<std::pair<std::string, std::string>> failed;
+  each_copy(ops, group, [&](Copy& c) -> std::optional<std::string> {
+    const std::string& f = c.file.folder;
+    if (std::find(folders.begin(), folders.end(), f) != folders.end()) return std::nullopt;
+    folders.push_back(f);
+    if (OsStatus e = ops.sync_file_system(f)) failed.emplace_back(f, e->text);
+    return std::nullopt;
+  });
+  if (failed.empty()) return;
+  each_copy(ops, group, [&](Copy& c) -> std::optional<std::string> {
+    for (const auto& [folder, text] : failed)
+      if (c.file.folder == folder) return text;
+    return std::nullopt;
+  });
+}
+
+// The other half, for a whole group: every copy closed, their data flushed
+// together, each placed under its free name in source order (main before
+// backup), then the names flushed together.
+void seal_group(FileOps& ops, std::vector<PendingSource>& group) {
+  each_copy(ops, group, [&](Copy& c) -> std::optional<std::string> {
+    if (OsStatus e = seal_partial(ops, c.file, false)) return e->text;
+    return std::nullopt;
+  });
+  flush_folders(ops, group);
+  each_copy(ops, group, [&](Copy& c) -> std::optional<std::string> {
+    PathOrError placed = place_partial(ops, c.file);
+    if (!placed) return placed.error;
+    c.path = *placed.path;
+    return std::nullopt;
+  });
+  flush_folders(ops, group);
 }
 
 // Seals the group, then counts its sources in order.

@@ -1,5 +1,6 @@
 // Ingest into a main and a backup root: layout from the templates, counters,
 // confinement to the roots, backup failures and flushed copies.
+#include <algorithm>
 #include <filesystem>
 
 #include "transfer/ingest_worker.h"
@@ -64,7 +65,8 @@ TEST(IngestWorker, DefaultLayoutByDateAndClashingNames) {
   EXPECT_EQ(read_text(all[0].path.value()), read_text(card.file("DCIM/100CANON/IMG_0001.JPG")));
   // Each copy is flushed before it takes its name, and its folder entry after.
   EXPECT_EQ(test::flushed_placements(ops.log), 3);
-  EXPECT_GT(ops.position("sync_folder " + dest.file("{date}")), ops.position("rename_new " + dest.file("{date}/.IMG_0002.JPG.vantelle-part")));
+  const auto after_placing = ops.log.begin() + ops.position("rename_new " + dest.file("{date}/.IMG_0002.JPG.vantelle-part"));
+  EXPECT_NE(std::find(after_placing, ops.log.end(), "sync_file_system " + dest.file("{date}")), ops.log.end());
 }
 
 TEST(IngestStart, PathOrderCountersAndTrimmedTemplates) {
@@ -211,12 +213,12 @@ TEST(IngestWorker, ASourceCountsOnlyOnceItsCopiesAreOnDisk) {
     const int counted = ops.position("message " + dest.file(name));
     for (const std::string& root : {dest.path(), backup.path()}) {
       const std::string partial = root + "/." + name + ".vantelle-part";
-      EXPECT_LT(ops.position("sync_data " + partial), ops.position("rename_new " + partial)) << name;
-      EXPECT_LT(ops.position("rename_new " + partial), counted) << name;
-      // The folder entry is flushed after the name is given and before the source counts.
-      bool folder_synced = false;
-      for (int k = ops.position("rename_new " + partial); k < counted; ++k) folder_synced |= ops.log[k] == "sync_folder " + root;
-      EXPECT_TRUE(folder_synced) << name;
+      const int placed = ops.position("rename_new " + partial);
+      EXPECT_LT(placed, counted) << name;
+      // The new name is flushed after it is given and before the source counts.
+      bool name_flushed = false;
+      for (int k = placed; k < counted; ++k) name_flushed |= ops.log[k] == "sync_file_system " + root;
+      EXPECT_TRUE(name_flushed) << name;
     }
     EXPECT_EQ(read_text(*seen[i].path), read_text(sources[i]));
     EXPECT_EQ(read_text(backup.file(name)), read_text(sources[i]));
@@ -235,8 +237,8 @@ TEST(IngestWorker, AFailedFlushInAGroupFailsOnlyItsSource) {
   };
   const std::string eio = os_error(EIO).text;
   const Case cases[] = {
-      {"sync_data", false, "", {"a.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
-      {"sync_data", true, "copie principale OK, backup échoué : ", {"a.JPG", "b.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
+      {"close_file", false, "", {"a.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
+      {"close_file", true, "copie principale OK, backup échoué : ", {"a.JPG", "b.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
       {"rename_new", false, "", {"a.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
       {"rename_new", true, "copie principale OK, backup échoué : ", {"a.JPG", "b.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
   };
@@ -256,6 +258,17 @@ TEST(IngestWorker, AFailedFlushInAGroupFailsOnlyItsSource) {
     EXPECT_EQ(tree(dest.path()), c.main) << at;  // hidden partial files would show here
     EXPECT_EQ(tree(backup.path()), c.backup) << at;
   }
+  // The backup root's file system cannot be flushed: every backup of the group
+  // fails, the main copies stay.
+  TempDir card, dest, backup;
+  for (const char* n : {"a.JPG", "b.JPG"}) write_photo(card.file(n));
+  FaultyOps ops;
+  ops.fault = test::fail_on("sync_file_system", backup.path(), EIO);
+  const auto all = run(ops, {{card.file("a.JPG"), card.file("b.JPG")}, dest.path(), "", "{filename}", backup.path()});
+  EXPECT_EQ(all[0].error, "a.JPG : copie principale OK, backup échoué : " + eio);
+  EXPECT_EQ(all[1].error, "b.JPG : copie principale OK, backup échoué : " + eio);
+  EXPECT_EQ(tree(dest.path()), (std::vector<std::string>{"a.JPG", "b.JPG"}));
+  EXPECT_TRUE(tree(backup.path()).empty());
 }
 
 TEST(IngestWorker, CancelBeforeTheFirstSource) {
