@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <set>
 
 #include "catalog/exif_summary.h"
@@ -12,6 +13,7 @@
 #include "transfer/file_copy.h"
 #include "transfer/job_launch.h"
 #include "transfer/unique_destination.h"
+#include "util/threads.h"
 #include "util/unicode.h"
 
 namespace vt {
@@ -192,12 +194,66 @@ void count_group(FileOps& ops, const Sender<JobProgress>& tx, std::vector<Pendin
   group.clear();
 }
 
+// Groups sealed and counted on a thread of their own, one at a time, while
+// the worker writes the next: the disk flushes one group as the next is
+// copied. Where no thread can be made, each group is sealed in place.
+struct SealLine {
+  std::optional<Sender<std::vector<PendingSource>>> groups;
+  std::optional<Receiver<bool>> counted;
+  bool busy = false;  // a group handed over is not counted yet
+  // A worker leaving early still lets the group in hand finish with the
+  // file operations it was given.
+  ~SealLine() {
+    if (busy) counted->recv();
+  }
+};
+
+void start_sealing(FileOps& ops, const Sender<JobProgress>& tx, SealLine& line) {
+  auto [groups_tx, groups_rx] = channel<std::vector<PendingSource>>();
+  auto [counted_tx, counted_rx] = channel<bool>();
+  auto in = std::make_shared<Receiver<std::vector<PendingSource>>>(std::move(groups_rx));
+  const bool started = spawn_detached(
+      [&ops, tx, in, counted_tx = counted_tx] {
+        while (std::optional<std::vector<PendingSource>> group = in->recv()) {
+          try {
+            count_group(ops, tx, *group);
+          } catch (...) {
+            // The copies still standing are whole; only their messages are lost.
+          }
+          counted_tx.send(true);
+        }
+      },
+      "ingest flush");
+  if (started) {
+    line.groups = std::move(groups_tx);
+    line.counted = std::move(counted_rx);
+  }
+}
+
+void wait_counted(SealLine& line) {
+  if (line.busy) line.counted->recv();
+  line.busy = false;
+}
+
+void hand_group(FileOps& ops, const Sender<JobProgress>& tx, SealLine& line, std::vector<PendingSource>& group) {
+  if (group.empty()) return;
+  if (!line.groups) {
+    count_group(ops, tx, group);
+    return;
+  }
+  wait_counted(line);
+  line.busy = line.groups->send(std::move(group));
+  group.clear();
+}
+
 }  // namespace
 
 void ingest_worker(FileOps& ops, IngestJob job) {
   const size_t total = job.sources.size();
   size_t handled = 0;
   TargetFolders targets;
+  SealLine line;
+  start_sealing(ops, job.progress_tx, line);
   std::vector<PendingSource> group;
   uint64_t group_bytes = 0;
   for (size_t i = 0; i < total; ++i) {
@@ -211,11 +267,12 @@ void ingest_worker(FileOps& ops, IngestJob job) {
     guarded(ops, p, [&] { write_source(ops, targets, job, uint32_t(seq), p); });
     if (p.main) group_bytes += p.main->file.size;
     if (group.size() >= kGroupSources || group_bytes >= kGroupBytes) {
-      count_group(ops, job.progress_tx, group);
+      hand_group(ops, job.progress_tx, line, group);
       group_bytes = 0;
     }
   }
-  count_group(ops, job.progress_tx, group);
+  hand_group(ops, job.progress_tx, line, group);
+  wait_counted(line);
   JobProgress end;
   end.index = handled;
   end.total = total;
