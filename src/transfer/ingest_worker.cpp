@@ -33,9 +33,10 @@ std::string target_name(const IngestJob& job, const TemplateContext& ctx) {
   return stem;
 }
 
-// A group holds at most this many sources, or about this many bytes of
-// main copies: its flushes are issued together, the disk writing one file
-// while the next is copied, and no copy counts before the group is on disk.
+// A group holds at most this many sources, or about this many bytes of main
+// copies. Its copies are written with their writeback started, then flushed
+// together (one flush of each file system for their data, one for their
+// names), and none counts before that.
 constexpr size_t kGroupSources = 16;
 constexpr uint64_t kGroupBytes = uint64_t(256) << 20;
 
