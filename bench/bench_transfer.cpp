@@ -52,7 +52,6 @@ class NoFlushOps : public FileOps {
   OsStatus sync_data(int) override { return std::nullopt; }
   OsStatus close_file(int fd) override { return sys().close_file(fd); }
   OsStatus sync_folder(const std::string&) override { return std::nullopt; }
-  OsStatus sync_file_system(const std::string&) override { return std::nullopt; }
   OsStatus rename_new(const std::string& a, const std::string& b) override { return sys().rename_new(a, b); }
   OsStatus rename_over(const std::string& a, const std::string& b) override { return sys().rename_over(a, b); }
   OsStatus remove_file(const std::string& p) override { return sys().remove_file(p); }

@@ -159,15 +159,6 @@ class SystemFileOps final : public FileOps {
     return st;
   }
 
-  OsStatus sync_file_system(const std::string& folder) override {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return fail();
-    OsStatus st;
-    if (::syncfs(fd) != 0) st = fail();
-    ::close(fd);
-    return st;
-  }
-
   OsStatus rename_new(const std::string& from, const std::string& to) override {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return std::nullopt;
     if (errno != EINVAL && errno != ENOSYS) return fail();

@@ -46,9 +46,6 @@ class FileOps {
   virtual void start_flush(int /*fd*/) {}
   virtual OsStatus close_file(int fd) = 0;
   virtual OsStatus sync_folder(const std::string& folder) = 0;  // fsync of the folder entry
-  // Flushes everything written to the file system that holds `folder` (data,
-  // names, folder entries) with one disk flush: syncfs.
-  virtual OsStatus sync_file_system(const std::string& folder) = 0;
 
   // Fails with EEXIST when `to` exists (renameat2 RENAME_NOREPLACE, else link + unlink).
   virtual OsStatus rename_new(const std::string& from, const std::string& to) = 0;

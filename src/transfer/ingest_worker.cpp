@@ -35,8 +35,8 @@ std::string target_name(const IngestJob& job, const TemplateContext& ctx) {
 
 // A group holds at most this many sources, or about this many bytes of main
 // copies. Its copies are written with their writeback started, then flushed
-// together (one flush of each file system for their data, one for their
-// names), and none counts before that.
+// one after the other while the next group is written, their folders once
+// for the group, and none counts before that.
 constexpr size_t kGroupSources = 16;
 constexpr uint64_t kGroupBytes = uint64_t(256) << 20;
 
@@ -143,8 +143,8 @@ void each_copy(FileOps& ops, std::vector<PendingSource>& group, Step&& step) {
   }
 }
 
-// Flushes the file system of each folder once for the whole group; the copies
-// in a folder whose flush fails fail with it.
+// Flushes the entries of each folder once for the whole group; the copies in
+// a folder whose flush fails fail with it.
 void flush_folders(FileOps& ops, std::vector<PendingSource>& group) {
   std::vector<std::string> folders;
   std::vector<std::pair<std::string, std::string>> failed;
@@ -152,7 +152,7 @@ void flush_folders(FileOps& ops, std::vector<PendingSource>& group) {
     const std::string& f = c.file.folder;
     if (std::find(folders.begin(), folders.end(), f) != folders.end()) return std::nullopt;
     folders.push_back(f);
-    if (OsStatus e = ops.sync_file_system(f)) failed.emplace_back(f, e->text);
+    if (OsStatus e = ops.sync_folder(f)) failed.emplace_back(f, e->text);
     return std::nullopt;
   });
   if (failed.empty()) return;
@@ -163,15 +163,14 @@ void flush_folders(FileOps& ops, std::vector<PendingSource>& group) {
   });
 }
 
-// The other half, for a whole group: every copy closed, their data flushed
-// together, each placed under its free name in source order (main before
-// backup), then the names flushed together.
+// The other half, for a whole group: every copy flushed and closed, each
+// placed under its free name in source order (main before backup), then each
+// folder's entries flushed once.
 void seal_group(FileOps& ops, std::vector<PendingSource>& group) {
   each_copy(ops, group, [&](Copy& c) -> std::optional<std::string> {
-    if (OsStatus e = seal_partial(ops, c.file, false)) return e->text;
+    if (OsStatus e = seal_partial(ops, c.file, true)) return e->text;
     return std::nullopt;
   });
-  flush_folders(ops, group);
   each_copy(ops, group, [&](Copy& c) -> std::optional<std::string> {
     PathOrError placed = place_partial(ops, c.file);
     if (!placed) return placed.error;

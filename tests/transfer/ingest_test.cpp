@@ -66,7 +66,7 @@ TEST(IngestWorker, DefaultLayoutByDateAndClashingNames) {
   // Each copy is flushed before it takes its name, and its folder entry after.
   EXPECT_EQ(test::flushed_placements(ops.log), 3);
   const auto after_placing = ops.log.begin() + ops.position("rename_new " + dest.file("{date}/.IMG_0002.JPG.vantelle-part"));
-  EXPECT_NE(std::find(after_placing, ops.log.end(), "sync_file_system " + dest.file("{date}")), ops.log.end());
+  EXPECT_NE(std::find(after_placing, ops.log.end(), "sync_folder " + dest.file("{date}")), ops.log.end());
 }
 
 TEST(IngestStart, PathOrderCountersAndTrimmedTemplates) {
@@ -217,7 +217,7 @@ TEST(IngestWorker, ASourceCountsOnlyOnceItsCopiesAreOnDisk) {
       EXPECT_LT(placed, counted) << name;
       // The new name is flushed after it is given and before the source counts.
       bool name_flushed = false;
-      for (int k = placed; k < counted; ++k) name_flushed |= ops.log[k] == "sync_file_system " + root;
+      for (int k = placed; k < counted; ++k) name_flushed |= ops.log[k] == "sync_folder " + root;
       EXPECT_TRUE(name_flushed) << name;
     }
     EXPECT_EQ(read_text(*seen[i].path), read_text(sources[i]));
@@ -237,8 +237,8 @@ TEST(IngestWorker, AFailedFlushInAGroupFailsOnlyItsSource) {
   };
   const std::string eio = os_error(EIO).text;
   const Case cases[] = {
-      {"close_file", false, "", {"a.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
-      {"close_file", true, "copie principale OK, backup échoué : ", {"a.JPG", "b.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
+      {"sync_data", false, "", {"a.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
+      {"sync_data", true, "copie principale OK, backup échoué : ", {"a.JPG", "b.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
       {"rename_new", false, "", {"a.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
       {"rename_new", true, "copie principale OK, backup échoué : ", {"a.JPG", "b.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
   };
@@ -258,12 +258,12 @@ TEST(IngestWorker, AFailedFlushInAGroupFailsOnlyItsSource) {
     EXPECT_EQ(tree(dest.path()), c.main) << at;  // hidden partial files would show here
     EXPECT_EQ(tree(backup.path()), c.backup) << at;
   }
-  // The backup root's file system cannot be flushed: every backup of the group
+  // The backup folder's entries cannot be flushed: every backup of the group
   // fails, the main copies stay.
   TempDir card, dest, backup;
   for (const char* n : {"a.JPG", "b.JPG"}) write_photo(card.file(n));
   FaultyOps ops;
-  ops.fault = test::fail_on("sync_file_system", backup.path(), EIO);
+  ops.fault = test::fail_on("sync_folder", backup.path(), EIO);
   const auto all = run(ops, {{card.file("a.JPG"), card.file("b.JPG")}, dest.path(), "", "{filename}", backup.path()});
   EXPECT_EQ(all[0].error, "a.JPG : copie principale OK, backup échoué : " + eio);
   EXPECT_EQ(all[1].error, "b.JPG : copie principale OK, backup échoué : " + eio);

@@ -139,10 +139,6 @@ class FaultyOps : public FileOps {
     if (auto e = step("sync_folder", folder)) return e;
     return real().sync_folder(folder);
   }
-  OsStatus sync_file_system(const std::string& folder) override {
-    if (auto e = step("sync_file_system", folder)) return e;
-    return real().sync_file_system(folder);
-  }
   OsStatus rename_new(const std::string& from, const std::string& to) override {
     if (auto e = step("rename_new", from)) return e;
     return real().rename_new(from, to);
@@ -184,23 +180,15 @@ class FaultyOps : public FileOps {
 };
 
 // Partial files the log shows renamed to their final names, each after its
-// data was flushed (by itself or with its whole file system); -1 when one was
-// renamed before.
+// data was flushed; -1 when one was renamed before.
 inline int flushed_placements(const std::vector<std::string>& log) {
-  std::set<std::string> written, flushed;
+  std::set<std::string> flushed;
   int placed = 0;
-  const auto arg = [](const std::string& line) { return line.substr(line.find(' ') + 1); };
   for (const std::string& line : log) {
-    if (line.starts_with("copy_data ") || line.starts_with("write_data ")) {
-      written.insert(arg(line));
-    } else if (line.starts_with("sync_data ")) {
-      flushed.insert(arg(line));
-    } else if (line.starts_with("sync_file_system ")) {
-      for (const std::string& p : written)
-        if (p.starts_with(arg(line) + "/")) flushed.insert(p);
+    if (line.starts_with("sync_data ")) {
+      flushed.insert(line.substr(10));
     } else if (line.starts_with("rename_new ") && line.ends_with(".vantelle-part")) {
-      if (flushed.erase(arg(line)) == 0) return -1;
-      written.erase(arg(line));
+      if (flushed.erase(line.substr(11)) == 0) return -1;
       ++placed;
     }
   }
