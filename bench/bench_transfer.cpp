@@ -2,6 +2,7 @@
 // throughput on 200 files of 25 MB, per-file overhead on 5,000 files of
 // 100 KB, main + backup ingest against two `cp` runs, what flushing costs
 // (measured apart: it is bound by the disk, which `cp` never waits for), a
+// flushed main + backup ingest against two `cp` runs followed by `sync`, a
 // 24-MP export to 2048 px, and the rename plan for 2,000 photos.
 #include <fcntl.h>
 #include <spawn.h>
@@ -95,6 +96,15 @@ double cp_ms(const std::vector<std::string>& files, const std::string& dest) {
   });
 }
 
+void run_sync() {
+  char arg0[] = "sync";
+  char* argv[] = {arg0, nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "sync", nullptr, nullptr, argv, environ) != 0) return;
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
 double copy_job_ms(const std::vector<std::string>& files, const std::string& dest) {
   fs::create_directories(dest);
   std::vector<PhotoEntry> items;
@@ -149,6 +159,24 @@ void throughput(const std::string& root) {
   std::printf("ingest_main_backup_100x25MB_two_cp_runs: %.0f ms\n", cp2);
   std::printf("ingest_main_backup_100x25MB_without_flush: %.0f ms\n", backup_nf);
   std::printf("ingest_main_backup_100x25MB_ratio_to_two_cp_without_flush: %.2f x\n", backup_nf / cp2);
+
+  // Flushed against the same two runs followed by `sync`: both wait for the
+  // disk, each starting with nothing dirty.
+  run_sync();
+  const double cp2_sync = time_ms([&] {
+    cp_ms(half, root + "/cp_a");
+    cp_ms(half, root + "/cp_b");
+    run_sync();
+  });
+  clear(root + "/cp_a");
+  clear(root + "/cp_b");
+  run_sync();
+  const double backup = ingest_ms(system_file_ops(), half, root + "/main", root + "/backup");
+  clear(root + "/main");
+  clear(root + "/backup");
+  std::printf("ingest_main_backup_100x25MB_two_cp_runs_and_sync: %.0f ms\n", cp2_sync);
+  std::printf("ingest_main_backup_100x25MB_flushed: %.0f ms\n", backup);
+  std::printf("ingest_flushed vs cp+sync: %.2f x\n", backup / cp2_sync);
   clear(root + "/src_big");
 }
 
