@@ -1,5 +1,6 @@
 // Frame cost of the "Console IA" window holding a full journal: 300 entries
-// with 2 KB answers each, at rest and while the newest one streams.
+// with 2 KB answers each, at rest and while the newest one streams; then one
+// answer of the 256 KiB cap, at rest and while it streams.
 #include <imgui.h>
 
 #include <chrono>
@@ -90,6 +91,18 @@ int main() {
       },
       app);
   std::printf("ai_console_frame_new_job_at_cap: %.3f ms\n", rolling);
+
+  // One answer of the cap, scrolled to its end; then growing, laid out again every frame.
+  AiLogEntry kept = last;
+  app.ai_journal = {std::move(kept)};
+  AiLogEntry& big = app.ai_journal.back();
+  big.answer.clear();
+  for (size_t i = 0; big.answer.size() + 2048 <= 256 * 1024; ++i) big.answer += answer_of(i);
+  for (int i = 0; i < 3; ++i) frame(app);
+  std::printf("ai_console_frame_256KiB: %.3f ms\n", per_frame_ms(200, [](int) {}, app));
+  big.running = true;
+  std::printf("ai_console_frame_256KiB_streaming: %.3f ms\n",
+              per_frame_ms(60, [&](int i) { big.answer += i % 2 ? "mot " : "autre "; }, app));
   ImGui::DestroyContext();
   return 0;
 }

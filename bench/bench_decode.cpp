@@ -2,6 +2,7 @@
 // side by side with djpeg and vipsthumbnail on the same files.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 // The test fixtures' JPEG and RAW-file builders serve the benchmark too.
 #include "decode/fixtures.cpp"
 #include "imaging/decode_worker.h"
+#include "imaging/decoder.h"
 #include "imaging/work_queue.h"
 
 extern char** environ;
@@ -29,6 +31,21 @@ namespace fs = std::filesystem;
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+double cpu_seconds(const rusage& u) {
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor time of this process so far (every thread), seconds: a measure
+// that a busy machine disturbs far less than the time on the clock.
+double own_cpu_seconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return cpu_seconds(u);
+}
+
+// Processor time of the last run_workers or run_tool call, seconds.
+double last_cpu = 0;
+
 // Thumbnails of every path through one queue and eight workers, `rounds`
 // times over (each round a fresh refill); seconds.
 double run_workers(const std::vector<std::string>& paths, size_t* failures, int rounds = 1) {
@@ -38,6 +55,7 @@ double run_workers(const std::vector<std::string>& paths, size_t* failures, int 
   std::vector<std::pair<size_t, std::string>> items;
   for (size_t i = 0; i < paths.size(); ++i) items.push_back({i, paths[i]});
   *failures = 0;
+  const double c0 = own_cpu_seconds();
   const auto t0 = Clock::now();
   for (int r = 0; r < rounds; ++r) {
     q->refill(items);
@@ -49,12 +67,14 @@ double run_workers(const std::vector<std::string>& paths, size_t* failures, int 
     }
   }
   const double s = seconds_since(t0);
+  last_cpu = own_cpu_seconds() - c0;
   q->shutdown();
   return s;
 }
 
 // Runs one command per file, eight at a time; seconds.
 double run_tool(const std::vector<std::vector<std::string>>& commands) {
+  last_cpu = 0;
   const auto t0 = Clock::now();
   size_t next = 0, running = 0;
   posix_spawn_file_actions_t fa;
@@ -71,7 +91,11 @@ double run_tool(const std::vector<std::vector<std::string>>& commands) {
       ++next;
     }
     int status;
-    if (running > 0 && ::wait(&status) > 0) --running;
+    rusage u{};
+    if (running > 0 && ::wait4(-1, &status, 0, &u) > 0) {
+      --running;
+      last_cpu += cpu_seconds(u);
+    }
   }
   posix_spawn_file_actions_destroy(&fa);
   return seconds_since(t0);
@@ -88,6 +112,158 @@ uint64_t bytes_read_by_process() {
 
 void line(const char* name, double value, const char* unit) { std::printf("%s: %.2f %s\n", name, value, unit); }
 
+void line(const std::string& prefix, const char* name, double value, const char* unit) {
+  line((prefix + "_" + name).c_str(), value, unit);
+}
+
+// 24 camera-sized JPEGs (6000 x 4000) in `sub`, made in parallel.
+std::vector<std::string> make_jpegs(const fx::TempDir& tmp, const std::string& sub, int quality, int grain) {
+  constexpr size_t kJpegs = 24;
+  fs::create_directories(tmp.file(sub));
+  std::vector<std::string> jpegs(kJpegs);
+  std::vector<std::thread> makers;
+  for (size_t t = 0; t < 8; ++t) {
+    makers.emplace_back([&, t] {
+      for (size_t i = t; i < kJpegs; i += 8) {
+        jpegs[i] = tmp.file(sub + "/IMG_" + std::to_string(1000 + i) + ".JPG");
+        fx::write_file(jpegs[i], fx::jpeg_grainy(6000, 4000, uint32_t(i), quality, grain));
+      }
+    });
+  }
+  for (auto& m : makers) m.join();
+  return jpegs;
+}
+
+// Cold-cache thumbnails of the files (page cache warm) against djpeg at 1/8
+// and vipsthumbnail, eight processes each.
+void cold_jpeg_contest(const std::string& name, const std::vector<std::string>& jpegs, const fx::TempDir& tmp,
+                       const std::string& data) {
+  double mb = 0;
+  for (const auto& p : jpegs) mb += double(fs::file_size(p)) / 1e6;
+  line(name, "fixture_size", mb / double(jpegs.size()), "MB");
+  // Warm the page cache so that every contender reads from memory.
+  run_tool([&] {
+    std::vector<std::vector<std::string>> c;
+    for (const auto& p : jpegs) c.push_back({"cat", p});
+    return c;
+  }());
+  fs::create_directories(tmp.file("vips"));
+  std::vector<std::vector<std::string>> djpeg, vips;
+  for (const auto& p : jpegs) {
+    djpeg.push_back({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", p});
+    vips.push_back({"vipsthumbnail", "--size", "384", "-o", tmp.file("vips/%s.jpg"), p});
+  }
+  // Interleaved rounds, best of each, so that a burst of load elsewhere on the
+  // machine does not favour one contender; vipsthumbnail, far behind, once.
+  size_t failures = 0;
+  double cold = 1e9, dj = 1e9, cold_cpu = 1e9, dj_cpu = 1e9;
+  const double vp = run_tool(vips);
+  for (int round = 0; round < 3; ++round) {
+    fs::remove_all(data);
+    cold = std::min(cold, run_workers(jpegs, &failures));
+    cold_cpu = std::min(cold_cpu, last_cpu);
+    if (failures) line(name, "cold_cache_failures", double(failures), "files");
+    dj = std::min(dj, run_tool(djpeg));
+    dj_cpu = std::min(dj_cpu, last_cpu);
+  }
+  const double n = double(jpegs.size());
+  line(name, "cold_cache", n / cold, "thumbnails/s");
+  line(name, "djpeg_scale_1_8_x8", n / dj, "files/s");
+  line(name, "ratio_vs_djpeg", dj / cold, "x");
+  line(name, "cpu_per_thumbnail", 1e3 * cold_cpu / n, "ms");
+  line(name, "djpeg_cpu_per_file", 1e3 * dj_cpu / n, "ms");
+  line(name, "cpu_ratio_vs_djpeg", dj_cpu / cold_cpu, "x");
+  line(name, "vipsthumbnail_384_x8", n / vp, "files/s");
+  line(name, "ratio_vs_vipsthumbnail", vp / cold, "x");
+}
+
+// Drops the files from the page cache (written back first), so the next read
+// comes from the disk: dropping the whole machine's cache is not allowed here.
+void drop_from_page_cache(const std::vector<std::string>& paths) {
+  for (const auto& p : paths) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
+}
+
+// 48 TIFF-structured RAW files of 25 MB as cameras lay them out: IFD0 with
+// its orientation pointing at a 3000 x 2000 preview (one strip), IFD1 at a
+// 1620 x 1080 one past the first MiB, raw data after them.
+std::vector<std::string> make_tiff_raws(const fx::TempDir& tmp, size_t* large_size, size_t* mid_size) {
+  constexpr size_t kRaws = 48;
+  const fx::Bytes large = fx::jpeg_noisy(3000, 2000, 98, 85);
+  const fx::Bytes mid = fx::jpeg_noisy(1620, 1080, 99, 85);
+  *large_size = large.size();
+  *mid_size = mid.size();
+  const uint32_t large_at = 64 << 10, mid_at = 2 << 20;
+  const fx::Bytes tiff = fx::tiff({false,
+                                   {fx::short_entry(0x0103, 6), fx::short_entry(0x0112, 1),
+                                    fx::long_entry(0x0111, large_at), fx::long_entry(0x0117, uint32_t(large.size()))},
+                                   std::vector<fx::Entry>{fx::short_entry(0x0103, 6), fx::long_entry(0x0201, mid_at),
+                                                          fx::long_entry(0x0202, uint32_t(mid.size()))}});
+  fx::Bytes head(size_t(4) << 20);  // the rest is a hole: cheap to write and read
+  std::mt19937 rng(11);
+  for (size_t i = 3 << 20; i < head.size(); ++i) head[i] = uint8_t(rng());
+  std::copy(tiff.begin(), tiff.end(), head.begin());
+  std::copy(large.begin(), large.end(), head.begin() + large_at);
+  std::copy(mid.begin(), mid.end(), head.begin() + mid_at);
+  fs::create_directories(tmp.file("tiffraw"));
+  std::vector<std::string> raws;
+  for (size_t i = 0; i < kRaws; ++i) {
+    const std::string p = tmp.file("tiffraw/DSC_" + std::to_string(i) + ".NEF");
+    head[(3 << 20) + 8] = uint8_t(i);  // distinct files
+    fx::write_file(p, head);
+    fs::resize_file(p, 25u << 20);
+    raws.push_back(p);
+  }
+  return raws;
+}
+
+// Cold thumbnails of the TIFF-structured files, disk cold too, against
+// batched `exiv2 -ep` (eight processes, six files each) on the same files.
+void tiff_raw_contest(const fx::TempDir& tmp, const std::string& data) {
+  size_t large = 0, mid = 0;
+  const std::vector<std::string> raws = make_tiff_raws(tmp, &large, &mid);
+  line("raw_25mb_large_preview_size", double(large) / 1024, "KiB");
+  line("raw_25mb_thumbnail_preview_size", double(mid) / 1024, "KiB");
+  fs::create_directories(tmp.file("exiv2"));
+  std::vector<std::vector<std::string>> exiv2;
+  for (size_t b = 0; b < 8; ++b) {
+    std::vector<std::string> c{"exiv2", "-f", "-l", tmp.file("exiv2"), "-ep"};
+    for (size_t i = b; i < raws.size(); i += 8) c.push_back(raws[i]);
+    exiv2.push_back(c);
+  }
+  size_t failures = 0;
+  double ours = 1e9, tool = 1e9, per_file = 0;
+  for (int round = 0; round < 3; ++round) {
+    fs::remove_all(data);
+    drop_from_page_cache(raws);
+    const uint64_t before = bytes_read_by_process();
+    ours = std::min(ours, run_workers(raws, &failures));
+    per_file = double(bytes_read_by_process() - before) / double(raws.size());
+    if (failures) line("raw_25mb_failures", double(failures), "files");
+    drop_from_page_cache(raws);
+    tool = std::min(tool, run_tool(exiv2));
+  }
+  const double n = double(raws.size());
+  line("raw_25mb_cold_disk", n / ours, "thumbnails/s");
+  line("raw_25mb_bytes_read_per_file", per_file / 1024, "KiB");
+  line("raw_25mb_bytes_over_preview", (per_file - double(mid)) / 1024, "KiB");
+  line("raw_25mb_exiv2_ep_x8", n / tool, "files/s");
+  line("raw_25mb_ratio_vs_exiv2", tool / ours, "x");
+  // Full mode (loupe, export) takes the large preview.
+  drop_from_page_cache(raws);
+  const uint64_t before = bytes_read_by_process();
+  const auto t0 = Clock::now();
+  for (const auto& p : raws) failures += vt::load_image(p, true) ? 0 : 1;
+  line("raw_25mb_full_mode_one_thread", n / seconds_since(t0), "images/s");
+  line("raw_25mb_full_mode_bytes_over_preview",
+       (double(bytes_read_by_process() - before) / n - double(large)) / 1024, "KiB");
+}
+
 }  // namespace
 
 int main() {
@@ -95,61 +271,20 @@ int main() {
   fx::TempDir tmp;
   const std::string data = tmp.file("data");
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-  fs::create_directories(tmp.file("jpg"));
   fs::create_directories(tmp.file("raw"));
-  fs::create_directories(tmp.file("vips"));
 
-  // 24 camera-sized JPEGs (6000 x 4000, grain, ~6 MB), made in parallel.
-  constexpr size_t kJpegs = 24;
-  std::vector<std::string> jpegs(kJpegs);
-  {
-    std::vector<std::thread> makers;
-    for (size_t t = 0; t < 8; ++t) {
-      makers.emplace_back([&, t] {
-        for (size_t i = t; i < kJpegs; i += 8) {
-          jpegs[i] = tmp.file("jpg/IMG_" + std::to_string(1000 + i) + ".JPG");
-          fx::write_file(jpegs[i], fx::jpeg_noisy(6000, 4000, uint32_t(i), 94));
-        }
-      });
-    }
-    for (auto& m : makers) m.join();
-  }
-  double mb = 0;
-  for (const auto& p : jpegs) mb += double(fs::file_size(p)) / 1e6;
-  line("jpeg_fixture_size", mb / kJpegs, "MB");
-
+  // 24 camera-sized JPEGs (6000 x 4000, grain, ~6 MB), and 24 of ~10 MB
+  // (quality 95, finer grain), the size past the first 8 MiB read buffer.
+  const std::vector<std::string> jpegs = make_jpegs(tmp, "jpg", 94, 16);
+  const std::vector<std::string> big = make_jpegs(tmp, "big", 95, 28);
+  cold_jpeg_contest("jpeg_24mp", jpegs, tmp, data);
+  cold_jpeg_contest("jpeg_24mp_10mb", big, tmp, data);
   size_t failures = 0;
-  // Warm the page cache so that every contender reads from memory.
-  run_tool([&] {
-    std::vector<std::vector<std::string>> c;
-    for (const auto& p : jpegs) c.push_back({"cat", p});
-    return c;
-  }());
-  std::vector<std::vector<std::string>> djpeg, vips;
-  for (const auto& p : jpegs) {
-    djpeg.push_back({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", p});
-    vips.push_back({"vipsthumbnail", "--size", "384", "-o", tmp.file("vips/%s.jpg"), p});
-  }
-  // Interleaved rounds, best of each, so that a burst of load elsewhere on the
-  // machine does not favour one contender.
-  double cold = 1e9, dj = 1e9, vp = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    fs::remove_all(data);
-    cold = std::min(cold, run_workers(jpegs, &failures));
-    if (failures) line("cold_cache_failures", double(failures), "files");
-    dj = std::min(dj, run_tool(djpeg));
-    vp = std::min(vp, run_tool(vips));
-  }
-  line("cold_cache_jpeg_24mp", double(kJpegs) / cold, "thumbnails/s");
-  line("djpeg_scale_1_8_x8", double(kJpegs) / dj, "files/s");
-  line("ratio_vs_djpeg", 100.0 * dj / cold, "%");
-  line("vipsthumbnail_384_x8", double(kJpegs) / vp, "files/s");
-  line("ratio_vs_vipsthumbnail", vp / cold, "x");
 
   // Warm cache: the same photos again, several rounds.
   constexpr int kWarmRounds = 40;
   const double w = run_workers(jpegs, &failures, kWarmRounds);
-  line("warm_cache", double(kJpegs * kWarmRounds) / w, "thumbnails/s");
+  line("warm_cache", double(jpegs.size() * kWarmRounds) / w, "thumbnails/s");
 
   // Synthetic 30 MB RAW files: a 1620 x 1080 preview near the start, a large
   // one after it, raw-like noise for the first 8 MiB and a sparse rest.
@@ -179,6 +314,8 @@ int main() {
   line("raw_30mb_cold", double(kRaws) / rs, "thumbnails/s");
   line("raw_bytes_read_per_file", per_file, "MiB");
   if (failures) line("raw_failures", double(failures), "files");
+
+  tiff_raw_contest(tmp, data);
 
   // Queue picks from 50,000 pending photos around a mid-list window.
   {

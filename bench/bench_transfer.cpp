@@ -2,14 +2,18 @@
 // throughput on 200 files of 25 MB, per-file overhead on 5,000 files of
 // 100 KB, main + backup ingest against two `cp` runs, what flushing costs
 // (measured apart: it is bound by the disk, which `cp` never waits for), a
+// flushed main + backup ingest against two `cp` runs followed by `sync`, a
 // 24-MP export to 2048 px, and the rename plan for 2,000 photos.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,6 +96,15 @@ double cp_ms(const std::vector<std::string>& files, const std::string& dest) {
   });
 }
 
+void run_sync() {
+  char arg0[] = "sync";
+  char* argv[] = {arg0, nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "sync", nullptr, nullptr, argv, environ) != 0) return;
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
 double copy_job_ms(const std::vector<std::string>& files, const std::string& dest) {
   fs::create_directories(dest);
   std::vector<PhotoEntry> items;
@@ -146,6 +159,24 @@ void throughput(const std::string& root) {
   std::printf("ingest_main_backup_100x25MB_two_cp_runs: %.0f ms\n", cp2);
   std::printf("ingest_main_backup_100x25MB_without_flush: %.0f ms\n", backup_nf);
   std::printf("ingest_main_backup_100x25MB_ratio_to_two_cp_without_flush: %.2f x\n", backup_nf / cp2);
+
+  // Flushed against the same two runs followed by `sync`: both wait for the
+  // disk, each starting with nothing dirty.
+  run_sync();
+  const double cp2_sync = time_ms([&] {
+    cp_ms(half, root + "/cp_a");
+    cp_ms(half, root + "/cp_b");
+    run_sync();
+  });
+  clear(root + "/cp_a");
+  clear(root + "/cp_b");
+  run_sync();
+  const double backup = ingest_ms(system_file_ops(), half, root + "/main", root + "/backup");
+  clear(root + "/main");
+  clear(root + "/backup");
+  std::printf("ingest_main_backup_100x25MB_two_cp_runs_and_sync: %.0f ms\n", cp2_sync);
+  std::printf("ingest_main_backup_100x25MB_flushed: %.0f ms\n", backup);
+  std::printf("ingest_flushed vs cp+sync: %.2f x\n", backup / cp2_sync);
   clear(root + "/src_big");
 }
 
@@ -177,6 +208,23 @@ void small_files(const std::string& root) {
   clear(root + "/src_small");
 }
 
+// Runs a command to its end, its output dropped.
+void run_quiet(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  posix_spawn_file_actions_destroy(&fa);
+}
+
 void export_24mp(const std::string& root) {
   fs::create_directories(root);
   const uint32_t w = 6000, h = 4000;
@@ -194,20 +242,47 @@ void export_24mp(const std::string& root) {
   const std::string path = root + "/IMG_24MP.JPG";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.value->data()),
                                               std::streamsize(jpeg.value->size()));
-  double total = 1e300, decode = 1e300, resize = 1e300, encode = 1e300;
+  // Today's export went through the full decode; vipsthumbnail decodes at a
+  // reduced scale too. Quality: PSNR against a Lanczos3 resize of the full decode.
+  const std::string vips_out = root + "/vips.jpg";
+  double total = 1e300, decode = 1e300, resize = 1e300, encode = 1e300, from_full = 1e300, vips = 1e300;
+  OrError<std::vector<uint8_t>> ours, full_path;
   for (int i = 0; i < 3; ++i) {
-    total = std::min(total, time_ms([&] { export_photo(path, 2048, 85); }));
+    total = std::min(total, time_ms([&] { ours = export_photo(path, 2048, 85); }));
     OrError<PixelImage> full;
     decode = std::min(decode, time_ms([&] { full = load_image(path, true); }));
     const ExportSize s = export_size(full.value->width, full.value->height, 2048);
     PixelImage small;
     resize = std::min(resize, time_ms([&] { small = resize_image(*full.value, s.width, s.height, ResizeFilter::Lanczos3); }));
-    encode = std::min(encode, time_ms([&] { encode_export_jpeg(small, 85); }));
+    encode = std::min(encode, time_ms([&] { full_path = encode_export_jpeg(small, 85); }));
+    from_full = std::min(from_full, decode + resize + encode);
+    vips = std::min(vips, time_ms([&] { run_quiet({"vipsthumbnail", "--size", "2048", "-o", vips_out + "[Q=85]", path}); }));
   }
+  const auto full = load_image(path, true);
+  const ExportSize s = export_size(full.value->width, full.value->height, 2048);
+  const PixelImage reference = resize_image(*full.value, s.width, s.height, ResizeFilter::Lanczos3);
+  const auto psnr_of = [&](const std::vector<uint8_t>& jpeg) {
+    const auto d = decode_jpeg(jpeg.data(), jpeg.size(), 0, JpegStrictness::AcceptWarnings);
+    if (!d || d.value->image.pixels.size() != reference.pixels.size()) return 0.0;
+    double se = 0;
+    for (size_t i = 0; i < reference.pixels.size(); ++i) {
+      const double e = double(d.value->image.pixels[i]) - double(reference.pixels[i]);
+      se += e * e;
+    }
+    return 10.0 * std::log10(255.0 * 255.0 / (se / double(reference.pixels.size())));
+  };
+  std::ifstream vin(vips_out, std::ios::binary);
+  const std::vector<uint8_t> vips_jpeg((std::istreambuf_iterator<char>(vin)), {});
   std::printf("export_24MP_to_2048: %.3f s\n", total / 1e3);
-  std::printf("export_24MP_decode: %.0f ms\n", decode);
-  std::printf("export_24MP_lanczos3: %.0f ms\n", resize);
+  std::printf("export_24MP_to_2048_from_full_decode: %.3f s\n", from_full / 1e3);
+  std::printf("export_24MP_full_decode: %.0f ms\n", decode);
+  std::printf("export_24MP_lanczos3_from_full: %.0f ms\n", resize);
   std::printf("export_2048_encode: %.0f ms\n", encode);
+  std::printf("export_vipsthumbnail_2048: %.3f s\n", vips / 1e3);
+  std::printf("export_ratio_vs_vipsthumbnail: %.2f x\n", vips / total);
+  std::printf("export_psnr_vs_lanczos3_reference: %.2f dB\n", psnr_of(*ours.value));
+  std::printf("export_psnr_from_full_decode: %.2f dB\n", psnr_of(*full_path.value));
+  std::printf("export_psnr_vipsthumbnail: %.2f dB\n", psnr_of(vips_jpeg));
   fs::remove(path);
 }
 

@@ -160,7 +160,7 @@ int main() {
                           },
                           [] { glfwMakeContextCurrent(nullptr); }});
 
-  std::unique_ptr<AppState> app = app_creator();
+  std::unique_ptr<AppState> app = app_creator([] { glfwPostEmptyEvent(); });
 
   using clock = std::chrono::steady_clock;
   constexpr auto kMinFrame = std::chrono::microseconds(16667);  // ~60 Hz while animating

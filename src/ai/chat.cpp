@@ -28,13 +28,16 @@ const std::string* content_of(const json& object) {
 
 }  // namespace
 
+const std::string* server_error_of(const json& value) {
+  if (!value.is_object()) return nullptr;
+  const auto e = value.find("error");
+  return e != value.end() && e->is_string() ? &e->get_ref<const std::string&>() : nullptr;
+}
+
 std::string status_error_text(long status, const std::string& body) {
   std::string text(trim_white_space(body));
   const json v = json::parse(text, nullptr, false);
-  if (v.is_object()) {
-    const auto e = v.find("error");
-    if (e != v.end() && e->is_string()) text = e->get<std::string>();
-  }
+  if (const std::string* e = server_error_of(v)) text = *e;
   text = utf8_lossy(text);
   const std::string head = "HTTP " + std::to_string(status);
   return text.empty() ? head : head + ": " + text;
@@ -87,6 +90,7 @@ ChatOutcome run_chat(HttpClient& client, const std::string& url, const ChatReque
     return out;
   }
   std::string error_body;
+  std::optional<std::string> server_error;
   bool done = false, too_long = false;
   const HttpReply reply = client.post_json(url, *body, [&](long status, std::string_view text) {
     if (status < 200 || status > 299) {  // an error answer: keep its body for the message
@@ -98,6 +102,10 @@ ChatOutcome run_chat(HttpClient& client, const std::string& url, const ChatReque
     if (text.empty() || !is_valid_utf8(text)) return true;
     const json v = json::parse(text, nullptr, false);
     if (!v.is_object()) return true;  // not JSON (discarded) or another shape
+    if (const std::string* e = server_error_of(v)) {
+      server_error = kServerErrorPrefix + *e;
+      return false;
+    }
     if (const std::string* piece = content_of(v)) {
       if (out.answer.size() + piece->size() > kMaxAnswerBytes) {
         too_long = true;
@@ -113,10 +121,12 @@ ChatOutcome run_chat(HttpClient& client, const std::string& url, const ChatReque
     out.error = reply.error;  // the request could not be made
   else if (!reply.success_status())
     out.error = status_error_text(reply.status, error_body);
+  else if (server_error)
+    out.error = std::move(server_error);
   else if (too_long || reply.too_long)
     out.error = kTooLongText;
-  else if (!reply.error.empty() && !done)
-    out.error = reply.error;  // the stream broke before its end: the answer is incomplete
+  else if (!done)
+    out.error = kIncompleteText;  // the body ended, or broke off (a time-out, say), too early
   return out;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "ai/http_client.h"
 #include "ai/types.h"
 #include "util/channel.h"
@@ -15,6 +17,9 @@
 namespace vt {
 
 inline constexpr const char* kNoImageText = "Aucune image encodée";
+// A stream that ended, or broke off, before its line with "done": true.
+inline constexpr const char* kIncompleteText = "Réponse incomplète (pas de fin de flux)";
+inline constexpr const char* kServerErrorPrefix = "Erreur du serveur : ";
 
 struct ChatRequest {
   std::string model;
@@ -28,6 +33,10 @@ struct ChatRequest {
 // answer is wanted, one user message with the prompt and the images, the model,
 // "options":{"temperature":…}, "stream":true. None when a text is not UTF-8.
 std::optional<std::string> chat_request_body(const ChatRequest& request);
+
+// The "error" string of a JSON object, which is how the server reports a
+// failure, in an error answer or in the middle of a stream; null otherwise.
+const std::string* server_error_of(const nlohmann::json& value);
 
 // "HTTP {code}: {text}" for an error answer, the text being the "error" string
 // of a JSON error object, else the body itself ("HTTP {code}" when it is empty).
@@ -59,10 +68,12 @@ struct ChatOutcome {
 };
 
 // POSTs the request and streams the answer: each "message"."content" string is
-// appended and snapshotted; a line with "done": true ends the read. It fails
-// when the request cannot be made, on a non-2xx status ("HTTP {code}: {error
-// text or body}"), on a transport error before "done", and past the answer or
-// line bound ("Réponse trop longue").
+// appended and snapshotted; a line with "done": true ends the read. Only such a
+// line makes the answer whole. It fails when the request cannot be made, on a
+// non-2xx status ("HTTP {code}: {error text or body}"), on a line carrying an
+// "error" string ("Erreur du serveur : {error}", nothing after it is read), on
+// a body that ends or breaks off before "done" (kIncompleteText), and past the
+// answer or line bound ("Réponse trop longue").
 ChatOutcome run_chat(HttpClient& client, const std::string& url, const ChatRequest& request,
                      const JournalLine& line);
 

@@ -1,6 +1,7 @@
 #include "ai/model_pull.h"
 
 #include <cstdio>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +46,7 @@ void pull_model_worker(Sender<PullProgress> progress, std::string model, std::st
     return finish(std::string(kPullErrorPrefix) + " Nom de modèle invalide");
   }
   std::string last, error_body;
+  std::optional<std::string> server_error;
   const HttpReply reply = client.post_json(base_url + "/api/pull", body, [&](long status, std::string_view line) {
     if (status < 200 || status > 299) {  // an error answer: its text ends the download
       if (error_body.size() + line.size() < kMaxAnswerBytes) error_body.append(line);
@@ -53,6 +55,10 @@ void pull_model_worker(Sender<PullProgress> progress, std::string model, std::st
     if (!is_valid_utf8(line)) return true;
     const json v = json::parse(line, nullptr, false);
     if (v.is_discarded()) return true;
+    if (const std::string* e = server_error_of(v)) {  // the server gave up: nothing more comes
+      server_error = *e;
+      return false;
+    }
     last = pull_progress_text(v);
     send(last);
     return true;
@@ -60,6 +66,7 @@ void pull_model_worker(Sender<PullProgress> progress, std::string model, std::st
   if (!reply.headers_received) return finish(std::string(kPullErrorPrefix) + " Connexion Ollama");
   if (!reply.success_status())
     return finish(std::string(kPullErrorPrefix) + " " + status_error_text(reply.status, error_body));
+  if (server_error) return finish(std::string(kPullErrorPrefix) + " " + *server_error);
   if (reply.too_long) return finish(std::string(kPullErrorPrefix) + " " + kTooLongText);
   // A stream that broke off (the time-out, say) ends like one that ended.
   if (last.find("success") != std::string::npos) return finish(kPullDoneText);

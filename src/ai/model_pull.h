@@ -19,7 +19,7 @@ inline constexpr const char* kPullErrorPrefix = "[ERREUR]";
 // Thread body: posts {"model":…,"stream":true}, sends one progress text per
 // JSON status line, then one last text: "Terminé ✓", "Fin: {newest text}",
 // or one beginning with "[ERREUR]" (client, connection, an error status, a line
-// too long).
+// carrying an "error" string: "[ERREUR] {error}", a line too long).
 void pull_model_worker(Sender<PullProgress> progress, std::string model,
                        std::string base_url = ai_server_url,
                        std::chrono::milliseconds timeout = kPullTimeout);

@@ -8,10 +8,10 @@
 
 namespace vt {
 
-std::unique_ptr<AppState> app_creator() {
+std::unique_ptr<AppState> app_creator(std::function<void()> wake_frame_loop) {
   auto app = std::make_unique<AppState>();  // channels, defaults, construction time
   auto [cards_tx, cards_rx] = channel<CardList>();
-  if (!start_card_watcher(std::move(cards_tx))) panic("failed to spawn thread");
+  if (!start_card_watcher(std::move(cards_tx), std::move(wake_frame_loop))) panic("failed to spawn thread");
   app->cards_rx = std::move(cards_rx);
   return app;
 }

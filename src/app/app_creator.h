@@ -1,5 +1,6 @@
 #pragma once
 // Building the application state once the window exists, and the exit step.
+#include <functional>
 #include <memory>
 
 namespace vt {
@@ -7,7 +8,9 @@ namespace vt {
 struct AppState;
 
 // Every default, the permanent channels, and the card watcher already running.
-std::unique_ptr<AppState> app_creator();
+// `wake_frame_loop` (thread-safe) ends the frame loop's wait for events, so a
+// card inserted while the window is idle is taken in at once.
+std::unique_ptr<AppState> app_creator(std::function<void()> wake_frame_loop = {});
 
 // When the window closes: stops the decode workers, cancels the EXIF scan and
 // saves the sidecars. No thread is joined.

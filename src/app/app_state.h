@@ -181,6 +181,8 @@ struct AppState {
   uint32_t rename_seq_start = 1;
   BatchScope rename_scope = BatchScope::Displayed;
   std::vector<std::string> rename_errors;
+  // What finishing an interrupted rename at the folder's open could not do; status bar.
+  std::optional<std::string> rename_recovery_error;
   RenamePlanMemo rename_memo;  // plan_rename's expanded names while its inputs stay the same
   std::string thumb_label_template = "{filename}";
   std::vector<CardInfo> cards;

@@ -1,7 +1,11 @@
 #include "app/bar_texts.h"
 
 #include "app/app_state.h"
+#include "app/current_photo.h"
+#include "catalog/path_order.h"
+#include "catalog/photo_paths.h"
 #include "util/unicode.h"
+#include "views/path_position.h"
 
 namespace vt {
 
@@ -39,8 +43,25 @@ std::vector<std::string> breadcrumb_parts(const std::optional<std::string>& fold
 }
 
 std::string position_text(const AppState& app) {
-  const size_t position = app.current ? *app.current + 1 : 0;
+  size_t position = 0;
+  if (const std::optional<std::string> photo = current_photo(app)) {
+    // Mostly the current index already names it; else look it up.
+    if (app.current && *app.current < app.visible.size() && path_equal(app.visible[*app.current], *photo))
+      position = *app.current + 1;
+    else if (const auto at = position_of(app.visible, *photo))
+      position = *at + 1;
+    else if (app.strip_burst && app.current && *app.current < app.visible.size())
+      // A burst photo that the grouping hides: the place of the cell showing its burst.
+      position = *app.current + 1;
+  }
   return std::to_string(position) + " / " + std::to_string(app.visible.size());
+}
+
+std::optional<std::string> current_name_text(const AppState& app) {
+  const std::optional<std::string> photo = current_photo(app);
+  if (!photo) return std::nullopt;
+  const std::string_view name = file_name_of(*photo);
+  return std::string(is_valid_utf8(name) ? name : std::string_view());
 }
 
 std::optional<StatusPill> thumbnail_pill(const AppState& app) {
@@ -57,6 +78,8 @@ std::optional<StatusPill> job_pill(const AppState& app) {
                         std::to_string(app.job_total),
                     kJobTrack, bar_length(kJobTrack, app.job_done, app.job_total)};
 }
+
+std::string hint_text(const ShortcutHint& hint) { return std::string(hint.key) + " " + hint.name; }
 
 std::optional<std::string> sidecar_error_text(const AppState& app) {
   if (!app.sidecar_error) return std::nullopt;

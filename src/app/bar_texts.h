@@ -20,12 +20,31 @@ struct StatusPill {
   float bar = 0.0f;
 };
 
-// "{position} / {count}" of the current photo (0 without one).
+// "{position} / {count}": the 1-based place of the current photo (the one
+// every action works on, current_photo.h) in the displayed list, or for a
+// burst photo that the grouping hides, the place of its burst's cell; 0 without one.
 std::string position_text(const AppState& app);
+// The current photo's file name ("" when it is not valid text); absent
+// without a current photo.
+std::optional<std::string> current_name_text(const AppState& app);
 // "Miniatures {ready} / {n}" while displayed photos lack a thumbnail.
 std::optional<StatusPill> thumbnail_pill(const AppState& app);
 // "{kind} {done} / {total}" while a file job runs and has reported its total.
 std::optional<StatusPill> job_pill(const AppState& app);
+
+// A shortcut hint of the status bar: the key, then the action's name.
+struct ShortcutHint {
+  const char* key;
+  const char* name;
+};
+// In reading order, "R recadrer" to "← → nav".
+inline constexpr ShortcutHint SHORTCUT_HINTS[] = {
+    {"R", "recadrer"},   {"C", "comparer"}, {"T", "tag"},         {"X", "rejet"},
+    {"⇧1-5", "couleur"}, {"1-5", "notes"},  {"Espace", "loupe"}, {"← →", "nav"},
+};
+// "{key} {name}".
+std::string hint_text(const ShortcutHint& hint);
+
 // The last sidecar save failure, until a save succeeds.
 std::optional<std::string> sidecar_error_text(const AppState& app);
 

@@ -11,7 +11,7 @@ namespace vt {
 std::vector<std::string> displayed_photos(const std::vector<std::string>& files,
                                           const std::unordered_map<std::string, ImageMeta>& metas,
                                           const ExifMap& exif, const DisplayRules& rules,
-                                          const std::unordered_set<std::string_view>* representatives) {
+                                          const std::vector<std::vector<std::string>>* bursts) {
   const std::string key = search_key(rules.search_text);
   static const ImageMeta kDefault;
   std::vector<std::string> shown;
@@ -19,8 +19,9 @@ std::vector<std::string> displayed_photos(const std::vector<std::string>& files,
   for (const std::string& path : files) {
     auto it = metas.find(path);
     const ImageMeta& meta = it == metas.end() ? kDefault : it->second;
-    if (photo_filter(path, meta, exif, rules.filters, key, representatives)) shown.push_back(path);
+    if (photo_filter(path, meta, exif, rules.filters, key)) shown.push_back(path);
   }
+  if (bursts) keep_burst_representatives(shown, *bursts);
   sort_displayed(shown, rules.sort_by_rating, metas);
   return shown;
 }
@@ -32,14 +33,10 @@ DisplayRules display_rules(const AppState& app) {
 void refresh_visible(AppState& app) {
   const std::optional<std::string> remembered = current_photo(app);
 
-  std::unordered_set<std::string_view> firsts;
+  // Without any burst yet, grouping filters nothing.
   const bool grouping = app.group_bursts && !app.bursts.empty();
-  if (grouping) {
-    firsts.reserve(app.bursts.size());
-    for (const auto& burst : app.bursts) firsts.insert(burst.front());
-  }
-  std::vector<std::string> shown = displayed_photos(app.files, app.metas, app.exif, display_rules(app),
-                                                    grouping ? &firsts : nullptr);
+  std::vector<std::string> shown =
+      displayed_photos(app.files, app.metas, app.exif, display_rules(app), grouping ? &app.bursts : nullptr);
   app.visible = std::move(shown);
   ++app.visible_version;
 

@@ -3,7 +3,6 @@
 // computed from copies, so a folder being read can have its list made with it.
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "catalog/displayed_list.h"
@@ -22,11 +21,11 @@ struct DisplayRules {
 
 DisplayRules display_rules(const AppState& app);
 
-// The photos of `files` that pass the rules, in display order. `representatives`,
-// when present, holds the first photo of every burst.
+// The photos of `files` that pass the rules, in display order. With `bursts`,
+// each burst is shown by its first photo that passes.
 std::vector<std::string> displayed_photos(const std::vector<std::string>& files,
                                           const std::unordered_map<std::string, ImageMeta>& metas,
                                           const ExifMap& exif, const DisplayRules& rules,
-                                          const std::unordered_set<std::string_view>* representatives);
+                                          const std::vector<std::vector<std::string>>* bursts);
 
 }  // namespace vt

@@ -8,6 +8,7 @@
 #include "catalog/sidecar_json.h"
 #include "catalog/sidecar_lock.h"
 #include "catalog/xmp_reader.h"
+#include "transfer/rename_recovery.h"
 #include "util/parallel.h"
 #include "util/threads.h"
 
@@ -87,7 +88,15 @@ std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRu
   load.folder = folder;
   load.rules = rules;
   load.id = folder_id(folder);
+  // A rename cut short is finished first, so its photos are listed under their
+  // real names; by one read at a time, as a cancelled read may still be at it.
+  static std::mutex recovery_mutex;
+  std::unique_lock recovery_lock(recovery_mutex);
+  const RenameRecovery recovered = finish_interrupted_rename(system_file_ops(), folder);
+  recovery_lock.unlock();
+  load.rename_error = recovered.error;
   load.files = list_folder(folder);
+  add_stuck_photos(load.files, recovered);
   if (cancel.load()) return std::nullopt;
   load.records = read_folder_records(folder, load.files, cancel);
   if (cancel.load()) return std::nullopt;

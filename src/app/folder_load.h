@@ -32,6 +32,8 @@ struct FolderRecords {
 struct FolderLoad {
   std::string folder;
   std::optional<FolderId> id;  // taken before the listing
+  // Why a batch rename cut short could not be finished here (for the status bar).
+  std::optional<std::string> rename_error;
   std::vector<std::string> files;
   FolderRecords records;
   // Two copies of all the above for the sidecar saver: its own and its writer's.
@@ -56,7 +58,7 @@ bool json_sidecar_unchanged(const std::string& folder, const FolderRecords& reco
 // Makes the saver's two copies of the load's records.
 void copy_for_saving(FolderLoad& load);
 
-// Lists the folder, reads its records, copies them for saving and makes its
+// Finishes a batch rename cut short there, lists the folder, reads its records, copies them for saving and makes its
 // displayed list by `rules`; absent when cancelled on the way.
 std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRules& rules,
                                       const std::atomic<bool>& cancel);

@@ -111,6 +111,7 @@ void open_folder(AppState& app, const std::string& dir) {
   // Edits that could not reach a vanished folder go with it.
   app.sidecar_dirty = app.xmp_dirty = false;
   app.sidecar_error.reset();
+  app.rename_recovery_error.reset();
   stop_folder_work(app);
   reset_folder_state(app);
   if (app.folder_load) app.folder_load->cancel->store(true);
@@ -137,6 +138,7 @@ void take_folder_load(AppState& app) {
   app.develop = std::move(load.records.develop);
   app.crops = std::move(load.records.crops);
   app.folder = std::move(load.folder);
+  app.rename_recovery_error = std::move(load.rename_error);
   sidecar_folder_opened(app, std::move(load.saver_copy), std::move(load.writer_copy));
   start_folder_work(app, load, read_again);
 }

@@ -8,7 +8,9 @@
 #include "app/job_ops.h"
 #include "app/sidecar_writer.h"
 #include "catalog/path_order.h"
+#include "catalog/photo_paths.h"
 #include "transfer/rename_execute.h"
+#include "transfer/rename_journal.h"
 
 namespace vt {
 
@@ -100,10 +102,19 @@ void execute_rename(AppState& app, FileOps& ops) {
   // The sidecars must hold the latest edits, and no save may still be writing
   // under the old names while the files move.
   flush_sidecars(app);
+  // A plan still in the folder belongs to a rename whose records have not
+  // reached the disk yet; it is the next open's only way to carry them.
+  const std::string folder = folder_of(plan.entries.front().source).value_or(".");
+  if (app.sidecar_error && ops.exists(join_path(folder, kRenameJournalName))) {
+    app.rename_errors = {std::string(kRenameJournalName) + " : notes du renommage précédent non enregistrées (" +
+                         *app.sidecar_error + ") ; renommage non commencé"};
+    return;
+  }
 
   app.rename_errors.clear();
   RenameMoves moves = move_planned_files(ops, plan);
   app.rename_errors = std::move(moves.errors);
+  if (!moves.started) return;
   carry_over(app, moves.renamed);
 
   if (app.files.size() >= 2) std::sort(app.files.begin(), app.files.end(), path_less);
@@ -113,6 +124,12 @@ void execute_rename(AppState& app, FileOps& ops) {
   app.sidecar_dirty = true;
   app.bursts_dirty = true;
   refresh_visible(app);
+  // The records on disk name the new files before the plan goes; while they
+  // cannot be saved, the plan stays for the next open.
+  flush_sidecars(app);
+  if (moves.journal && !app.sidecar_error)
+    if (const OsStatus st = remove_rename_journal(ops, *moves.journal))
+      app.rename_errors.push_back(std::string(kRenameJournalName) + " : " + st->text);
 }
 
 void execute_rename(AppState& app) { execute_rename(app, system_file_ops()); }

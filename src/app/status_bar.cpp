@@ -1,7 +1,10 @@
 // The 28-point bar along the bottom: position, file name, thumbnail and job
-// progress, the last sidecar save failure, and the shortcut hints.
+// progress, the last sidecar save failure, what an interrupted rename left
+// undone, and the shortcut hints.
 #include <imgui.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "app/app_state.h"
@@ -9,19 +12,17 @@
 #include "app/bar_texts.h"
 #include "app/style.h"
 #include "app/widgets.h"
-#include "catalog/photo_paths.h"
-#include "util/unicode.h"
 #include "views/panels.h"
 
 namespace vt {
 
 namespace {
 
-constexpr const char* SHORTCUT_HINTS[] = {"recadrer", "comparer", "tag",   "rejet",
-                                          "couleur",  "notes",    "loupe", "nav"};
-
-// A pill with its text on the left and its progress track on the right.
+// A pill with its text on the left and its progress track on the right,
+// 10 points in from its ends; wider than `width` when the text would reach
+// the track ("Miniatures 1200 / 1500" is longer than the width allows for).
 void progress_pill(BarRow& row, float width, const StatusPill& pill) {
+  width = std::max(width, 10.0f + text_size(pill.text, 11.0f).x + 10.0f + pill.track + 10.0f);
   const ImVec2 a = row.dummy(ImVec2(width, 20.0f));
   const ImVec2 b(a.x + width, a.y + 20.0f);
   const float cy = (a.y + b.y) * 0.5f;
@@ -35,9 +36,13 @@ void progress_pill(BarRow& row, float width, const StatusPill& pill) {
     dl->AddRectFilled(ImVec2(x0, cy - 2.0f), ImVec2(x0 + pill.bar, cy + 2.0f), col::accent, 2.0f);
 }
 
-void shortcut_hints(BarRow& row) {
-  for (int i = 7; i >= 0; --i) {
-    row.text(SHORTCUT_HINTS[i], 11.0f, col::text_muted);
+// From the right end ("← → nav") leftwards; in a narrow window the hints
+// that would run into the row's left part (ending at `left_end`) are left out.
+void shortcut_hints(BarRow& row, float left_end) {
+  for (auto hint = std::rbegin(SHORTCUT_HINTS); hint != std::rend(SHORTCUT_HINTS); ++hint) {
+    const std::string text = hint_text(*hint);
+    if (!row.fits(text_size(text, 11.0f).x, left_end)) break;
+    row.text(text, 11.0f, col::text_muted);
     row.space(4.0f);
   }
 }
@@ -45,18 +50,15 @@ void shortcut_hints(BarRow& row) {
 void status_bar(const AppState& app) {
   BarRow row = BarRow::left_to_right();
   BarRow right_part = BarRow::right_to_left();  // measured before the row moves the cursor
-  const size_t n = app.visible.size();
   row.text(position_text(app), 11.5f, col::text_muted);
   row.separator(14.0f);
-  if (app.current && *app.current < n) {
-    const std::string_view name = file_name_of(app.visible[*app.current]);
-    row.text(is_valid_utf8(name) ? name : std::string_view(), 11.5f, col::text_secondary);
-  }
+  if (const auto name = current_name_text(app)) row.text(*name, 11.5f, col::text_secondary);
   row.separator(14.0f);
   if (const auto pill = thumbnail_pill(app)) progress_pill(row, 180.0f, *pill);
   if (const auto pill = job_pill(app)) progress_pill(row, 200.0f, *pill);
   if (const auto error = sidecar_error_text(app)) row.text(*error, 11.5f, col::label_red);
-  shortcut_hints(right_part);
+  if (app.rename_recovery_error) row.text(*app.rename_recovery_error, 11.5f, col::label_red);
+  shortcut_hints(right_part, row.x());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/fonts.h"
+#include "app/popup_shadow.h"
 
 namespace vt {
 
@@ -65,6 +66,7 @@ void fill_style(ImGuiStyle& s) {
 void apply_style(AppState& app) {
   if (app.style_applied) return;
   fill_style(ImGui::GetStyle());
+  install_popup_shadow();
   if (ImFont* body = font_body()) ImGui::GetIO().FontDefault = body;
   app.style_applied = true;
 }

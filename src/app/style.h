@@ -47,7 +47,7 @@ inline constexpr float status_bar = 28.0f;
 inline constexpr float strip = 124.0f;
 inline constexpr float left_panel = 260.0f;
 inline constexpr float right_panel = 320.0f;
-inline constexpr float toolbar = 40.0f;
+inline constexpr float toolbar_margin = 14.0f;  // filter toolbar, left and right
 // Widgets.
 inline constexpr float widget_rounding = 4.0f;
 inline constexpr float window_rounding = 6.0f;

@@ -13,6 +13,7 @@
 #include "views/develop_sliders.h"
 #include "views/folder_browser.h"
 #include "views/panels.h"
+#include "views/toolbar.h"
 
 namespace vt {
 
@@ -47,7 +48,7 @@ void panels(AppState& app) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const float x0 = vp->WorkPos.x, y0 = vp->WorkPos.y, w = vp->WorkSize.x, h = vp->WorkSize.y;
   const float top = size::top_bar, status = size::status_bar, strip = size::strip;
-  const float left = size::left_panel, right = size::right_panel, tool = size::toolbar;
+  const float left = size::left_panel, right = size::right_panel;
   const float mid_top = y0 + top, mid_h = h - top - status - strip;
   panel("##top_panel", {{x0, y0}, {w, top}}, {12, 0}, col::panel, top_panel, app);
   panel("##bottom_panel", {{x0, y0 + h - status}, {w, status}}, {14, 0}, col::panel, bottom_panel, app);
@@ -56,9 +57,9 @@ void panels(AppState& app) {
   panel("##left_panel", {{x0, mid_top}, {left, mid_h}}, {0, 0}, col::panel, left_panel_frame, app);
   panel("##right_panel", {{x0 + w - right, mid_top}, {right, mid_h}}, {0, 0}, col::panel,
         right_panel_frame, app);
-  const float mid_w = w - left - right;
-  panel("##toolbar_panel", {{x0 + left, mid_top}, {mid_w, tool}}, {14, 0}, col::panel, toolbar_panel,
-        app);
+  const float mid_w = w - left - right, tool = toolbar_height(app, mid_w);
+  panel("##toolbar_panel", {{x0 + left, mid_top}, {mid_w, tool}}, {size::toolbar_margin, 0}, col::panel,
+        toolbar_panel, app);
   panel("##central_panel", {{x0 + left, mid_top + tool}, {mid_w, mid_h - tool}}, {0, 0}, col::central_bg,
         central_panel, app);
 }

@@ -5,9 +5,9 @@ namespace vt {
 
 struct AppState;
 
-// Lays the controls out from the right edge of the current window's content
-// area leftwards, centred on its height. Controls stop at `left_limit`: the
-// first one that would reach past it is left out, with those after it.
-void view_toolbar(AppState& app, float left_limit);
+// Width the three controls take together, spaces included.
+float view_toolbar_width(const AppState& app);
+// Lays the controls out from `right` leftwards, centred on `centre_y`.
+void view_toolbar(AppState& app, float right, float centre_y);
 
 }  // namespace vt

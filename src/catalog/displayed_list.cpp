@@ -1,6 +1,7 @@
 #include "catalog/displayed_list.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "catalog/path_order.h"
 #include "catalog/plain_text.h"
@@ -54,16 +55,28 @@ uint8_t stars_of(const std::string& path, const std::unordered_map<std::string, 
 }  // namespace
 
 bool photo_filter(const std::string& path, const ImageMeta& meta, const ExifMap& exif,
-                  const FilterSettings& filters, std::string_view key,
-                  const std::unordered_set<std::string_view>* representatives) {
+                  const FilterSettings& filters, std::string_view key) {
   if (filters.min_stars && meta.stars < *filters.min_stars) return false;
   if (filters.reject_mode == RejectMode::Hide && meta.reject) return false;
   if (filters.reject_mode == RejectMode::Only && !meta.reject) return false;
   if (filters.color && meta.color != filters.color) return false;
   if (filters.tagged_only && !meta.tagged) return false;
   if (!key.empty() && !search_matches(path, meta, exif, key)) return false;
-  if (representatives && !representatives->contains(path)) return false;
   return true;
+}
+
+void keep_burst_representatives(std::vector<std::string>& shown,
+                                const std::vector<std::vector<std::string>>& bursts) {
+  std::unordered_set<std::string_view> passed(shown.begin(), shown.end());
+  // Views into `bursts`, which outlive the erase below (moved strings of `shown` would not).
+  std::unordered_set<std::string_view> firsts;
+  firsts.reserve(bursts.size());
+  for (const auto& burst : bursts) {
+    auto first = std::find_if(burst.begin(), burst.end(),
+                              [&](const std::string& p) { return passed.contains(p); });
+    if (first != burst.end()) firsts.insert(*first);
+  }
+  std::erase_if(shown, [&](const std::string& p) { return !firsts.contains(p); });
 }
 
 bool rating_order(const std::string& a, const std::string& b,

@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "catalog/exif_summary.h"
@@ -21,10 +20,15 @@ std::string search_key(std::string_view search_text);
 bool lower_contains(std::string_view text, std::string_view key);
 
 // The test of one photo; `meta` is the default record when the photo has none.
-// `representatives`, when present, holds the first photo of every burst.
 bool photo_filter(const std::string& path, const ImageMeta& meta, const ExifMap& exif,
-                  const FilterSettings& filters, std::string_view key,
-                  const std::unordered_set<std::string_view>* representatives);
+                  const FilterSettings& filters, std::string_view key);
+
+// Burst grouping over `shown`, the photos that passed photo_filter: each burst
+// is shown by its first photo, in the burst's order, among them (a kept photo
+// stays displayed when the burst's earlier shots are rejected and hidden).
+// Photos of no burst leave; the order of `shown` is kept.
+void keep_burst_representatives(std::vector<std::string>& shown,
+                                const std::vector<std::vector<std::string>>& bursts);
 
 // More stars first, then path order; a photo without a record counts 0 stars.
 bool rating_order(const std::string& a, const std::string& b,

@@ -1,18 +1,16 @@
 #include "imaging/decoder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 
+#include "imaging/file_reads.h"
 #include "imaging/file_types.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/orientation.h"
 #include "imaging/raw_preview.h"
+#include "imaging/read_buffer.h"
 #include "imaging/resample.h"
 #include "imaging/tiff_reader.h"
 
@@ -28,68 +26,6 @@ constexpr size_t kScanPrefix = size_t(8) << 20;   // RAW step 2 reads this much 
 constexpr size_t kMaxRawRead = size_t(256) << 20;
 constexpr size_t kMaxJpegRead = size_t(512) << 20;
 
-std::string os_error(int err) {
-  return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
-}
-
-struct File {
-  int fd = -1;
-  uint64_t size = 0;
-  ~File() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-std::optional<std::string> open_file(const std::string& path, File& f) {
-  f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (f.fd < 0) return os_error(errno);
-  struct stat st {};
-  if (::fstat(f.fd, &st) != 0) return os_error(errno);
-  if (S_ISDIR(st.st_mode)) return os_error(EISDIR);
-  f.size = uint64_t(st.st_size);
-  return std::nullopt;
-}
-
-// Reads up to `len` bytes at `offset` into dst; returns the count (short at
-// end of file) or the error text.
-OrError<size_t> read_at(const File& f, uint8_t* dst, size_t len, uint64_t offset) {
-  size_t done = 0;
-  while (done < len) {
-    const ssize_t r = ::pread(f.fd, dst + done, len - done, off_t(offset + done));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return OrError<size_t>::fail(os_error(errno));
-    }
-    if (r == 0) break;
-    done += size_t(r);
-  }
-  return OrError<size_t>::ok(done);
-}
-
-// The calling thread's read buffer, 8 MiB from the start and reused by every
-// load; grown for the rare file whose preview lies further in and shrunk back
-// when the load ends.
-class ThreadBuffer {
- public:
-  ThreadBuffer() : bytes_(storage()) {}
-  ~ThreadBuffer() {
-    if (bytes_.size() > kScanPrefix) {
-      bytes_.resize(kScanPrefix);
-      bytes_.shrink_to_fit();
-    }
-  }
-  ThreadBuffer(const ThreadBuffer&) = delete;
-  ThreadBuffer& operator=(const ThreadBuffer&) = delete;
-  std::vector<uint8_t>& bytes() { return bytes_; }
-
- private:
-  static std::vector<uint8_t>& storage() {
-    thread_local std::vector<uint8_t> b(kScanPrefix);
-    return b;
-  }
-  std::vector<uint8_t>& bytes_;
-};
-
 OrError<ScaledDecode> decode_stream(std::span<const uint8_t> s, uint32_t min_long,
                                     std::optional<Orientation> orientation) {
   auto d = decode_jpeg(s.data(), s.size(), min_long, JpegStrictness::AcceptWarnings);
@@ -104,23 +40,44 @@ OrError<ScaledDecode> decode_stream(std::span<const uint8_t> s, uint32_t min_lon
 OrError<ScaledDecode> load_jpeg_file(const std::string& path, uint32_t min_long) {
   File f;
   if (auto e = open_file(path, f)) return OrError<ScaledDecode>::fail(*e);
-  ThreadBuffer lease;
-  std::vector<uint8_t>& buf = lease.bytes();
+  ReadBuffer buf;
   const size_t want = size_t(std::min<uint64_t>(f.size, kMaxJpegRead));
-  if (buf.size() < want) buf.resize(want);
-  auto got = read_at(f, buf.data(), want, 0);
+  auto got = read_at(f, buf.reserve(want), want, 0);
   if (!got) return OrError<ScaledDecode>::fail(got.error);
   std::span<const uint8_t> bytes(buf.data(), *got.value);
   return decode_stream(bytes, min_long, jpeg_own_orientation(bytes.data(), bytes.size()));
 }
 
+// The TIFF structure of the first `size` bytes, only the fields `tags`; a RAW
+// file that starts as a JPEG holds it in its APP1 segment.
+std::optional<TiffData> parse_prefix(FilePages& p, uint64_t size, std::span<const uint16_t> tags) {
+  const uint8_t* soi = p.fetch(0, 2);
+  if (soi && soi[0] == 0xFF && soi[1] == 0xD8) {
+    const uint8_t* all = p.fetch(0, size);
+    return all ? TiffData::parse({all, size_t(size)}) : std::nullopt;
+  }
+  BytesUpTo src(p, size);
+  return TiffData::parse_tiff(src, tags);
+}
+
+constexpr uint16_t kOrientationTag[] = {0x0112};
+
+std::optional<Orientation> file_orientation(FilePages& p, uint64_t size) {
+  const auto exif = parse_prefix(p, size, kOrientationTag);
+  return exif ? exif_orientation(*exif) : std::nullopt;
+}
+
 // Quick mode's first try: the IFD1 thumbnail within the first 1 MiB.
-std::optional<ScaledDecode> try_exif_thumbnail(std::span<const uint8_t> prefix, uint32_t min_long) {
-  const auto exif = TiffData::parse(prefix);
+std::optional<ScaledDecode> try_exif_thumbnail(FilePages& p, uint32_t min_long) {
+  static constexpr uint16_t kTags[] = {0x0112, 0x0201, 0x0202};
+  const uint64_t size = std::min<uint64_t>(p.span(), kExifPrefix);
+  const auto exif = parse_prefix(p, size, kTags);
   if (!exif) return std::nullopt;
-  const auto range = exif_thumbnail_range(*exif, prefix);
+  const auto range = exif_thumbnail_range(*exif, p, size);
   if (!range) return std::nullopt;
-  const auto stream = prefix.subspan(range->offset, range->length);
+  const uint8_t* s = p.fetch(range->offset, range->length);
+  if (!s) return std::nullopt;
+  const std::span<const uint8_t> stream(s, range->length);
   auto o = exif_orientation(*exif);
   if (!o) o = jpeg_own_orientation(stream.data(), stream.size());
   auto d = decode_stream(stream, min_long, o);
@@ -128,29 +85,76 @@ std::optional<ScaledDecode> try_exif_thumbnail(std::span<const uint8_t> prefix, 
   return std::move(*d.value);
 }
 
+// Long side of the frame header in the first bytes of a stream; none when the
+// header lies further in than the head read.
+std::optional<uint32_t> head_long_side(FilePages& p, const ByteRange& r) {
+  for (const uint64_t head : {uint64_t(8) << 10, uint64_t(256) << 10}) {
+    const uint64_t n = std::min(head, r.length);
+    const uint8_t* b = p.fetch(r.offset, n);
+    if (!b) return std::nullopt;
+    std::optional<uint32_t> side;
+    for_each_jpeg_segment({b, size_t(n)}, [&](uint8_t m, std::span<const uint8_t> seg) {
+      if (is_frame_header(m) && seg.size() >= 5) {
+        side = std::max(uint32_t(seg[1]) << 8 | seg[2], uint32_t(seg[3]) << 8 | seg[4]);
+        return false;
+      }
+      return true;
+    });
+    if (side || n == r.length) return side;
+  }
+  return std::nullopt;
+}
+
+// Quick mode: the streams the TIFF directories point at, judged and tried as
+// the scan of the first 8 MiB would, reading only their own bytes. Gives none
+// (the scan then decides) when they do not suffice, when one is not what the
+// scan would make of it, or when none decodes.
+std::optional<ScaledDecode> try_tiff_previews(FilePages& p, uint32_t min_long) {
+  std::vector<JpegCandidate> cands;
+  for (const ByteRange& r : tiff_preview_ranges(p)) {
+    // What the scan could not take for a stream: too short, not whole in the
+    // first part (raw data running to the end of the file), not a JPEG start.
+    if (r.length < kMinEmbeddedStream || r.offset + r.length > p.span()) continue;
+    const uint8_t* soi = p.fetch(r.offset, 3);
+    if (!soi || soi[0] != 0xFF || soi[1] != 0xD8 || soi[2] != 0xFF) continue;
+    if (!cands.empty() && cands.back().start == r.offset) continue;
+    // A stream inside another is one the scan would never reach.
+    if (!cands.empty() && r.offset < cands.back().end) return std::nullopt;
+    const auto side = head_long_side(p, r);
+    if (!side) return std::nullopt;
+    cands.push_back({r.offset, r.offset + r.length, *side});
+  }
+  if (!candidates_suffice(cands, false)) return std::nullopt;
+  const auto file_o = file_orientation(p, p.span());
+  for (const size_t i : rank_candidates(cands, false)) {
+    const JpegCandidate& c = cands[i];
+    const uint8_t* b = p.fetch(c.start, c.end - c.start);
+    if (!b) return std::nullopt;
+    const auto found = scan_embedded_jpegs({b, size_t(c.end - c.start)}, c.start);
+    if (found.empty() || found[0].start != c.start || found[0].long_side != c.long_side) return std::nullopt;
+    const std::span<const uint8_t> stream(b, size_t(found[0].end - c.start));
+    auto d = decode_stream(stream, min_long, file_o ? file_o : jpeg_own_orientation(stream.data(), stream.size()));
+    if (d) return std::move(*d.value);
+  }
+  return std::nullopt;
+}
+
 OrError<ScaledDecode> load_raw_file(const std::string& path, bool full, uint32_t min_long) {
   using R = OrError<ScaledDecode>;
-  ThreadBuffer lease;
-  std::vector<uint8_t>& buf = lease.bytes();
-  size_t have = 0;  // bytes of the file at the start of buf
-  if (!full) {
-    File f;
-    if (!open_file(path, f)) {
-      const size_t want = size_t(std::min<uint64_t>(f.size, kExifPrefix));
-      if (auto got = read_at(f, buf.data(), want, 0)) {
-        have = *got.value;
-        if (auto d = try_exif_thumbnail({buf.data(), have}, min_long)) return R::ok(std::move(*d));
-      }
-    }
-  }
   File f;
   if (auto e = open_file(path, f)) return R::fail(*e);
-  const size_t first = size_t(std::min<uint64_t>(f.size, kScanPrefix));
-  // The 1 MiB already read for the EXIF thumbnail is kept, not read twice.
-  if (have > first) have = first;
-  auto got = read_at(f, buf.data() + have, first - have, have);
+  ReadBuffer buf;
+  FilePages pages(f, buf, size_t(std::min<uint64_t>(f.size, kScanPrefix)));
+  // Quick mode may trust the directories: a stream they do not point at could
+  // only win with a side between 768 and the smallest they offer. Full mode
+  // takes the largest stream, which any unpointed one could be, so it scans.
+  if (!full) {
+    if (auto d = try_exif_thumbnail(pages, min_long)) return R::ok(std::move(*d));
+    if (auto d = try_tiff_previews(pages, min_long)) return R::ok(std::move(*d));
+  }
+  auto got = pages.fetch_all();
   if (!got) return R::fail(got.error);
-  const size_t first_len = have + *got.value;
+  const size_t first_len = *got.value;
   auto cands = scan_embedded_jpegs({buf.data(), first_len}, 0);
   size_t total = first_len;
   bool rest_unread = f.size > first_len && first_len == kScanPrefix;
@@ -158,8 +162,7 @@ OrError<ScaledDecode> load_raw_file(const std::string& path, bool full, uint32_t
   const auto read_rest = [&]() -> std::optional<std::string> {
     rest_unread = false;
     const size_t rest = size_t(std::min<uint64_t>(f.size, kMaxRawRead) - first_len);
-    buf.resize(first_len + rest);
-    auto more = read_at(f, buf.data() + first_len, rest, first_len);
+    auto more = read_at(f, buf.reserve(first_len + rest, first_len) + first_len, rest, first_len);
     if (!more) return more.error;
     total = first_len + *more.value;
     auto later = scan_embedded_jpegs({buf.data() + first_len, total - first_len}, first_len);

@@ -44,8 +44,6 @@ std::string fail_and_renew(Handle& handle) {
   return text;
 }
 
-bool is_frame_header(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
-
 // Progressive, or a first scan without every component: libjpeg then keeps
 // the coefficients of the whole image, whatever the output scale.
 bool needs_whole_image_buffer(const uint8_t* data, size_t size) {

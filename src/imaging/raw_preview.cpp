@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "imaging/tiff_reader.h"
 
@@ -9,12 +10,7 @@ namespace vt {
 
 namespace {
 
-constexpr uint32_t kMinStream = 8192;
 constexpr uint32_t kQuickMinSide = 768;
-
-bool is_sof(uint8_t b) {
-  return b >= 0xC0 && b <= 0xCF && b != 0xC4 && b != 0xC8 && b != 0xCC;
-}
 
 // First i >= from with b[i] = FF and b[i + 1] = D9, or npos.
 size_t find_end_marker(const uint8_t* b, size_t n, size_t from) {
@@ -69,7 +65,7 @@ StreamWalk walk_markers(const uint8_t* s, size_t n, size_t j) {
     if (m == 0xDA || k >= j) return w;
     const size_t len = size_t(s[k + 1]) << 8 | s[k + 2];
     if (len < 2 || !pass_over(k + 1 + len)) return w;
-    if (is_sof(m) && len > 6) {
+    if (is_frame_header(m) && len > 6) {
       const uint32_t h = uint32_t(s[k + 4]) << 8 | s[k + 5];
       const uint32_t wd = uint32_t(s[k + 6]) << 8 | s[k + 7];
       w.long_side = h > wd ? h : wd;
@@ -132,7 +128,7 @@ std::vector<JpegCandidate> scan_embedded_jpegs(std::span<const uint8_t> bytes, u
       p = first_end + 2;
       continue;
     }
-    if (w.end >= kMinStream) out.push_back({base + p, base + p + w.end, w.long_side});
+    if (w.end >= kMinEmbeddedStream) out.push_back({base + p, base + p + w.end, w.long_side});
     p += w.end;
   }
   return out;
@@ -162,17 +158,68 @@ bool candidates_suffice(const std::vector<JpegCandidate>& c, bool full) {
   return false;
 }
 
-std::optional<ByteRange> exif_thumbnail_range(const TiffData& exif, std::span<const uint8_t> bytes) {
+std::optional<ByteRange> exif_thumbnail_range(const TiffData& exif, TiffBytes& bytes, uint64_t size) {
   const TiffField* off = exif.find(TiffDir::Ifd1, 0x0201);
   const TiffField* len = exif.find(TiffDir::Ifd1, 0x0202);
   if (!off || !len || len->is(TiffType::Byte)) return std::nullopt;
   const auto o = off->uint_at(0);
   const auto l = len->uint_at(0);
   if (!o || !l || *l < 1024) return std::nullopt;
-  const uint64_t start = *o, size = *l;
-  if (start + size > bytes.size()) return std::nullopt;  // 32-bit values: no 64-bit overflow
-  if (bytes[start] != 0xFF || bytes[start + 1] != 0xD8) return std::nullopt;
-  return ByteRange{start, size};
+  const uint64_t start = *o, length = *l;
+  if (start + length > size) return std::nullopt;  // 32-bit values: no 64-bit overflow
+  const uint8_t* soi = bytes.fetch(start, 2);
+  if (!soi || soi[0] != 0xFF || soi[1] != 0xD8) return std::nullopt;
+  return ByteRange{start, length};
+}
+
+namespace {
+
+constexpr uint16_t kPreviewTags[] = {0x0111, 0x0117, 0x014A, 0x0201, 0x0202};
+// Bounds on a hostile directory layout.
+constexpr size_t kMaxChain = 16;
+constexpr size_t kMaxSubDirs = 16;
+
+std::optional<uint32_t> single_value(const std::vector<TiffField>& dir, uint16_t tag) {
+  for (const TiffField& f : dir)
+    if (f.tag == tag) return f.count == 1 ? f.uint_at(0) : std::nullopt;
+  return std::nullopt;
+}
+
+// The stream a directory points at: its JPEG interchange pair, else its one strip.
+std::optional<ByteRange> pointed_stream(const std::vector<TiffField>& dir) {
+  for (const auto [o, l] : {std::pair<uint16_t, uint16_t>{0x0201, 0x0202}, {0x0111, 0x0117}}) {
+    const auto off = single_value(dir, o), len = single_value(dir, l);
+    if (off && len) return ByteRange{*off, *len};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<ByteRange> tiff_preview_ranges(TiffBytes& bytes) {
+  std::vector<ByteRange> out;
+  const auto header = read_tiff_header(bytes);
+  if (!header) return out;
+  std::set<uint32_t> seen;
+  std::vector<uint32_t> sub_dirs;
+  const auto visit = [&](uint32_t off, uint32_t& next) {
+    next = 0;
+    std::vector<TiffField> dir;
+    if (!seen.insert(off).second || !read_tiff_dir(bytes, header->big_endian, off, kPreviewTags, dir, next)) return;
+    if (const auto r = pointed_stream(dir)) out.push_back(*r);
+    for (const TiffField& f : dir) {
+      if (f.tag != 0x014A || !f.is(TiffType::Long) || !sub_dirs.empty()) continue;
+      for (uint32_t i = 0; i < f.count && i < kMaxSubDirs; ++i) sub_dirs.push_back(*f.uint_at(i));
+    }
+  };
+  uint32_t off = header->ifd0;
+  for (size_t i = 0; i < kMaxChain && off != 0; ++i) visit(off, off);
+  for (const uint32_t d : sub_dirs) {
+    uint32_t ignored = 0;
+    visit(d, ignored);
+  }
+  std::sort(out.begin(), out.end(), [](const ByteRange& a, const ByteRange& b) { return a.offset < b.offset; });
+  return out;
 }
 
 }  // namespace vt

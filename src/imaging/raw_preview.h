@@ -9,6 +9,10 @@
 namespace vt {
 
 class TiffData;
+class TiffBytes;
+
+// Streams shorter than this are never candidates.
+inline constexpr uint32_t kMinEmbeddedStream = 8192;
 
 struct JpegCandidate {
   uint64_t start = 0;      // offset of FF D8
@@ -32,12 +36,20 @@ std::vector<size_t> rank_candidates(const std::vector<JpegCandidate>& c, bool fu
 // Whether a candidate list is enough without reading the rest of the file.
 bool candidates_suffice(const std::vector<JpegCandidate>& c, bool full);
 
-// The IFD1 JPEG thumbnail [offset, offset + length) when it is usable within
-// `bytes` (length >= 1024, in bounds, starts with FF D8).
 struct ByteRange {
   uint64_t offset = 0;
   uint64_t length = 0;
+  bool operator==(const ByteRange&) const = default;
 };
-std::optional<ByteRange> exif_thumbnail_range(const TiffData& exif, std::span<const uint8_t> bytes);
+
+// The IFD1 JPEG thumbnail [offset, offset + length) when it is usable within
+// the first `size` bytes (length >= 1024, in bounds, starts with FF D8).
+std::optional<ByteRange> exif_thumbnail_range(const TiffData& exif, TiffBytes& bytes, uint64_t size);
+
+// The streams the TIFF directories point at (a JPEG interchange pair, or a
+// single strip), from IFD0, the directories chained after it and the
+// SubIFDs of the first that has them, in file order. Reads only those
+// directories; says nothing of what the streams hold.
+std::vector<ByteRange> tiff_preview_ranges(TiffBytes& bytes);
 
 }  // namespace vt

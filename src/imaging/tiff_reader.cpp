@@ -1,5 +1,6 @@
 #include "imaging/tiff_reader.h"
 
+#include <algorithm>
 #include <set>
 
 namespace vt {
@@ -20,58 +21,28 @@ size_t type_size(uint16_t type) {
   }
 }
 
-struct Reader {
-  std::span<const uint8_t> b;
-  bool be;
-  uint16_t u16(size_t at) const {
-    return be ? uint16_t(b[at] << 8 | b[at + 1]) : uint16_t(b[at + 1] << 8 | b[at]);
-  }
-  uint32_t u32(size_t at) const {
-    return be ? uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]
-              : uint32_t(b[at + 3]) << 24 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 1]) << 8 | b[at];
-  }
-  bool fits(uint64_t at, uint64_t len) const { return at <= b.size() && len <= b.size() - at; }
+uint16_t get16(const uint8_t* p, bool be) { return be ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]); }
 
-  // Reads the directory at `off`; false when its header or entry table lies
-  // outside the buffer. `next` receives the following directory's offset.
-  bool read_dir(uint32_t off, std::vector<TiffField>& out, uint32_t& next) const {
-    if (!fits(off, 2)) return false;
-    const uint32_t n = u16(off);
-    if (n > kMaxEntries || !fits(uint64_t(off) + 2, uint64_t(n) * 12 + 4)) return false;
-    for (uint32_t i = 0; i < n; ++i) {
-      const size_t e = size_t(off) + 2 + size_t(i) * 12;
-      TiffField f;
-      f.tag = u16(e);
-      f.type = u16(e + 2);
-      f.count = u32(e + 4);
-      f.big_endian = be;
-      const size_t ts = type_size(f.type);
-      if (ts == 0) continue;  // unknown type: its values cannot be sized
-      const uint64_t len = uint64_t(ts) * f.count;
-      uint64_t at = e + 8;
-      if (len > 4) at = u32(e + 8);
-      if (!fits(at, len)) continue;  // value outside the buffer: the field is dropped
-      f.data.assign(b.begin() + at, b.begin() + at + len);
-      out.push_back(std::move(f));
-    }
-    next = u32(size_t(off) + 2 + size_t(n) * 12);
-    return true;
-  }
-};
+uint32_t get32(const uint8_t* p, bool be) {
+  return be ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+            : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+bool wanted(std::span<const uint16_t> tags, uint16_t tag) {
+  return tags.empty() || std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
 
 }  // namespace
 
 std::optional<uint32_t> TiffField::uint_at(size_t i) const {
   const size_t ts = is(TiffType::Byte) ? 1 : is(TiffType::Short) ? 2 : is(TiffType::Long) ? 4 : 0;
   if (ts == 0 || i >= count || (i + 1) * ts > data.size()) return std::nullopt;
-  Reader r{data, big_endian};
-  return ts == 1 ? data[i] : ts == 2 ? r.u16(i * 2) : r.u32(i * 4);
+  return ts == 1 ? data[i] : ts == 2 ? get16(&data[i * 2], big_endian) : get32(&data[i * 4], big_endian);
 }
 
 std::optional<std::pair<uint32_t, uint32_t>> TiffField::rational_at(size_t i) const {
   if (!is(TiffType::Rational) || i >= count || (i + 1) * 8 > data.size()) return std::nullopt;
-  Reader r{data, big_endian};
-  return std::pair{r.u32(i * 8), r.u32(i * 8 + 4)};
+  return std::pair{get32(&data[i * 8], big_endian), get32(&data[i * 8 + 4], big_endian)};
 }
 
 std::string TiffField::ascii() const {
@@ -80,32 +51,77 @@ std::string TiffField::ascii() const {
   return s;
 }
 
-std::optional<TiffData> TiffData::parse_tiff(std::span<const uint8_t> bytes) {
-  if (bytes.size() < 8) return std::nullopt;
+const uint8_t* SpanBytes::fetch(uint64_t at, uint64_t len) {
+  if (at > b_.size() || len > b_.size() - at) return nullptr;
+  return b_.data() + at;
+}
+
+std::optional<TiffHeader> read_tiff_header(TiffBytes& src) {
+  const uint8_t* h = src.fetch(0, 8);
+  if (!h) return std::nullopt;
   bool be;
-  if (bytes[0] == 'I' && bytes[1] == 'I') {
+  if (h[0] == 'I' && h[1] == 'I') {
     be = false;
-  } else if (bytes[0] == 'M' && bytes[1] == 'M') {
+  } else if (h[0] == 'M' && h[1] == 'M') {
     be = true;
   } else {
     return std::nullopt;
   }
-  Reader r{bytes, be};
-  if (r.u16(2) != 42) return std::nullopt;
+  if (get16(h + 2, be) != 42) return std::nullopt;
+  return TiffHeader{be, get32(h + 4, be)};
+}
+
+bool read_tiff_dir(TiffBytes& src, bool be, uint32_t off, std::span<const uint16_t> tags, std::vector<TiffField>& out,
+                   uint32_t& next) {
+  const uint8_t* head = src.fetch(off, 2);
+  if (!head) return false;
+  const uint32_t n = get16(head, be);
+  if (n > kMaxEntries) return false;
+  const uint8_t* table = src.fetch(uint64_t(off) + 2, uint64_t(n) * 12 + 4);
+  if (!table) return false;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t* e = table + size_t(i) * 12;
+    TiffField f;
+    f.tag = get16(e, be);
+    if (!wanted(tags, f.tag)) continue;
+    f.type = get16(e + 2, be);
+    f.count = get32(e + 4, be);
+    f.big_endian = be;
+    const size_t ts = type_size(f.type);
+    if (ts == 0) continue;  // unknown type: its values cannot be sized
+    const uint64_t len = uint64_t(ts) * f.count;
+    const uint8_t* value = len <= 4 ? e + 8 : src.fetch(get32(e + 8, be), len);
+    if (!value) continue;  // value outside the bytes: the field is dropped
+    f.data.assign(value, value + len);
+    out.push_back(std::move(f));
+  }
+  next = get32(table + size_t(n) * 12, be);
+  return true;
+}
+
+std::optional<TiffData> TiffData::parse_tiff(std::span<const uint8_t> bytes) {
+  SpanBytes src(bytes);
+  return parse_tiff(src, {});
+}
+
+std::optional<TiffData> TiffData::parse_tiff(TiffBytes& src, std::span<const uint16_t> tags) {
+  const auto header = read_tiff_header(src);
+  if (!header) return std::nullopt;
+  const bool be = header->big_endian;
   TiffData t;
   t.big_endian_ = be;
   std::set<uint32_t> seen;  // a directory chain that loops back is cut there
-  uint32_t off0 = r.u32(4), next = 0;
-  seen.insert(off0);
-  if (!r.read_dir(off0, t.dirs_[0], next)) return std::nullopt;
+  uint32_t next = 0;
+  seen.insert(header->ifd0);
+  if (!read_tiff_dir(src, be, header->ifd0, tags, t.dirs_[0], next)) return std::nullopt;
   if (next != 0 && seen.insert(next).second) {
     uint32_t ignored = 0;
-    if (!r.read_dir(next, t.dirs_[1], ignored)) t.dirs_[1].clear();
+    if (!read_tiff_dir(src, be, next, tags, t.dirs_[1], ignored)) t.dirs_[1].clear();
   }
   if (const TiffField* p = t.find(TiffDir::Ifd0, 0x8769)) {
     if (auto off = p->uint_at(0); off && seen.insert(*off).second) {
       uint32_t ignored = 0;
-      if (!r.read_dir(*off, t.dirs_[2], ignored)) t.dirs_[2].clear();
+      if (!read_tiff_dir(src, be, *off, tags, t.dirs_[2], ignored)) t.dirs_[2].clear();
     }
   }
   return t;
@@ -124,6 +140,8 @@ const TiffField* TiffData::find(TiffDir dir, uint16_t tag) const {
     if (f.tag == tag) return &f;
   return nullptr;
 }
+
+bool is_frame_header(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 
 void for_each_jpeg_segment(std::span<const uint8_t> j, const JpegSegmentVisitor& visit) {
   if (j.size() < 4 || j[0] != 0xFF || j[1] != 0xD8) return;

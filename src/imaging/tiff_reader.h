@@ -37,10 +37,44 @@ struct TiffField {
   std::string ascii() const;
 };
 
+// Where TIFF bytes come from: a buffer, or a file read page by page where
+// its directories lie. Offsets count from the TIFF header.
+class TiffBytes {
+ public:
+  virtual ~TiffBytes() = default;
+  // [at, at + len), or null when that lies outside or cannot be read.
+  virtual const uint8_t* fetch(uint64_t at, uint64_t len) = 0;
+};
+
+class SpanBytes : public TiffBytes {
+ public:
+  explicit SpanBytes(std::span<const uint8_t> b) : b_(b) {}
+  const uint8_t* fetch(uint64_t at, uint64_t len) override;
+
+ private:
+  std::span<const uint8_t> b_;
+};
+
+struct TiffHeader {
+  bool big_endian = false;
+  uint32_t ifd0 = 0;
+};
+// II/MM and the magic 42, with the first directory's offset.
+std::optional<TiffHeader> read_tiff_header(TiffBytes& src);
+
+// The directory at `off`, only the fields whose tag is in `tags` (all when
+// empty); false when its header or entry table cannot be had. Fields whose
+// values cannot be had are dropped. `next` receives the next directory's offset.
+bool read_tiff_dir(TiffBytes& src, bool big_endian, uint32_t off, std::span<const uint16_t> tags,
+                   std::vector<TiffField>& out, uint32_t& next);
+
 class TiffData {
  public:
   // TIFF structure at the start of `bytes` (a TIFF-based RAW file).
   static std::optional<TiffData> parse_tiff(std::span<const uint8_t> bytes);
+  // The same from any source, keeping only `tags` (all when empty; the EXIF
+  // directory is followed only when its pointer 0x8769 is kept).
+  static std::optional<TiffData> parse_tiff(TiffBytes& src, std::span<const uint16_t> tags);
   // TIFF at offset 0, or, for a JPEG (FF D8), the TIFF of its first APP1 "Exif\0\0".
   static std::optional<TiffData> parse(std::span<const uint8_t> bytes);
 
@@ -52,6 +86,10 @@ class TiffData {
   std::vector<TiffField> dirs_[3];
   bool big_endian_ = false;
 };
+
+// A start-of-frame marker code: C0 to CF but C4 (Huffman tables), C8
+// (reserved) and CC (arithmetic conditioning).
+bool is_frame_header(uint8_t marker);
 
 // Calls visit(marker, payload) for each marker segment of a JPEG stream from
 // SOI up to and including its first start of scan, skipping fill bytes and

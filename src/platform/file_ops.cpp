@@ -1,5 +1,6 @@
 #include "platform/file_ops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,6 +146,8 @@ class SystemFileOps final : public FileOps {
 
   OsStatus sync_data(int fd) override { return ::fdatasync(fd) == 0 ? std::nullopt : fail(); }
 
+  void start_flush(int fd) override { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
   OsStatus close_file(int fd) override { return ::close(fd) == 0 ? std::nullopt : fail(); }
 
   OsStatus sync_folder(const std::string& folder) override {
@@ -179,6 +182,23 @@ class SystemFileOps final : public FileOps {
 };
 
 }  // namespace
+
+OsStatus list_regular_files(const std::string& folder, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return fail();
+  const int dfd = ::dirfd(dir);
+  while (const dirent* e = ::readdir(dir)) {
+    bool regular = e->d_type == DT_REG;
+    if (e->d_type == DT_UNKNOWN) {  // file systems that do not say: ask, without following links
+      struct stat st;
+      regular = ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    }
+    if (regular) names.emplace_back(e->d_name);
+  }
+  ::closedir(dir);
+  return std::nullopt;
+}
 
 FileOps& system_file_ops() {
   static auto* ops = new SystemFileOps();  // leaked: detached jobs may outlive static destructors

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vt {
 
@@ -40,6 +41,9 @@ class FileOps {
   virtual OsStatus copy_data(int from, int to, uint64_t size, uint64_t& copied) = 0;
   virtual OsStatus write_data(int fd, const void* data, size_t size) = 0;
   virtual OsStatus sync_data(int fd) = 0;  // fdatasync
+  // Starts writing the file's data to disk without waiting: a later sync_data
+  // then has less to wait for. Only a hint, so failures are not reported.
+  virtual void start_flush(int /*fd*/) {}
   virtual OsStatus close_file(int fd) = 0;
   virtual OsStatus sync_folder(const std::string& folder) = 0;  // fsync of the folder entry
 
@@ -52,5 +56,9 @@ class FileOps {
 
 // The real operations; one stateless instance for the whole process.
 FileOps& system_file_ops();
+
+// Names of the regular files in `folder`, as the entries are (a link is not
+// one, whatever it points to).
+OsStatus list_regular_files(const std::string& folder, std::vector<std::string>& names);
 
 }  // namespace vt

@@ -31,24 +31,29 @@ CardList look_for_cards(const std::vector<std::string>& parents) {
   return cards;
 }
 
-void card_watcher(Sender<CardList> tx, std::vector<std::string> parents,
+void card_watcher(Sender<CardList> tx, std::vector<std::string> parents, WakeHook wake,
                   std::chrono::milliseconds period) {
+  auto send = [&](const CardList& list) {
+    if (!tx.send(list)) return false;
+    if (wake) wake();
+    return true;
+  };
   CardList last = look_for_cards(parents);
-  if (!tx.send(last)) return;
+  if (!send(last)) return;
   for (;;) {
     std::this_thread::sleep_for(period);
     CardList now = look_for_cards(parents);
     if (now == last) continue;
-    if (!tx.send(now)) return;
+    if (!send(now)) return;
     last = std::move(now);
   }
 }
 
-bool start_card_watcher(Sender<CardList> tx) {
+bool start_card_watcher(Sender<CardList> tx, WakeHook wake) {
   // The environment is read here, on the starting thread, not in the watcher.
   return spawn_detached(
-      [tx = std::move(tx), parents = card_mount_parents()]() mutable {
-        card_watcher(std::move(tx), std::move(parents));
+      [tx = std::move(tx), parents = card_mount_parents(), wake = std::move(wake)]() mutable {
+        card_watcher(std::move(tx), std::move(parents), std::move(wake));
       },
       "card watcher");
 }

@@ -110,12 +110,15 @@ OrError<std::vector<uint8_t>> encode_export_jpeg(const PixelImage& image, int qu
 }
 
 OrError<std::vector<uint8_t>> export_photo(const std::string& path, uint32_t long_edge, int quality) {
-  OrError<PixelImage> decoded = load_image(path, true);
+  // Decoded at the smallest DCT scale that still covers the exported size,
+  // which is computed from the full upright size all the same.
+  OrError<ScaledDecode> decoded = load_image_scaled(path, true, long_edge);
   if (!decoded) return OrError<std::vector<uint8_t>>::fail(decoded.error);
-  PixelImage& img = *decoded.value;
-  const ExportSize s = export_size(img.width, img.height, long_edge);
-  if (s.width != img.width || s.height != img.height) img = resize_image(img, s.width, s.height, ResizeFilter::Lanczos3);
-  return encode_export_jpeg(img, quality);
+  ScaledDecode& d = *decoded.value;
+  const ExportSize s = export_size(d.full_width, d.full_height, long_edge);
+  if (s.width != d.image.width || s.height != d.image.height)
+    d.image = resize_image(d.image, s.width, s.height, ResizeFilter::Lanczos3);
+  return encode_export_jpeg(d.image, quality);
 }
 
 }  // namespace vt

@@ -21,7 +21,8 @@ ExportSize export_size(uint32_t width, uint32_t height, uint32_t long_edge);
 // 1..100), no EXIF, no colour profile. Grey and RGBA input become RGB.
 OrError<std::vector<uint8_t>> encode_export_jpeg(const PixelImage& image, int quality);
 
-// Decodes the photo in full, shrinks it with Lanczos3 and encodes it.
+// Decodes the photo in full mode, shrinks it with Lanczos3 to export_size of
+// its full upright size and encodes it.
 OrError<std::vector<uint8_t>> export_photo(const std::string& path, uint32_t long_edge, int quality);
 
 }  // namespace vt

@@ -10,31 +10,7 @@ namespace vt {
 
 namespace {
 
-// Copies the open source into `dest` (already created as `out`), checks the
-// count, optionally flushes, closes both. Removes `dest` on any failure.
-PathOrError finish_copy(FileOps& ops, int in, int out, const std::string& dest, uint64_t expected, bool flush) {
-  uint64_t copied = 0;
-  OsStatus err = ops.copy_data(in, out, expected, copied);
-  std::string text;
-  if (err) {
-    text = err->text;
-  } else if (copied != expected) {
-    text = "copie incomplète (" + std::to_string(copied) + " / " + std::to_string(expected) + " octets)";
-  } else if (flush) {
-    if (OsStatus e = ops.sync_data(out)) text = e->text;
-  }
-  const OsStatus closed = ops.close_file(out);
-  if (text.empty() && closed) text = closed->text;
-  ops.close_file(in);
-  if (text.empty() && flush) {
-    if (OsStatus e = ops.sync_folder(folder_of(dest).value_or("."))) text = e->text;
-  }
-  if (!text.empty()) {
-    ops.remove_file(dest);
-    return PathOrError{std::nullopt, text};
-  }
-  return PathOrError{dest, {}};
-}
+constexpr std::string_view kPartialSuffix = ".vantelle-part";
 
 // Runs `take` (an exclusive create or a no-replace rename) on the first free
 // name; a name another writer took between the test and `take` moves on to
@@ -52,29 +28,100 @@ OsStatus claim_free_name(FileOps& ops, const std::string& folder, std::string_vi
   }
 }
 
+std::string folder_entry_of(const std::string& path) { return folder_of(path).value_or("."); }
+
 }  // namespace
 
-OsStatus create_unique(FileOps& ops, const std::string& folder, std::string_view name, std::string& path,
-                       int& fd) {
-  return claim_free_name(ops, folder, name, path, [&](const std::string& p) { return ops.create_new(p, fd); });
+std::string partial_name(std::string_view name) {
+  const size_t room = kMaxNameBytes - 1 - kPartialSuffix.size();
+  std::string out(1, '.');
+  out += utf8_prefix(name, room);
+  out += kPartialSuffix;
+  return out;
+}
+
+bool is_partial_name(std::string_view name) {
+  return name.size() > kPartialSuffix.size() + 1 && name.front() == '.' && name.ends_with(kPartialSuffix);
+}
+
+void remove_stale_partials(FileOps& ops, const std::string& folder) {
+  std::vector<std::string> names;
+  if (list_regular_files(folder, names)) return;
+  for (const std::string& n : names)
+    if (is_partial_name(n)) ops.remove_file(join_path(folder, n));
+}
+
+OsStatus open_partial(FileOps& ops, const std::string& folder, std::string_view name, PartialFile& out) {
+  out = PartialFile{folder, std::string(name), {}, -1, 0};
+  return claim_free_name(ops, folder, partial_name(name), out.partial,
+                         [&](const std::string& p) { return ops.create_new(p, out.fd); });
+}
+
+std::optional<std::string> write_partial_copy(FileOps& ops, const std::string& source, const std::string& folder,
+                                              std::string_view name, PartialFile& out) {
+  int in = -1;
+  if (OsStatus e = ops.open_read(source, in)) return e->text;
+  uint64_t expected = 0;
+  OsStatus err = ops.file_size(source, expected);
+  if (!err) err = open_partial(ops, folder, name, out);
+  if (err) {
+    ops.close_file(in);
+    return err->text;
+  }
+  std::optional<std::string> text;
+  if (OsStatus e = ops.copy_data(in, out.fd, expected, out.size)) {
+    text = e->text;
+  } else if (out.size != expected) {
+    text = "copie incomplète (" + std::to_string(out.size) + " / " + std::to_string(expected) + " octets)";
+  }
+  ops.close_file(in);
+  if (text) drop_partial(ops, out);
+  return text;
+}
+
+OsStatus seal_partial(FileOps& ops, PartialFile& file, bool flush) {
+  OsStatus err;
+  if (flush) err = ops.sync_data(file.fd);
+  const OsStatus closed = ops.close_file(file.fd);
+  file.fd = -1;
+  if (!err) err = closed;
+  if (err) drop_partial(ops, file);
+  return err;
+}
+
+PathOrError place_partial(FileOps& ops, PartialFile& file) {
+  std::string dest;
+  const OsStatus st = claim_free_name(ops, file.folder, file.name, dest,
+                                      [&](const std::string& p) { return ops.rename_new(file.partial, p); });
+  if (st) {
+    drop_partial(ops, file);
+    return PathOrError{std::nullopt, st->text};
+  }
+  file.partial.clear();  // it is the final file now
+  return PathOrError{dest, {}};
+}
+
+void drop_partial(FileOps& ops, PartialFile& file) {
+  if (file.fd >= 0) ops.close_file(file.fd);
+  file.fd = -1;
+  if (file.partial.empty()) return;  // already removed
+  ops.remove_file(file.partial);
+  file.partial.clear();
 }
 
 PathOrError copy_new_verified(FileOps& ops, const std::string& source, const std::string& folder,
                               std::string_view name, bool flush) {
-  int in = -1;
-  if (OsStatus e = ops.open_read(source, in)) return PathOrError{std::nullopt, e->text};
-  uint64_t expected = 0;
-  if (OsStatus e = ops.file_size(source, expected)) {
-    ops.close_file(in);
-    return PathOrError{std::nullopt, e->text};
+  PartialFile file;
+  if (auto e = write_partial_copy(ops, source, folder, name, file)) return PathOrError{std::nullopt, *e};
+  if (OsStatus e = seal_partial(ops, file, flush)) return PathOrError{std::nullopt, e->text};
+  PathOrError placed = place_partial(ops, file);
+  if (placed && flush) {
+    if (OsStatus e = ops.sync_folder(folder_entry_of(*placed.path))) {
+      ops.remove_file(*placed.path);
+      return PathOrError{std::nullopt, e->text};
+    }
   }
-  std::string dest;
-  int out = -1;
-  if (OsStatus e = create_unique(ops, folder, name, dest, out)) {
-    ops.close_file(in);
-    return PathOrError{std::nullopt, e->text};
-  }
-  return finish_copy(ops, in, out, dest, expected, flush);
+  return placed;
 }
 
 PathOrError copy_or_move(FileOps& ops, const std::string& source, const std::string& folder,
@@ -96,24 +143,18 @@ OsStatus carry_sidecar(FileOps& ops, const std::string& source, const std::strin
     const OsStatus st = ops.rename_over(source, dest);
     if (!st || st->code != EXDEV) return st;
   }
-  // Through a temporary name beside the target, then one atomic replace.
-  const std::string folder = folder_of(dest).value_or(".");
-  PathOrError tmp = copy_new_verified(ops, source, folder, std::string(file_name_of(dest)) + ".tmp", move);
-  if (!tmp) return OsError{EIO, tmp.error};
-  if (OsStatus e = ops.rename_over(*tmp.path, dest)) {
-    ops.remove_file(*tmp.path);
+  // Whole beside the target first, then one atomic replace.
+  const std::string folder = folder_entry_of(dest);
+  PartialFile file;
+  if (auto e = write_partial_copy(ops, source, folder, file_name_of(dest), file)) return OsError{EIO, *e};
+  if (OsStatus e = seal_partial(ops, file, move)) return e;
+  if (OsStatus e = ops.rename_over(file.partial, dest)) {
+    ops.remove_file(file.partial);
     return e;
   }
-  if (move) return ops.remove_file(source);
-  return std::nullopt;
-}
-
-PathOrError copy_verified(FileOps& ops, const std::string& source, const std::string& root,
-                          const std::vector<std::string>& subfolders, std::string_view name) {
-  std::string folder = root;
-  for (const std::string& sub : subfolders) folder = join_path(folder, sub);
-  if (OsStatus e = ops.make_dirs(folder)) return PathOrError{std::nullopt, e->text};
-  return copy_new_verified(ops, source, folder, name, true);
+  if (!move) return std::nullopt;
+  if (OsStatus e = ops.sync_folder(folder)) return e;
+  return ops.remove_file(source);
 }
 
 std::string backup_failure_error(const std::string& error) {
@@ -122,17 +163,14 @@ std::string backup_failure_error(const std::string& error) {
 
 PathOrError write_new_file(FileOps& ops, const std::string& folder, std::string_view name,
                            const std::vector<uint8_t>& bytes) {
-  std::string dest;
-  int fd = -1;
-  if (OsStatus e = create_unique(ops, folder, name, dest, fd)) return PathOrError{std::nullopt, e->text};
-  OsStatus err = ops.write_data(fd, bytes.data(), bytes.size());
-  const OsStatus closed = ops.close_file(fd);
-  if (!err) err = closed;
-  if (err) {
-    ops.remove_file(dest);
-    return PathOrError{std::nullopt, err->text};
+  PartialFile file;
+  if (OsStatus e = open_partial(ops, folder, name, file)) return PathOrError{std::nullopt, e->text};
+  if (OsStatus e = ops.write_data(file.fd, bytes.data(), bytes.size())) {
+    drop_partial(ops, file);
+    return PathOrError{std::nullopt, e->text};
   }
-  return PathOrError{dest, {}};
+  if (OsStatus e = seal_partial(ops, file, false)) return PathOrError{std::nullopt, e->text};
+  return place_partial(ops, file);
 }
 
 }  // namespace vt

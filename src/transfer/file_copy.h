@@ -1,6 +1,9 @@
 #pragma once
 // Copies and moves that never overwrite, never count a short copy as done and
-// never remove a source before its copy is safely on disk.
+// never remove a source before its copy is safely on disk. A new file is
+// written under a hidden partial name in its folder and takes its final name
+// only once whole, so a killed job never leaves a torn file under a real name.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,16 +20,41 @@ struct PathOrError {
   explicit operator bool() const { return path.has_value(); }
 };
 
-// Creates a new file for `name` in `folder` under its first free name, trying
-// the next free name when another writer takes one first. `path` and `fd` are
-// set on success.
-OsStatus create_unique(FileOps& ops, const std::string& folder, std::string_view name, std::string& path,
-                       int& fd);
+// ".{name}.vantelle-part", the name shortened to fit a file name's 255 bytes.
+std::string partial_name(std::string_view name);
+// Whether a file name has the partial files' pattern.
+bool is_partial_name(std::string_view name);
+// Removes the partial files a stopped job left in `folder`: regular files of
+// that pattern, links never followed. Failures are ignored.
+void remove_stale_partials(FileOps& ops, const std::string& folder);
 
-// Copies `source` into a new file for `name` in `folder` (first free name).
-// The copy counts only when its byte count equals the source's size; with
-// `flush`, its data and its folder entry are also on disk. A failed or short
-// copy is removed: "copie incomplète ({} / {} octets)".
+// A new file on its way to its final name in `folder`.
+struct PartialFile {
+  std::string folder;
+  std::string name;     // the final name wanted
+  std::string partial;  // where it is written meanwhile
+  int fd = -1;          // open until sealed
+  uint64_t size = 0;    // bytes written
+};
+
+// Creates the partial file for `name` in `folder` (a free partial name).
+OsStatus open_partial(FileOps& ops, const std::string& folder, std::string_view name, PartialFile& out);
+// Copies `source` into a new partial file for `name` in `folder`. It counts
+// only when its byte count equals the source's size: "copie incomplète ({} /
+// {} octets)". On failure nothing is left and the text is returned.
+std::optional<std::string> write_partial_copy(FileOps& ops, const std::string& source, const std::string& folder,
+                                              std::string_view name, PartialFile& out);
+// Flushes its data (with `flush`) and closes it; a failure removes it.
+OsStatus seal_partial(FileOps& ops, PartialFile& file, bool flush);
+// Renames a sealed partial file, never replacing, to the first free path for
+// its name (the next free one when another writer takes one first). A
+// failure removes it.
+PathOrError place_partial(FileOps& ops, PartialFile& file);
+// Removes a partial file that will not count, closing it first when open.
+void drop_partial(FileOps& ops, PartialFile& file);
+
+// Copies `source` into a new file for `name` in `folder` (first free name),
+// size-checked; with `flush`, its data and its folder entry are also on disk.
 PathOrError copy_new_verified(FileOps& ops, const std::string& source, const std::string& folder,
                               std::string_view name, bool flush);
 
@@ -38,18 +66,14 @@ PathOrError copy_or_move(FileOps& ops, const std::string& source, const std::str
                          std::string_view name, bool move);
 
 // Carries a photo's XMP sidecar to `dest` (replacing one of that name),
-// copied through a temporary file or moved. Returns the failure, if any.
+// copied through a partial file or moved. Returns the failure, if any.
 OsStatus carry_sidecar(FileOps& ops, const std::string& source, const std::string& dest, bool move);
-
-// Ingest copy: creates root/sub/folders, then copy_new_verified with flush.
-PathOrError copy_verified(FileOps& ops, const std::string& source, const std::string& root,
-                          const std::vector<std::string>& subfolders, std::string_view name);
 
 // "copie principale OK, backup échoué : {}".
 std::string backup_failure_error(const std::string& error);
 
 // Writes `bytes` as a new file for `name` in `folder` (first free name); a
-// failed write removes its partial file.
+// failed write leaves nothing.
 PathOrError write_new_file(FileOps& ops, const std::string& folder, std::string_view name,
                            const std::vector<uint8_t>& bytes);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <set>
 
 #include "catalog/exif_summary.h"
 #include "catalog/path_order.h"
@@ -11,6 +13,7 @@
 #include "transfer/file_copy.h"
 #include "transfer/job_launch.h"
 #include "transfer/unique_destination.h"
+#include "util/threads.h"
 #include "util/unicode.h"
 
 namespace vt {
@@ -30,17 +33,217 @@ std::string target_name(const IngestJob& job, const TemplateContext& ctx) {
   return stem;
 }
 
-// The main copy's path, or the item's error text.
-PathOrError ingest_one(FileOps& ops, const IngestJob& job, const std::string& source, uint32_t seq) {
-  const ExifSummary exif = read_exif_summary(source);
-  const TemplateContext ctx{source, &exif, seq, 0};
+// A group holds at most this many sources, or about this many bytes of main
+// copies. Its copies are written with their writeback started, then flushed
+// one after the other while the next group is written, their folders once
+// for the group, and none counts before that.
+constexpr size_t kGroupSources = 16;
+constexpr uint64_t kGroupBytes = uint64_t(256) << 20;
+
+// The folders the job writes into, each cleared of stale partial files the
+// first time.
+struct TargetFolders {
+  std::set<std::string> swept;
+};
+
+// One copy of a source: written under its partial name, then placed.
+struct Copy {
+  PartialFile file;
+  std::optional<std::string> path;  // once placed
+};
+
+// A source whose copies are written but do not count yet.
+struct PendingSource {
+  std::string source;
+  JobProgress msg;
+  std::optional<Copy> main, backup;
+  std::optional<std::string> error;  // the item's error text
+};
+
+// root/sub/folders, created as needed.
+PathOrError target_folder(FileOps& ops, TargetFolders& targets, const std::string& root,
+                          const std::vector<std::string>& subfolders) {
+  std::string folder = root;
+  for (const std::string& sub : subfolders) folder = join_path(folder, sub);
+  if (OsStatus e = ops.make_dirs(folder)) return PathOrError{std::nullopt, e->text};
+  if (targets.swept.insert(folder).second) remove_stale_partials(ops, folder);
+  return PathOrError{folder, {}};
+}
+
+// A size-checked copy under its partial name, its data already on its way to disk.
+std::optional<std::string> write_copy(FileOps& ops, TargetFolders& targets, const std::string& source,
+                                      const std::string& root, const std::vector<std::string>& subfolders,
+                                      const std::string& name, std::optional<Copy>& out) {
+  const PathOrError folder = target_folder(ops, targets, root, subfolders);
+  if (!folder) return folder.error;
+  Copy copy;
+  if (auto e = write_partial_copy(ops, source, *folder.path, name, copy.file)) return e;
+  ops.start_flush(copy.file.fd);
+  out = std::move(copy);
+  return std::nullopt;
+}
+
+// The write half of a source: its main copy, then its backup copy.
+void write_source(FileOps& ops, TargetFolders& targets, const IngestJob& job, uint32_t seq, PendingSource& p) {
+  const ExifSummary exif = read_exif_summary(p.source);
+  const TemplateContext ctx{p.source, &exif, seq, 0};
   const std::string name = target_name(job, ctx);
   const std::vector<std::string> folders = expand_folder_names(job.subfolder_template, ctx);
-  PathOrError main = copy_verified(ops, source, job.dest_root, folders, name);
-  if (!main || !job.backup_root) return main;
-  const PathOrError backup = copy_verified(ops, source, *job.backup_root, folders, name);
-  if (!backup) return PathOrError{std::nullopt, backup_failure_error(backup.error)};
-  return main;
+  if ((p.error = write_copy(ops, targets, p.source, job.dest_root, folders, name, p.main)) || !job.backup_root) return;
+  if (auto e = write_copy(ops, targets, p.source, *job.backup_root, folders, name, p.backup))
+    p.error = backup_failure_error(*e);
+}
+
+// Removes a copy that does not count, wherever it stands.
+void drop_copy(FileOps& ops, std::optional<Copy>& copy) {
+  if (!copy) return;
+  if (copy->path) {
+    ops.remove_file(*copy->path);
+  } else {
+    drop_partial(ops, copy->file);
+  }
+  copy.reset();
+}
+
+// A failed main copy takes its backup with it; a failed backup leaves the main copy.
+void fail_copy(FileOps& ops, PendingSource& p, bool is_main, const std::string& text) {
+  if (is_main) {
+    drop_copy(ops, p.main);
+    drop_copy(ops, p.backup);
+    p.error = text;
+  } else {
+    drop_copy(ops, p.backup);
+    p.error = backup_failure_error(text);
+  }
+}
+
+template <class F>
+void guarded(FileOps& ops, PendingSource& p, F&& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    fail_copy(ops, p, true, e.what());
+  } catch (...) {
+    fail_copy(ops, p, true, "erreur inattendue");
+  }
+}
+
+// Runs `step` on each copy of the group that still stands, main before
+// backup, source after source; its error fails that copy.
+template <class Step>
+void each_copy(FileOps& ops, std::vector<PendingSource>& group, Step&& step) {
+  for (PendingSource& p : group) {
+    guarded(ops, p, [&] {
+      for (const bool is_main : {true, false}) {
+        std::optional<Copy>& c = is_main ? p.main : p.backup;
+        if (!c) continue;
+        if (std::optional<std::string> e = step(*c)) fail_copy(ops, p, is_main, *e);
+      }
+    });
+  }
+}
+
+// Flushes the entries of each folder once for the whole group; the copies in
+// a folder whose flush fails fail with it.
+void flush_folders(FileOps& ops, std::vector<PendingSource>& group) {
+  std::vector<std::string> folders;
+  std::vector<std::pair<std::string, std::string>> failed;
+  each_copy(ops, group, [&](Copy& c) -> std::optional<std::string> {
+    const std::string& f = c.file.folder;
+    if (std::find(folders.begin(), folders.end(), f) != folders.end()) return std::nullopt;
+    folders.push_back(f);
+    if (OsStatus e = ops.sync_folder(f)) failed.emplace_back(f, e->text);
+    return std::nullopt;
+  });
+  if (failed.empty()) return;
+  each_copy(ops, group, [&](Copy& c) -> std::optional<std::string> {
+    for (const auto& [folder, text] : failed)
+      if (c.file.folder == folder) return text;
+    return std::nullopt;
+  });
+}
+
+// The other half, for a whole group: every copy flushed and closed, each
+// placed under its free name in source order (main before backup), then each
+// folder's entries flushed once.
+void seal_group(FileOps& ops, std::vector<PendingSource>& group) {
+  each_copy(ops, group, [&](Copy& c) -> std::optional<std::string> {
+    if (OsStatus e = seal_partial(ops, c.file, true)) return e->text;
+    return std::nullopt;
+  });
+  each_copy(ops, group, [&](Copy& c) -> std::optional<std::string> {
+    PathOrError placed = place_partial(ops, c.file);
+    if (!placed) return placed.error;
+    c.path = *placed.path;
+    return std::nullopt;
+  });
+  flush_folders(ops, group);
+}
+
+// Seals the group, then counts its sources in order.
+void count_group(FileOps& ops, const Sender<JobProgress>& tx, std::vector<PendingSource>& group) {
+  seal_group(ops, group);
+  for (PendingSource& p : group) {
+    if (p.error) {
+      p.msg.error = item_error(shown_file_name(p.source), *p.error);
+    } else if (p.main && p.main->path) {
+      p.msg.path = *p.main->path;
+    }
+    tx.send(std::move(p.msg));
+  }
+  group.clear();
+}
+
+// Groups sealed and counted on a thread of their own, one at a time, while
+// the worker writes the next: the disk flushes one group as the next is
+// copied. Where no thread can be made, each group is sealed in place.
+struct SealLine {
+  std::optional<Sender<std::vector<PendingSource>>> groups;
+  std::optional<Receiver<bool>> counted;
+  bool busy = false;  // a group handed over is not counted yet
+  // A worker leaving early still lets the group in hand finish with the
+  // file operations it was given.
+  ~SealLine() {
+    if (busy) counted->recv();
+  }
+};
+
+void start_sealing(FileOps& ops, const Sender<JobProgress>& tx, SealLine& line) {
+  auto [groups_tx, groups_rx] = channel<std::vector<PendingSource>>();
+  auto [counted_tx, counted_rx] = channel<bool>();
+  auto in = std::make_shared<Receiver<std::vector<PendingSource>>>(std::move(groups_rx));
+  const bool started = spawn_detached(
+      [&ops, tx, in, counted_tx = counted_tx] {
+        while (std::optional<std::vector<PendingSource>> group = in->recv()) {
+          try {
+            count_group(ops, tx, *group);
+          } catch (...) {
+            // The copies still standing are whole; only their messages are lost.
+          }
+          counted_tx.send(true);
+        }
+      },
+      "ingest flush");
+  if (started) {
+    line.groups = std::move(groups_tx);
+    line.counted = std::move(counted_rx);
+  }
+}
+
+void wait_counted(SealLine& line) {
+  if (line.busy) line.counted->recv();
+  line.busy = false;
+}
+
+void hand_group(FileOps& ops, const Sender<JobProgress>& tx, SealLine& line, std::vector<PendingSource>& group) {
+  if (group.empty()) return;
+  if (!line.groups) {
+    count_group(ops, tx, group);
+    return;
+  }
+  wait_counted(line);
+  line.busy = line.groups->send(std::move(group));
+  group.clear();
 }
 
 }  // namespace
@@ -48,29 +251,28 @@ PathOrError ingest_one(FileOps& ops, const IngestJob& job, const std::string& so
 void ingest_worker(FileOps& ops, IngestJob job) {
   const size_t total = job.sources.size();
   size_t handled = 0;
+  TargetFolders targets;
+  SealLine line;
+  start_sealing(ops, job.progress_tx, line);
+  std::vector<PendingSource> group;
+  uint64_t group_bytes = 0;
   for (size_t i = 0; i < total; ++i) {
     if (job.cancel && job.cancel->load()) break;
-    const std::string& source = job.sources[i];
     const uint64_t seq = std::min<uint64_t>(uint64_t(job.seq_start) + i, std::numeric_limits<uint32_t>::max());
-    JobProgress msg;
-    msg.name = text_file_name(source);
-    PathOrError copy;
-    try {
-      copy = ingest_one(ops, job, source, uint32_t(seq));
-    } catch (const std::exception& e) {
-      copy = PathOrError{std::nullopt, e.what()};
-    } catch (...) {
-      copy = PathOrError{std::nullopt, "erreur inattendue"};
+    PendingSource& p = group.emplace_back();
+    p.source = job.sources[i];
+    p.msg.name = text_file_name(p.source);
+    p.msg.index = ++handled;
+    p.msg.total = total;
+    guarded(ops, p, [&] { write_source(ops, targets, job, uint32_t(seq), p); });
+    if (p.main) group_bytes += p.main->file.size;
+    if (group.size() >= kGroupSources || group_bytes >= kGroupBytes) {
+      hand_group(ops, job.progress_tx, line, group);
+      group_bytes = 0;
     }
-    if (copy) {
-      msg.path = *copy.path;
-    } else {
-      msg.error = item_error(msg.name, copy.error);
-    }
-    msg.index = ++handled;
-    msg.total = total;
-    job.progress_tx.send(std::move(msg));
   }
+  hand_group(ops, job.progress_tx, line, group);
+  wait_counted(line);
   JobProgress end;
   end.index = handled;
   end.total = total;

@@ -27,6 +27,8 @@ std::string text_file_name(const std::string& path) {
   return is_valid_utf8(name) ? std::string(name) : std::string();
 }
 
+std::string shown_file_name(const std::string& path) { return utf8_lossy(file_name_of(path)); }
+
 std::string item_error(const std::string& name, const std::string& text) { return name + " : " + text; }
 
 RunningJob launch_job(TransferMode kind, size_t total, JobBody body, const Spawner& spawn) {

@@ -34,6 +34,8 @@ RunningJob launch_worker(TransferMode kind, size_t total, Job job, Ops& ops, Wor
 
 // The file name of a job's item when it is UTF-8 text, else empty.
 std::string text_file_name(const std::string& path);
+// The file name of a job's item as its error line shows it: invalid bytes as U+FFFD.
+std::string shown_file_name(const std::string& path);
 
 // "{} : {}" of an item's name and error text.
 std::string item_error(const std::string& name, const std::string& text);

@@ -4,6 +4,8 @@
 #include <unordered_set>
 
 #include "catalog/photo_paths.h"
+#include "catalog/sidecar_json.h"
+#include "transfer/rename_journal.h"
 #include "util/unicode.h"
 
 namespace vt {
@@ -84,6 +86,28 @@ class Mover {
   RenameMoves& out_;
 };
 
+// What the next open needs to finish the moves: each photo that will go to its
+// temporary name, and the sidecar that goes with it (a sidecar shared by two
+// photos goes with the first). A photo whose temporary name is taken does not
+// move, so it is left out.
+RenameJournal journal_of(const FileOps& ops, const std::string& folder, const std::vector<Moved>& planned) {
+  RenameJournal j;
+  j.records = entry_stamp(join_path(folder, kSidecarJsonName));
+  std::unordered_set<std::string> claimed;
+  for (const Moved& m : planned) {
+    const std::optional<FileIdentity> photo = file_identity(m.source);
+    if (!photo || ops.exists(m.temp)) continue;
+    JournalEntry& e = j.entries.emplace_back();
+    e.old_name = file_name_of(m.source);
+    e.temp_name = file_name_of(m.temp);
+    e.new_name = file_name_of(m.final_path);
+    e.photo = *photo;
+    const std::string sidecar = xmp_sidecar_path(m.source);
+    if (claimed.insert(sidecar).second) e.sidecar = file_identity(sidecar);
+  }
+  return j;
+}
+
 }  // namespace
 
 std::string rename_temp_path(const std::string& path, size_t index) {
@@ -98,14 +122,27 @@ RenameMoves move_planned_files(FileOps& ops, const RenamePlan& plan) {
   for (const RenamePlanEntry& e : plan.entries)
     if (!already_named(e)) leaving.insert(xmp_sidecar_path(e.source));
 
-  std::vector<Moved> moved;
-  moved.reserve(plan.entries.size());
+  std::vector<Moved> planned;
+  planned.reserve(plan.entries.size());
   for (size_t i = 0; i < plan.entries.size(); ++i) {
     const RenamePlanEntry& e = plan.entries[i];
-    if (already_named(e)) continue;
-    Moved m{e.source, rename_temp_path(e.source, i), with_file_name(e.source, e.new_name)};
-    if (mover.to_temp(m, leaving)) moved.push_back(std::move(m));
+    if (!already_named(e))
+      planned.push_back(Moved{e.source, rename_temp_path(e.source, i), with_file_name(e.source, e.new_name)});
   }
+  if (!planned.empty()) {
+    const std::string folder = folder_of(planned.front().source).value_or(".");
+    if (const OsStatus st = write_rename_journal(ops, folder, journal_of(ops, folder, planned))) {
+      out.errors.push_back(std::string(kRenameJournalName) + " : " + st->text + " ; renommage non commencé");
+      return out;
+    }
+    out.journal = folder;
+  }
+  out.started = true;
+
+  std::vector<Moved> moved;
+  moved.reserve(planned.size());
+  for (Moved& m : planned)
+    if (mover.to_temp(m, leaving)) moved.push_back(std::move(m));
   for (const Moved& m : moved)
     if (const std::string& at = mover.to_final(m); at != m.source) out.renamed.push_back(RenamedPhoto{m.source, at});
   return out;

@@ -3,6 +3,8 @@
 // its folder, then to its new name, its XMP sidecar alongside. No move ever
 // replaces a file: a name that turns out to be taken fails that move, which
 // leaves the photo (or its sidecar) where it was and records an error line.
+// Before the first move the plan is written to the folder (rename_journal.h).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@ struct RenamedPhoto {
 };
 
 struct RenameMoves {
+  bool started = false;               // false: the plan could not be written, nothing moved
+  std::optional<std::string> journal;  // the folder whose plan goes once its records are saved
   std::vector<RenamedPhoto> renamed;  // plan order
   std::vector<std::string> errors;    // "{file name} : {error}"
 };
@@ -26,7 +30,9 @@ struct RenameMoves {
 // ".kx_ren_{index}.tmp" beside `path`.
 std::string rename_temp_path(const std::string& path, size_t index);
 
-// Carries out a conflict-free plan. Entries already named as planned are left
+// Carries out a conflict-free plan, after writing it to the folder; the caller
+// removes it once the records are saved under the new names (a plan that
+// cannot be written starts nothing). Entries already named as planned are left
 // alone but keep their position for the temporary names. A sidecar follows its
 // photo only when its new name is free or is the sidecar of another photo being
 // renamed; a sidecar that stays behind gets an error line too. A photo stuck

@@ -74,12 +74,13 @@ void transfer_worker(FileOps& ops, TransferJob job) {
   const size_t total = job.items.size();
   std::vector<PhotoEntry> carried;
   size_t handled = 0;
+  remove_stale_partials(ops, job.dest_dir);
   for (const PhotoEntry& item : job.items) {
     if (job.cancel && job.cancel->load()) break;
     JobProgress msg;
     msg.name = text_file_name(item.path);
     if (ItemError err = handle_item(ops, job, item, carried)) {
-      msg.error = item_error(msg.name, *err);
+      msg.error = item_error(shown_file_name(item.path), *err);
     } else {
       msg.path = item.path;
     }

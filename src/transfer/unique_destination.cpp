@@ -1,5 +1,7 @@
 #include "transfer/unique_destination.h"
 
+#include <algorithm>
+
 #include "catalog/photo_paths.h"
 #include "util/unicode.h"
 
@@ -9,6 +11,13 @@ NameParts split_file_name(std::string_view name) {
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0 || name == "..") return NameParts{name, std::nullopt};
   return NameParts{name.substr(0, dot), name.substr(dot + 1)};
+}
+
+std::string_view utf8_prefix(std::string_view s, size_t max_bytes) {
+  if (s.size() <= max_bytes) return s;
+  size_t cut = max_bytes;
+  while (cut > 0 && (uint8_t(s[cut]) & 0xC0) == 0x80) --cut;  // s[cut] continues a character
+  return s.substr(0, cut);
 }
 
 std::string unique_destination(const FileOps& ops, const std::string& folder, std::string_view name) {
@@ -23,12 +32,14 @@ std::string unique_destination(const std::function<bool(const std::string&)>& ta
   const std::string_view stem = parts.stem.empty() || !is_valid_utf8(parts.stem) ? "photo" : parts.stem;
   const std::string_view ext = parts.ext && is_valid_utf8(*parts.ext) ? *parts.ext : std::string_view();
   for (uint64_t n = 1;; ++n) {
-    std::string candidate(stem);
-    candidate += " (" + std::to_string(n) + ")";
+    std::string suffix = " (" + std::to_string(n) + ")";
     if (!ext.empty()) {
-      candidate += '.';
-      candidate += ext;
+      suffix += '.';
+      suffix += ext;
     }
+    // A long stem gives way to the number, so that the name still fits.
+    std::string candidate(utf8_prefix(stem, kMaxNameBytes - std::min(kMaxNameBytes, suffix.size())));
+    candidate += suffix;
     std::string path = join_path(folder, candidate);
     if (!taken(path)) return path;
   }

@@ -10,6 +10,7 @@
 #include "app/style.h"
 #include "app/widgets.h"
 #include "views/ai_texts.h"
+#include "views/long_text.h"
 #include "views/panels.h"
 
 namespace vt {
@@ -52,15 +53,11 @@ void ai_log_row(const AiLogEntry& e) {
 
 void ai_log_entry(const AiLogEntry& e) {
   ai_log_row(e);
-  label("▶ " + std::string(first_line(e.prompt)), size::text_body, col::accent);
-  ImGui::PushFont(font(11.5f, true));
-  ImGui::PushStyleColor(ImGuiCol_Text, e.failed ? col::label_red : col::text);
-  ImGui::PushTextWrapPos(0.0f);
-  const TextRange r = text_range(e.answer);
-  ImGui::TextUnformatted(r.begin, r.end);
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-  ImGui::PopFont();
+  // Ends with "…" at the window's edge rather than in the middle of a glyph.
+  const std::string prompt = "▶ " + std::string(first_line(e.prompt));
+  label(elided_line(prompt, *font(size::text_body), size::text_body, ImGui::GetContentRegionAvail().x),
+        size::text_body, col::accent);
+  long_text(e.answer, font(11.5f, true), e.failed ? col::label_red : col::text);
   if (e.running) label("▌", size::text_body, col::accent);
   ImGui::Separator();
 }

@@ -14,6 +14,7 @@
 #include "app/widgets.h"
 #include "platform/open_url.h"
 #include "views/ai_texts.h"
+#include "views/long_text.h"
 #include "views/sections.h"
 
 namespace vt {
@@ -184,17 +185,11 @@ void ai_console_toggle(AppState& app, float w) {
     app.console_open = !app.console_open;
 }
 
-// A row of wrapped text, 14 pt in from the left.
+// A row of wrapped text, 14 pt in from the left. The AI texts have no
+// length bound: drawn by the lines in view.
 void wrapped_row(std::string_view text, ImFont* f, ImU32 colour) {
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 14.0f);
-  ImGui::PushFont(f);
-  ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::PushTextWrapPos(0.0f);
-  const TextRange r = text_range(text);
-  ImGui::TextUnformatted(r.begin, r.end);
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-  ImGui::PopFont();
+  long_text(text, f, colour);
 }
 
 void ai_scores_label(const ImageMeta& m) {

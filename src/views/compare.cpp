@@ -102,11 +102,15 @@ void compare_view(AppState& app) {
     if (in.clicked && compare_pane_at(panes, in.press_pos) == i) app.compare_selected = p;
 
     const auto meta = app.metas.find(path);
-    const std::string caption = compare_caption(
-        p, count, display_file_name(path), meta == app.metas.end() ? ImageMeta{} : meta->second);
-    draw_text(dl, {pane.centre().x, area.y1 - 30.0f + 14.0f},
-              p == app.compare_selected ? col::text : col::text_secondary, caption, 11.5f, false,
-              Anchor::Center);
+    const std::string caption = fit_compare_caption(
+        p, count, display_file_name(path), meta == app.metas.end() ? ImageMeta{} : meta->second,
+        pane.width() - 8.0f, [](std::string_view t) { return text_size(t, 11.5f).x; });
+    const ImVec2 ts = text_size(caption, 11.5f);
+    // Centred on the strip's line 14 below the panes, clipped to the pane's columns.
+    dl->PushClipRect({pane.x0, pane.y1}, {pane.x1, area.y1}, true);
+    draw_text(dl, {compare_caption_x(pane, ts.x), area.y1 - 30.0f + 14.0f - ts.y * 0.5f},
+              p == app.compare_selected ? col::text : col::text_secondary, caption, 11.5f);
+    dl->PopClipRect();
   }
 }
 

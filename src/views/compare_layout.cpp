@@ -60,13 +60,57 @@ std::optional<RectF> compare_image_rect(const RectF& pane, float tw, float th, c
   return centred_rect(centre, *d);
 }
 
-std::string compare_caption(size_t pos, size_t count, const std::string& file_name,
-                            const ImageMeta& meta) {
-  std::string s = std::to_string(pos + 1) + " / " + std::to_string(count) + "  " + file_name;
+namespace {
+
+std::string caption_position(size_t pos, size_t count) {
+  return std::to_string(pos + 1) + " / " + std::to_string(count) + "  ";
+}
+
+std::string caption_marks(const ImageMeta& meta) {
+  std::string s;
   if (meta.stars > 0) s += "  " + std::to_string(meta.stars) + "★";
   if (meta.tagged) s += "  ✓";
   if (meta.reject) s += "  ✗";
   return s;
+}
+
+// Byte offsets where the UTF-8 characters of `s` start.
+std::vector<size_t> char_starts(const std::string& s) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < s.size(); ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
+  return starts;
+}
+
+}  // namespace
+
+std::string compare_caption(size_t pos, size_t count, const std::string& file_name,
+                            const ImageMeta& meta) {
+  return caption_position(pos, count) + file_name + caption_marks(meta);
+}
+
+std::string fit_compare_caption(size_t pos, size_t count, const std::string& file_name,
+                                const ImageMeta& meta, float max_width,
+                                const std::function<float(std::string_view)>& width) {
+  constexpr size_t kKeep = 4;  // characters kept at each end
+  std::string caption = compare_caption(pos, count, file_name, meta);
+  const std::vector<size_t> starts = char_starts(file_name);
+  const size_t n = starts.size();
+  if (width(caption) <= max_width || n <= 2 * kKeep + 1) return caption;
+  const std::string head = caption_position(pos, count), tail = caption_marks(meta);
+  // As many characters as fit around the "…", the odd one at the end.
+  for (size_t k = n - 1; k >= 2 * kKeep; --k) {
+    const size_t front = k / 2, back = k - front;
+    caption = head + file_name.substr(0, starts[front]) + "…" +
+              file_name.substr(starts[n - back]) + tail;
+    if (width(caption) <= max_width) break;
+  }
+  return caption;
+}
+
+float compare_caption_x(const RectF& pane, float text_width) {
+  if (text_width <= pane.width() - 8.0f) return pane.centre().x - text_width * 0.5f;
+  return pane.x0 + 4.0f;
 }
 
 }  // namespace vt

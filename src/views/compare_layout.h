@@ -1,6 +1,7 @@
 #pragma once
 // The compare view's choice of photos, its panes and captions. Pure.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -43,5 +44,15 @@ std::optional<RectF> compare_image_rect(const RectF& pane, float tw, float th, c
 // "{} / {}  {}" (position + 1, count, file name) then "  {}★", "  ✓", "  ✗".
 std::string compare_caption(size_t pos, size_t count, const std::string& file_name,
                             const ImageMeta& meta);
+// compare_caption within `max_width` as `width` measures it: the file name is
+// shortened in its middle with "…" as far as needed, down to its first and
+// last 4 characters (the names of one shoot differ at their end); the position
+// and the marks stay whole. It may still be wider at that point.
+std::string fit_compare_caption(size_t pos, size_t count, const std::string& file_name,
+                                const ImageMeta& meta, float max_width,
+                                const std::function<float(std::string_view)>& width);
+// Left edge of a caption `text_width` wide under `pane`: centred when it fits in
+// the pane less 8, else 4 in from the pane's left edge (it is clipped to the pane).
+float compare_caption_x(const RectF& pane, float text_width);
 
 }  // namespace vt

@@ -8,6 +8,7 @@
 #include "app/fonts.h"
 #include "app/style.h"
 #include "app/widgets.h"
+#include "views/loupe_geometry.h"
 
 namespace vt {
 
@@ -92,10 +93,11 @@ void crop_drag(AppState& app, const ViewInput& in, const RectF& image) {
 }
 
 void crop_controls(AppState& app, const RectF& view, const RectF& image) {
+  const CropButtonPlaces places = crop_button_places(view);
   for (size_t i = 0; i < CROP_ASPECTS.size(); ++i) {
     const CropAspect& row = CROP_ASPECTS[i];
     const bool current = row.ratio == app.crop_aspect;
-    const ImVec2 pos{view.x0 + 12.0f + 52.0f * static_cast<float>(i), view.y0 + 10.0f};
+    const ImVec2 pos{places.ratios[i].x, places.ratios[i].y};
     if (small_button(row.label, pos, {46.0f, 22.0f}, current ? col::selected_fill : col::control)) {
       app.crop_aspect = row.ratio;
       if (row.ratio)
@@ -103,7 +105,7 @@ void crop_controls(AppState& app, const RectF& view, const RectF& image) {
     }
   }
   for (size_t j = 0; j < CROP_ACTIONS.size(); ++j) {
-    const ImVec2 pos{view.x0 + 334.0f + 66.0f * static_cast<float>(j), view.y0 + 10.0f};
+    const ImVec2 pos{places.actions[j].x, places.actions[j].y};
     if (!small_button(CROP_ACTIONS[j], pos, {60.0f, 22.0f}, std::nullopt)) continue;
     if (j == 0) app.crop_edit = CropRect{};
     if (j == 1) commit_crop(app);
@@ -111,8 +113,8 @@ void crop_controls(AppState& app, const RectF& view, const RectF& image) {
   }
   const char* hint = "Glisser les angles ou l'intérieur · R/Entrée valider · Échap annuler";
   const ImVec2 ts = text_size(hint, 11.0f);
-  draw_text(ImGui::GetWindowDrawList(), {view.centre().x - ts.x * 0.5f, view.y1 - 12.0f - ts.y},
-            col::text_secondary, hint, 11.0f);
+  const Vec2f at = crop_hint_pos(view, {ts.x, ts.y}, zoom_box_rect(view));
+  draw_text(ImGui::GetWindowDrawList(), {at.x, at.y}, col::text_secondary, hint, 11.0f);
 }
 
 }  // namespace vt

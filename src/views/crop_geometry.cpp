@@ -147,6 +147,30 @@ CropRect refit_crop(const CropRect& c, float aspect, float w, float h) {
   return out;
 }
 
+CropButtonPlaces crop_button_places(const RectF& view) {
+  constexpr float kRatioPitch = 52.0f, kActionPitch = 66.0f, kActionsLeft = 334.0f;
+  constexpr float kTop = 10.0f, kRowPitch = 22.0f + 6.0f;
+  const bool one_row = view.width() >= kActionsLeft + 3.0f * kActionPitch;
+  CropButtonPlaces p;
+  for (size_t i = 0; i < p.ratios.size(); ++i)
+    p.ratios[i] = {view.x0 + 12.0f + kRatioPitch * static_cast<float>(i), view.y0 + kTop};
+  const Vec2f first = one_row ? Vec2f{view.x0 + kActionsLeft, view.y0 + kTop}
+                              : Vec2f{view.x0 + 12.0f, view.y0 + kTop + kRowPitch};
+  for (size_t j = 0; j < p.actions.size(); ++j)
+    p.actions[j] = {first.x + kActionPitch * static_cast<float>(j), first.y};
+  return p;
+}
+
+Vec2f crop_hint_pos(const RectF& view, Vec2f hint, const RectF& zoom_box) {
+  constexpr float kGap = 8.0f, kMargin = 12.0f;
+  const float centred = view.centre().x - hint.x * 0.5f;
+  const float bottom_line = view.y1 - 12.0f - hint.y;
+  if (centred + hint.x <= zoom_box.x0 - kGap) return {centred, bottom_line};
+  const float slid = zoom_box.x0 - kGap - hint.x;
+  if (slid >= view.x0 + kMargin) return {slid, bottom_line};
+  return {centred, zoom_box.y0 - 6.0f - hint.y};
+}
+
 std::optional<FittedImage> fit_cropped(const RectF& box, float tw, float th, const CropRect& c) {
   const auto d = fitted_size(box, tw, th, c, 1.0f);
   if (!d) return std::nullopt;

@@ -56,6 +56,20 @@ CropRect drag_crop(const CropRect& c, CropHandle handle, Vec2f delta, float w, f
 // A ratio button's refit: the width drives the height, the clamped height the width.
 CropRect refit_crop(const CropRect& c, float aspect, float w, float h);
 
+// Top-left corners of the crop tool's buttons: the six ratio buttons (46 × 22,
+// 52 apart) along the view's top, then the three actions (60 × 22, 66 apart)
+// after them, or in a second row under them when the view is narrower than
+// both together.
+struct CropButtonPlaces {
+  std::array<Vec2f, 6> ratios;
+  std::array<Vec2f, 3> actions;
+};
+CropButtonPlaces crop_button_places(const RectF& view);
+// Top-left corner of the hint, `hint` in size: centred on the view's bottom
+// line, slid left of `zoom_box` when it would reach it, or above the zoom box
+// when the line has no room left of it.
+Vec2f crop_hint_pos(const RectF& view, Vec2f hint, const RectF& zoom_box);
+
 // A texture of tw × th pixels, cropped to `c`, scaled to fit `box` with its aspect
 // kept and centred there. None when the cropped size or the box has no area.
 struct FittedImage {

@@ -5,6 +5,8 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
 
 #include "app/fonts.h"
 #include "app/job_ops.h"
@@ -28,7 +30,35 @@ bool is_card_folder(const CardList& cards, const std::string& path) {
   return std::any_of(cards.begin(), cards.end(), [&](const CardInfo& c) { return path_equal(c.dcim, path); });
 }
 
-// The card's label holds a mount folder's name: drawn as text next to an unlabelled radio.
+// A radio button whose text is outside text (a card's label holds a mount
+// folder's name): the text is painted, never parsed as a label ("##" shows),
+// and the circle with the text is one click target, as in the toolkit's radio.
+bool text_radio(std::string_view text, bool active) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float side = ImGui::GetFrameHeight();
+  const ImVec2 text_sz = text_size(text, size::text_body);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 target(side + style.ItemInnerSpacing.x + text_sz.x, side);
+  const bool pressed = ImGui::InvisibleButton("##radio", target);
+  const bool hovered = ImGui::IsItemHovered();
+  const ImGuiCol fill = hovered && ImGui::IsItemActive() ? ImGuiCol_FrameBgActive
+                        : hovered                         ? ImGuiCol_FrameBgHovered
+                                                          : ImGuiCol_FrameBg;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 centre(std::round(at.x + side * 0.5f), std::round(at.y + side * 0.5f));
+  const float radius = (side - 1.0f) * 0.5f;
+  dl->AddCircleFilled(centre, radius, ImGui::GetColorU32(fill), 16);
+  if (active)
+    dl->AddCircleFilled(centre, radius - std::max(1.0f, std::floor(side / 6.0f)),
+                        ImGui::GetColorU32(ImGuiCol_CheckMark), 16);
+  if (style.FrameBorderSize > 0.0f)
+    dl->AddCircle(centre, radius, ImGui::GetColorU32(ImGuiCol_Border), 16, style.FrameBorderSize);
+  // Through the style's alpha, so the text greys with the form while a job runs.
+  draw_text(dl, ImVec2(at.x + side + style.ItemInnerSpacing.x, at.y + style.FramePadding.y),
+            ImGui::GetColorU32(ImGuiCol_Text), text, size::text_body);
+  return pressed;
+}
+
 void card_radios(AppState& app) {
   if (app.cards.empty()) {
     label("Aucune carte détectée (dossier DCIM).", size::text_body, col::text_muted);
@@ -39,10 +69,8 @@ void card_radios(AppState& app) {
     const CardInfo& card = app.cards[i];
     const bool selected = app.ingest_source && path_equal(*app.ingest_source, card.dcim);
     ImGui::PushID(static_cast<int>(i));
-    if (ImGui::RadioButton("##card", selected) && !selected) chosen = card.dcim;
+    if (text_radio(card.label, selected) && !selected) chosen = card.dcim;
     ImGui::PopID();
-    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
-    label(card.label, size::text_body, col::text);
   }
   if (chosen) start_source_scan(app, *chosen);
 }

@@ -31,18 +31,22 @@ void text_centre_bottom(ImDrawList* dl, float cx, float bottom, ImU32 colour,
   draw_text(dl, {cx - ts.x * 0.5f, bottom - ts.y}, colour, text, size);
 }
 
+// Kept clear of the toggle column.
 void info_box(ImDrawList* dl, const RectF& view, const std::string& path,
               const ExifSummary* exif) {
-  const std::string line1 = display_file_name(path);
-  const std::string line2 = exif ? info_camera_line(*exif) : std::string();
-  const std::string line3 = exif ? info_shooting_line(*exif) : std::string();
+  constexpr float kSizes[3] = {13.0f, 11.5f, 11.5f};
+  const InfoLines fitted = fit_info_lines(
+      {display_file_name(path), exif ? info_camera_line(*exif) : std::string(),
+       exif ? info_shooting_line(*exif) : std::string()},
+      info_box_max_width(view),
+      [&](std::string_view t, int i) { return text_size(t, kSizes[i]).x; });
+  const std::string &line1 = fitted.lines[0], &line2 = fitted.lines[1], &line3 = fitted.lines[2];
   const ImVec2 s1 = text_size(line1, 13.0f), s2 = text_size(line2, 11.5f),
                s3 = text_size(line3, 11.5f);
   float height = 10.0f + s1.y + 10.0f;
   if (!line2.empty()) height += s2.y + 4.0f;
   if (!line3.empty()) height += s3.y + 3.0f;
-  const float width = std::max({s1.x, line2.empty() ? 0.0f : s2.x, line3.empty() ? 0.0f : s3.x}) +
-                      24.0f;
+  const float width = fitted.box_width;
   const ImVec2 a{view.x0 + 16.0f, view.y0 + 16.0f}, b{a.x + width, a.y + height};
   dl->AddRectFilled(a, b, kBoxFill, 6.0f);
   dl->AddRect(a, b, col::stroke, 6.0f, 0, 1.0f);
@@ -65,7 +69,8 @@ bool zoom_button(ImDrawList* dl, const char* id, ImVec2 c) {
 }
 
 void zoom_box(ImDrawList* dl, const RectF& view, AppState& app) {
-  const ImVec2 a{view.x1 - 176.0f, view.y1 - 50.0f}, b{view.x1 - 16.0f, view.y1 - 16.0f};
+  const RectF box = zoom_box_rect(view);
+  const ImVec2 a{box.x0, box.y0}, b{box.x1, box.y1};
   dl->AddRectFilled(a, b, kBoxFill, 6.0f);
   dl->AddRect(a, b, col::stroke, 6.0f, 0, 1.0f);
   const float mid = a.y + 17.0f;
@@ -173,10 +178,11 @@ void loupe_view(AppState& app) {
                          12.5f);
   }
 
+  // The crop tool's buttons own the top of the view while crop mode lasts.
   const auto exif = app.exif.find(path);
-  info_box(dl, view, path, exif == app.exif.end() ? nullptr : &exif->second);
+  if (!app.crop_mode) info_box(dl, view, path, exif == app.exif.end() ? nullptr : &exif->second);
   zoom_box(dl, view, app);
-  loupe_tools(app, view);
+  if (!app.crop_mode) loupe_tools(app, view);
 }
 
 }  // namespace vt

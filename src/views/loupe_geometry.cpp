@@ -71,4 +71,8 @@ RectF loupe_shadow(const RectF& image, const RectF& view) {
           std::min(image.x1, view.x1), std::min(image.y1 + 20.0f, view.y1)};
 }
 
+RectF zoom_box_rect(const RectF& view) {
+  return {view.x1 - 176.0f, view.y1 - 50.0f, view.x1 - 16.0f, view.y1 - 16.0f};
+}
+
 }  // namespace vt

@@ -51,4 +51,7 @@ std::optional<LoupeFit> fit_loupe(const RectF& view, float tw, float th, const C
 // The picture's shadow: moved 20 down and kept inside the view.
 RectF loupe_shadow(const RectF& image, const RectF& view);
 
+// The zoom box: 160 × 34, 16 from the view's right and bottom edges.
+RectF zoom_box_rect(const RectF& view);
+
 }  // namespace vt

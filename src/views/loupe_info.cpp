@@ -1,9 +1,11 @@
 #include "views/loupe_info.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "util/unicode.h"
+#include "views/grid_layout.h"
 
 namespace vt {
 
@@ -39,6 +41,19 @@ std::string info_shooting_line(const ExifSummary& exif) {
   if (exif.focal_mm) {
     std::snprintf(buf, sizeof buf, "%.0f mm", *exif.focal_mm);
     join(out, buf);
+  }
+  return out;
+}
+
+InfoLines fit_info_lines(std::array<std::string, 3> lines, float max_width,
+                         const std::function<float(std::string_view, int)>& width) {
+  constexpr float kPadding = 24.0f;
+  InfoLines out;
+  for (int i = 0; i < 3; ++i) {
+    auto measure = [&](std::string_view t) { return width(t, i); };
+    std::string& line = out.lines[size_t(i)];
+    line = fit_caption(lines[size_t(i)], max_width - kPadding, measure);
+    if (i == 0 || !line.empty()) out.box_width = std::max(out.box_width, measure(line) + kPadding);
   }
   return out;
 }

@@ -56,6 +56,10 @@ RectF loupe_tool_rect(const RectF& view, int i) {
   return {left, top, left + 98.0f, top + 30.0f};
 }
 
+float info_box_max_width(const RectF& view) {
+  return std::max(0.0f, loupe_tool_rect(view, 0).x0 - 8.0f - (view.x0 + 16.0f));
+}
+
 uint8_t clipping_alpha(uint8_t v) {
   const float a = 60.0f + (float(v) - 51.0f) / 204.0f * 180.0f;
   return uint8_t(std::clamp(a, 60.0f, 220.0f));

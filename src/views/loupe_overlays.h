@@ -26,6 +26,9 @@ const std::array<LoupeTool, 4>& loupe_tool_list();
 
 // Row i of the toggle column: 98 × 30 at 114 from the view's right edge.
 RectF loupe_tool_rect(const RectF& view, int i);
+// Widest the information box (16 in from the view's left edge) may be and
+// still keep 8 points clear of the toggle column; 0 when there is no room.
+float info_box_max_width(const RectF& view);
 
 // A clipping cell's tint (ImU32: white or black with the alpha law), none when
 // the cell stays clear. A cell tinted for highlights is not tested for shadows.

@@ -1,3 +1,5 @@
+#include "views/toolbar.h"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
@@ -10,52 +12,76 @@
 #include "app/widgets.h"
 #include "views/filter_chips.h"
 #include "views/panels.h"
+#include "views/toolbar_layout.h"
 
 namespace vt {
 
 namespace {
 
+constexpr const char* kClearSearch = "✕";
+
+std::optional<ImU32> chip_dot(const FilterChip& chip) {
+  if (!chip.dot) return std::nullopt;
+  return IM_COL32((*chip.dot)[0], (*chip.dot)[1], (*chip.dot)[2], 255);
+}
+
+ToolbarWidths measure(const AppState& app, const std::vector<FilterChip>& chips) {
+  ToolbarWidths w;
+  if (!app.search_text.empty()) w.clear_chip = chip_width(kClearSearch, false, false);
+  for (const FilterChip& chip : chips)
+    w.chips.push_back(chip_width(chip.text, true, chip.dot.has_value()));
+  w.controls = view_toolbar_width(app);
+  return w;
+}
+
+ToolbarLayout layout_of(const AppState& app, const std::vector<FilterChip>& chips, float width) {
+  return toolbar_layout(width, measure(app, chips));
+}
+
+// A row of the toolbar from `at`, as BarRow places its items.
+BarRow row_at(ImVec2 origin, ToolbarPlace at) {
+  return BarRow(origin.x + at.x, origin.y + toolbar_row_centre(at.row), false);
+}
+
 void filter_toolbar(AppState& app) {
-  const ImVec2 start = ImGui::GetCursorScreenPos();
-  const float right = start.x + ImGui::GetContentRegionAvail().x;
-  BarRow row = BarRow::left_to_right();
-  row.place(ImVec2(150.0f, ImGui::GetFrameHeight()));
-  ImGui::SetNextItemWidth(150.0f);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float width = ImGui::GetContentRegionAvail().x;
+  const std::vector<FilterChip> chips = filter_chips(app.filters);
+  const float search_width = layout_of(app, chips, width).search_width;
+  BarRow search_row = row_at(origin, {});
+  search_row.place(ImVec2(search_width, ImGui::GetFrameHeight()));
+  ImGui::SetNextItemWidth(search_width);
   {
     const FieldBg field;
     if (ImGui::InputTextWithHint("##search", "Rechercher…", &app.search_text)) refresh_visible(app);
   }
-
+  // The rest follows the search text as it stands after this frame's typing.
+  const ToolbarLayout l = layout_of(app, chips, width);
   if (!app.search_text.empty()) {
-    row.place(ImVec2(chip_width("✕", false, false), 24.0f));
-    if (chip_button("✕", true, false)) {
+    row_at(origin, l.clear_chip).place(ImVec2(chip_width(kClearSearch, false, false), 24.0f));
+    if (chip_button(kClearSearch, true, false)) {
       app.search_text.clear();
       refresh_visible(app);
     }
   }
-
-  row.space(8.0f);
-  row.separator(18.0f);
-  row.space(8.0f);
+  row_at(origin, l.separator).separator(18.0f);
 
   // The frame loop refreshes the displayed list once the panels are done.
-  // In a narrow window the chips stop at the right edge, and the view controls
-  // take what the chips leave.
-  for (const FilterChip& chip : filter_chips(app.filters)) {
-    std::optional<ImU32> dot;
-    if (chip.dot) dot = IM_COL32((*chip.dot)[0], (*chip.dot)[1], (*chip.dot)[2], 255);
-    const float w = chip_width(chip.text, true, dot.has_value());
-    if (!row.fits(w, right)) break;
-    row.place(ImVec2(w, 24.0f));
+  for (size_t i = 0; i < chips.size(); ++i) {
+    const FilterChip& chip = chips[i];
+    const std::optional<ImU32> dot = chip_dot(chip);
+    row_at(origin, l.chips[i]).place(ImVec2(chip_width(chip.text, true, dot.has_value()), 24.0f));
     if (chip_button(chip.text, true, true, dot)) clear_filter(app.filters, chip.filter);
   }
-
-  // The view controls stand against the right edge, on the same centre line.
-  ImGui::SetCursorScreenPos(start);
-  view_toolbar(app, row.x());
+  view_toolbar(app, origin.x + width, origin.y + toolbar_row_centre(l.controls.row));
 }
 
 }  // namespace
+
+float toolbar_height(const AppState& app, float panel_width) {
+  const float width = panel_width - 2.0f * size::toolbar_margin;
+  return toolbar_height_for(layout_of(app, filter_chips(app.filters), width).rows);
+}
 
 void toolbar_panel(AppState& app) {
   ImGuiWindow* win = ImGui::GetCurrentWindow();

@@ -123,5 +123,18 @@ TEST(ModelPull, Failures) {
   EXPECT_EQ(pull(server.url()), std::vector<std::string>{"[ERREUR] HTTP 404: pull model manifest: file does not exist"});
 }
 
+TEST(ModelPull, AnErrorLineEndsTheDownloadWithItsText) {
+  FakeAiServer server;
+  server.script("/api/pull", {lines({R"({"status":"pulling manifest"})",
+                                     R"({"status":"pulling 1703","total":1000,"completed":500})",
+                                     R"({"error":"max retries exceeded: unexpected EOF"})",
+                                     R"({"status":"success"})"})});
+  EXPECT_EQ(pull(server.url()), (std::vector<std::string>{"pulling manifest", "pulling 1703 — 50%",
+                                                          "[ERREUR] max retries exceeded: unexpected EOF"}));
+  // An "error" that is not a string is a status line like any other.
+  server.script("/api/pull", {lines({R"({"error":7})", R"({"status":"success"})"})});
+  EXPECT_EQ(pull(server.url()), (std::vector<std::string>{"", "success", "Terminé ✓"}));
+}
+
 }  // namespace
 }  // namespace vt

@@ -179,18 +179,10 @@ TEST(AiWorker, StreamBrokenBeforeDoneIsAnError) {
     const auto journal = run.journal();
     const AiLogEntry& last = journal.back();
     EXPECT_TRUE(last.failed);
-    EXPECT_TRUE(last.answer.starts_with("Un \n")) << last.answer;  // the partial answer stays visible
+    EXPECT_EQ(last.answer, "Un \nRéponse incomplète (pas de fin de flux)");  // the partial answer stays visible
     EXPECT_EQ(last.answer, r.answer);
     EXPECT_EQ(r.prompt, PROMPT_DESCRIBE);
   }
-}
-
-TEST(AiWorker, BodyEndingWithoutDoneIsComplete) {
-  WorkerRun run;
-  Reply r = chat_reply({"Un ", "chat"}, Framing::Close);
-  r.pieces.pop_back();
-  run.server.script("/api/chat", {r});
-  EXPECT_EQ(std::get<AiResultKind::Description>(run.run(photo_job(AiJobKind::Describe)).kind.value).text, "Un chat");
 }
 
 TEST(AiWorker, PhotoWithoutImageSendsNoRequest) {

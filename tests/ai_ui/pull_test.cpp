@@ -89,6 +89,21 @@ TEST(ModelPull, NoServerEndsTheDownload) {
   EXPECT_TRUE(app.pulling_model);
 }
 
+TEST(ModelPull, AServerErrorLineEndsTheDownloadAndShowsWhy) {
+  FakeAiServer server;
+  server.script("/api/pull", {lines({R"({"status":"pulling manifest"})", R"({"error":"file does not exist"})",
+                                     R"({"status":"success"})"})});
+  AppState app;
+  app.ai_url = server.url();
+  app.models_loaded = true;
+  app.selected_model = "llava:7b";
+  start_model_pull(app);
+  ASSERT_TRUE(test::poll_until(app, [&] { return !app.pulling_model; }));
+  EXPECT_EQ(app.pull_status, "[ERREUR] file does not exist");
+  EXPECT_FALSE(app.pull_rx);
+  EXPECT_FALSE(app.models_loaded);
+}
+
 TEST(ModelPull, NothingWithoutAModel) {
   AppState app;
   start_model_pull(app);

@@ -70,17 +70,20 @@ Bytes jpeg_quadrants(int w, int h, Rgb tl, Rgb tr, Rgb bl, Rgb br) {
   return compress(px, w, h, 95, TJSAMP_444);
 }
 
-Bytes jpeg_noisy(int w, int h, uint32_t seed, int quality) {
+Bytes jpeg_noisy(int w, int h, uint32_t seed, int quality) { return jpeg_grainy(w, h, seed, quality, 16); }
+
+Bytes jpeg_grainy(int w, int h, uint32_t seed, int quality, int grain) {
   std::vector<uint8_t> px(size_t(w) * h * 3);
   std::mt19937 rng(seed);
+  const auto g = [grain](uint32_t n) { return int(n % uint32_t(grain)) - grain / 2; };
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const uint32_t n = rng();
       uint8_t* p = &px[(size_t(y) * w + x) * 3];
-      // Smooth scene (gradients) with sensor-like grain of a few levels.
-      p[0] = uint8_t(std::clamp(int(x * 200 / w) + 20 + int(n & 15) - 8, 0, 255));
-      p[1] = uint8_t(std::clamp(int(y * 180 / h) + 40 + int((n >> 4) & 15) - 8, 0, 255));
-      p[2] = uint8_t(std::clamp(int((x + y) * 120 / (w + h)) + 60 + int((n >> 8) & 15) - 8, 0, 255));
+      // Smooth scene (gradients) with sensor-like grain.
+      p[0] = uint8_t(std::clamp(int(x * 200 / w) + 20 + g(n), 0, 255));
+      p[1] = uint8_t(std::clamp(int(y * 180 / h) + 40 + g(n >> 4), 0, 255));
+      p[2] = uint8_t(std::clamp(int((x + y) * 120 / (w + h)) + 60 + g(n >> 8), 0, 255));
     }
   }
   return compress(px, w, h, quality, TJSAMP_420);

@@ -25,6 +25,8 @@ Bytes jpeg_solid(int w, int h, Rgb c, int quality = 90);
 Bytes jpeg_quadrants(int w, int h, Rgb tl, Rgb tr, Rgb bl, Rgb br);
 // Camera-like noisy content (gradients plus grain), 4:2:0.
 Bytes jpeg_noisy(int w, int h, uint32_t seed, int quality);
+// The same scene with grain of `grain` levels (16 above): finer detail, bigger files.
+Bytes jpeg_grainy(int w, int h, uint32_t seed, int quality, int grain);
 
 // Ink amounts of a CMYK picture, 0 = none.
 struct Ink {

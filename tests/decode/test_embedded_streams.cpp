@@ -278,7 +278,8 @@ TEST(ExifThumbnail, PointerRules) {
     }
     const auto t = TiffData::parse_tiff(b);
     ASSERT_TRUE(t) << c.what;
-    EXPECT_EQ(exif_thumbnail_range(*t, b).has_value(), c.usable) << c.what;
+    SpanBytes src(b);
+    EXPECT_EQ(exif_thumbnail_range(*t, src, b.size()).has_value(), c.usable) << c.what;
   }
 }
 

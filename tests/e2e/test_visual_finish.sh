@@ -2,7 +2,7 @@
 # Pixels of the finish: 1-px separators on whole pixels at full intensity, the
 # search field's interior, thumbnails inside their rounded cells, seamless
 # filled stars, the pressed frame of the crop buttons, and a 900 × 600 window
-# where the toolbar's controls stop before the search field.
+# where the toolbar's view controls take a second row.
 source "$(dirname "$0")/lib.sh"
 vt_init "$@"
 
@@ -99,23 +99,23 @@ FY=$(vt_text_lines '^Format$' | head -n 1 | cut -f2 | cut -d. -f1)
 S=$(vt_screenshot metadata.png)
 vt_assert_eq "$(column "$S" 1150 "$AY" $((FY + 24)) | count_of "$DIM")" 10 "ten metadata row lines"
 
-# 900 × 600: the middle is 320 wide. The chip stays; the view controls that do
-# not fit are left out; nothing is drawn over the search field.
+# 900 × 600: the middle is 320 wide. The search field shortens to 120 and the
+# chip stays beside it; the view controls take a second row, the ring button at
+# its right end; nothing is drawn over the search field.
 xdotool windowsize "$VT_WIN" 900 600
 sleep 1
 vt_move 700 500
 S=$(vt_screenshot small.png)
 vt_assert vt_has_text '^≥ 3★$'
-vt_assert_eq "$(box "$S" 390 58 30 8 | sort -u)" "$CENTRAL" "search field interior at 900 × 600"
+vt_assert_eq "$(box "$S" 364 58 24 8 | sort -u)" "$CENTRAL" "search field interior at 900 × 600"
+CHIP_LEFT=$(row "$S" 62 274 566 | grep -nx '34,45,62' | head -n 1 | cut -d: -f1)
+vt_assert test $((274 + ${CHIP_LEFT:-0})) -gt 394
 for t in 'Grouper rafales' 'Nom'; do
-  X=$(vt_text_lines "^$t\$" | head -n 1 | cut -f1 | cut -d. -f1)
-  vt_assert test "${X:-9999}" -ge 424
+  read -r X Y < <(vt_text_lines "^$t\$" | head -n 1 | awk -F'\t' '{ printf "%d %d\n", $1, $2 }')
+  vt_assert test "${X:-0}" -ge 274
+  vt_assert test "${Y:-0}" -ge 84
 done
-CHIP_RIGHT=$(row "$S" 62 274 566 | grep -nx '34,45,62' | tail -n 1 | cut -d: -f1)
-NOM_X=$(vt_text_lines '^Nom$' | head -n 1 | cut -f1 | cut -d. -f1)
-vt_assert test $((274 + CHIP_RIGHT)) -lt $((${NOM_X:-9999} - 10))
-# The ring button still stands at the right end.
-vt_assert test "$(box "$S" 540 50 26 26 | count_of 163,169,178)" -gt 0
+vt_assert test "$(box "$S" 540 78 26 26 | count_of 163,169,178)" -gt 0
 # The breadcrumb is cut where the top bar's buttons begin: the item spacing
 # left of the ingest button (whose left edge is 181 left of "Grille") is bare.
 GX=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)

@@ -277,6 +277,10 @@ std::string chat_line(std::string_view content, bool done) {
   return line.dump() + "\n";
 }
 
+std::string error_line(std::string_view error) {
+  return nlohmann::json{{"error", std::string(error)}}.dump() + "\n";
+}
+
 Reply chat_reply(const std::vector<std::string>& contents, Framing framing) {
   Reply r;
   r.framing = framing;

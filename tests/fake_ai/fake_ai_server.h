@@ -118,6 +118,8 @@ class FakeAiServer {
 
 // Canned streamed chat lines, each ending in LF.
 std::string chat_line(std::string_view content, bool done = false);
+// The line a server sends when it fails in mid-stream: {"error":…}, LF-ended.
+std::string error_line(std::string_view error);
 // A chat reply streaming each content as one piece, then a final "done" line.
 Reply chat_reply(const std::vector<std::string>& contents, Framing framing = Framing::Chunked);
 // A reply whose body is `body` in one piece.

@@ -8,6 +8,7 @@
 #include "app/catalog_ops.h"
 #include "catalog/displayed_list.h"
 #include "catalog/path_order.h"
+#include "views/strip.h"
 
 namespace vt {
 namespace {
@@ -182,6 +183,60 @@ TEST_F(DisplayedList, BurstGroupingShowsRepresentatives) {
   app.group_bursts = false;
   refresh_visible(app);
   EXPECT_EQ(app.current, 1u);
+}
+
+// A burst taken in the order b, a, c, e, d stands for itself by its first
+// photo, in that order, that the filters let through.
+TEST_F(DisplayedList, BurstShownByItsFirstPhotoThatPasses) {
+  app.files = in_f({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "z.jpg"});
+  app.bursts = {in_f({"b.jpg", "a.jpg", "c.jpg", "e.jpg", "d.jpg"}), in_f({"z.jpg"})};
+  app.group_bursts = true;
+  meta("b.jpg").reject = true;
+  meta("e.jpg").stars = 3;
+  meta("c.jpg").color = 2;
+  meta("d.jpg").tagged = true;
+  meta("z.jpg").stars = 4;
+  struct Case {
+    const char* what;
+    FilterSettings f;
+    const char* search;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"no filter", {}, "", in_f({"b.jpg", "z.jpg"})},
+      {"first photo rejected, rejects hidden", filters({}, {}, false, RejectMode::Hide), "", in_f({"a.jpg", "z.jpg"})},
+      {"rejects only", filters({}, {}, false, RejectMode::Only), "", in_f({"b.jpg"})},
+      {"three stars or more", filters(3, {}, false, RejectMode::All), "", in_f({"e.jpg", "z.jpg"})},
+      {"yellow", filters({}, 2, false, RejectMode::All), "", in_f({"c.jpg"})},
+      {"tagged", filters({}, {}, true, RejectMode::All), "", in_f({"d.jpg"})},
+      {"search", {}, " D.JPG ", in_f({"d.jpg"})},
+      {"nothing of the burst passes", filters(4, {}, false, RejectMode::All), "", in_f({"z.jpg"})},
+  };
+  for (const Case& c : cases) {
+    app.filters = c.f;
+    app.search_text = c.search;
+    refresh_visible(app);
+    EXPECT_EQ(app.visible, c.want) << c.what;
+  }
+}
+
+TEST_F(DisplayedList, KeptPhotoOfABurstStaysDisplayedWithRejectsHidden) {
+  app.files = in_f({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
+  app.bursts = {app.files};
+  app.group_bursts = true;
+  app.filters.reject_mode = RejectMode::Hide;
+  refresh_visible(app);
+  app.strip_burst = app.bursts[0];
+  app.strip_index = 2;
+  app.view_mode = ViewMode::Loupe;
+  keep_strip_photo(app);  // "✓ Garder cette photo" on the third
+  for (const char* other : {"a.jpg", "b.jpg", "d.jpg", "e.jpg"}) EXPECT_TRUE(meta(other).reject) << other;
+  EXPECT_EQ(app.visible, in_f({"c.jpg"}));
+  EXPECT_EQ(app.current, 0u);
+
+  app.strip_burst.reset();  // the strip closed, the kept photo is still the one shown
+  refresh_visible(app);
+  EXPECT_EQ(app.visible, in_f({"c.jpg"}));
 }
 
 TEST_F(DisplayedList, QueuesOnlyPhotosStillWithoutThumbnail) {

@@ -2,13 +2,16 @@
 // context (draw lists are built, nothing is rasterised), checked on AppState.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <cmath>
 #include <functional>
 
 #include "app/app_state.h"
 #include "app/texture.h"
 #include "views/compare.h"
 #include "views/loupe.h"
+#include "views/loupe_overlays.h"
 #include "views/panels.h"
 #include "headless_ui.h"
 #include "filled_image.h"
@@ -42,6 +45,25 @@ class ViewFrames : public ::testing::Test {
     ImGui::GetIO().MouseWheel = 0.0f;
   }
   void loupe_frame(AppState& app) { frame({0, 0}, {1000, 800}, [&] { loupe_view(app); }); }
+
+  // Every vertex the last frame drew in the panel, with its clip rectangle.
+  struct DrawnVertex {
+    ImVec2 pos;
+    ImU32 col;
+    ImVec4 clip;
+    bool glyph;  // textured from the font atlas, not the white pixel
+  };
+  static std::vector<DrawnVertex> drawn_vertices() {
+    const ImDrawList* dl = ImGui::FindWindowByName("##panel")->DrawList;
+    std::vector<DrawnVertex> out;
+    for (const ImDrawCmd& cmd : dl->CmdBuffer)
+      for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+        const ImDrawVert& v = dl->VtxBuffer[cmd.VtxOffset + dl->IdxBuffer[cmd.IdxOffset + i]];
+        const ImVec2 white = ImGui::GetDrawListSharedData()->TexUvWhitePixel;
+        out.push_back({v.pos, v.col, cmd.ClipRect, v.uv.x != white.x || v.uv.y != white.y});
+      }
+    return out;
+  }
 
   // A displayed list of two photos whose first has a 2400 × 1600 preview.
   void two_photos(AppState& app) {
@@ -126,6 +148,54 @@ TEST_F(ViewFrames, CompareWheelZoomsWithoutMovingThePan) {
   EXPECT_NEAR(app.zoom, 1.2840254f, 1e-5);  // e^0.25
   EXPECT_EQ(app.pan_x, 7.0f);
   EXPECT_EQ(app.view_mode, ViewMode::Compare);
+}
+
+TEST_F(ViewFrames, CompareCaptionsAreClippedToTheirPanes) {
+  AppState app;
+  for (int i = 1; i <= 4; ++i)
+    app.compare_list.push_back("/f/Mariage_Dupont_Martin_2024-11-16_001" + std::to_string(i) + ".jpg");
+  app.compare_panes = 4;
+  app.view_mode = ViewMode::Compare;
+  app.metas[app.compare_list[0]].stars = 4;
+  // 320 wide: panes of (320 − 3 · 8) / 4 = 74 at x = 82 · i, the captions below y 370.
+  frame({0, 0}, {320, 400}, [&] { compare_view(app); });
+  size_t caption_vertices = 0;
+  for (const DrawnVertex& v : drawn_vertices()) {
+    // Glyphs of the caption strip, not the outlines around it.
+    if (!v.glyph || v.pos.y <= 374.0f || v.pos.y >= 396.0f) continue;
+    ++caption_vertices;
+    const float pane_left = 82.0f * std::floor(v.clip.x / 82.0f);
+    EXPECT_GE(v.clip.x, pane_left) << v.pos.x;
+    EXPECT_LE(v.clip.z, pane_left + 74.0f) << v.pos.x;
+  }
+  EXPECT_GT(caption_vertices, 0u);
+}
+
+TEST_F(ViewFrames, CropModeLeavesTheTopOfTheLoupeToTheCropTool) {
+  AppState app;
+  two_photos(app);
+  // The information box and the toggles are the loupe's only black-at-140
+  // boxes above the picture (its shadow starts 20 below its top, at 86.7).
+  auto boxes_at_the_top = [] {
+    size_t n = 0;
+    for (const DrawnVertex& v : drawn_vertices())
+      if (v.col == IM_COL32(0, 0, 0, 140) && v.pos.y < 60.0f) ++n;
+    return n;
+  };
+  loupe_frame(app);
+  EXPECT_GT(boxes_at_the_top(), 0u);
+  app.crop_mode = true;
+  loupe_frame(app);
+  EXPECT_EQ(boxes_at_the_top(), 0u);
+  // The toggles take no click either.
+  ImGuiIO& io = ImGui::GetIO();
+  const RectF flou = loupe_tool_rect({0, 0, 1000, 800}, 0);
+  io.MousePos = {flou.x0 + 20, flou.y0 + 10};
+  io.MouseDown[0] = true;
+  loupe_frame(app);
+  io.MouseDown[0] = false;
+  loupe_frame(app);
+  EXPECT_FALSE(app.loupe_blur);
 }
 
 TEST_F(ViewFrames, StripClickInBurstModeFollowsTheDisplayedList) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "app/rename_apply.h"
+#include "catalog/sidecar_json.h"
 #include "rename/rename_fixture.h"
 
 namespace vt {
@@ -153,7 +154,7 @@ TEST(ExecuteRename, RemovesDecodedImagesAndPendingWorkAndStartsTheViewsAgain) {
   EXPECT_FALSE(s.app.strip_burst);
   EXPECT_EQ(s.app.strip_index, 0u);
   EXPECT_FALSE(s.app.loupe_path);
-  EXPECT_TRUE(s.app.sidecar_dirty);
+  EXPECT_FALSE(s.app.sidecar_dirty);  // saved at once under the new names
   EXPECT_TRUE(s.app.bursts_dirty);
   EXPECT_FALSE(s.app.xmp_dirty);
   EXPECT_EQ(s.app.visible, (std::vector<std::string>{s.path("1.jpg"), s.path("2.jpg"), kept}));
@@ -209,8 +210,7 @@ TEST(ExecuteRename, FailedFirstStepOfAChainDoesNotLetTheNextPhotoTakeItsPlace) {
   ASSERT_EQ(s.app.rename_errors.size(), 2u);
   EXPECT_EQ(s.app.rename_errors[0], "2.jpg : " + os_error(EACCES).text);
   EXPECT_EQ(s.app.rename_errors[1], "1.jpg : " + os_error(EEXIST).text);
-  EXPECT_TRUE(s.app.sidecar_dirty);  // the state steps run even when nothing moved
-  EXPECT_TRUE(s.app.bursts_dirty);
+  EXPECT_TRUE(s.app.bursts_dirty);  // the state steps run even when nothing moved
 }
 
 TEST(ExecuteRename, FailuresInTheSecondPhase) {
@@ -262,7 +262,13 @@ TEST(ExecuteRename, PendingEditsReachTheSidecarsBeforeTheyMove) {
   EXPECT_FALSE(std::filesystem::exists(s.path("a.xmp")));
   EXPECT_FALSE(std::filesystem::exists(s.path("b.xmp")));
   EXPECT_EQ(s.photo_at(s.path("4.jpg")), 1);
-  EXPECT_TRUE(s.app.sidecar_dirty);  // the folder's sidecar names the new files at the next save
+  // The folder's sidecar names the new files as soon as they have moved, and the plan is gone.
+  EXPECT_FALSE(s.app.sidecar_dirty);
+  const MetaMap saved = load_sidecar_json(s.dir.path());
+  EXPECT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved.at(s.path("4.jpg")).color, 1);
+  EXPECT_EQ(saved.at(s.path("1.jpg")).color, 2);
+  EXPECT_FALSE(std::filesystem::exists(s.path(".vantelle-rename.json")));
 }
 
 // In a rotation whose first photo cannot move, the last can go neither to the

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,24 +72,36 @@ TEST(CardWatch, SubFoldersHoldingDcimInParentAndPathOrder) {
   EXPECT_TRUE(look_for_cards({}).empty());
 }
 
-TEST(CardWatch, FirstListAlsoWhenEmptyThenOnlyChanges) {
+TEST(CardWatch, FirstListAlsoWhenEmptyThenOnlyChangesEachWakingTheGui) {
   TempDir t;
   auto [tx, rx] = channel<CardList>();
-  std::thread([tx = std::move(tx), p = t.path.string()]() mutable {
-    card_watcher(std::move(tx), {p}, std::chrono::milliseconds(5));
+  auto wakes = std::make_shared<std::atomic<int>>(0);  // outlives the test with the thread
+  std::thread([tx = std::move(tx), p = t.path.string(), wakes]() mutable {
+    card_watcher(std::move(tx), {p}, [wakes] { ++*wakes; }, std::chrono::milliseconds(5));
   }).detach();
+  // The wake follows its list's send: wait a little for it.
+  auto wakes_after = [&](int want) {
+    for (int i = 0; i < 400 && wakes->load() < want; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return wakes->load();
+  };
   std::optional<CardList> first = rx.recv();
   ASSERT_TRUE(first.has_value());
   EXPECT_TRUE(first->empty());
+  EXPECT_EQ(wakes_after(1), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // ten looks, nothing changed
+  EXPECT_EQ(wakes->load(), 1);
   fs::create_directories(t.path / "CARD" / "DCIM");
   std::optional<CardList> second = rx.recv();
   ASSERT_TRUE(second.has_value());
   ASSERT_EQ(second->size(), 1u);
   EXPECT_EQ((*second)[0].label, "Carte CARD");
+  EXPECT_EQ(wakes_after(2), 2);
   fs::remove_all(t.path / "CARD");
   std::optional<CardList> third = rx.recv();
   ASSERT_TRUE(third.has_value());
   EXPECT_TRUE(third->empty());
+  EXPECT_EQ(wakes_after(3), 3);
   // Dropping the receiver ends the thread at its next send.
 }
 

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "transfer/file_copy.h"
+#include "transfer/ingest_worker.h"
 #include "transfer/unique_destination.h"
 #include "transfer_fixture.h"
 
@@ -40,6 +42,47 @@ TEST(UniqueDestination, UnusableStemBecomesPhoto) {
   const std::string bad_ext = "a.\xff";
   write_text(dir.file(bad_ext), "x");
   EXPECT_EQ(unique_destination(system_file_ops(), dir.path(), bad_ext), dir.file("a (1)"));
+}
+
+// A numbered name that would pass 255 bytes shortens the stem, by whole
+// characters, never the number or the extension.
+TEST(UniqueDestination, LongNamesShortenTheStemToFit) {
+  const std::string e_acute = "\xC3\xA9", smile = "\xF0\x9F\x98\x80";
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    std::string name;
+    int taken_numbered;  // "(1)" … "(n)" taken as well
+    std::string want;
+  };
+  const Case cases[] = {
+      {std::string(251, 'a') + ".jpg", 0, std::string(247, 'a') + " (1).jpg"},
+      {std::string(251, 'a') + ".jpg", 1, std::string(247, 'a') + " (2).jpg"},
+      {repeat(e_acute, 125) + "x.jpg", 0, repeat(e_acute, 123) + " (1).jpg"},  // 247 bytes would cut an é
+      {repeat(smile, 63), 0, repeat(smile, 62) + " (1)"},
+      {std::string(240, 'b') + ".CR2", 0, std::string(240, 'b') + " (1).CR2"},  // fits: unchanged
+  };
+  for (const Case& c : cases) {
+    std::set<std::string> taken{"/d/" + c.name};
+    for (int n = 1; n <= c.taken_numbered; ++n)
+      taken.insert(unique_destination([&](const std::string& p) { return taken.count(p) > 0; }, "/d", c.name));
+    const std::string got = unique_destination([&](const std::string& p) { return taken.count(p) > 0; }, "/d", c.name);
+    EXPECT_EQ(got, "/d/" + c.want) << c.name.size() << " bytes";
+    EXPECT_LE(got.size() - 3, 255u);
+  }
+  // On a real folder: a photo with a name of 255 bytes copied beside itself.
+  TempDir src, dst;
+  const std::string longest = std::string(251, 'p') + ".CR2";
+  write_text(src.file(longest), "raw");
+  write_text(dst.file(longest), "old");
+  FaultyOps ops;
+  const PathOrError r = copy_or_move(ops, src.file(longest), dst.path(), longest, false);
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(*r.path, dst.file(std::string(247, 'p') + " (1).CR2"));
+  EXPECT_EQ(read_text(*r.path), "raw");
 }
 
 TEST(FileOps, ErrorTextAndNoReplaceRename) {
@@ -119,12 +162,16 @@ TEST(Move, AcrossFileSystemsFlushesTheCopyBeforeRemovingTheSource) {
   fs::remove_all(*shm);
   ASSERT_TRUE(r) << r.error;
   EXPECT_EQ(read_text(dst.file("IMG.CR2")), std::string(300000, 'r'));
-  const int synced = ops.position("sync_data " + dst.file("IMG.CR2"));
+  // Data flushed under the partial name, then the name given, then the folder
+  // entry flushed, and only then the source removed.
+  const std::string partial = dst.file(".IMG.CR2.vantelle-part");
+  const int synced = ops.position("sync_data " + partial);
+  const int placed = ops.position("rename_new " + partial);
   const int folder_synced = ops.position("sync_folder " + dst.path());
   const int removed = ops.position("remove_file " + source);
   ASSERT_GE(synced, 0);
-  ASSERT_GE(folder_synced, 0);
-  EXPECT_LT(synced, removed);
+  EXPECT_LT(synced, placed);
+  EXPECT_LT(placed, folder_synced);
   EXPECT_LT(folder_synced, removed);
 }
 
@@ -161,7 +208,7 @@ TEST(Move, FailuresAfterTheRenameIsRefused) {
     write_text(src.file("a.jpg"), "AAAA");
     FaultyOps ops;
     ops.fault = [&](const std::string& op, const std::string& path) -> OsStatus {
-      if (op == "rename_new") return os_error(EXDEV);
+      if (op == "rename_new" && path == src.file("a.jpg")) return os_error(EXDEV);
       if (op == c.op && (op != "remove_file" || path == src.file("a.jpg"))) return os_error(EIO);
       return std::nullopt;
     };
@@ -177,11 +224,11 @@ TEST(WriteNewFile, FailedWriteRemovesThePartialFile) {
   TempDir dir;
   write_text(dir.file("IMG.jpg"), "original");
   FaultyOps ops;
-  ops.fault = test::fail_on("write_data", "IMG (1).jpg", ENOSPC);
+  ops.fault = test::fail_on("write_data", ".vantelle-part", ENOSPC);
   const PathOrError r = write_new_file(ops, dir.path(), "IMG.jpg", std::vector<uint8_t>(100, 1));
   EXPECT_FALSE(r);
   EXPECT_EQ(r.error, os_error(ENOSPC).text);
-  EXPECT_FALSE(fs::exists(dir.file("IMG (1).jpg")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   EXPECT_EQ(read_text(dir.file("IMG.jpg")), "original");
 }
 
@@ -228,9 +275,11 @@ TEST(FileSteps, NoFailingStepLosesOrCutsAPhoto) {
       {"move across", true, true, false, move_or_copy(true)},
       {"ingest copy", false, false, false,
        [](FaultyOps& ops, const std::string& source, const std::string& dst, std::string& made) {
-         const PathOrError r = copy_verified(ops, source, dst, {"2026", "12-15"}, "a.jpg");
-         if (r) made = *r.path;
-         return bool(r);
+         auto [tx, rx] = channel<JobProgress>();
+         ingest_worker(ops, IngestJob{tx, {source}, dst, "2026/12-15", "{filename}", std::nullopt, 1, nullptr});
+         const std::optional<JobProgress> first = rx.try_recv();
+         if (first && first->path) made = *first->path;
+         return first && first->path.has_value();
        }},
       {"sidecar copy", false, false, true, carry(false)},
       {"sidecar move", true, false, true, carry(true)},

@@ -1,8 +1,13 @@
 // Exported copies: their size, their JPEG structure and tables, checked with
 // djpeg and by reading the markers, and the export job's file names.
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
+// The decode tests' picture builders (grain, orientation, panoramas).
+#include "decode/fixtures.cpp"
+#include "imaging/decoder.h"
+#include "imaging/resample.h"
 #include "transfer/export_jpeg.h"
 #include "transfer/transfer_worker.h"
 #include "transfer_fixture.h"
@@ -174,6 +179,61 @@ TEST(ExportJob, ShrinksNamesAndNeverOverwrites) {
   test::drain(rx2);
   EXPECT_EQ(read_text(b.file("IMG_1.jpg")), before);
   EXPECT_EQ(djpeg_size(b.file("IMG_1 (1).jpg")), std::make_pair(300, 200));
+}
+
+// Peak signal-to-noise ratio of two images of one size, in dB.
+double psnr(const PixelImage& a, const PixelImage& b) {
+  EXPECT_EQ(a.pixels.size(), b.pixels.size());
+  double se = 0;
+  for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
+    const double d = double(a.pixels[i]) - double(b.pixels[i]);
+    se += d * d;
+  }
+  return 10.0 * std::log10(255.0 * 255.0 / (se / double(a.pixels.size())));
+}
+
+PixelImage decoded(const std::vector<uint8_t>& jpeg) {
+  auto d = decode_jpeg(jpeg.data(), jpeg.size(), 0, JpegStrictness::RejectWarnings);
+  EXPECT_TRUE(d) << d.error;
+  return d ? d.value->image : PixelImage{};
+}
+
+// A shrunk export decodes at a reduced DCT scale: its size still follows the
+// full upright size, and it stays as close to a Lanczos3 resize of the full
+// decode as an export made from the full decode.
+TEST(ExportPhoto, ShrinksFromAReducedDecodeAtTheFullSizesRule) {
+  TempDir dir;
+  const std::string path = dir.file("IMG_2.JPG");
+  // 2999 x 1999 turned upright to 1999 x 2999: sides that no DCT scale divides.
+  fx::write_file(path, fx::with_orientation(fx::jpeg_grainy(2999, 1999, 3, 95, 28), 6));
+  for (const uint32_t edge : {1000u, 700u, 1400u}) {
+    const auto full = load_image(path, true);
+    ASSERT_TRUE(full) << full.error;
+    const ExportSize s = export_size(1999, 2999, edge);
+    const PixelImage reference = resize_image(*full.value, s.width, s.height, ResizeFilter::Lanczos3);
+    const auto from_full = encode_export_jpeg(reference, 85);
+    const auto exported = export_photo(path, edge, 85);
+    ASSERT_TRUE(exported) << exported.error;
+    const PixelImage got = decoded(*exported.value);
+    ASSERT_EQ(got.width, s.width) << edge;
+    ASSERT_EQ(got.height, s.height) << edge;
+    EXPECT_GT(psnr(got, reference), psnr(decoded(*from_full.value), reference) - 0.5) << edge;
+  }
+}
+
+// A panorama whose full decode is beyond the memory budget still exports
+// when shrunk, since only the reduced decode is held.
+TEST(ExportPhoto, APanoramaPastTheBudgetExportsShrunk) {
+  TempDir dir;
+  const std::string path = dir.file("PANO.JPG");
+  fx::write_file(path, fx::jpeg_grey_panorama(24000, 12000));
+  const auto jpeg = export_photo(path, 2048, 85);
+  ASSERT_TRUE(jpeg) << jpeg.error;
+  const PixelImage img = decoded(*jpeg.value);
+  EXPECT_EQ(img.width, 2048u);
+  EXPECT_EQ(img.height, 1024u);
+  EXPECT_NEAR(int(img.pixels[img.pixels.size() / 2]), 128, 2);
+  EXPECT_FALSE(export_photo(path, 0, 85));  // at full size it is refused as before
 }
 
 }  // namespace

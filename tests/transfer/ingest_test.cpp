@@ -1,5 +1,6 @@
 // Ingest into a main and a backup root: layout from the templates, counters,
 // confinement to the roots, backup failures and flushed copies.
+#include <algorithm>
 #include <filesystem>
 
 #include "transfer/ingest_worker.h"
@@ -62,12 +63,10 @@ TEST(IngestWorker, DefaultLayoutByDateAndClashingNames) {
   EXPECT_TRUE(all[3].done);
   EXPECT_EQ(all[3].index, 3u);
   EXPECT_EQ(read_text(all[0].path.value()), read_text(card.file("DCIM/100CANON/IMG_0001.JPG")));
-  // Each copy is on disk before it is reported: data, then its folder entry.
-  for (int i = 0; i < 3; ++i) {
-    const std::string copy = *all[i].path;
-    EXPECT_GE(ops.position("sync_data " + copy), 0) << copy;
-  }
-  EXPECT_GE(ops.position("sync_folder " + dest.file("{date}")), 0);
+  // Each copy is flushed before it takes its name, and its folder entry after.
+  EXPECT_EQ(test::flushed_placements(ops.log), 3);
+  const auto after_placing = ops.log.begin() + ops.position("rename_new " + dest.file("{date}/.IMG_0002.JPG.vantelle-part"));
+  EXPECT_NE(std::find(after_placing, ops.log.end(), "sync_folder " + dest.file("{date}")), ops.log.end());
 }
 
 TEST(IngestStart, PathOrderCountersAndTrimmedTemplates) {
@@ -98,6 +97,16 @@ TEST(IngestWorker, AFailedSourceUsesUpItsNumber) {
   EXPECT_EQ(all[1].error, "b.JPG : " + os_error(EIO).text);
   EXPECT_FALSE(all[1].path);
   EXPECT_EQ(tree(dest.path()), (std::vector<std::string>{"img_0001.JPG", "img_0003.JPG"}));
+}
+
+TEST(IngestWorker, AnInvalidNameIsShownLossilyInItsErrorLine) {
+  TempDir card, dest;
+  test::write_text(card.file("IMG_\xff\xfe.CR2"), "raw");
+  FaultyOps ops;
+  ops.fault = test::fail_on("open_read", "IMG_", EACCES);
+  const auto all = run(ops, {{card.file("IMG_\xff\xfe.CR2")}, dest.path(), "", "{filename}"});
+  EXPECT_EQ(all[0].name, "");
+  EXPECT_EQ(all[0].error, "IMG_\xEF\xBF\xBD\xEF\xBF\xBD.CR2 : " + os_error(EACCES).text);
 }
 
 TEST(IngestWorker, NamesFromTemplates) {
@@ -144,13 +153,13 @@ TEST(IngestWorker, BackupCopies) {
     const auto all = run(ops, {{card.file("a.JPG")}, dest.path(), "", "{filename}", dest.path()});
     EXPECT_FALSE(all[0].error);
     EXPECT_EQ(tree(dest.path()), (std::vector<std::string>{"a (1).JPG", "a.JPG"}));
-    EXPECT_GE(ops.position("sync_data " + dest.file("a (1).JPG")), 0);
+    EXPECT_EQ(test::flushed_placements(ops.log), 2);
   }
   {
     // A failed backup: the main copy stays, the source counts as failed, the next goes on.
     TempDir main;
     FaultyOps ops;
-    ops.fault = test::fail_on("create_new", backup.file("a.JPG"), ENOSPC);
+    ops.fault = test::fail_on("create_new", backup.file(".a.JPG"), ENOSPC);
     const auto all = run(ops, {{card.file("a.JPG"), card.file("b.JPG")}, main.path(), "", "{filename}", backup.path()});
     EXPECT_EQ(all[0].error, "a.JPG : copie principale OK, backup échoué : " + os_error(ENOSPC).text);
     EXPECT_FALSE(all[0].path);
@@ -167,6 +176,99 @@ TEST(IngestWorker, BackupCopies) {
     EXPECT_EQ(all[0].error, "a.JPG : " + os_error(EACCES).text);
     EXPECT_TRUE(fs::is_empty(other.path()));
   }
+}
+
+// Copies are flushed in groups, yet each source counts only once its copies
+// are on disk (data, name, folder entry), and the messages keep their order.
+TEST(IngestWorker, ASourceCountsOnlyOnceItsCopiesAreOnDisk) {
+  TempDir card, dest, backup;
+  std::vector<std::string> sources;
+  for (int i = 0; i < 21; ++i) {  // more than one group
+    sources.push_back(card.file("IMG_" + std::to_string(100 + i) + ".CR2"));
+    test::write_text(sources.back(), std::string(1000 + i, 'r'));
+  }
+  auto [tx, rx] = channel<JobProgress>();
+  FaultyOps ops;
+  // Messages sent so far join the log at each operation.
+  std::vector<JobProgress> seen;
+  auto note_messages = [&] {
+    while (auto m = rx.try_recv()) {
+      ops.log.push_back("message " + m->path.value_or(m->error.value_or("")));
+      seen.push_back(std::move(*m));
+    }
+  };
+  ops.fault = [&](const std::string&, const std::string&) -> OsStatus {
+    note_messages();
+    return std::nullopt;
+  };
+  ingest_worker(ops, IngestJob{tx, sources, dest.path(), "", "{filename}", backup.path(), 1, nullptr});
+  note_messages();
+  ASSERT_EQ(seen.size(), 22u);
+  EXPECT_EQ(test::flushed_placements(ops.log), 42);
+  for (size_t i = 0; i < 21; ++i) {
+    const std::string name = "IMG_" + std::to_string(100 + i) + ".CR2";
+    EXPECT_EQ(seen[i].index, i + 1);
+    EXPECT_EQ(seen[i].name, name);
+    ASSERT_EQ(seen[i].path, dest.file(name));
+    const int counted = ops.position("message " + dest.file(name));
+    for (const std::string& root : {dest.path(), backup.path()}) {
+      const std::string partial = root + "/." + name + ".vantelle-part";
+      const int placed = ops.position("rename_new " + partial);
+      EXPECT_LT(placed, counted) << name;
+      // The new name is flushed after it is given and before the source counts.
+      bool name_flushed = false;
+      for (int k = placed; k < counted; ++k) name_flushed |= ops.log[k] == "sync_folder " + root;
+      EXPECT_TRUE(name_flushed) << name;
+    }
+    EXPECT_EQ(read_text(*seen[i].path), read_text(sources[i]));
+    EXPECT_EQ(read_text(backup.file(name)), read_text(sources[i]));
+  }
+  EXPECT_TRUE(seen[21].done);
+}
+
+// A flush that fails inside a group fails that source alone, by the rules of
+// main and backup copies, and leaves no partial file.
+TEST(IngestWorker, AFailedFlushInAGroupFailsOnlyItsSource) {
+  struct Case {
+    const char* op;
+    bool in_backup;
+    const char* error;  // of b.JPG
+    std::vector<std::string> main, backup;
+  };
+  const std::string eio = os_error(EIO).text;
+  const Case cases[] = {
+      {"sync_data", false, "", {"a.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
+      {"sync_data", true, "copie principale OK, backup échoué : ", {"a.JPG", "b.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
+      {"rename_new", false, "", {"a.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
+      {"rename_new", true, "copie principale OK, backup échoué : ", {"a.JPG", "b.JPG", "c.JPG"}, {"a.JPG", "c.JPG"}},
+  };
+  for (const Case& c : cases) {
+    TempDir card, dest, backup;
+    for (const char* n : {"a.JPG", "b.JPG", "c.JPG"}) write_photo(card.file(n));
+    FaultyOps ops;
+    ops.fault = test::fail_on(c.op, (c.in_backup ? backup : dest).file(".b.JPG"), EIO);
+    const auto all = run(ops, {{card.file("a.JPG"), card.file("b.JPG"), card.file("c.JPG")}, dest.path(), "",
+                               "{filename}", backup.path()});
+    const std::string at = std::string(c.op) + (c.in_backup ? " of the backup" : " of the main copy");
+    ASSERT_EQ(all.size(), 4u) << at;
+    EXPECT_FALSE(all[0].error) << at;
+    EXPECT_EQ(all[1].error, "b.JPG : " + std::string(c.error) + eio) << at;
+    EXPECT_FALSE(all[1].path) << at;
+    EXPECT_EQ(all[2].path, dest.file("c.JPG")) << at;
+    EXPECT_EQ(tree(dest.path()), c.main) << at;  // hidden partial files would show here
+    EXPECT_EQ(tree(backup.path()), c.backup) << at;
+  }
+  // The backup folder's entries cannot be flushed: every backup of the group
+  // fails, the main copies stay.
+  TempDir card, dest, backup;
+  for (const char* n : {"a.JPG", "b.JPG"}) write_photo(card.file(n));
+  FaultyOps ops;
+  ops.fault = test::fail_on("sync_folder", backup.path(), EIO);
+  const auto all = run(ops, {{card.file("a.JPG"), card.file("b.JPG")}, dest.path(), "", "{filename}", backup.path()});
+  EXPECT_EQ(all[0].error, "a.JPG : copie principale OK, backup échoué : " + eio);
+  EXPECT_EQ(all[1].error, "b.JPG : copie principale OK, backup échoué : " + eio);
+  EXPECT_EQ(tree(dest.path()), (std::vector<std::string>{"a.JPG", "b.JPG"}));
+  EXPECT_TRUE(tree(backup.path()).empty());
 }
 
 TEST(IngestWorker, CancelBeforeTheFirstSource) {

@@ -3,6 +3,7 @@
 // operations that record every call and fail on demand.
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cerrno>
@@ -10,7 +11,9 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,14 @@ class FaultyOps : public FileOps {
   std::vector<std::string> hidden;
   std::vector<std::string> log;
 
+  FaultyOps() = default;
+  FaultyOps(const FaultyOps&) = delete;
+  FaultyOps& operator=(const FaultyOps&) = delete;
+  // A run stopped by a thrown fault leaves its files open.
+  ~FaultyOps() override {
+    for (const auto& [fd, path] : fds_) ::close(fd);
+  }
+
   bool exists(const std::string& path) const override {
     for (const std::string& h : hidden)
       if (h == path) return false;
@@ -85,30 +96,41 @@ class FaultyOps : public FileOps {
   OsStatus open_read(const std::string& path, int& fd) override {
     if (auto e = step("open_read", path)) return e;
     OsStatus st = real().open_read(path, fd);
-    if (!st) fds_[fd] = path;
+    if (!st) name_fd(fd, path);
     return st;
   }
   OsStatus create_new(const std::string& path, int& fd) override {
     if (auto e = step("create_new", path)) return e;
     OsStatus st = real().create_new(path, fd);
-    if (!st) fds_[fd] = path;
+    if (!st) name_fd(fd, path);
     return st;
   }
   OsStatus copy_data(int from, int to, uint64_t size, uint64_t& copied) override {
-    if (auto e = step("copy_data", fds_[to])) return e;
+    if (auto e = step("copy_data", fd_path(to))) return e;
     return real().copy_data(from, to, copy_limit ? std::min(size, *copy_limit) : size, copied);
   }
   OsStatus write_data(int fd, const void* data, size_t size) override {
-    if (auto e = step("write_data", fds_[fd])) return e;
+    if (auto e = step("write_data", fd_path(fd))) return e;
     return real().write_data(fd, data, size);
   }
   OsStatus sync_data(int fd) override {
-    if (auto e = step("sync_data", fds_[fd])) return e;
+    if (auto e = step("sync_data", fd_path(fd))) return e;
     return real().sync_data(fd);
   }
+  void start_flush(int fd) override {
+    {
+      std::lock_guard lock(mu_);
+      log.push_back("start_flush " + fds_[fd]);
+    }
+    real().start_flush(fd);
+  }
   OsStatus close_file(int fd) override {
-    const std::string path = fds_[fd];
-    fds_.erase(fd);
+    std::string path;
+    {
+      std::lock_guard lock(mu_);
+      path = fds_[fd];
+      fds_.erase(fd);
+    }
     OsStatus st = real().close_file(fd);  // always closed, even when the test reports a failure
     if (auto e = step("close_file", path)) return e;
     return st;
@@ -139,12 +161,39 @@ class FaultyOps : public FileOps {
 
  private:
   static FileOps& real() { return system_file_ops(); }
+  // The ingest seals its copies on a second thread: one step at a time.
   OsStatus step(const char* op, const std::string& path) {
+    std::lock_guard lock(mu_);
     log.push_back(std::string(op) + " " + path);
     return fault ? fault(op, path) : std::nullopt;
   }
+  std::string fd_path(int fd) {
+    std::lock_guard lock(mu_);
+    return fds_[fd];
+  }
+  void name_fd(int fd, const std::string& path) {
+    std::lock_guard lock(mu_);
+    fds_[fd] = path;
+  }
+  std::mutex mu_;
   std::map<int, std::string> fds_;
 };
+
+// Partial files the log shows renamed to their final names, each after its
+// data was flushed; -1 when one was renamed before.
+inline int flushed_placements(const std::vector<std::string>& log) {
+  std::set<std::string> flushed;
+  int placed = 0;
+  for (const std::string& line : log) {
+    if (line.starts_with("sync_data ")) {
+      flushed.insert(line.substr(10));
+    } else if (line.starts_with("rename_new ") && line.ends_with(".vantelle-part")) {
+      if (flushed.erase(line.substr(11)) == 0) return -1;
+      ++placed;
+    }
+  }
+  return placed;
+}
 
 // A fault for one operation on paths that contain `part`.
 inline std::function<OsStatus(const std::string&, const std::string&)> fail_on(std::string op, std::string part,

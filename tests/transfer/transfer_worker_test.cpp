@@ -152,7 +152,7 @@ TEST(TransferWorker, IngestKindAndInvalidNamesFailPerItem) {
   EXPECT_EQ(ingest.messages[0].error, "a.jpg : ingest géré par ingest::start");
   const JobRun bad = run(ops, TransferMode::Copy, {{src.file("\xff.jpg"), {}}}, dst.path());
   EXPECT_EQ(bad.messages[0].name, "");
-  EXPECT_EQ(bad.messages[0].error, " : nom de fichier invalide");
+  EXPECT_EQ(bad.messages[0].error, "\xEF\xBF\xBD.jpg : nom de fichier invalide");  // shown lossily, not blank
   EXPECT_TRUE(fs::is_empty(dst.path()));
 }
 

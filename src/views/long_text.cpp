@@ -1,0 +1,134 @@
+#include "views/long_text.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "app/widgets.h"
+
+namespace vt {
+
+namespace {
+
+// A line never holds more bytes than this, whatever its width: a run of
+// characters that are inked but take no room (the monospace "⁄") never
+// reaches the wrap width, and each line must stay a small draw call. No line
+// of real text comes near it.
+constexpr size_t kMaxLineBytes = 1024;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The last character start at or before s + kMaxLineBytes, or `end`.
+const char* line_limit(const char* s, const char* end) {
+  if (static_cast<size_t>(end - s) <= kMaxLineBytes) return end;
+  const char* limit = s + kMaxLineBytes;
+  while (limit > s + 1 && (static_cast<unsigned char>(*limit) & 0xC0) == 0x80) --limit;
+  return limit;
+}
+
+struct LayoutKey {
+  size_t hash = 0, bytes = 0;
+  const ImFont* font = nullptr;
+  float size = 0, width = 0;
+  bool operator==(const LayoutKey&) const = default;
+};
+
+struct Layout {
+  LayoutKey key;
+  std::vector<TextLine> lines;
+  int last_frame = 0;
+};
+
+// Layouts of the texts drawn in the last frames. A memo only: what is drawn
+// never depends on it, and a text left unseen for a frame is laid out again
+// when it comes back.
+struct LayoutMemo {
+  const ImGuiContext* context = nullptr;
+  int frame = -1;
+  std::vector<Layout> layouts;
+};
+
+const std::vector<TextLine>& layout_of(std::string_view text, const ImFont& font, float size, float width) {
+  static LayoutMemo memo;
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  const int frame = ImGui::GetFrameCount();
+  if (memo.context != context || frame < memo.frame) memo = {context, frame, {}};
+  if (frame != memo.frame) {
+    memo.frame = frame;
+    std::erase_if(memo.layouts, [&](const Layout& l) { return l.last_frame < frame - 1; });
+  }
+  const LayoutKey key{std::hash<std::string_view>{}(text), text.size(), &font, size, width};
+  for (Layout& l : memo.layouts)
+    if (l.key == key) {
+      l.last_frame = frame;
+      return l.lines;
+    }
+  memo.layouts.push_back({key, wrap_lines(text, font, size, width), frame});
+  return memo.layouts.back().lines;
+}
+
+}  // namespace
+
+std::vector<TextLine> wrap_lines(std::string_view text, const ImFont& font, float size, float wrap_width) {
+  std::vector<TextLine> lines;
+  const char* const base = text_range(text).begin;
+  const char* const end = base + text.size();
+  const float scale = size / font.FontSize;
+  const char* s = base;
+  // One paragraph per line feed; each is wrapped on its own.
+  while (true) {
+    const void* feed = std::memchr(s, '\n', static_cast<size_t>(end - s));
+    const char* para_end = feed ? static_cast<const char*>(feed) : end;
+    do {
+      const char* eol = font.CalcWordWrapPositionA(scale, s, line_limit(s, para_end), wrap_width);
+      // Too narrow for anything: one whole character, as the toolkit forces.
+      if (eol == s && s < para_end) {
+        unsigned int c = 0;
+        eol = s + ImTextCharFromUtf8(&c, s, para_end);
+      }
+      lines.push_back({static_cast<size_t>(s - base), static_cast<size_t>(eol - base)});
+      s = eol;
+      while (s < para_end && is_blank(*s)) ++s;
+    } while (s < para_end);
+    if (para_end == end || para_end + 1 == end) break;
+    s = para_end + 1;
+  }
+  return lines;
+}
+
+void long_text(std::string_view text, ImFont* font, ImU32 colour) {
+  if (font) ImGui::PushFont(font);
+  ImFont& f = *ImGui::GetFont();
+  const float size = ImGui::GetFontSize();
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  const std::vector<TextLine>& lines = layout_of(text, f, size, width);
+  const ImVec2 top = ImGui::GetCursorScreenPos();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float n = static_cast<float>(lines.size());
+  const float first = std::clamp(std::floor((dl->GetClipRectMin().y - top.y) / size), 0.0f, n);
+  const float last = std::clamp(std::ceil((dl->GetClipRectMax().y - top.y) / size), first, n);
+  const char* const base = text_range(text).begin;
+  const ImU32 ink = ImGui::GetColorU32(colour);  // with the style's alpha, as text items have it
+  for (size_t i = static_cast<size_t>(first); i < static_cast<size_t>(last); ++i)
+    dl->AddText(&f, size, ImVec2(top.x, top.y + static_cast<float>(i) * size), ink, base + lines[i].begin,
+                base + lines[i].end);
+  ImGui::Dummy(ImVec2(width, n * size));
+  if (font) ImGui::PopFont();
+}
+
+std::string elided_line(std::string_view text, const ImFont& font, float size, float max_width) {
+  const TextRange r = text_range(text);
+  const char* fits = nullptr;
+  font.CalcTextSizeA(size, max_width, 0.0f, r.begin, r.end, &fits);
+  if (fits == r.end) return std::string(text);
+  const char* ellipsis = "…";
+  const float room = max_width - font.CalcTextSizeA(size, FLT_MAX, 0.0f, ellipsis).x;
+  font.CalcTextSizeA(size, std::max(room, 0.0f), 0.0f, r.begin, r.end, &fits);
+  return std::string(r.begin, fits) + ellipsis;
+}
+
+}  // namespace vt
