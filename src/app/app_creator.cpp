@@ -10,6 +10,7 @@ namespace vt {
 
 std::unique_ptr<AppState> app_creator(std::function<void()> wake_frame_loop) {
   auto app = std::make_unique<AppState>();  // channels, defaults, construction time
+  app->wake_frame_loop = wake_frame_loop;
   auto [cards_tx, cards_rx] = channel<CardList>();
   if (!start_card_watcher(std::move(cards_tx), std::move(wake_frame_loop))) panic("failed to spawn thread");
   app->cards_rx = std::move(cards_rx);

@@ -2,6 +2,7 @@
 // The one application-state record, owned by the GUI thread and passed by reference.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,6 +67,8 @@ struct AppState {
   std::optional<std::string> folder;
   // The folder being opened while it is read; `folder` is absent meanwhile.
   std::optional<PendingFolderLoad> folder_load;
+  // Ends the frame loop's wait for events (thread-safe); empty without a window.
+  std::function<void()> wake_frame_loop;
   std::vector<std::string> files;
   std::vector<std::string> visible;
   uint64_t visible_version = 0;  // counts the refreshes of `visible`

@@ -104,10 +104,18 @@ std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRu
   return load;
 }
 
-PendingFolderLoad start_folder_load(const std::string& folder, const DisplayRules& rules) {
+PendingFolderLoad start_folder_load(const std::string& folder, const DisplayRules& rules,
+                                    std::function<void()> wake) {
   auto [tx, rx] = channel<FolderLoad>();
   auto cancel = std::make_shared<std::atomic<bool>>(false);
-  const std::function<void()> body = [folder, rules, tx = std::move(tx), cancel] {
+  const std::function<void()> body = [folder, rules, tx = std::move(tx), cancel, wake = std::move(wake)] {
+    // Also when the load throws: the frame loop then finds it ended at its next look.
+    struct WakeAtEnd {
+      const std::function<void()>& wake;
+      ~WakeAtEnd() {
+        if (wake) wake();
+      }
+    } wake_at_end{wake};
     if (std::optional<FolderLoad> load = load_folder(folder, rules, *cancel)) tx.send(std::move(*load));
   };
   if (!spawn_detached(body, "folder load")) run_guarded(body, "folder load");

@@ -3,6 +3,7 @@
 // order and their records from the JSON sidecar and every XMP sidecar, handed
 // back as one plain value that the GUI takes in with moves.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,7 +74,8 @@ struct PendingFolderLoad {
 
 // Starts `load_folder` on a thread of its own (on the calling thread when no
 // thread can be made). The channel closes without a message when the load
-// fails or is cancelled.
-PendingFolderLoad start_folder_load(const std::string& folder, const DisplayRules& rules);
+// fails or is cancelled. `wake` (when set) is called once the load has ended.
+PendingFolderLoad start_folder_load(const std::string& folder, const DisplayRules& rules,
+                                    std::function<void()> wake = {});
 
 }  // namespace vt

@@ -13,9 +13,11 @@ namespace vt {
 
 namespace {
 
-// How often a frame looks for the folder being read: each frame drawn meanwhile
-// takes processor time from the read, and a read takes a few hundred milliseconds.
-constexpr int kFolderLoadPollMs = 10;
+// How often a frame looks for the folder being read. The read wakes the frame
+// loop when it ends, so this only catches a read that failed without a result
+// (its channel closes after the wake): each frame drawn meanwhile takes
+// processor time from the read.
+constexpr int kFolderLoadPollMs = 250;
 
 // Ends the folder's background work: workers take no further photo, the EXIF
 // thread stops at its next file. Nothing is joined.
@@ -115,7 +117,7 @@ void open_folder(AppState& app, const std::string& dir) {
   stop_folder_work(app);
   reset_folder_state(app);
   if (app.folder_load) app.folder_load->cancel->store(true);
-  app.folder_load = start_folder_load(dir, display_rules(app));
+  app.folder_load = start_folder_load(dir, display_rules(app), app.wake_frame_loop);
 }
 
 void take_folder_load(AppState& app) {

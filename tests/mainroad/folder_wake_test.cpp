@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <unistd.h>
+
+#include "app/app_state.h"
+#include "app/catalog_ops.h"
+#include "app/folder_open.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The frame loop sleeps while a folder is read: the read itself must end that
+// sleep once its result can be taken in, and the loop only looks rarely.
+TEST(FolderLoadWake, TheReadWakesTheLoopOnceItsResultIsThere) {
+  const fs::path dir = fs::temp_directory_path() / ("vt_wake_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "a.jpg") << "x";
+  AppState app;
+  std::atomic<int> wakes{0};
+  app.wake_frame_loop = [&] { ++wakes; };
+  open_folder(app, dir.string());
+  EXPECT_GE(folder_load_wake(app).after_ms, 200);  // the loop does not poll the read
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (wakes == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(wakes, 1);
+  take_folder_load(app);  // at once: the result was sent before the wake
+  EXPECT_EQ(app.folder, dir.string());
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vt
