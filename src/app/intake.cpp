@@ -1,6 +1,7 @@
 // Worker result intake: every frame, right after the per-frame reset, the
 // results of the background threads are applied to the state in a fixed order.
 #include <algorithm>
+#include <chrono>
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
@@ -18,16 +19,25 @@ namespace vt {
 namespace {
 
 constexpr size_t kThumbsPerFrame = 32;
+// Upload time a frame gives thumbnails. Under software GL a texture of a size
+// the pool has no object for yet costs milliseconds (the first screen of a
+// folder): the rest waits for the next frames rather than freezing this one.
+constexpr auto kThumbUploadBudget = std::chrono::milliseconds(20);
 
 void take_thumbnail_results(AppState& app) {
   if (!app.thumbs_rx) return;
-  app.thumb_residency.waiting = requeue_evicted_thumbs(app);
+  ThumbResidency& r = app.thumb_residency;
+  r.waiting = requeue_evicted_thumbs(app);
   std::vector<DecodeResult> batch;
+  for (; batch.size() < kThumbsPerFrame && !r.held.empty(); r.held.pop_front())
+    batch.push_back(std::move(r.held.front()));
   DecodeResult m;
   while (batch.size() < kThumbsPerFrame && app.thumbs_rx->try_recv(m) == RecvStatus::Message)
     batch.push_back(std::move(m));
   if (batch.empty()) return;  // the stored count stays as it is
-  take_thumbnails(app, batch);
+  const size_t taken = take_thumbnails(app, batch, std::chrono::steady_clock::now() + kThumbUploadBudget);
+  for (size_t i = batch.size(); i > taken; --i) r.held.push_front(std::move(batch[i - 1]));
+  r.waiting |= !r.held.empty();  // the next frame comes for them
 }
 
 // Full-size develop textures kept besides the one of the photo the loupe shows.

@@ -75,7 +75,8 @@ void sync_thumb_residency(AppState& app) {
   r.displayed.valid = false;  // what is missing changed: count it again
 }
 
-void take_thumbnails(AppState& app, std::vector<DecodeResult>& batch) {
+size_t take_thumbnails(AppState& app, std::vector<DecodeResult>& batch,
+                       std::chrono::steady_clock::time_point deadline) {
   sync_thumb_residency(app);
   ThumbResidency& r = app.thumb_residency;
   if (index_displayed(app)) app.thumbs_missing = count_missing_thumbs(app);
@@ -84,7 +85,11 @@ void take_thumbnails(AppState& app, std::vector<DecodeResult>& batch) {
   // In a folder larger than the budget, what lies far from view would be
   // evicted as soon as the budget fills: it is not uploaded in the first place.
   const bool crowded = app.visible.size() > kThumbTextureBudget;
+  size_t taken = 0;
   for (DecodeResult& m : batch) {
+    // Never before the first: each frame takes at least one.
+    if (taken > 0 && std::chrono::steady_clock::now() >= deadline) break;
+    ++taken;
     if (thumb_missing(app, m.path) && r.displayed.paths.count(m.path)) ++arrived;
     r.requeued.erase(m.path);
     if (!m.ok()) {
@@ -106,6 +111,7 @@ void take_thumbnails(AppState& app, std::vector<DecodeResult>& batch) {
   }
   app.thumbs_missing = sat_sub(app.thumbs_missing, arrived);
   evict_far_thumbnails(app);
+  return taken;
 }
 
 void evict_far_thumbnails(AppState& app) {

@@ -4,18 +4,21 @@
 // kept, the others are dropped and made again (from the disk cache) when they
 // come back into view. A photo whose thumbnail arrived once is "done": it is
 // not missing work, whether or not its texture is still resident.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "imaging/decode_result.h"
+
 namespace vt {
 
 struct AppState;
-struct DecodeResult;
 class WorkQueue;
 
 inline constexpr size_t kThumbTextureBudget = 1500;
@@ -48,6 +51,9 @@ struct ThumbResidency {
   size_t window_start = 0, window_end = 0;              // the grid's last window
   uint64_t frame = 0;
   bool waiting = false;  // an evicted thumbnail near view is being made again
+  // Results drawn from the channel that a frame's upload time had no room for;
+  // the next frame takes them first, in their order of arrival.
+  std::deque<DecodeResult> held;
 };
 
 // True when the displayed photo has no thumbnail texture, no thumbnail error,
@@ -63,7 +69,10 @@ void sync_thumb_residency(AppState& app);
 // than the budget) or error text; then evicts far textures. Keeps
 // `AppState.thumbs_missing`: counted afresh when the displayed list changed
 // since the last batch, else lowered by the displayed photos that arrived.
-void take_thumbnails(AppState& app, std::vector<DecodeResult>& batch);
+// Stops before the first result met past `deadline` (never before the first
+// one) and returns how many it took from the front of the batch.
+size_t take_thumbnails(AppState& app, std::vector<DecodeResult>& batch,
+                       std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 // Drops the textures far from view once the budget is exceeded.
 void evict_far_thumbnails(AppState& app);
 // The grid's window of display positions [start, end) in this frame.
