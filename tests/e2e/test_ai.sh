@@ -35,12 +35,7 @@ cat >"$VT_TMP/script.json" <<'JSON'
     {"lines": ["{\"message\":{\"content\":\"{\\\"meilleure\\\": 3, \\\"note\\\": 4, \\\"raison\\\": \\\"La plus nette\\\"}\"}}",
                "{\"done\":true}"]}]}}
 JSON
-started=""
-for attempt in $(seq 1 20); do
-  if fake_ai_start "$VT_BUILD" "$VT_TMP/ai.log" "$VT_TMP/script.json" 11434; then started=1; break; fi
-  sleep 1  # another run may hold the port for a moment
-done
-[ -n "$started" ] || { echo "port 11434 stays taken" >&2; exit 1; }
+fake_ai_start_waiting "$VT_BUILD" "$VT_TMP/ai.log" "$VT_TMP/script.json" 11434
 
 json_field() { # json_field NAME FIELD: the field of NAME's record in the folder sidecar, or "none"
   jq -r --arg n "$1" ".entries[\$n].$2 // \"none\"" "$PHOTOS/.vantelle.json" 2>/dev/null

@@ -30,12 +30,7 @@ awk -v lines=$LINES -v per=$PER_LINE 'BEGIN {
 LAST=$((LINES * PER_LINE))
 vt_assert jq -e . "$VT_TMP/script.json" >/dev/null
 
-started=""
-for attempt in $(seq 1 30); do
-  if fake_ai_start "$VT_BUILD" "$VT_TMP/ai.log" "$VT_TMP/script.json" 11434; then started=1; break; fi
-  sleep 1  # another run may hold the port for a moment
-done
-[ -n "$started" ] || { echo "port 11434 stays taken" >&2; exit 1; }
+fake_ai_start_waiting "$VT_BUILD" "$VT_TMP/ai.log" "$VT_TMP/script.json" 11434
 
 # The answer lines drawn in the console (monospace 11.5, at the left edge of
 # its content, where its header "✓ Idle" stands), top to bottom.

@@ -5,7 +5,8 @@
 #   ... FAKE_AI_PORT holds the port; each request is one JSON line of $TMP/ai.log ...
 #   fake_ai_stop
 #
-# fake_ai_start returns 1 when the server cannot listen (the port is taken).
+# fake_ai_start returns 1 when the server cannot listen (the port is taken);
+# fake_ai_start_waiting tries again for up to 30 s, then ends the test.
 # See tests/fake_ai/main.cpp for the script format and the default answers.
 
 FAKE_AI_PID=""
@@ -32,6 +33,17 @@ fake_ai_start() {
   rm -f "$out"
   fake_ai_stop
   return 1
+}
+
+# fake_ai_start_waiting BUILD LOG SCRIPT PORT: another run may hold the port for a moment.
+fake_ai_start_waiting() {
+  local attempt
+  for attempt in $(seq 1 30); do
+    fake_ai_start "$@" && return 0
+    sleep 1
+  done
+  echo "port ${4:-11434} stays taken" >&2
+  exit 1
 }
 
 fake_ai_stop() {
