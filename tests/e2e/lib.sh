@@ -219,6 +219,15 @@ vt_wait_text() {
   vt_fail "text /$re/ never drawn"
   return 1
 }
+# vt_wait_for COMMAND...: up to 5 s for the command to succeed.
+vt_wait_for() {
+  local i
+  for i in $(seq 1 50); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 # vt_wait_no_text REGEX [SECONDS]
 vt_wait_no_text() {
   local re=$1 t=${2:-10} i

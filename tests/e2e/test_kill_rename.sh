@@ -27,14 +27,6 @@ done
 stars() { jq -r --arg n "$1" '.entries[$n].stars // empty' "$DIR/.vantelle.json" 2>/dev/null; }
 xmp_rating() { sed -nE 's/.*xmp:Rating="([0-9])".*/\1/p' "$DIR/$1" 2>/dev/null | head -n 1; }
 rating_of_bytes() { grep "^$(md5sum <"$1" | cut -d' ' -f1) " "$VT_TMP/ratings" | cut -d' ' -f2; }
-wait_for() {
-  local i
-  for i in $(seq 1 50); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 rated() { [ "$(stars "$1")" == "$2" ]; }
 enabled() { [ "$(vt_text_colour '^Renommer 5 photo\(s\)$')" == "E7E9ECFF" ]; }
 
@@ -68,9 +60,9 @@ set_template() {
     pos=$(vt_text_pos '^Motif :$')
     vt_click $(($(echo "$pos" | cut -d' ' -f1) + 100)) "$(echo "$pos" | cut -d' ' -f2)"
     vt_key ctrl+a BackSpace
-    wait_for vt_has_text '^\(nom vide\)$' || continue
+    vt_wait_for vt_has_text '^\(nom vide\)$' || continue
     vt_type '{stars}'
-    wait_for vt_has_text '^\{stars\}$' && wait_for enabled && return 0
+    vt_wait_for vt_has_text '^\{stars\}$' && vt_wait_for enabled && return 0
   done
   return 1
 }
@@ -80,7 +72,7 @@ vt_start
 open_shoot
 vt_wait_no_text '^Miniatures ' 15
 vt_key 2 Right 3 Right 4 Right 5 Right 1
-wait_for rated 5.jpg 1
+vt_wait_for rated 5.jpg 1
 vt_stop
 vt_assert_eq "$VT_STATUS" 0 "exit status after rating"
 for i in 1 2 3 4 5; do vt_assert_eq "$(stars $i.jpg)" "$((i % 5 + 1))" "$i.jpg rated"; done
@@ -98,7 +90,7 @@ for round in $(seq 1 "$ROUNDS"); do
   # Once the first of the 20 moves of 250 ms is done, the kill falls anywhere in the others, or just after.
   delay=$(awk -v s="$RANDOM" 'BEGIN { srand(s); printf "%.2f", rand() * 5.2 }')
   vt_click_text '^Renommer 5 photo\(s\)$'
-  vt_assert wait_for test -s "$MOVES"
+  vt_assert vt_wait_for test -s "$MOVES"
   sleep "$delay"
   kill -KILL "$VT_APP_PID"
   wait "$VT_APP_PID" 2>/dev/null

@@ -14,15 +14,6 @@ done
 
 stars() { jq -r --arg n "$1" '.entries[$n].stars // empty' "$DIR/.vantelle.json" 2>/dev/null; }
 xmp_rating() { sed -nE 's/.*xmp:Rating="([0-9])".*/\1/p' "$DIR/$1" 2>/dev/null | head -n 1; }
-# wait_for COMMAND...: up to 5 s for the command to succeed.
-wait_for() {
-  local i
-  for i in $(seq 1 50); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 rated() { [ "$(stars "$1")" == "$2" ]; }
 
 vt_start
@@ -35,11 +26,11 @@ vt_wait_no_text '^Miniatures ' 15
 
 # Photo i gets i stars.
 vt_key 1 Right 2 Right 3 Right 4 Right 5
-wait_for rated IMG_0005.jpg 5
+vt_wait_for rated IMG_0005.jpg 5
 for i in 1 2 3 4 5; do
   vt_assert_eq "$(stars IMG_000$i.jpg)" "$i" "IMG_000$i.jpg rated $i before the rename"
 done
-wait_for test -f "$DIR/IMG_0005.xmp"
+vt_wait_for test -f "$DIR/IMG_0005.xmp"
 
 vt_key F2
 vt_wait_text '^Renommer par lot$'
@@ -65,8 +56,8 @@ vt_assert_eq "$(vt_text_colour '^Renommer 5 photo\(s\)$')" "E7E9ECFF" "the butto
 vt_screenshot preview.png >/dev/null
 
 vt_click_text '^Renommer 5 photo\(s\)$'
-wait_for test -f "$DIR/005.jpg"
-wait_for rated 005.jpg 5
+vt_wait_for test -f "$DIR/005.jpg"
+vt_wait_for rated 005.jpg 5
 
 names=$(cd "$DIR" && ls -A | grep -v '^\.vantelle\.json$' | sort | tr '\n' ' ')
 vt_assert_eq "$names" "001.jpg 001.xmp 002.jpg 002.xmp 003.jpg 003.xmp 004.jpg 004.xmp 005.jpg 005.xmp " \
