@@ -1,5 +1,7 @@
 #include "catalog/xmp_reader.h"
 
+#include <string.h>
+
 #include <cmath>
 
 #include "catalog/develop_attributes.h"
@@ -15,6 +17,16 @@
 namespace vt {
 
 namespace {
+
+// First `needle` in `text` at or after `from`, as string_view::find gives it:
+// the C library's search skips ahead where the byte-by-byte one compares at
+// every occurrence of the needle's first letter, and a sidecar is read for
+// some forty names.
+size_t find_text(std::string_view text, std::string_view needle, size_t from = 0) {
+  if (from > text.size()) return std::string_view::npos;
+  const void* at = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+  return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+}
 
 float number_or_zero(std::string_view text, std::string_view name) {
   auto v = read_xmp_property(text, name);
@@ -64,7 +76,7 @@ std::optional<uint8_t> color_of_label(const std::string& label) {
 std::optional<std::string> read_xmp_attribute(std::string_view text, std::string_view name) {
   std::string pattern(name);
   pattern += "=\"";
-  const size_t at = text.find(pattern);
+  const size_t at = find_text(text, pattern);
   if (at == std::string_view::npos) return std::nullopt;
   const size_t start = at + pattern.size();
   const size_t close = text.find('"', start);
@@ -81,7 +93,7 @@ std::optional<std::string> read_xmp_element(std::string_view text, std::string_v
   // The start tag: the name followed by ">", "/" or white space (attributes),
   // not a longer name.
   for (;; at += open.size()) {
-    at = text.find(open, at);
+    at = find_text(text, open, at);
     if (at == std::string_view::npos) return std::nullopt;
     const size_t next = at + open.size();
     if (next >= text.size()) return std::nullopt;
@@ -92,7 +104,7 @@ std::optional<std::string> read_xmp_element(std::string_view text, std::string_v
   if (gt == std::string_view::npos || text[gt - 1] == '/') return std::nullopt;  // unclosed or empty
   std::string close = "</";
   close.append(name).push_back('>');
-  const size_t end = text.find(close, gt + 1);
+  const size_t end = find_text(text, close, gt + 1);
   if (end == std::string_view::npos) return std::nullopt;
   const std::string_view value = trim_white_space(text.substr(gt + 1, end - gt - 1));
   // Markup inside is a structure (an rdf:Alt, a nested description), not a value.
@@ -110,18 +122,18 @@ std::vector<std::string> read_rdf_list(std::string_view text, std::string_view n
   std::string open = "<", close = "</";
   open.append(name).push_back('>');
   close.append(name).push_back('>');
-  const size_t start = text.find(open);
+  const size_t start = find_text(text, open);
   if (start == std::string_view::npos) return items;
-  const size_t stop = text.find(close, start + open.size());
+  const size_t stop = find_text(text, close, start + open.size());
   if (stop == std::string_view::npos) return items;
   const std::string_view body = text.substr(start + open.size(), stop - start - open.size());
   size_t pos = 0;
   for (;;) {
-    const size_t li = body.find("<rdf:li", pos);
+    const size_t li = find_text(body, "<rdf:li", pos);
     if (li == std::string_view::npos) break;
     const size_t gt = body.find('>', li);
     if (gt == std::string_view::npos) break;
-    const size_t end = body.find("</rdf:li>", gt + 1);
+    const size_t end = find_text(body, "</rdf:li>", gt + 1);
     if (end == std::string_view::npos) break;
     std::string item = xml_unescape(trim_white_space(body.substr(gt + 1, end - gt - 1)));
     if (!item.empty()) items.push_back(std::move(item));
