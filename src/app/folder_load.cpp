@@ -8,6 +8,7 @@
 #include "catalog/sidecar_json.h"
 #include "catalog/sidecar_lock.h"
 #include "catalog/xmp_reader.h"
+#include "imaging/decode_worker.h"
 #include "transfer/rename_recovery.h"
 #include "util/parallel.h"
 #include "util/threads.h"
@@ -39,12 +40,32 @@ void make_folder_work(FolderLoad& load) {
   std::vector<std::pair<size_t, std::string>> items;
   items.reserve(load.visible.size());
   for (size_t i = 0; i < load.visible.size(); ++i) items.emplace_back(i, load.visible[i]);
-  load.queue = std::make_shared<WorkQueue>();
-  load.queue->refill(std::move(items));
+  load.thumbnails.queue = std::make_shared<WorkQueue>();
+  load.thumbnails.queue->refill(std::move(items));
   load.exif_files = load.files;
 }
 
+void start_thumbnails(FolderThumbnails& thumbnails) {
+  auto [tx, rx] = channel<DecodeResult>();
+  thumbnails.rx = std::move(rx);
+  thumbnails.workers = start_decode_workers(thumbnails.queue, tx);
+}
+
 }  // namespace
+
+FolderThumbnails& FolderThumbnails::operator=(FolderThumbnails&& o) noexcept {
+  if (this != &o) {
+    if (queue) queue->shutdown();
+    queue = std::move(o.queue);
+    rx = std::move(o.rx);
+    workers = o.workers;
+  }
+  return *this;
+}
+
+FolderThumbnails::~FolderThumbnails() {
+  if (queue) queue->shutdown();
+}
 
 FolderRecords read_folder_records(const std::string& folder, const std::vector<std::string>& files,
                                   const std::atomic<bool>& cancel) {
@@ -100,7 +121,11 @@ std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRu
   if (cancel.load()) return std::nullopt;
   load.records = read_folder_records(folder, load.files, cancel);
   if (cancel.load()) return std::nullopt;
-  vt::parallel_for(0, 2, [&](int i) { i == 0 ? copy_for_saving(load) : make_folder_work(load); });
+  make_folder_work(load);
+  // The first screen decodes while the saver's copies are made and the frame
+  // loop takes the read in.
+  start_thumbnails(load.thumbnails);
+  copy_for_saving(load);
   return load;
 }
 

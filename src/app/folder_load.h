@@ -14,6 +14,7 @@
 #include "app/sidecar_batch.h"
 #include "catalog/meta.h"
 #include "imaging/adjust.h"
+#include "imaging/decode_result.h"
 #include "imaging/work_queue.h"
 #include "platform/atomic_file.h"
 #include "util/channel.h"
@@ -30,6 +31,21 @@ struct FolderRecords {
   std::optional<FileStamp> json_stamp;
 };
 
+// The folder's thumbnail workers, started by the read on its filled queue so
+// that the first screen decodes while the frame loop takes the read in; their
+// results wait in `rx`. Dropped while still holding the queue (a read that is
+// cancelled, superseded or never taken in), it stops them.
+struct FolderThumbnails {
+  std::shared_ptr<WorkQueue> queue;
+  std::optional<Receiver<DecodeResult>> rx;
+  size_t workers = 0;
+
+  FolderThumbnails() = default;
+  FolderThumbnails(FolderThumbnails&&) noexcept = default;
+  FolderThumbnails& operator=(FolderThumbnails&& o) noexcept;
+  ~FolderThumbnails();
+};
+
 struct FolderLoad {
   std::string folder;
   std::optional<FolderId> id;  // taken before the listing
@@ -43,7 +59,7 @@ struct FolderLoad {
   // EXIF summary and no burst yet), and a thumbnail queue filled with it.
   DisplayRules rules;
   std::vector<std::string> visible;
-  std::shared_ptr<WorkQueue> queue;
+  FolderThumbnails thumbnails;
   std::vector<std::string> exif_files;  // the EXIF scan's own copy of `files`
 };
 
@@ -59,8 +75,9 @@ bool json_sidecar_unchanged(const std::string& folder, const FolderRecords& reco
 // Makes the saver's two copies of the load's records.
 void copy_for_saving(FolderLoad& load);
 
-// Finishes a batch rename cut short there, lists the folder, reads its records, copies them for saving and makes its
-// displayed list by `rules`; absent when cancelled on the way.
+// Finishes a batch rename cut short there, lists the folder, reads its records,
+// makes its displayed list by `rules`, starts the thumbnail workers on it and
+// copies the records for saving; absent when cancelled on the way.
 std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRules& rules,
                                       const std::atomic<bool>& cancel);
 

@@ -6,7 +6,6 @@
 #include "app/sidecar_batch.h"
 #include "app/sidecar_writer.h"
 #include "catalog/metadata_loader.h"
-#include "imaging/decode_worker.h"
 #include "util/threads.h"
 
 namespace vt {
@@ -76,26 +75,23 @@ void reset_folder_state(AppState& app) {
   refresh_visible(app);
 }
 
-// The read folder's displayed list and its background work: a queue filled
-// with every displayed photo, eight thumbnail workers and the EXIF scan of
-// every photo of the folder. The list made with the read holds while the rules
-// are those it was made by and the records those it was made from.
+// The read folder's displayed list and its background work: the read's queue
+// filled with every displayed photo, its eight thumbnail workers (already at
+// the first screen) and the EXIF scan of every photo of the folder. The list
+// made with the read holds while the rules are those it was made by and the
+// records those it was made from; else the queue is filled again.
 void start_folder_work(AppState& app, FolderLoad& load, bool records_read_again) {
+  app.work_queue = std::move(load.thumbnails.queue);
+  app.thumbs_rx = std::move(load.thumbnails.rx);
+  app.decode_workers = load.thumbnails.workers;
   if (!records_read_again && display_rules(app) == load.rules) {
     app.visible = std::move(load.visible);
     ++app.visible_version;
-    app.work_queue = std::move(load.queue);
   } else {
-    app.work_queue = std::make_shared<WorkQueue>();
     refresh_visible(app);  // fills the queue
   }
-  const std::shared_ptr<WorkQueue> queue = app.work_queue;
   app.thumbs_missing = app.visible.size();
   app.current = app.visible.empty() ? std::nullopt : std::optional<size_t>(0);
-
-  auto [thumbs_tx, thumbs_rx] = channel<DecodeResult>();
-  app.thumbs_rx = std::move(thumbs_rx);
-  app.decode_workers = start_decode_workers(queue, thumbs_tx);
 
   auto cancel = std::make_shared<std::atomic<bool>>(false);
   app.exif_scan_cancel = cancel;
