@@ -1,6 +1,7 @@
 // The real window under Xvfb and software GL (window_run.sh drives it): a
 // folder of 2,000 photos (or the count given) opened with a cold and then a warm thumbnail cache,
-// a folder of 10,000 photos with their sidecars opened up to its first screen,
+// a folder of 10,000 photos with their sidecars opened up to its first screen
+// (three times, from a warm thumbnail cache),
 // and 120 24-MP photos stepped through in the loupe. Beside it, the decode path
 // alone (the eight workers and their channel, no window) on the same folder.
 // Usage: bench_window [photos]   (default 2000, so a plain run stays under a
@@ -208,12 +209,23 @@ int main(int argc, char** argv) {
     line(n + "_peak_rss", figures[std::string(run) + " hwm_kb"] / 1024.0, "MB");
   }
   {
-    size_t before = 0;
-    std::ifstream(out + "/click_open_warm") >> before;
-    const OpenRun o = read_open(out + "/frames_open_warm.log", before);
-    line("window_open_10k_first_screen", o.first_screen_ms, "ms");
-    line("window_open_10k_gui_frame_max_cpu", o.max_cpu_ms, "ms");
-    line("window_open_10k_frame_max_wall", o.max_wall_ms, "ms");
+    // The median first screen of the three warm opens; the worst frames of all three.
+    std::vector<double> first_screens;
+    OpenRun worst;
+    for (int i = 1; i <= 3; ++i) {
+      const std::string run = "open_warm_" + std::to_string(i);
+      size_t before = 0;
+      std::ifstream(out + "/click_" + run) >> before;
+      const OpenRun o = read_open(out + "/frames_" + run + ".log", before);
+      first_screens.push_back(o.first_screen_ms);
+      worst.max_cpu_ms = std::max(worst.max_cpu_ms, o.max_cpu_ms);
+      worst.max_wall_ms = std::max(worst.max_wall_ms, o.max_wall_ms);
+    }
+    std::sort(first_screens.begin(), first_screens.end());
+    line("window_open_10k_first_screen_median", first_screens[1], "ms");
+    line("window_open_10k_first_screen_max", first_screens[2], "ms");
+    line("window_open_10k_gui_frame_max_cpu", worst.max_cpu_ms, "ms");
+    line("window_open_10k_frame_max_wall", worst.max_wall_ms, "ms");
   }
   for (size_t i = 20; i <= kLoupePhotos; i += 20)
     line("loupe_rss_after_" + std::to_string(i), figures["loupe rss_at_" + std::to_string(i) + "_kb"] / 1024.0,

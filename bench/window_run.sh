@@ -68,8 +68,9 @@ for run in cold warm; do
   vt_stop
 done
 
-# The first open fills the thumbnail cache of the first screen; the second is measured.
-for run in open_first open_warm; do
+# The first open fills the thumbnail cache of the first screen; the three
+# after it are measured (one figure alone is at the mercy of the scheduler).
+for run in open_first open_warm_1 open_warm_2 open_warm_3; do
   first_screen "$run" "$OPEN_DIR"
   vt_stop
 done
