@@ -1,6 +1,7 @@
 // Sidecar costs on a folder of 10,000 rated photos: the first full save, the
 // folder-open read, a save after one rating change (the GUI thread's share and
-// the time until the files are on disk), and the JSON read and write.
+// the time until the files are on disk), the JSON read and write, and the
+// parse of one XMP packet as this program writes it and as a raw developer does.
 #include <oneapi/tbb/parallel_for.h>
 
 #include <time.h>
@@ -17,6 +18,7 @@
 #include "app/sidecar_writer.h"
 #include "catalog/sidecar_json.h"
 #include "catalog/xmp_reader.h"
+#include "catalog/xmp_writer.h"
 
 namespace {
 
@@ -52,6 +54,39 @@ void fill(AppState& app, const std::string& dir, int n) {
     if (i % 7 == 0) m.iptc = IptcData{"Anne", "(c) 2024", "", "Une l\xC3\xA9gende", {"mer", "plage"}, "Brest", "France"};
     if (i % 4 == 0) app.develop[path].brightness = 0.25f;
   }
+}
+
+// A raw developer's sidecar, some 9 KB: every setting as an element, the
+// ratings at the end, a long edit history before them.
+std::string other_program_packet() {
+  std::string x =
+      "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+      " <rdf:Description rdf:about='' xmlns:crs='http://ns.adobe.com/camera-raw-settings/1.0/'>\n";
+  for (int i = 0; i < 120; ++i)
+    x += "  <crs:Setting" + std::to_string(i) + ">+" + std::to_string(i % 37) + "</crs:Setting" + std::to_string(i) +
+         ">\n";
+  x += "  <xmpMM:History><rdf:Seq>\n";
+  for (int i = 0; i < 40; ++i)
+    x += "   <rdf:li stEvt:action='saved' stEvt:instanceID='xmp.iid:" + std::to_string(100000 + i) +
+         "' stEvt:when='2024-03-15T10:20:30+01:00' stEvt:softwareAgent='Raw Developer 13.2' stEvt:changed='/metadata'/>\n";
+  x += "  </rdf:Seq></xmpMM:History>\n"
+       "  <crs:Exposure2012>+0.35</crs:Exposure2012>\n  <crs:Contrast2012>+12</crs:Contrast2012>\n"
+       "  <xmp:Rating>4</xmp:Rating>\n  <xmp:Label>Green</xmp:Label>\n"
+       "  <dc:subject><rdf:Bag><rdf:li>mer</rdf:li><rdf:li>plage</rdf:li></rdf:Bag></dc:subject>\n"
+       " </rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>\n";
+  return x;
+}
+
+// Microseconds per parse of `text`, over many parses.
+double parse_us(const std::string& text) {
+  constexpr int kRounds = 20000;
+  int8_t sink = 0;
+  const double ms = time_ms([&] {
+    for (int i = 0; i < kRounds; ++i) sink = static_cast<int8_t>(sink ^ parse_xmp_sidecar(text).rating);
+  });
+  if (sink == 42) std::printf("#");
+  return ms * 1000.0 / kRounds;
 }
 
 }  // namespace
@@ -126,6 +161,16 @@ int main() {
   }
   std::printf("json_save_10000_mean: %.1f ms\n", write_total / rounds);
   std::printf("save_error: %s\n", app.sidecar_error ? app.sidecar_error->c_str() : "none");
+  {
+    ImageMeta meta;
+    meta.stars = 3;
+    AdjustParams develop;
+    develop.contrast = 12;
+    const std::string own = xmp_packet_text(dir + "/IMG_00001.jpg", meta, develop, std::nullopt);
+    const std::string other = other_program_packet();
+    std::printf("xmp_parse_own_packet_%zu_bytes: %.2f us\n", own.size(), parse_us(own));
+    std::printf("xmp_parse_other_program_packet_%zu_bytes: %.2f us\n", other.size(), parse_us(other));
+  }
   std::filesystem::remove_all(dir);
   return 0;
 }

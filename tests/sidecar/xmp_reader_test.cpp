@@ -60,6 +60,8 @@ TEST(XmpPatterns, ElementForm) {
       {"<xmp:Label>R&amp;D</xmp:Label>", "xmp:Label", "R&amp;D"},  // no decoding here, as for attributes
       {"<d xmp:Rating=\"1\"/><xmp:Rating>4</xmp:Rating>", "xmp:Rating", "1"},  // the attribute form first
       {"<d xmp:Rating=\" \"/><xmp:Rating>4</xmp:Rating>", "xmp:Rating", "4"},   // an empty one counts as absent
+      {"</xmp:Rating><xmp:Rating>5</xmp:Rating>", "xmp:Rating", "5"},  // the end tag after the start tag
+      {"<xmp:Rating>5</xmp:Rating", "xmp:Rating", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(read_xmp_property(c.text, c.name), c.value) << c.text;
 }
@@ -79,6 +81,7 @@ TEST(XmpPatterns, List) {
       {"<p><rdf:li>a</rdf:li><rdf:li>b</p>", {"a"}},
       {"<rdf:li>out</rdf:li><p></p>", {}},
       {"<p><rdf:li>a</rdf:li></p><p><rdf:li>b</rdf:li></p>", {"a"}},
+      {"</p><p><rdf:li>a</rdf:li></p>", {"a"}},
   };
   for (const Case& c : cases) EXPECT_EQ(read_rdf_list(c.text, "p"), c.items) << c.text;
 }
