@@ -86,6 +86,15 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
     auto it = records.metas.find(files[i]);
     reads[i] = merge_photo_sidecar(*sidecars[i], it == records.metas.end() ? nullptr : &it->second);
   });
+  // Sized once: ten thousand photos would otherwise rehash each map a dozen times.
+  size_t developed = 0, cropped = 0;
+  for (const PhotoSidecarRead& r : reads) {
+    developed += r.develop.has_value();
+    cropped += r.crop.has_value();
+  }
+  records.metas.reserve(records.metas.size() + files.size());
+  records.develop.reserve(developed);
+  records.crops.reserve(cropped);
   for (size_t i = 0; i < reads.size(); ++i) {
     const std::string& path = files[i];
     if (reads[i].meta) records.metas.insert_or_assign(path, std::move(*reads[i].meta));
