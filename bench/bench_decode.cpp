@@ -101,14 +101,18 @@ double run_tool(const std::vector<std::vector<std::string>>& commands) {
   return seconds_since(t0);
 }
 
-uint64_t bytes_read_by_process() {
+// A count of /proc/self/io: "rchar:" the bytes the process's reads asked
+// for, "read_bytes:" those the disk gave (read-ahead included).
+uint64_t process_io(const std::string& field) {
   std::ifstream io("/proc/self/io");
   std::string key;
   uint64_t v;
   while (io >> key >> v)
-    if (key == "rchar:") return v;
+    if (key == field) return v;
   return 0;
 }
+
+uint64_t bytes_read_by_process() { return process_io("rchar:"); }
 
 void line(const char* name, double value, const char* unit) { std::printf("%s: %.2f %s\n", name, value, unit); }
 
@@ -237,13 +241,14 @@ void tiff_raw_contest(const fx::TempDir& tmp, const std::string& data) {
     exiv2.push_back(c);
   }
   size_t failures = 0;
-  double ours = 1e9, tool = 1e9, per_file = 0;
+  double ours = 1e9, tool = 1e9, per_file = 0, disk_per_file = 0;
   for (int round = 0; round < 3; ++round) {
     fs::remove_all(data);
     drop_from_page_cache(raws);
-    const uint64_t before = bytes_read_by_process();
+    const uint64_t before = bytes_read_by_process(), disk_before = process_io("read_bytes:");
     ours = std::min(ours, run_workers(raws, &failures));
     per_file = double(bytes_read_by_process() - before) / double(raws.size());
+    disk_per_file = double(process_io("read_bytes:") - disk_before) / double(raws.size());
     if (failures) line("raw_25mb_failures", double(failures), "files");
     drop_from_page_cache(raws);
     tool = std::min(tool, run_tool(exiv2));
@@ -252,6 +257,7 @@ void tiff_raw_contest(const fx::TempDir& tmp, const std::string& data) {
   line("raw_25mb_cold_disk", n / ours, "thumbnails/s");
   line("raw_25mb_bytes_read_per_file", per_file / 1024, "KiB");
   line("raw_25mb_bytes_over_preview", (per_file - double(mid)) / 1024, "KiB");
+  line("raw_25mb_disk_bytes_per_file", disk_per_file / 1024, "KiB");
   line("raw_25mb_exiv2_ep_x8", n / tool, "files/s");
   line("raw_25mb_ratio_vs_exiv2", tool / ours, "x");
   // Full mode (loupe, export) takes the large preview.

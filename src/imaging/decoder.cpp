@@ -143,6 +143,8 @@ OrError<ScaledDecode> load_raw_file(const std::string& path, bool full, uint32_t
   using R = OrError<ScaledDecode>;
   File f;
   if (auto e = open_file(path, f)) return R::fail(*e);
+  // Quick mode reads directories and one preview here and there.
+  if (!full) read_only_what_is_asked(f);
   ReadBuffer buf;
   FilePages pages(f, buf, size_t(std::min<uint64_t>(f.size, kScanPrefix)));
   // Quick mode may trust the directories: a stream they do not point at could

@@ -35,6 +35,8 @@ std::optional<std::string> open_file(const std::string& path, File& f) {
   return std::nullopt;
 }
 
+void read_only_what_is_asked(const File& f) { (void)::posix_fadvise(f.fd, 0, 0, POSIX_FADV_RANDOM); }
+
 OrError<size_t> read_at(const File& f, uint8_t* dst, size_t len, uint64_t offset) {
   size_t done = 0;
   while (done < len) {

@@ -23,6 +23,11 @@ struct File {
 // Opens for reading; the error text when it cannot (a folder is refused).
 std::optional<std::string> open_file(const std::string& path, File& f);
 
+// Reads of `f` fetch what they ask for and no more: the kernel's read-ahead
+// would take a few small reads that follow each other for a stream and read
+// megabytes past them (ten times what a RAW preview needs, from a card).
+void read_only_what_is_asked(const File& f);
+
 // Reads up to `len` bytes at `offset` into dst; the count (short at end of
 // file) or the error text.
 OrError<size_t> read_at(const File& f, uint8_t* dst, size_t len, uint64_t offset);
