@@ -1,5 +1,5 @@
 // File-engine costs measured side by side with `cp` in one run: copy and ingest
-// throughput on 200 files of 25 MB, per-file overhead on 5,000 files of
+// throughput on 100 files of 25 MB, per-file overhead on 5,000 files of
 // 100 KB, main + backup ingest against two `cp` runs, what flushing costs
 // (measured apart: it is bound by the disk, which `cp` never waits for), a
 // flushed main + backup ingest against two `cp` runs followed by `sync`, a
@@ -125,7 +125,10 @@ double ingest_ms(FileOps& ops, const std::vector<std::string>& files, const std:
 void clear(const std::string& dir) { fs::remove_all(dir); }
 
 void throughput(const std::string& root) {
-  const int n = 200;
+  // A hundred, so that the main and backup copies below stay within what the
+  // page cache holds dirty and neither side waits for the disk more than the
+  // other, and the whole run within a minute.
+  const int n = 100;
   const size_t size = 25u << 20;
   const std::vector<std::string> files = make_files(root + "/src_big", n, size);
   const double mb = double(n) * double(size) / 1e6;
@@ -134,26 +137,23 @@ void throughput(const std::string& root) {
   clear(root + "/cp");
   const double ours = copy_job_ms(files, root + "/ours");
   clear(root + "/ours");
-  std::printf("copy_200x25MB_cp: %.0f MB/s\n", mb / cp * 1e3);
-  std::printf("copy_200x25MB_copy_job: %.0f MB/s\n", mb / ours * 1e3);
-  std::printf("copy_200x25MB_ratio_to_cp: %.2f x\n", cp / ours);
+  std::printf("copy_100x25MB_cp: %.0f MB/s\n", mb / cp * 1e3);
+  std::printf("copy_100x25MB_copy_job: %.0f MB/s\n", mb / ours * 1e3);
+  std::printf("copy_100x25MB_ratio_to_cp: %.2f x\n", cp / ours);
 
   const double ingest_nf = ingest_ms(no_flush, files, root + "/ingest", std::nullopt);
   clear(root + "/ingest");
   const double ingest = ingest_ms(system_file_ops(), files, root + "/ingest", std::nullopt);
   clear(root + "/ingest");
-  std::printf("ingest_200x25MB_without_flush: %.0f MB/s\n", mb / ingest_nf * 1e3);
-  std::printf("ingest_200x25MB_ratio_to_cp_without_flush: %.2f x\n", cp / ingest_nf);
-  std::printf("ingest_200x25MB_flushed: %.0f MB/s\n", mb / ingest * 1e3);
-  std::printf("ingest_200x25MB_flush_cost: %.2f ms/file\n", (ingest - ingest_nf) / n);
+  std::printf("ingest_100x25MB_without_flush: %.0f MB/s\n", mb / ingest_nf * 1e3);
+  std::printf("ingest_100x25MB_ratio_to_cp_without_flush: %.2f x\n", cp / ingest_nf);
+  std::printf("ingest_100x25MB_flushed: %.0f MB/s\n", mb / ingest * 1e3);
+  std::printf("ingest_100x25MB_flush_cost: %.2f ms/file\n", (ingest - ingest_nf) / n);
 
-  // Half the files, so that the two copies stay within what the page cache
-  // holds dirty and neither side waits for the disk more than the other.
-  const std::vector<std::string> half(files.begin(), files.begin() + n / 2);
-  const double cp2 = cp_ms(half, root + "/cp_a") + cp_ms(half, root + "/cp_b");
+  const double cp2 = cp_ms(files, root + "/cp_a") + cp_ms(files, root + "/cp_b");
   clear(root + "/cp_a");
   clear(root + "/cp_b");
-  const double backup_nf = ingest_ms(no_flush, half, root + "/main", root + "/backup");
+  const double backup_nf = ingest_ms(no_flush, files, root + "/main", root + "/backup");
   clear(root + "/main");
   clear(root + "/backup");
   std::printf("ingest_main_backup_100x25MB_two_cp_runs: %.0f ms\n", cp2);
@@ -164,14 +164,14 @@ void throughput(const std::string& root) {
   // disk, each starting with nothing dirty.
   run_sync();
   const double cp2_sync = time_ms([&] {
-    cp_ms(half, root + "/cp_a");
-    cp_ms(half, root + "/cp_b");
+    cp_ms(files, root + "/cp_a");
+    cp_ms(files, root + "/cp_b");
     run_sync();
   });
   clear(root + "/cp_a");
   clear(root + "/cp_b");
   run_sync();
-  const double backup = ingest_ms(system_file_ops(), half, root + "/main", root + "/backup");
+  const double backup = ingest_ms(system_file_ops(), files, root + "/main", root + "/backup");
   clear(root + "/main");
   clear(root + "/backup");
   std::printf("ingest_main_backup_100x25MB_two_cp_runs_and_sync: %.0f ms\n", cp2_sync);
