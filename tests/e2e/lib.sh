@@ -209,6 +209,14 @@ vt_click_text() {
   # shellcheck disable=SC2086
   vt_click $pos
 }
+# vt_open_folder DIR: opens DIR with the top bar's folder button, four places
+# left of the view tabs (the folder picker answers DIR).
+vt_open_folder() {
+  vt_pick "$1"
+  local gx
+  gx=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
+  vt_click $((gx - 30 - 103)) 22
+}
 # vt_wait_text REGEX [SECONDS]: waits until a drawn text matches; fails the check otherwise.
 vt_wait_text() {
   local re=$1 t=${2:-10} i

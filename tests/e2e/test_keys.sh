@@ -33,13 +33,9 @@ expect_ratings() {
   vt_assert_eq "$(stars "$1" IMG_0003.JPG)" 5 "$2: IMG_0003 rated 5"
   vt_assert_eq "$(stars "$1" IMG_0004.JPG)" "" "$2: IMG_0004 not rated"
 }
-# open DIR COUNT: opens DIR with the top bar's folder button, four places left
-# of the view tabs; waits for its first photo.
+# open DIR COUNT: opens DIR from the top bar; waits for its first photo.
 open() {
-  vt_pick "$1"
-  local gx
-  gx=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
-  vt_click $((gx - 30 - 103)) 22
+  vt_open_folder "$1"
   vt_wait_text "^1 / $2\$" 20
   vt_wait_text '^IMG_0001\.JPG$'
 }

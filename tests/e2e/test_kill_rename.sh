@@ -32,10 +32,7 @@ enabled() { [ "$(vt_text_colour '^Renommer 5 photo\(s\)$')" == "E7E9ECFF" ]; }
 
 open_shoot() {
   vt_wait_text '^Grille$'
-  vt_pick "$DIR"
-  local gx
-  gx=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
-  vt_click $((gx - 30 - 103)) 22
+  vt_open_folder "$DIR"
   vt_wait_text '^1 / 5$' 20
 }
 
@@ -127,9 +124,7 @@ printf '{"records": null, "photos": [{"old": "a.jpg", "temp": ".kx_ren_0.tmp", "
   "$(stat -c %i "$STUCK/.kx_ren_0.tmp")" "$(stat -c %s "$STUCK/.kx_ren_0.tmp")" >"$STUCK/.vantelle-rename.json"
 vt_start
 vt_wait_text '^Grille$'
-vt_pick "$STUCK"
-gx=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
-vt_click $((gx - 30 - 103)) 22
+vt_open_folder "$STUCK"
 vt_wait_text '^1 / 3$' 20
 vt_wait_text '^Renommage interrompu : « a\.jpg » laissé sous « \.kx_ren_0\.tmp » : « b\.jpg » et « a\.jpg » existent déjà$'
 vt_assert_eq "$(vt_text_colour '^Renommage interrompu')" "E26D6DFF" "the reason in red in the status bar"

@@ -18,9 +18,7 @@ rated() { [ "$(stars "$1")" == "$2" ]; }
 
 vt_start
 vt_wait_text '^Grille$'
-vt_pick "$DIR"
-gx=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
-vt_click $((gx - 30 - 103)) 22
+vt_open_folder "$DIR"
 vt_wait_text '^1 / 5$' 20
 vt_wait_no_text '^Miniatures ' 15
 
