@@ -42,6 +42,11 @@ std::vector<std::string> breadcrumb_parts(const std::optional<std::string>& fold
   return parts;
 }
 
+std::optional<std::string> shown_folder(const AppState& app) {
+  if (app.folder_load) return app.folder_load->folder;
+  return app.folder;
+}
+
 std::string position_text(const AppState& app) {
   size_t position = 0;
   if (const std::optional<std::string> photo = current_photo(app)) {

@@ -11,6 +11,9 @@ struct AppState;
 // The breadcrumb's parts: the folder's path split at "/" and "\" with empty
 // pieces dropped, or the single "Aucun dossier" when no folder is open.
 std::vector<std::string> breadcrumb_parts(const std::optional<std::string>& folder);
+// The folder the top bar names: the one being read from the click on (no
+// folder is open meanwhile), else the open one.
+std::optional<std::string> shown_folder(const AppState& app);
 
 // A progress pill of the status bar: its text and the length of its bar (the
 // plain ratio times the track, not clamped).

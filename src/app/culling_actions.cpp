@@ -63,4 +63,9 @@ void move_selection(AppState& app, int32_t d) {
   app.current = wrap_position(app.current.value_or(0), d, app.visible.size());
 }
 
+void show_view_tab(AppState& app, ViewMode view) {
+  if (view == ViewMode::Grid) app.strip_burst.reset();
+  app.view_mode = view;
+}
+
 }  // namespace vt

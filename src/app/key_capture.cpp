@@ -40,6 +40,8 @@ int key_row(int key) {
     case GLFW_KEY_X: return 15;
     case GLFW_KEY_T: return 16;
     case GLFW_KEY_F2: return 17;
+    case GLFW_KEY_G: return 18;
+    case GLFW_KEY_L: return 19;
     default: return 0;
   }
 }
@@ -106,6 +108,8 @@ std::vector<KeyAction> build_key_queue(const KeyFrame& frame, ViewMode view, flo
   if (down(GLFW_KEY_X)) q.push_back({KeyActionKind::ToggleReject});
   if (down(GLFW_KEY_T)) q.push_back({KeyActionKind::ToggleTag});
   if (down(GLFW_KEY_F2)) q.push_back({KeyActionKind::OpenRename});
+  if (down(GLFW_KEY_G)) q.push_back({KeyActionKind::ShowGrid});
+  if (down(GLFW_KEY_L)) q.push_back({KeyActionKind::ShowLoupe});
   return q;
 }
 

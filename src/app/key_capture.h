@@ -54,6 +54,8 @@ enum class KeyActionKind : uint8_t {
   OpenRename,
   Compare,
   Crop,
+  ShowGrid,
+  ShowLoupe,
 };
 
 struct KeyAction {

@@ -13,13 +13,6 @@
 
 namespace vt {
 
-namespace {
-void back_to_grid(AppState& app) {
-  app.strip_burst.reset();
-  app.view_mode = ViewMode::Grid;
-}
-}  // namespace
-
 void apply_key_action(AppState& app, const KeyAction& action) {
   switch (action.kind) {
     case KeyActionKind::Move:
@@ -31,7 +24,7 @@ void apply_key_action(AppState& app, const KeyAction& action) {
       } else if (app.view_mode == ViewMode::Grid) {
         app.view_mode = ViewMode::Loupe;
       } else if (app.view_mode == ViewMode::Loupe) {
-        back_to_grid(app);
+        show_view_tab(app, ViewMode::Grid);
       } else {
         leave_compare(app);
       }
@@ -42,7 +35,7 @@ void apply_key_action(AppState& app, const KeyAction& action) {
       } else if (app.view_mode == ViewMode::Compare) {
         leave_compare(app);
       } else {
-        back_to_grid(app);
+        show_view_tab(app, ViewMode::Grid);
       }
       break;
     case KeyActionKind::SetStars:
@@ -62,6 +55,12 @@ void apply_key_action(AppState& app, const KeyAction& action) {
       break;
     case KeyActionKind::Compare:
       toggle_compare(app);
+      break;
+    case KeyActionKind::ShowGrid:
+      show_view_tab(app, ViewMode::Grid);
+      break;
+    case KeyActionKind::ShowLoupe:
+      show_view_tab(app, ViewMode::Loupe);
       break;
     case KeyActionKind::Crop:
       if (app.crop_mode) {

@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/bar_row.h"
 #include "app/bar_texts.h"
+#include "app/culling_actions.h"
 #include "app/icons.h"
 #include "app/style.h"
 #include "app/widgets.h"
@@ -162,10 +163,7 @@ void view_tabs(BarRow& row, AppState& app) {
     dl->AddRectFilled(k0, k1, col::hover, 3.0f);
     dl->AddRect(k0, k1, col::stroke, 3.0f, 0, 1.0f);
     draw_text(dl, ImVec2(x1 - 14.0f, cy), col::text_secondary, tab.key, 10.0f, true, Anchor::Center);
-    if (clicked) {
-      if (tab.view == ViewMode::Grid) app.strip_burst.reset();
-      app.view_mode = tab.view;
-    }
+    if (clicked) show_view_tab(app, tab.view);
   }
 }
 
@@ -198,9 +196,9 @@ void top_bar(AppState& app) {
   row.space(8.0f);
   row.separator(22.0f);
   row.space(8.0f);
-  // The parts of the folder on screen at the start of the frame: a folder the
-  // picker opens below shows from the next frame.
-  const std::vector<std::string> parts = breadcrumb_parts(app.folder);
+  // The parts of the folder at the start of the frame: a folder the picker
+  // chooses below shows from the next frame.
+  const std::vector<std::string> parts = breadcrumb_parts(shown_folder(app));
   top_bar_actions(right_part, app);
   breadcrumb(row, parts, right_part.x());
 }

@@ -1,4 +1,4 @@
-// The central panel: the hint for an empty list, the loupe, the compare view
+// The central panel: the hint for an empty list (or a folder being read), the loupe, the compare view
 // or the thumbnail grid.
 #include <imgui.h>
 
@@ -15,8 +15,9 @@ namespace vt {
 
 namespace {
 
-void empty_folder_hint() {
-  const char* text = "Ouvrez un dossier pour commencer.";
+// Until a folder's list comes in, the view says that it is being read.
+void empty_folder_hint(const AppState& app) {
+  const char* text = app.folder_load ? "Lecture du dossier…" : "Ouvrez un dossier pour commencer.";
   const ImVec2 at = ImGui::GetCursorScreenPos(), avail = ImGui::GetContentRegionAvail();
   draw_text(ImGui::GetWindowDrawList(), ImVec2(at.x + avail.x * 0.5f, at.y + avail.y * 0.5f),
             col::text_secondary, text, size::text_body, false, Anchor::Center);
@@ -36,7 +37,7 @@ void grid_view(AppState& app) {
 
 void central_panel(AppState& app) {
   if (app.visible.empty()) {
-    empty_folder_hint();
+    empty_folder_hint(app);
   } else if (app.view_mode == ViewMode::Loupe) {
     loupe_view(app);
   } else if (app.view_mode == ViewMode::Compare) {

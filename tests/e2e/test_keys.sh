@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Keys typed faster than the frames: every rating lands on the photo it was
-# typed for, in a small folder and while a large one is still loading.
+# typed for, in a small folder and while a large one is still loading; G and L
+# switch the views.
 source "$(dirname "$0")/lib.sh"
 vt_init "$@"
 
@@ -54,6 +55,18 @@ vt_wait_no_text '^Miniatures ' 15
 type_burst
 expect_ratings "$SMALL" "idle folder"
 vt_wait_text '^3 / 10$' 5
+
+# G and L are the view tabs (the chosen one in the text colour): L, then R
+# opens the crop tool; G returns to the grid.
+tab_chosen() { [ "$(vt_text_colour "^$1\$")" == E7E9ECFF ]; }
+vt_assert tab_chosen Grille
+vt_key l
+vt_assert vt_wait_for tab_chosen Loupe
+vt_key r
+vt_wait_text '^Libre$' 10
+vt_key g
+vt_assert vt_wait_for tab_chosen Grille
+vt_wait_no_text '^Libre$' 10
 
 open "$LARGE" 3000
 # The thumbnails still stream in while the keys arrive.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/app_state.h"
+#include "app/bar_texts.h"
 #include "app/catalog_ops.h"
 #include "app/folder_open.h"
 
@@ -34,6 +35,26 @@ TEST(FolderLoadWake, TheReadWakesTheLoopOnceItsResultIsThere) {
   ASSERT_EQ(wakes, 1);
   take_folder_load(app);  // at once: the result was sent before the wake
   EXPECT_EQ(app.folder, dir.string());
+  fs::remove_all(dir);
+}
+
+// From the click on, the top bar names the folder being read, although no
+// folder is open until its list comes in.
+TEST(FolderLoadWake, TheBarNamesTheFolderBeingRead) {
+  const fs::path dir = fs::temp_directory_path() / ("vt_shown_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  AppState app;
+  EXPECT_EQ(shown_folder(app), std::nullopt);
+  open_folder(app, dir.string());  // not taken in before the frame looks
+  EXPECT_FALSE(app.folder.has_value());
+  EXPECT_EQ(shown_folder(app), dir.string());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (take_folder_load(app); app.folder_load; take_folder_load(app)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "folder still being read";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(app.folder, dir.string());
+  EXPECT_EQ(shown_folder(app), dir.string());
   fs::remove_all(dir);
 }
 

@@ -108,7 +108,7 @@ TEST(KeyCapture, FrameSplitsAgreeWithTheQueueOrder) {
       GLFW_KEY_RIGHT, GLFW_KEY_LEFT, GLFW_KEY_DOWN, GLFW_KEY_UP, GLFW_KEY_ENTER,
       GLFW_KEY_KP_ENTER, GLFW_KEY_SPACE, GLFW_KEY_ESCAPE, GLFW_KEY_C, GLFW_KEY_R,
       GLFW_KEY_0, GLFW_KEY_1, GLFW_KEY_2, GLFW_KEY_3, GLFW_KEY_4, GLFW_KEY_5,
-      GLFW_KEY_X, GLFW_KEY_T, GLFW_KEY_F2};
+      GLFW_KEY_X, GLFW_KEY_T, GLFW_KEY_F2, GLFW_KEY_G, GLFW_KEY_L};
   const std::set<int> confirm = {GLFW_KEY_ENTER, GLFW_KEY_KP_ENTER, GLFW_KEY_SPACE};
   for (ViewMode view : {ViewMode::Grid, ViewMode::Loupe}) {
     auto queue = [&](const KeyFrame& f) { return build_key_queue(f, view, 200.0f); };
@@ -157,7 +157,7 @@ TEST(KeyQueue, CtrlNeitherBlocksNorChangesAShortcut) {
 }
 
 const std::initializer_list<int> kEveryKey = {
-    GLFW_KEY_F2, GLFW_KEY_T, GLFW_KEY_X, GLFW_KEY_5, GLFW_KEY_4, GLFW_KEY_3, GLFW_KEY_2,
+    GLFW_KEY_L, GLFW_KEY_G, GLFW_KEY_F2, GLFW_KEY_T, GLFW_KEY_X, GLFW_KEY_5, GLFW_KEY_4, GLFW_KEY_3, GLFW_KEY_2,
     GLFW_KEY_1, GLFW_KEY_0, GLFW_KEY_R, GLFW_KEY_C, GLFW_KEY_ESCAPE, GLFW_KEY_SPACE,
     GLFW_KEY_UP, GLFW_KEY_DOWN, GLFW_KEY_LEFT, GLFW_KEY_RIGHT};
 
@@ -168,7 +168,7 @@ TEST(KeyQueue, FixedOrderAndViewConditions) {
   auto expect = [&](std::vector<KeyAction> head, std::vector<KeyAction> mid) {
     head.insert(head.end(), mid.begin(), mid.end());
     head.insert(head.end(), digits.begin(), digits.end());
-    head.insert(head.end(), {{K::ToggleReject}, {K::ToggleTag}, {K::OpenRename}});
+    head.insert(head.end(), {{K::ToggleReject}, {K::ToggleTag}, {K::OpenRename}, {K::ShowGrid}, {K::ShowLoupe}});
     return head;
   };
   const KeyFrame all = keys(kEveryKey);
@@ -176,7 +176,7 @@ TEST(KeyQueue, FixedOrderAndViewConditions) {
   EXPECT_EQ(build_key_queue(all, ViewMode::Grid, 200.0f),
             expect({{K::Move, 1}, {K::Move, -1}, {K::Move, 6}, {K::Move, -6}, {K::Confirm}},
                    {{K::Compare}}));
-  // Loupe: no Up or Down; Escape and R count. That is the longest queue (17 keys).
+  // Loupe: no Up or Down; Escape and R count. That is the longest queue (19 keys).
   EXPECT_EQ(build_key_queue(all, ViewMode::Loupe, 200.0f),
             expect({{K::Move, 1}, {K::Move, -1}, {K::Confirm}, {K::Back}},
                    {{K::Compare}, {K::Crop}}));

@@ -64,6 +64,23 @@ TEST(Keys, ConfirmAndBackSwitchViews) {
   EXPECT_FALSE(app.strip_burst.has_value());
 }
 
+TEST(Keys, GAndLAreTheViewTabs) {
+  AppState app;
+  show_photos(app, 3);
+  frame(app, {GLFW_KEY_L});
+  EXPECT_EQ(app.view_mode, ViewMode::Loupe);
+  frame(app, {GLFW_KEY_L});  // already there
+  EXPECT_EQ(app.view_mode, ViewMode::Loupe);
+  app.strip_burst = std::vector<std::string>{photo(0), photo(1)};
+  frame(app, {GLFW_KEY_G});  // like the tab: the burst strip closes
+  EXPECT_EQ(app.view_mode, ViewMode::Grid);
+  EXPECT_FALSE(app.strip_burst.has_value());
+  app.view_mode = ViewMode::Compare;
+  frame(app, {GLFW_KEY_L});
+  EXPECT_EQ(app.view_mode, ViewMode::Loupe);
+  EXPECT_EQ(app.current, 0u);  // neither key moves the selection
+}
+
 TEST(Keys, CropToolStartsAtZoomOneCommitsAndCancels) {
   AppState app;
   app.view_mode = ViewMode::Loupe;
