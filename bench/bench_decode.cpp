@@ -1,5 +1,7 @@
-// Thumbnail throughput: cold and warm cache, synthetic RAW files, queue picks,
-// side by side with djpeg and vipsthumbnail on the same files.
+// Thumbnail throughput: cold (pages and thumbnail cache) and warm, synthetic
+// RAW files, queue picks, side by side with djpeg and vipsthumbnail on the
+// same files. Every ratio is our speed over the tool's (above 1: ours is
+// faster), printed with the load average when it was measured.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -120,9 +122,30 @@ void line(const std::string& prefix, const char* name, double value, const char*
   line((prefix + "_" + name).c_str(), value, unit);
 }
 
-// 24 camera-sized JPEGs (6000 x 4000) in `sub`, made in parallel.
+// The machine's load over the last minute: every figure here is taken on a
+// shared machine.
+double load_average() {
+  std::ifstream f("/proc/loadavg");
+  double v = 0;
+  f >> v;
+  return v;
+}
+
+void ratio_line(const std::string& name, double ours_speed_over_tools) {
+  line(name.c_str(), ours_speed_over_tools, "x");
+  line((name + "_load").c_str(), load_average(), "loadavg");
+}
+
+// A camera-like preview: a plasma scene with grain, quality 85.
+fx::Bytes plasma_jpeg(int w, int h, uint32_t seed) {
+  return fx::jpeg_with_grain(fx::plasma_scene(w, h, seed), w, h, seed, 85, 16);
+}
+
+// 16 camera-sized JPEGs (6000 x 4000) of a plasma scene with grain, in
+// `sub`, made in parallel.
 std::vector<std::string> make_jpegs(const fx::TempDir& tmp, const std::string& sub, int quality, int grain) {
-  constexpr size_t kJpegs = 24;
+  constexpr size_t kJpegs = 16;
+  const std::vector<uint8_t> scene = fx::plasma_scene(6000, 4000, uint32_t(quality));
   fs::create_directories(tmp.file(sub));
   std::vector<std::string> jpegs(kJpegs);
   std::vector<std::thread> makers;
@@ -130,55 +153,12 @@ std::vector<std::string> make_jpegs(const fx::TempDir& tmp, const std::string& s
     makers.emplace_back([&, t] {
       for (size_t i = t; i < kJpegs; i += 8) {
         jpegs[i] = tmp.file(sub + "/IMG_" + std::to_string(1000 + i) + ".JPG");
-        fx::write_file(jpegs[i], fx::jpeg_grainy(6000, 4000, uint32_t(i), quality, grain));
+        fx::write_file(jpegs[i], fx::jpeg_with_grain(scene, 6000, 4000, uint32_t(i), quality, grain));
       }
     });
   }
   for (auto& m : makers) m.join();
   return jpegs;
-}
-
-// Cold-cache thumbnails of the files (page cache warm) against djpeg at 1/8
-// and vipsthumbnail, eight processes each.
-void cold_jpeg_contest(const std::string& name, const std::vector<std::string>& jpegs, const fx::TempDir& tmp,
-                       const std::string& data) {
-  double mb = 0;
-  for (const auto& p : jpegs) mb += double(fs::file_size(p)) / 1e6;
-  line(name, "fixture_size", mb / double(jpegs.size()), "MB");
-  // Warm the page cache so that every contender reads from memory.
-  run_tool([&] {
-    std::vector<std::vector<std::string>> c;
-    for (const auto& p : jpegs) c.push_back({"cat", p});
-    return c;
-  }());
-  fs::create_directories(tmp.file("vips"));
-  std::vector<std::vector<std::string>> djpeg, vips;
-  for (const auto& p : jpegs) {
-    djpeg.push_back({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", p});
-    vips.push_back({"vipsthumbnail", "--size", "384", "-o", tmp.file("vips/%s.jpg"), p});
-  }
-  // Interleaved rounds, best of each, so that a burst of load elsewhere on the
-  // machine does not favour one contender; vipsthumbnail, far behind, once.
-  size_t failures = 0;
-  double cold = 1e9, dj = 1e9, cold_cpu = 1e9, dj_cpu = 1e9;
-  const double vp = run_tool(vips);
-  for (int round = 0; round < 3; ++round) {
-    fs::remove_all(data);
-    cold = std::min(cold, run_workers(jpegs, &failures));
-    cold_cpu = std::min(cold_cpu, last_cpu);
-    if (failures) line(name, "cold_cache_failures", double(failures), "files");
-    dj = std::min(dj, run_tool(djpeg));
-    dj_cpu = std::min(dj_cpu, last_cpu);
-  }
-  const double n = double(jpegs.size());
-  line(name, "cold_cache", n / cold, "thumbnails/s");
-  line(name, "djpeg_scale_1_8_x8", n / dj, "files/s");
-  line(name, "ratio_vs_djpeg", dj / cold, "x");
-  line(name, "cpu_per_thumbnail", 1e3 * cold_cpu / n, "ms");
-  line(name, "djpeg_cpu_per_file", 1e3 * dj_cpu / n, "ms");
-  line(name, "cpu_ratio_vs_djpeg", dj_cpu / cold_cpu, "x");
-  line(name, "vipsthumbnail_384_x8", n / vp, "files/s");
-  line(name, "ratio_vs_vipsthumbnail", vp / cold, "x");
 }
 
 // Drops the files from the page cache (written back first), so the next read
@@ -193,18 +173,62 @@ void drop_from_page_cache(const std::vector<std::string>& paths) {
   }
 }
 
-// 48 TIFF-structured RAW files of 25 MB as cameras lay them out: IFD0 with
-// its orientation pointing at a 3000 x 2000 preview (one strip), IFD1 at a
-// 1620 x 1080 one past the first MiB, raw data after them.
+// Cold thumbnails of the files (their pages dropped, the thumbnail cache
+// empty) against djpeg at 1/8, one file per process as it takes them, and
+// vipsthumbnail batched, the files shared out among its processes; eight
+// processes each, the pages dropped before every run.
+void cold_jpeg_contest(const std::string& name, const std::vector<std::string>& jpegs, const fx::TempDir& tmp,
+                       const std::string& data) {
+  double mb = 0;
+  for (const auto& p : jpegs) mb += double(fs::file_size(p)) / 1e6;
+  line(name, "fixture_size", mb / double(jpegs.size()), "MB");
+  fs::create_directories(tmp.file("vips"));
+  std::vector<std::vector<std::string>> djpeg, vips(8);
+  for (const auto& p : jpegs) djpeg.push_back({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", p});
+  for (size_t b = 0; b < vips.size(); ++b) {
+    vips[b] = {"vipsthumbnail", "--size", "384", "-o", tmp.file("vips/%s.jpg")};
+    for (size_t i = b; i < jpegs.size(); i += vips.size()) vips[b].push_back(jpegs[i]);
+  }
+  // Alternated rounds, best of two each, so that a burst of load elsewhere on
+  // the machine does not favour one contender.
+  size_t failures = 0;
+  double cold = 1e9, dj = 1e9, vp = 1e9, cold_cpu = 1e9, dj_cpu = 1e9;
+  for (int round = 0; round < 2; ++round) {
+    fs::remove_all(data);
+    drop_from_page_cache(jpegs);
+    cold = std::min(cold, run_workers(jpegs, &failures));
+    cold_cpu = std::min(cold_cpu, last_cpu);
+    if (failures) line(name, "cold_failures", double(failures), "files");
+    drop_from_page_cache(jpegs);
+    dj = std::min(dj, run_tool(djpeg));
+    dj_cpu = std::min(dj_cpu, last_cpu);
+    drop_from_page_cache(jpegs);
+    vp = std::min(vp, run_tool(vips));
+  }
+  const double n = double(jpegs.size());
+  line(name, "cold", n / cold, "thumbnails/s");
+  line(name, "djpeg_scale_1_8_x8_cold", n / dj, "files/s");
+  ratio_line(name + "_ratio_vs_djpeg", dj / cold);
+  line(name, "cpu_per_thumbnail", 1e3 * cold_cpu / n, "ms");
+  line(name, "djpeg_cpu_per_file", 1e3 * dj_cpu / n, "ms");
+  ratio_line(name + "_cpu_ratio_vs_djpeg", dj_cpu / cold_cpu);
+  line(name, "vipsthumbnail_384_batched_x8_cold", n / vp, "files/s");
+  ratio_line(name + "_ratio_vs_vipsthumbnail", vp / cold);
+}
+
+// 32 TIFF-structured RAW files of 25 MB as cameras lay them out: IFD0 with
+// its size and orientation pointing at a 3000 x 2000 preview (one strip), IFD1
+// at a 1620 x 1080 one past the first MiB, raw data after them.
 std::vector<std::string> make_tiff_raws(const fx::TempDir& tmp, size_t* large_size, size_t* mid_size) {
-  constexpr size_t kRaws = 48;
-  const fx::Bytes large = fx::jpeg_noisy(3000, 2000, 98, 85);
-  const fx::Bytes mid = fx::jpeg_noisy(1620, 1080, 99, 85);
+  constexpr size_t kRaws = 32;
+  const fx::Bytes large = plasma_jpeg(3000, 2000, 98);
+  const fx::Bytes mid = plasma_jpeg(1620, 1080, 99);
   *large_size = large.size();
   *mid_size = mid.size();
   const uint32_t large_at = 64 << 10, mid_at = 2 << 20;
   const fx::Bytes tiff = fx::tiff({false,
-                                   {fx::short_entry(0x0103, 6), fx::short_entry(0x0112, 1),
+                                   {fx::short_entry(0x0100, 3000), fx::short_entry(0x0101, 2000),
+                                    fx::short_entry(0x0103, 6), fx::short_entry(0x0112, 1),
                                     fx::long_entry(0x0111, large_at), fx::long_entry(0x0117, uint32_t(large.size()))},
                                    std::vector<fx::Entry>{fx::short_entry(0x0103, 6), fx::long_entry(0x0201, mid_at),
                                                           fx::long_entry(0x0202, uint32_t(mid.size()))}});
@@ -227,7 +251,7 @@ std::vector<std::string> make_tiff_raws(const fx::TempDir& tmp, size_t* large_si
 }
 
 // Cold thumbnails of the TIFF-structured files, disk cold too, against
-// batched `exiv2 -ep` (eight processes, six files each) on the same files.
+// batched `exiv2 -ep` (eight processes, four files each) on the same files.
 void tiff_raw_contest(const fx::TempDir& tmp, const std::string& data) {
   size_t large = 0, mid = 0;
   const std::vector<std::string> raws = make_tiff_raws(tmp, &large, &mid);
@@ -242,7 +266,7 @@ void tiff_raw_contest(const fx::TempDir& tmp, const std::string& data) {
   }
   size_t failures = 0;
   double ours = 1e9, tool = 1e9, per_file = 0, disk_per_file = 0;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 2; ++round) {
     fs::remove_all(data);
     drop_from_page_cache(raws);
     const uint64_t before = bytes_read_by_process(), disk_before = process_io("read_bytes:");
@@ -255,19 +279,22 @@ void tiff_raw_contest(const fx::TempDir& tmp, const std::string& data) {
   }
   const double n = double(raws.size());
   line("raw_25mb_cold_disk", n / ours, "thumbnails/s");
-  line("raw_25mb_bytes_read_per_file", per_file / 1024, "KiB");
-  line("raw_25mb_bytes_over_preview", (per_file - double(mid)) / 1024, "KiB");
+  line("raw_25mb_bytes_asked_per_file", per_file / 1024, "KiB");
+  line("raw_25mb_bytes_asked_over_preview", (per_file - double(mid)) / 1024, "KiB");
   line("raw_25mb_disk_bytes_per_file", disk_per_file / 1024, "KiB");
-  line("raw_25mb_exiv2_ep_x8", n / tool, "files/s");
-  line("raw_25mb_ratio_vs_exiv2", tool / ours, "x");
-  // Full mode (loupe, export) takes the large preview.
+  line("raw_25mb_exiv2_ep_x8_cold_disk", n / tool, "files/s");
+  ratio_line("raw_25mb_ratio_vs_exiv2", tool / ours);
+  // Full mode (loupe, export) takes the large preview, disk cold.
   drop_from_page_cache(raws);
-  const uint64_t before = bytes_read_by_process();
+  const uint64_t before = bytes_read_by_process(), disk_before = process_io("read_bytes:");
   const auto t0 = Clock::now();
   for (const auto& p : raws) failures += vt::load_image(p, true) ? 0 : 1;
-  line("raw_25mb_full_mode_one_thread", n / seconds_since(t0), "images/s");
-  line("raw_25mb_full_mode_bytes_over_preview",
+  line("raw_25mb_full_mode_one_thread_cold_disk", n / seconds_since(t0), "images/s");
+  line("raw_25mb_full_mode_bytes_asked_over_preview",
        (double(bytes_read_by_process() - before) / n - double(large)) / 1024, "KiB");
+  line("raw_25mb_full_mode_disk_bytes_over_preview",
+       (double(process_io("read_bytes:") - disk_before) / n - double(large)) / 1024, "KiB");
+  if (failures) line("raw_25mb_full_mode_failures", double(failures), "files");
 }
 
 }  // namespace
@@ -279,8 +306,8 @@ int main() {
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
   fs::create_directories(tmp.file("raw"));
 
-  // 24 camera-sized JPEGs (6000 x 4000, grain, ~6 MB), and 24 of ~10 MB
-  // (quality 95, finer grain), the size past the first 8 MiB read buffer.
+  // 16 camera-sized JPEGs (6000 x 4000, plasma and grain, ~6 MB), and 16 of
+  // ~10 MB (finer grain), the size past the first 8 MiB read buffer.
   const std::vector<std::string> jpegs = make_jpegs(tmp, "jpg", 94, 16);
   const std::vector<std::string> big = make_jpegs(tmp, "big", 95, 28);
   cold_jpeg_contest("jpeg_24mp", jpegs, tmp, data);
@@ -288,15 +315,15 @@ int main() {
   size_t failures = 0;
 
   // Warm cache: the same photos again, several rounds.
-  constexpr int kWarmRounds = 40;
+  constexpr int kWarmRounds = 10;
   const double w = run_workers(jpegs, &failures, kWarmRounds);
   line("warm_cache", double(jpegs.size() * kWarmRounds) / w, "thumbnails/s");
 
   // Synthetic 30 MB RAW files: a 1620 x 1080 preview near the start, a large
   // one after it, raw-like noise for the first 8 MiB and a sparse rest.
-  constexpr size_t kRaws = 64;
-  const fx::Bytes mid = fx::jpeg_noisy(1620, 1080, 99, 85);
-  const fx::Bytes large = fx::jpeg_noisy(3000, 2000, 98, 85);
+  constexpr size_t kRaws = 32;
+  const fx::Bytes mid = plasma_jpeg(1620, 1080, 99);
+  const fx::Bytes large = plasma_jpeg(3000, 2000, 98);
   std::vector<std::string> raws;
   {
     std::mt19937 rng(5);
@@ -314,11 +341,15 @@ int main() {
       raws.push_back(p);
     }
   }
-  const uint64_t before = bytes_read_by_process();
+  drop_from_page_cache(raws);
+  const uint64_t before = bytes_read_by_process(), disk_before = process_io("read_bytes:");
   const double rs = run_workers(raws, &failures);
-  const double per_file = double(bytes_read_by_process() - before) / kRaws / double(1 << 20);
+  const auto per_file = [&](uint64_t since, const char* field) {
+    return double(process_io(field) - since) / kRaws / double(1 << 20);
+  };
   line("raw_30mb_cold", double(kRaws) / rs, "thumbnails/s");
-  line("raw_bytes_read_per_file", per_file, "MiB");
+  line("raw_30mb_disk_bytes_per_file", per_file(disk_before, "read_bytes:"), "MiB");
+  line("raw_30mb_bytes_asked_per_file", per_file(before, "rchar:"), "MiB");
   if (failures) line("raw_failures", double(failures), "files");
 
   tiff_raw_contest(tmp, data);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -72,6 +73,40 @@ void make_folder(const std::string& dir) {
   test::write_file(dir + "/.vantelle.json", json);
 }
 
+// Bytes the process's reads have asked for so far.
+uint64_t bytes_asked_so_far() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t v = 0;
+  while (io >> key >> v)
+    if (key == "rchar:") return v;
+  return 0;
+}
+
+// JPEGs without EXIF data (exported, edited, downloaded), of a camera-like
+// scene: what the EXIF look reads of each, beyond the file itself that the
+// thumbnail reads. Measured before any folder is opened, when no other
+// thread reads.
+void exifless_jpegs() {
+  test::TempDir dir;
+  const fx::Bytes picture = fx::jpeg_with_grain(fx::plasma_scene(3000, 2000, 3), 3000, 2000, 3, 94, 16);
+  constexpr size_t kFiles = 100;
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < kFiles; ++i) {
+    paths.push_back(dir.path() + "/" + photo_name(i));
+    fx::write_file(paths.back(), picture);
+  }
+  (void)read_exif_summary(paths[0]);
+  const uint64_t before = bytes_asked_so_far();
+  const double ms = best_ms(1, [&] {
+    for (const auto& p : paths) (void)read_exif_summary(p);
+  });
+  std::printf("exifless_jpeg_size: %.2f MB\n", double(picture.size()) / 1e6);
+  std::printf("exifless_jpeg_exif_look_bytes_asked_per_file: %.1f KiB\n",
+              double(bytes_asked_so_far() - before) / kFiles / 1024);
+  std::printf("read_exif_summary_exifless_jpeg: %.0f files/s\n", kFiles / (ms / 1000.0));
+}
+
 double thread_cpu_ms() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -92,7 +127,8 @@ struct OpenFrames {
 };
 
 // The GUI thread's share of opening the folder, frame by frame as the window
-// runs it, drawing and the rest of the frame left out: the click's frame, then
+// runs it, drawing and the rest of the frame left out (hence the figure's
+// name): the click's frame, then
 // a frame every 5 ms while the folder is read and back to back once its
 // thumbnails come (at most 32 a frame), until the first 12 displayed photos
 // have theirs.
@@ -124,6 +160,7 @@ OpenFrames open_to_first_screen(AppState& app, const std::string& dir) {
 }
 
 void run() {
+  exifless_jpegs();
   test::TempDir data;
   ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
   test::TempDir dir;
@@ -147,7 +184,7 @@ void run() {
     for (const OpenFrames& f : runs) worst_cpu = std::max(worst_cpu, f.max_cpu_ms);
     std::sort(runs.begin(), runs.end(),
               [](const OpenFrames& a, const OpenFrames& b) { return a.first_screen_ms < b.first_screen_ms; });
-    std::printf("open_10k_gui_frame_max_cpu: %.1f ms\n", worst_cpu);
+    std::printf("open_10k_gui_frame_max_cpu_without_drawing: %.1f ms\n", worst_cpu);
     std::printf("open_10k_first_screen_median: %.1f ms\n", runs[runs.size() / 2].first_screen_ms);
   }
 

@@ -1,90 +1,69 @@
 #include "catalog/exif_block.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <cstring>
 
-#include "imaging/tiff_reader.h"
+#include "imaging/file_reads.h"
+#include "imaging/read_buffer.h"
 
 namespace vt {
 
 namespace {
 
-// Usually holds every JPEG segment up to and including the EXIF data.
-constexpr size_t kFirstRead = 64 * 1024;
+bool is_tiff_header(const uint8_t* b, size_t n) {
+  return n >= 4 && ((b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0) ||
+                    (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42));
+}
 
-class File {
- public:
-  explicit File(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~File() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  bool ok() const { return fd_ >= 0; }
-  bool at_end() const { return eof_; }
+bool is_application_segment(uint8_t marker) { return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE; }
 
-  // Makes `buf` hold the first `need` bytes of the file (at most the read limit),
-  // or all of a shorter file. False on a read error.
-  bool fill(std::vector<uint8_t>& buf, size_t need) {
-    need = std::min(need, kExifReadLimit);
-    if (buf.size() >= need || eof_) return true;
-    size_t got = buf.size();
-    buf.resize(need);
-    while (got < need) {
-      const ssize_t n = ::pread(fd_, buf.data() + got, need - got, static_cast<off_t>(got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        buf.resize(got);
-        return false;
-      }
-      if (n == 0) {
-        eof_ = true;
-        break;
-      }
-      got += static_cast<size_t>(n);
+// The TIFF bytes of the first APP1 "Exif\0\0" segment. Writers put EXIF among
+// the application segments (APPn, COM) that open the file: the walk stops at
+// the first other marker (tables, frame header, scan) and reads only the
+// headers of the segments it passes over, and the EXIF payload.
+std::optional<std::span<const uint8_t>> exif_segment(FilePages& pages) {
+  static constexpr uint8_t kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
+  uint64_t k = 2;
+  for (;;) {
+    const uint8_t* h = pages.fetch(k, 4);
+    if (!h || h[0] != 0xFF) return std::nullopt;
+    if (h[1] == 0xFF) {  // fill byte
+      ++k;
+      continue;
     }
-    buf.resize(got);
-    return true;
+    if (!is_application_segment(h[1])) return std::nullopt;
+    const uint64_t len = uint64_t(h[2]) << 8 | h[3];
+    if (len < 2) return std::nullopt;
+    if (h[1] == 0xE1 && len >= 2 + sizeof kExifId) {
+      const uint8_t* id = pages.fetch(k + 4, sizeof kExifId);
+      if (id && std::memcmp(id, kExifId, sizeof kExifId) == 0) {
+        const uint64_t n = len - 2 - sizeof kExifId;
+        const uint8_t* tiff = pages.fetch(k + 4 + sizeof kExifId, n);
+        if (!tiff) return std::nullopt;  // cut short, or past the read limit
+        return std::span<const uint8_t>(tiff, size_t(n));
+      }
+    }
+    k += 2 + len;
   }
-
- private:
-  int fd_;
-  bool eof_ = false;
-};
-
-bool is_tiff_header(const std::vector<uint8_t>& b) {
-  return b.size() >= 4 && ((b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0) ||
-                           (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42));
 }
 
 }  // namespace
 
-std::optional<ExifBlock> read_exif_block(const std::string& path) {
-  File file(path);
-  if (!file.ok()) return std::nullopt;
-  std::vector<uint8_t> buf;
-  if (!file.fill(buf, kFirstRead)) return std::nullopt;
-  ExifBlock block;
-  if (buf.size() >= 2 && buf[0] == 0xFF && buf[1] == 0xD8) {
-    auto payload = jpeg_exif_payload(buf);
-    // Segments reaching past the first read: look again within the whole limit.
-    if (!payload && !file.at_end()) {
-      if (!file.fill(buf, kExifReadLimit)) return std::nullopt;
-      payload = jpeg_exif_payload(buf);
-    }
+std::optional<ExifBlock> read_exif_block(const std::string& path, ReadBuffer& buf) {
+  File f;
+  if (open_file(path, f)) return std::nullopt;
+  FilePages pages(f, buf, size_t(std::min<uint64_t>(f.size, kExifReadLimit)));
+  const uint8_t* soi = pages.fetch(0, 2);
+  if (soi && soi[0] == 0xFF && soi[1] == 0xD8) {
+    const auto payload = exif_segment(pages);
     if (!payload) return std::nullopt;
-    block.kind = ExifBlock::Kind::Tiff;
-    block.bytes.assign(payload->begin(), payload->end());
-    return block;
+    return ExifBlock{ExifBlock::Kind::Tiff, *payload};
   }
   // The EXIF data of RAW files lies near their start, its offsets anywhere in the first MiB.
-  if (!file.fill(buf, kExifReadLimit)) return std::nullopt;
-  block.kind = is_tiff_header(buf) ? ExifBlock::Kind::Tiff : ExifBlock::Kind::Other;
-  block.bytes = std::move(buf);
-  return block;
+  const auto got = pages.fetch_all();
+  if (!got) return std::nullopt;
+  const size_t n = *got.value;
+  return ExifBlock{is_tiff_header(buf.data(), n) ? ExifBlock::Kind::Tiff : ExifBlock::Kind::Other, {buf.data(), n}};
 }
 
 }  // namespace vt

@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
-#include <vector>
 
 namespace vt {
+
+class ReadBuffer;
 
 // No file is read beyond this many bytes from its start.
 inline constexpr size_t kExifReadLimit = 1 << 20;
@@ -18,11 +20,12 @@ struct ExifBlock {
     Other,  // the file's first bytes, for a container the EXIF reader must identify
   };
   Kind kind = Kind::Other;
-  std::vector<uint8_t> bytes;
+  std::span<const uint8_t> bytes;  // within the read buffer passed in
 };
 
 // None when the file cannot be read, or is a JPEG without an EXIF segment
-// within the read limit.
-std::optional<ExifBlock> read_exif_block(const std::string& path);
+// among the application segments that open it (within the read limit). A
+// JPEG costs the pages of the segments walked; any other file its first MiB.
+std::optional<ExifBlock> read_exif_block(const std::string& path, ReadBuffer& buf);
 
 }  // namespace vt

@@ -8,6 +8,7 @@
 
 #include "catalog/exif_block.h"
 #include "catalog/plain_text.h"
+#include "imaging/read_buffer.h"
 #include "util/unicode.h"
 
 namespace vt {
@@ -235,7 +236,8 @@ ExifSummary summarise(const Exiv2::ExifData& data) {
 ExifSummary read_exif_summary(const std::string& path) {
   init_exif_reader();
   try {
-    auto block = read_exif_block(path);
+    ReadBuffer buf;
+    auto block = read_exif_block(path, buf);
     if (!block || block->bytes.empty()) return {};
     const auto* bytes = reinterpret_cast<const Exiv2::byte*>(block->bytes.data());
     const long size = static_cast<long>(block->bytes.size());

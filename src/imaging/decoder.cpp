@@ -105,13 +105,25 @@ std::optional<uint32_t> head_long_side(FilePages& p, const ByteRange& r) {
   return std::nullopt;
 }
 
-// Quick mode: the streams the TIFF directories point at, judged and tried as
-// the scan of the first 8 MiB would, reading only their own bytes. Gives none
-// (the scan then decides) when they do not suffice, when one is not what the
-// scan would make of it, or when none decodes.
-std::optional<ScaledDecode> try_tiff_previews(FilePages& p, uint32_t min_long) {
+// Whether no stream the directories do not point at can be larger than the
+// largest they do: a camera embeds no preview larger than the picture it records.
+bool pointed_at_largest(const std::vector<JpegCandidate>& cands, uint32_t recorded_side) {
+  return recorded_side > 0 && std::any_of(cands.begin(), cands.end(), [&](const JpegCandidate& c) {
+           return c.long_side >= recorded_side;
+         });
+}
+
+// The streams the TIFF directories point at, judged and tried as the scan of
+// the first 8 MiB would, reading only their own bytes. Quick mode may trust
+// them: a stream they do not point at could only win with a side between 768
+// and the smallest they offer. Full mode trusts them when they point at a
+// stream as large as the picture. Gives none (the scan then decides) when
+// they do not suffice, when one is not what the scan would make of it, or
+// when none decodes (in full mode, when the largest does not).
+std::optional<ScaledDecode> try_tiff_previews(FilePages& p, bool full, uint32_t min_long) {
+  const TiffPreviews previews = tiff_previews(p);
   std::vector<JpegCandidate> cands;
-  for (const ByteRange& r : tiff_preview_ranges(p)) {
+  for (const ByteRange& r : previews.streams) {
     // What the scan could not take for a stream: too short, not whole in the
     // first part (raw data running to the end of the file), not a JPEG start.
     if (r.length < kMinEmbeddedStream || r.offset + r.length > p.span()) continue;
@@ -124,9 +136,10 @@ std::optional<ScaledDecode> try_tiff_previews(FilePages& p, uint32_t min_long) {
     if (!side) return std::nullopt;
     cands.push_back({r.offset, r.offset + r.length, *side});
   }
-  if (!candidates_suffice(cands, false)) return std::nullopt;
+  if (!candidates_suffice(cands, full)) return std::nullopt;
+  if (full && !pointed_at_largest(cands, previews.largest_recorded_side)) return std::nullopt;
   const auto file_o = file_orientation(p, p.span());
-  for (const size_t i : rank_candidates(cands, false)) {
+  for (const size_t i : rank_candidates(cands, full)) {
     const JpegCandidate& c = cands[i];
     const uint8_t* b = p.fetch(c.start, c.end - c.start);
     if (!b) return std::nullopt;
@@ -135,6 +148,8 @@ std::optional<ScaledDecode> try_tiff_previews(FilePages& p, uint32_t min_long) {
     const std::span<const uint8_t> stream(b, size_t(found[0].end - c.start));
     auto d = decode_stream(stream, min_long, file_o ? file_o : jpeg_own_orientation(stream.data(), stream.size()));
     if (d) return std::move(*d.value);
+    // The scan's next choice could be a stream the directories do not point at.
+    if (full) return std::nullopt;
   }
   return std::nullopt;
 }
@@ -143,17 +158,14 @@ OrError<ScaledDecode> load_raw_file(const std::string& path, bool full, uint32_t
   using R = OrError<ScaledDecode>;
   File f;
   if (auto e = open_file(path, f)) return R::fail(*e);
-  // Quick mode reads directories and one preview here and there.
-  if (!full) read_only_what_is_asked(f);
+  // Directories and one preview here and there.
+  read_only_what_is_asked(f);
   ReadBuffer buf;
   FilePages pages(f, buf, size_t(std::min<uint64_t>(f.size, kScanPrefix)));
-  // Quick mode may trust the directories: a stream they do not point at could
-  // only win with a side between 768 and the smallest they offer. Full mode
-  // takes the largest stream, which any unpointed one could be, so it scans.
   if (!full) {
     if (auto d = try_exif_thumbnail(pages, min_long)) return R::ok(std::move(*d));
-    if (auto d = try_tiff_previews(pages, min_long)) return R::ok(std::move(*d));
   }
+  if (auto d = try_tiff_previews(pages, full, min_long)) return R::ok(std::move(*d));
   auto got = pages.fetch_all();
   if (!got) return R::fail(got.error);
   const size_t first_len = *got.value;

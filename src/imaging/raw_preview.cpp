@@ -174,7 +174,9 @@ std::optional<ByteRange> exif_thumbnail_range(const TiffData& exif, TiffBytes& b
 
 namespace {
 
-constexpr uint16_t kPreviewTags[] = {0x0111, 0x0117, 0x014A, 0x0201, 0x0202};
+constexpr uint16_t kPreviewTags[] = {0x0100, 0x0101, 0x0111, 0x0117, 0x014A, 0x0201, 0x0202, 0x8769};
+constexpr uint16_t kImageSizeTags[] = {0x0100, 0x0101};  // of a directory
+constexpr uint16_t kPixelSizeTags[] = {0xA002, 0xA003};  // of the EXIF one
 // Bounds on a hostile directory layout.
 constexpr size_t kMaxChain = 16;
 constexpr size_t kMaxSubDirs = 16;
@@ -196,17 +198,24 @@ std::optional<ByteRange> pointed_stream(const std::vector<TiffField>& dir) {
 
 }  // namespace
 
-std::vector<ByteRange> tiff_preview_ranges(TiffBytes& bytes) {
-  std::vector<ByteRange> out;
+TiffPreviews tiff_previews(TiffBytes& bytes) {
+  TiffPreviews out;
   const auto header = read_tiff_header(bytes);
   if (!header) return out;
   std::set<uint32_t> seen;
   std::vector<uint32_t> sub_dirs;
+  std::optional<uint32_t> exif_dir;
+  const auto record_sizes = [&](const std::vector<TiffField>& dir, std::span<const uint16_t> tags) {
+    for (const uint16_t tag : tags)
+      out.largest_recorded_side = std::max(out.largest_recorded_side, single_value(dir, tag).value_or(0));
+  };
   const auto visit = [&](uint32_t off, uint32_t& next) {
     next = 0;
     std::vector<TiffField> dir;
     if (!seen.insert(off).second || !read_tiff_dir(bytes, header->big_endian, off, kPreviewTags, dir, next)) return;
-    if (const auto r = pointed_stream(dir)) out.push_back(*r);
+    if (const auto r = pointed_stream(dir)) out.streams.push_back(*r);
+    record_sizes(dir, kImageSizeTags);
+    if (!exif_dir) exif_dir = single_value(dir, 0x8769);
     for (const TiffField& f : dir) {
       if (f.tag != 0x014A || !f.is(TiffType::Long) || !sub_dirs.empty()) continue;
       for (uint32_t i = 0; i < f.count && i < kMaxSubDirs; ++i) sub_dirs.push_back(*f.uint_at(i));
@@ -218,7 +227,12 @@ std::vector<ByteRange> tiff_preview_ranges(TiffBytes& bytes) {
     uint32_t ignored = 0;
     visit(d, ignored);
   }
-  std::sort(out.begin(), out.end(), [](const ByteRange& a, const ByteRange& b) { return a.offset < b.offset; });
+  std::vector<TiffField> exif;
+  uint32_t ignored = 0;
+  if (exif_dir && read_tiff_dir(bytes, header->big_endian, *exif_dir, kPixelSizeTags, exif, ignored))
+    record_sizes(exif, kPixelSizeTags);
+  std::sort(out.streams.begin(), out.streams.end(),
+            [](const ByteRange& a, const ByteRange& b) { return a.offset < b.offset; });
   return out;
 }
 

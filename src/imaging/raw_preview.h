@@ -46,10 +46,18 @@ struct ByteRange {
 // the first `size` bytes (length >= 1024, in bounds, starts with FF D8).
 std::optional<ByteRange> exif_thumbnail_range(const TiffData& exif, TiffBytes& bytes, uint64_t size);
 
+struct TiffPreviews {
+  std::vector<ByteRange> streams;  // in file order
+  // The largest width or height the directories record (ImageWidth and
+  // ImageLength of any of them, the EXIF pixel size); 0 when none does.
+  uint32_t largest_recorded_side = 0;
+};
+
 // The streams the TIFF directories point at (a JPEG interchange pair, or a
 // single strip), from IFD0, the directories chained after it and the
-// SubIFDs of the first that has them, in file order. Reads only those
-// directories; says nothing of what the streams hold.
-std::vector<ByteRange> tiff_preview_ranges(TiffBytes& bytes);
+// SubIFDs of the first that has them, and the picture sizes they record.
+// Reads only those directories and the EXIF one; says nothing of what the
+// streams hold.
+TiffPreviews tiff_previews(TiffBytes& bytes);
 
 }  // namespace vt

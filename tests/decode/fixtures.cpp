@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace fx {
 
@@ -73,20 +74,79 @@ Bytes jpeg_quadrants(int w, int h, Rgb tl, Rgb tr, Rgb bl, Rgb br) {
 Bytes jpeg_noisy(int w, int h, uint32_t seed, int quality) { return jpeg_grainy(w, h, seed, quality, 16); }
 
 Bytes jpeg_grainy(int w, int h, uint32_t seed, int quality, int grain) {
+  // Smooth scene (gradients) with sensor-like grain.
   std::vector<uint8_t> px(size_t(w) * h * 3);
-  std::mt19937 rng(seed);
-  const auto g = [grain](uint32_t n) { return int(n % uint32_t(grain)) - grain / 2; };
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const uint32_t n = rng();
       uint8_t* p = &px[(size_t(y) * w + x) * 3];
-      // Smooth scene (gradients) with sensor-like grain.
-      p[0] = uint8_t(std::clamp(int(x * 200 / w) + 20 + g(n), 0, 255));
-      p[1] = uint8_t(std::clamp(int(y * 180 / h) + 40 + g(n >> 4), 0, 255));
-      p[2] = uint8_t(std::clamp(int((x + y) * 120 / (w + h)) + 60 + g(n >> 8), 0, 255));
+      p[0] = uint8_t(x * 200 / w + 20);
+      p[1] = uint8_t(y * 180 / h + 40);
+      p[2] = uint8_t((x + y) * 120 / (w + h) + 60);
     }
   }
+  return jpeg_with_grain(px, w, h, seed, quality, grain);
+}
+
+Bytes jpeg_with_grain(const std::vector<uint8_t>& scene, int w, int h, uint32_t seed, int quality, int grain) {
+  std::vector<uint8_t> px(scene.size());
+  std::mt19937 rng(seed);
+  const auto g = [grain](uint32_t n) { return int(n % uint32_t(grain)) - grain / 2; };
+  for (size_t i = 0; i < px.size(); i += 3) {
+    const uint32_t n = rng();
+    for (int c = 0; c < 3; ++c) px[i + c] = uint8_t(std::clamp(int(scene[i + c]) + g(n >> (4 * c)), 0, 255));
+  }
   return compress(px, w, h, quality, TJSAMP_420);
+}
+
+std::vector<uint8_t> plasma_scene(int w, int h, uint32_t seed) {
+  // Value noise summed over octaves: cells of 1024 down to 2 pixels, each
+  // octave 5/8 the amplitude of the one above; the colours vary more slowly.
+  struct Octave {
+    int cell;
+    int amplitude;
+    int gw;
+    std::vector<uint8_t> grid;  // (w / cell + 2) x (h / cell + 2) random values per channel
+  };
+  std::mt19937 rng(seed);
+  std::vector<Octave> octaves[3];
+  for (int c = 0; c < 3; ++c) {
+    for (int cell = 1024, amp = 128; cell >= (c == 0 ? 2 : 64); cell /= 2, amp = std::max(1, amp * 5 / 8)) {
+      Octave o{cell, amp, w / cell + 2, {}};
+      o.grid.resize(size_t(o.gw) * size_t(h / cell + 2));
+      for (auto& v : o.grid) v = uint8_t(rng());
+      octaves[c].push_back(std::move(o));
+    }
+  }
+  std::vector<uint8_t> px(size_t(w) * h * 3);
+  std::vector<std::thread> rows;
+  const int threads = 8;
+  for (int t = 0; t < threads; ++t) {
+    rows.emplace_back([&, t] {
+      for (int y = t; y < h; y += threads) {
+        for (int c = 0; c < 3; ++c) {
+          std::vector<int> sum(size_t(w), 0);
+          int weight = 0;
+          for (const Octave& o : octaves[c]) {
+            weight += o.amplitude;
+            const int gy = y / o.cell, fy = y % o.cell;
+            const uint8_t* r0 = &o.grid[size_t(gy) * o.gw];
+            const uint8_t* r1 = r0 + o.gw;
+            for (int x = 0; x < w; ++x) {
+              const int gx = x / o.cell, fx = x % o.cell;
+              const int top = r0[gx] * (o.cell - fx) + r0[gx + 1] * fx;
+              const int bottom = r1[gx] * (o.cell - fx) + r1[gx + 1] * fx;
+              sum[size_t(x)] += (top * (o.cell - fy) + bottom * fy) / o.cell * o.amplitude / o.cell;
+            }
+          }
+          // Stretched: a sum of octaves gathers round the middle grey.
+          for (int x = 0; x < w; ++x)
+            px[(size_t(y) * w + x) * 3 + c] = uint8_t(std::clamp(128 + (sum[size_t(x)] / weight - 128) * 5 / 2, 0, 255));
+        }
+      }
+    });
+  }
+  for (auto& r : rows) r.join();
+  return px;
 }
 
 Bytes jpeg_ycck_quadrants(int w, int h, const std::array<Ink, 4>& inks) {

@@ -27,6 +27,10 @@ Bytes jpeg_quadrants(int w, int h, Rgb tl, Rgb tr, Rgb bl, Rgb br);
 Bytes jpeg_noisy(int w, int h, uint32_t seed, int quality);
 // The same scene with grain of `grain` levels (16 above): finer detail, bigger files.
 Bytes jpeg_grainy(int w, int h, uint32_t seed, int quality, int grain);
+// A scene with detail at every scale, as photos have: fractal plasma, RGB.
+std::vector<uint8_t> plasma_scene(int w, int h, uint32_t seed);
+// An RGB scene with per-pixel grain of `grain` levels, 4:2:0.
+Bytes jpeg_with_grain(const std::vector<uint8_t>& scene, int w, int h, uint32_t seed, int quality, int grain);
 
 // Ink amounts of a CMYK picture, 0 = none.
 struct Ink {
