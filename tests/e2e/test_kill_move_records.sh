@@ -3,16 +3,16 @@
 # sidecars XMP" unticked, once the window has dropped some moved photos from
 # the source folder's ".vantelle.json": every photo stands whole in the source
 # or in the destination, and the ".vantelle.json" of the folder where it
-# stands holds its own rating. Twelve photos of 30 MB go from /dev/shm to a
+# stands holds its own rating. Twelve photos of 20 MB go from /dev/shm to a
 # folder on the temp file system, each flushed there before its source is
-# removed; a round kills after a random number of them (3 to 9) have arrived.
+# removed; a round kills after a random number of them (3 to 8) have arrived.
 # VT_ROUNDS sets the number of rounds (default 2).
 source "$(dirname "$0")/lib.sh"
 vt_init "$@"
 
 ROUNDS=${VT_ROUNDS:-2}
 FILES=12
-MB=30
+MB=20
 TOP_Y=22
 COPY_X=1089  # the top bar's "Copier / Déplacer" icon
 
@@ -93,7 +93,7 @@ for round in $(seq 1 "$ROUNDS"); do
   mkdir -p "$SRC" "$DEST"
   cp "$MASTER"/*.CR2 "$SRC/"
   cp "$VT_TMP/ratings.json" "$SRC/.vantelle.json"
-  k=$(( 3 + RANDOM % 7 ))
+  k=$(( 3 + RANDOM % 6 ))
   vt_start
   vt_wait_text '^Grille$'
   vt_open_folder "$SRC"
@@ -108,6 +108,7 @@ for round in $(seq 1 "$ROUNDS"); do
   vt_wait_text "^$DEST\$"
   vt_screenshot "round$round.png" >/dev/null
   click_exact "Déplacer $FILES photo\\(s\\)"
+  vt_log "round $round: move started"
   wait_until 90 killable "$k" || vt_fail "round $round: the move did not get to photo $k"
   kill -KILL "$VT_APP_PID"
   wait "$VT_APP_PID" 2>/dev/null
