@@ -30,16 +30,6 @@ OsStatus claim_free_name(FileOps& ops, const std::string& folder, std::string_vi
 
 std::string folder_entry_of(const std::string& path) { return folder_of(path).value_or("."); }
 
-// `put` at a path once `before` agreed to it.
-template <class Put>
-auto after_hook(const BeforePlace& before, Put put) {
-  return [&before, put](const std::string& p) -> OsStatus {
-    if (before)
-      if (OsStatus e = before(p)) return e;
-    return put(p);
-  };
-}
-
 }  // namespace
 
 std::string partial_name(std::string_view name) {
@@ -101,9 +91,11 @@ OsStatus seal_partial(FileOps& ops, PartialFile& file, bool flush) {
 
 PathOrError place_partial(FileOps& ops, PartialFile& file, const BeforePlace& before) {
   std::string dest;
-  const OsStatus st = claim_free_name(
-      ops, file.folder, file.name, dest,
-      after_hook(before, [&](const std::string& p) { return ops.rename_new(file.partial, p); }));
+  const OsStatus st = claim_free_name(ops, file.folder, file.name, dest, [&](const std::string& p) -> OsStatus {
+    if (before)
+      if (OsStatus e = before(p)) return e;
+    return ops.rename_new(file.partial, p);
+  });
   if (st) {
     drop_partial(ops, file);
     return PathOrError{std::nullopt, st->text};
@@ -140,9 +132,10 @@ PathOrError copy_or_move(FileOps& ops, const std::string& source, const std::str
   if (!move) return copy_new_verified(ops, source, folder, name, false, before);
   std::string dest;
   OsStatus refused;
-  const BeforePlace told = [&](const std::string& p) -> OsStatus { return refused = before ? before(p) : std::nullopt; };
-  const OsStatus renamed = claim_free_name(
-      ops, folder, name, dest, after_hook(told, [&](const std::string& p) { return ops.rename_new(source, p); }));
+  const OsStatus renamed = claim_free_name(ops, folder, name, dest, [&](const std::string& p) -> OsStatus {
+    if (before && (refused = before(p))) return refused;
+    return ops.rename_new(source, p);
+  });
   if (!renamed) return PathOrError{dest, {}};
   if (refused) return PathOrError{std::nullopt, refused->text};
   // Another file system, for instance: a verified copy instead.
