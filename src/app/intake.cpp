@@ -2,6 +2,7 @@
 // results of the background threads are applied to the state in a fixed order.
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
@@ -115,7 +116,9 @@ void take_exif(AppState& app) {
 }
 
 // Records a copy or move wrote into the open folder's sidecar: the next save
-// rewrites that file from app.metas, so they must be there too.
+// rewrites that file from app.metas, so they must be there too. They are kept
+// after the frame's moved photos are dropped: a photo moved into its own
+// folder can take the name another one just left.
 void keep_carried_records(AppState& app, const std::vector<PhotoEntry>& carried) {
   if (!app.folder) return;
   bool kept = false;
@@ -132,6 +135,7 @@ void take_job_progress(AppState& app) {
   if (!app.job) return;
   const TransferMode kind = app.job->kind;
   std::vector<std::string> moved;
+  std::vector<PhotoEntry> carried;
   bool finished = false;
   JobProgress p;
   RecvStatus status;
@@ -148,7 +152,7 @@ void take_job_progress(AppState& app) {
       }
     }
     finished |= p.done;
-    keep_carried_records(app, p.carried);
+    std::move(p.carried.begin(), p.carried.end(), std::back_inserter(carried));
   }
   // A worker gone without its final message must not leave the job windows
   // without their start buttons.
@@ -168,6 +172,7 @@ void take_job_progress(AppState& app) {
     app.sidecar_dirty = true;
     refresh_visible(app);
   }
+  keep_carried_records(app, carried);
   if (!finished) return;
   app.job.reset();
   if (kind == TransferMode::Ingest && app.ingest_open_after && app.job_errors.empty()) {

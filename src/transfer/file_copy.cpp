@@ -89,10 +89,13 @@ OsStatus seal_partial(FileOps& ops, PartialFile& file, bool flush) {
   return err;
 }
 
-PathOrError place_partial(FileOps& ops, PartialFile& file) {
+PathOrError place_partial(FileOps& ops, PartialFile& file, const BeforePlace& before) {
   std::string dest;
-  const OsStatus st = claim_free_name(ops, file.folder, file.name, dest,
-                                      [&](const std::string& p) { return ops.rename_new(file.partial, p); });
+  const OsStatus st = claim_free_name(ops, file.folder, file.name, dest, [&](const std::string& p) -> OsStatus {
+    if (before)
+      if (OsStatus e = before(p)) return e;
+    return ops.rename_new(file.partial, p);
+  });
   if (st) {
     drop_partial(ops, file);
     return PathOrError{std::nullopt, st->text};
@@ -110,11 +113,11 @@ void drop_partial(FileOps& ops, PartialFile& file) {
 }
 
 PathOrError copy_new_verified(FileOps& ops, const std::string& source, const std::string& folder,
-                              std::string_view name, bool flush) {
+                              std::string_view name, bool flush, const BeforePlace& before) {
   PartialFile file;
   if (auto e = write_partial_copy(ops, source, folder, name, file)) return PathOrError{std::nullopt, *e};
   if (OsStatus e = seal_partial(ops, file, flush)) return PathOrError{std::nullopt, e->text};
-  PathOrError placed = place_partial(ops, file);
+  PathOrError placed = place_partial(ops, file, before);
   if (placed && flush) {
     if (OsStatus e = ops.sync_folder(folder_entry_of(*placed.path))) {
       ops.remove_file(*placed.path);
@@ -125,14 +128,18 @@ PathOrError copy_new_verified(FileOps& ops, const std::string& source, const std
 }
 
 PathOrError copy_or_move(FileOps& ops, const std::string& source, const std::string& folder,
-                         std::string_view name, bool move) {
-  if (!move) return copy_new_verified(ops, source, folder, name, false);
+                         std::string_view name, bool move, const BeforePlace& before) {
+  if (!move) return copy_new_verified(ops, source, folder, name, false, before);
   std::string dest;
-  const OsStatus renamed =
-      claim_free_name(ops, folder, name, dest, [&](const std::string& p) { return ops.rename_new(source, p); });
+  OsStatus refused;
+  const OsStatus renamed = claim_free_name(ops, folder, name, dest, [&](const std::string& p) -> OsStatus {
+    if (before && (refused = before(p))) return refused;
+    return ops.rename_new(source, p);
+  });
   if (!renamed) return PathOrError{dest, {}};
+  if (refused) return PathOrError{std::nullopt, refused->text};
   // Another file system, for instance: a verified copy instead.
-  PathOrError copy = copy_new_verified(ops, source, folder, name, true);
+  PathOrError copy = copy_new_verified(ops, source, folder, name, true, before);
   if (!copy) return copy;
   if (OsStatus e = ops.remove_file(source)) return PathOrError{std::nullopt, e->text};
   return copy;

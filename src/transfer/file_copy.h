@@ -4,6 +4,7 @@
 // written under a hidden partial name in its folder and takes its final name
 // only once whole, so a killed job never leaves a torn file under a real name.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,24 +47,30 @@ std::optional<std::string> write_partial_copy(FileOps& ops, const std::string& s
                                               std::string_view name, PartialFile& out);
 // Flushes its data (with `flush`) and closes it; a failure removes it.
 OsStatus seal_partial(FileOps& ops, PartialFile& file, bool flush);
+// Told the path a file is about to take, just before it is put there (each
+// free name tried): a failure stops the placement with that error. The file
+// jobs put the photo's record beside it first.
+using BeforePlace = std::function<OsStatus(const std::string& dest)>;
+
 // Renames a sealed partial file, never replacing, to the first free path for
 // its name (the next free one when another writer takes one first). A
 // failure removes it.
-PathOrError place_partial(FileOps& ops, PartialFile& file);
+PathOrError place_partial(FileOps& ops, PartialFile& file, const BeforePlace& before = {});
 // Removes a partial file that will not count, closing it first when open.
 void drop_partial(FileOps& ops, PartialFile& file);
 
 // Copies `source` into a new file for `name` in `folder` (first free name),
 // size-checked; with `flush`, its data and its folder entry are also on disk.
 PathOrError copy_new_verified(FileOps& ops, const std::string& source, const std::string& folder,
-                              std::string_view name, bool flush);
+                              std::string_view name, bool flush, const BeforePlace& before = {});
 
 // Copy or move of a photo into `folder` under the first free path for `name`.
 // A move is a no-replace rename; where that fails (another file system) the
 // file is copied and verified, flushed, and only then is the source removed.
-// A failure to remove the source is an error (the copy stays).
+// A failure to remove the source is an error (the copy stays). `before` runs
+// before the photo takes its name, so before it leaves its source.
 PathOrError copy_or_move(FileOps& ops, const std::string& source, const std::string& folder,
-                         std::string_view name, bool move);
+                         std::string_view name, bool move, const BeforePlace& before = {});
 
 // Carries a photo's XMP sidecar to `dest` (replacing one of that name),
 // copied through a partial file or moved. Returns the failure, if any.

@@ -1,10 +1,11 @@
 #include "transfer/transfer_worker.h"
 
-#include <mutex>
+#include <algorithm>
+#include <cerrno>
+#include <unordered_set>
 
 #include "catalog/photo_paths.h"
-#include "catalog/sidecar_json.h"
-#include "catalog/sidecar_lock.h"
+#include "transfer/carried_records.h"
 #include "transfer/export_jpeg.h"
 #include "transfer/file_copy.h"
 #include "transfer/job_launch.h"
@@ -15,22 +16,62 @@ namespace vt {
 
 namespace {
 
+// Photos whose records are written ahead together: one write of the
+// destination's sidecar for that many renames on one file system.
+constexpr size_t kAnnouncedPhotos = 32;
+
 // The item's failure, or nothing when it went through.
 using ItemError = std::optional<std::string>;
 
-ItemError copy_item(FileOps& ops, const TransferJob& job, const PhotoEntry& item,
-                    std::vector<PhotoEntry>& carried) {
+// A photo's record goes to its destination folder before the photo does (see
+// carried_records.h). A move whose record cannot be written there does not
+// take place; a copy goes on without it, as its source keeps the record.
+ItemError copy_item(FileOps& ops, const TransferJob& job, const PhotoEntry& item, CarriedRecords& carried,
+                    JobProgress& msg) {
   const std::string name = text_file_name(item.path);
   if (name.empty()) return std::string("nom de fichier invalide");
   const bool move = job.mode == TransferMode::Move;
-  const PathOrError dest = copy_or_move(ops, item.path, job.dest_dir, name, move);
+  const std::optional<ImageMeta> record = has_content(item.meta) ? std::optional(item.meta) : std::nullopt;
+  const BeforePlace before = [&](const std::string& dest) -> OsStatus {
+    const FileError e = prepare_record(carried, dest, record);
+    if (e && move) return OsError{EIO, *e};
+    return std::nullopt;
+  };
+  const PathOrError dest = copy_or_move(ops, item.path, job.dest_dir, name, move, before);
   if (!dest) return dest.error;
+  record_taken(carried, *dest.path);
   if (job.include_xmp) {
     const std::string xmp = xmp_sidecar_path(item.path);
     if (ops.exists(xmp)) carry_sidecar(ops, xmp, xmp_sidecar_path(*dest.path), move);  // silent on failure
   }
-  if (has_content(item.meta)) carried.push_back(PhotoEntry{*dest.path, item.meta});
+  if (record) msg.carried.push_back(PhotoEntry{*dest.path, *record});
   return std::nullopt;
+}
+
+// The names the next photos of the job will take if all goes well, with the
+// records of those that carry one, written ahead in one go.
+void announce_group(const FileOps& ops, const TransferJob& job, size_t first, CarriedRecords& carried) {
+  std::vector<PhotoEntry> records;
+  std::unordered_set<std::string> planned;
+  const auto taken = [&](const std::string& p) { return planned.count(p) > 0 || ops.exists(p); };
+  for (size_t i = first; i < std::min(job.items.size(), first + kAnnouncedPhotos); ++i) {
+    const PhotoEntry& item = job.items[i];
+    const std::string name = text_file_name(item.path);
+    if (name.empty()) continue;
+    std::string dest = unique_destination(taken, job.dest_dir, name);
+    if (has_content(item.meta)) records.push_back(PhotoEntry{dest, item.meta});
+    planned.insert(std::move(dest));
+  }
+  announce_records(carried, records);  // a failure is met again, photo by photo, before each one is placed
+}
+
+// Writes ahead or settles the records; an exception counts as a failed write.
+template <class Step>
+void records_step(Step step) {
+  try {
+    step();
+  } catch (...) {
+  }
 }
 
 ItemError export_item(FileOps& ops, const TransferJob& job, const PhotoEntry& item) {
@@ -43,12 +84,12 @@ ItemError export_item(FileOps& ops, const TransferJob& job, const PhotoEntry& it
   return std::nullopt;
 }
 
-ItemError handle_item(FileOps& ops, const TransferJob& job, const PhotoEntry& item,
-                      std::vector<PhotoEntry>& carried) {
+ItemError handle_item(FileOps& ops, const TransferJob& job, const PhotoEntry& item, CarriedRecords& carried,
+                      JobProgress& msg) {
   try {
     switch (job.mode) {
       case TransferMode::Copy:
-      case TransferMode::Move: return copy_item(ops, job, item, carried);
+      case TransferMode::Move: return copy_item(ops, job, item, carried, msg);
       case TransferMode::Export: return export_item(ops, job, item);
       case TransferMode::Ingest: break;
     }
@@ -60,26 +101,25 @@ ItemError handle_item(FileOps& ops, const TransferJob& job, const PhotoEntry& it
   }
 }
 
-void merge_carried(const std::string& folder, const std::vector<PhotoEntry>& carried) {
-  if (carried.empty()) return;
-  std::lock_guard lock(sidecar_lock());
-  MetaMap records = load_sidecar_json(folder);
-  for (const PhotoEntry& e : carried) records.insert_or_assign(e.path, e.meta);
-  save_sidecar_json(folder, records);  // a failed write leaves the folder's file as it was
-}
-
 }  // namespace
 
 void transfer_worker(FileOps& ops, TransferJob job) {
   const size_t total = job.items.size();
-  std::vector<PhotoEntry> carried;
+  const bool carries = job.mode == TransferMode::Copy || job.mode == TransferMode::Move;
+  CarriedRecords carried{job.dest_dir, {}};
   size_t handled = 0;
   remove_stale_partials(ops, job.dest_dir);
   for (const PhotoEntry& item : job.items) {
     if (job.cancel && job.cancel->load()) break;
+    if (carries && handled % kAnnouncedPhotos == 0) {
+      records_step([&] {
+        settle_records(carried);
+        announce_group(ops, job, handled, carried);
+      });
+    }
     JobProgress msg;
     msg.name = text_file_name(item.path);
-    if (ItemError err = handle_item(ops, job, item, carried)) {
+    if (ItemError err = handle_item(ops, job, item, carried, msg)) {
       msg.error = item_error(shown_file_name(item.path), *err);
     } else {
       msg.path = item.path;
@@ -88,16 +128,11 @@ void transfer_worker(FileOps& ops, TransferJob job) {
     msg.total = total;
     job.progress_tx.send(std::move(msg));
   }
-  try {
-    merge_carried(job.dest_dir, carried);
-  } catch (...) {
-    // Same as a failed write: the copies are made, only their records are not kept there.
-  }
+  records_step([&] { settle_records(carried); });  // a failed write leaves entries for names no photo took
   JobProgress end;
   end.index = handled;
   end.total = total;
   end.done = true;
-  end.carried = std::move(carried);
   job.progress_tx.send(std::move(end));
 }
 

@@ -22,8 +22,10 @@ struct TransferJob {
   TransferMode mode = TransferMode::Copy;
 };
 
-// The thread body: one message per item handled, the destination sidecar's
-// merge of the carried records (also after a cancel), then the final message.
+// The thread body: one message per item handled, then the final message. A
+// copy or move writes each photo's record into the destination's sidecar
+// before the photo takes its name there, and its message (which lets the
+// window drop a moved photo from the source's records) follows.
 void transfer_worker(FileOps& ops, TransferJob job);
 
 namespace transfer {

@@ -29,9 +29,9 @@ struct JobProgress {
   size_t index = 0;
   size_t total = 0;
   bool done = false;
-  // Final message of a copy or move: the records (destination path, record)
-  // merged into the destination folder's sidecar, so that the GUI can keep
-  // them when that folder is the open one.
+  // A photo copied or moved: its record (destination path, record), already
+  // in the destination folder's sidecar, so that the GUI can keep it when that
+  // folder is the open one.
   std::vector<PhotoEntry> carried;
 };
 

@@ -36,6 +36,32 @@ TEST(JobDrain, RecordsCarriedIntoTheOpenFolderReachItsNextSave) {
   EXPECT_TRUE(app.sidecar_dirty);
 }
 
+// Photos moved into their own folder: "a (1).jpg" goes to "a (1) (1).jpg", then
+// "a.jpg" takes the name "a (1).jpg" it left. Taken in within one frame, the
+// second photo's record stays under its new name.
+TEST(JobDrain, ARecordCarriedToANameAnotherPhotoLeftInTheSameFrameIsKept) {
+  AppState app;
+  app.folder = "/shoot";
+  app.files = {"/shoot/a (1).jpg", "/shoot/a.jpg"};
+  app.metas["/shoot/a (1).jpg"] = rated(1);
+  app.metas["/shoot/a.jpg"] = rated(2);
+  auto [tx, rx] = channel<JobProgress>();
+  app.job = RunningJob{std::move(rx), std::make_shared<std::atomic<bool>>(false), TransferMode::Move};
+  JobProgress first{"a (1).jpg", std::nullopt, "/shoot/a (1).jpg", 1, 2, false};
+  first.carried = {{"/shoot/a (1) (1).jpg", rated(1)}};
+  JobProgress second{"a.jpg", std::nullopt, "/shoot/a.jpg", 2, 2, false};
+  second.carried = {{"/shoot/a (1).jpg", rated(2)}};
+  tx.send(std::move(first));
+  tx.send(std::move(second));
+  take_in_results(app);
+  EXPECT_TRUE(app.files.empty());
+  EXPECT_FALSE(app.metas.count("/shoot/a.jpg"));
+  ASSERT_TRUE(app.metas.count("/shoot/a (1).jpg"));
+  EXPECT_EQ(app.metas.at("/shoot/a (1).jpg").stars, 2);
+  EXPECT_EQ(app.metas.at("/shoot/a (1) (1).jpg").stars, 1);
+  EXPECT_TRUE(app.sidecar_dirty);
+}
+
 TEST(JobDrain, AWorkerGoneWithoutItsFinalMessageEndsTheJob) {
   AppState app;
   app.ingest_last_folder = "/dest/20240517";

@@ -66,8 +66,12 @@ TEST(TransferWorker, CopyCarriesSidecarsAndRecordsUnderTheFreeName) {
   EXPECT_EQ(merged.size(), 2u);
   EXPECT_EQ(merged.at(dst.file("IMG_1 (1).CR2")).stars, 3);
   EXPECT_EQ(merged.at(dst.file("IMG_2.JPG")).stars, 4);
-  ASSERT_EQ(r.final().carried.size(), 1u);
-  EXPECT_EQ(r.final().carried[0].path, dst.file("IMG_1 (1).CR2"));
+  // Each photo's message hands its record, already in that sidecar, to the window.
+  ASSERT_EQ(r.messages[0].carried.size(), 1u);
+  EXPECT_EQ(r.messages[0].carried[0].path, dst.file("IMG_1 (1).CR2"));
+  EXPECT_EQ(r.messages[0].carried[0].meta.stars, 3);
+  EXPECT_TRUE(r.messages[1].carried.empty());
+  EXPECT_TRUE(r.final().carried.empty());
 }
 
 TEST(TransferWorker, MoveOfARawAndJpegPairTakesTheSharedSidecarOnce) {
@@ -195,21 +199,21 @@ TEST(JobLaunch, EveryStartEndsWithAFinalMessage) {
   EXPECT_TRUE(all[1].done);
 }
 
-TEST(TransferWorker, MergesIntoTheDestinationSidecarOnlyUnderTheFolderLock) {
+TEST(TransferWorker, WritesTheDestinationSidecarOnlyUnderTheFolderLockAndBeforeThePhoto) {
   TempDir src, dst;
   write_text(src.file("a.jpg"), "a");
   std::unique_lock held(sidecar_lock());  // another writer of a ".vantelle.json" is busy
   RunningJob job = transfer::start(TransferMode::Copy, {{src.file("a.jpg"), rated(2)}}, dst.path(), false, 0, 85);
-  JobProgress first;
-  while (job.progress_rx.try_recv(first) != RecvStatus::Message) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(fs::exists(dst.file(".vantelle.json")));
+  EXPECT_FALSE(fs::exists(dst.file("a.jpg")));  // the photo waits for its record
   JobProgress none;
-  EXPECT_EQ(job.progress_rx.try_recv(none), RecvStatus::Empty);  // the final message waits for the merge
+  EXPECT_EQ(job.progress_rx.try_recv(none), RecvStatus::Empty);
   held.unlock();
-  const std::vector<JobProgress> rest = test::drain(job.progress_rx);
-  ASSERT_EQ(rest.size(), 1u);
-  EXPECT_TRUE(rest[0].done);
+  const std::vector<JobProgress> all = test::drain(job.progress_rx);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_TRUE(all[1].done);
+  EXPECT_EQ(read_text(dst.file("a.jpg")), "a");
   EXPECT_EQ(load_sidecar_json(dst.path()).at(dst.file("a.jpg")).stars, 2);
 }
 

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# kill -9 during a move of rated photos to another file system, "Inclure les
+# sidecars XMP" unticked, once the window has dropped some moved photos from
+# the source folder's ".vantelle.json": every photo stands whole in the source
+# or in the destination, and the ".vantelle.json" of the folder where it
+# stands holds its own rating. Twelve photos of 20 MB go from /dev/shm to a
+# folder on the temp file system, each flushed there before its source is
+# removed; a round kills after a random number of them (3 to 8) have arrived.
+# VT_ROUNDS sets the number of rounds (default 2).
+source "$(dirname "$0")/lib.sh"
+vt_init "$@"
+
+ROUNDS=${VT_ROUNDS:-2}
+FILES=12
+MB=20
+TOP_Y=22
+COPY_X=1089  # the top bar's "Copier / Déplacer" icon
+
+if [ ! -d /dev/shm ] || [ "$(stat -c %d /dev/shm)" == "$(stat -c %d "$VT_TMP")" ]; then
+  vt_log "no second file system: nothing to test"
+  vt_finish
+fi
+SHM=$(mktemp -d /dev/shm/vt_mvrec.XXXXXX)
+trap 'rm -rf "$SHM"; vt_cleanup' EXIT
+
+SRC="$SHM/shoot"
+DEST="$VT_TMP/dest"
+MASTER="$VT_TMP/master"
+mkdir -p "$MASTER"
+for i in $(seq -w 1 $FILES); do
+  head -c $((MB << 20)) /dev/urandom >"$MASTER/IMG_00$i.CR2"
+done
+# Photo i is rated i % 5 + 1.
+rating_of() { local n=${1#IMG_00}; echo $(( (10#${n%.CR2}) % 5 + 1 )); }
+{
+  printf '{\n  "entries": {\n'
+  for f in "$MASTER"/*.CR2; do
+    n=$(basename "$f")
+    sep=","
+    [ "$n" == "IMG_00$FILES.CR2" ] && sep=""
+    printf '    "%s": {"stars": %d, "color": null, "reject": false, "tagged": false}%s\n' "$n" "$(rating_of "$n")" "$sep"
+  done
+  printf '  }\n}'
+} >"$VT_TMP/ratings.json"
+vt_assert_eq "$(jq '.entries | length' "$VT_TMP/ratings.json")" "$FILES" "the ratings file reads"
+
+stars() { jq -r --arg n "$2" '.entries[$n].stars // empty' "$1/.vantelle.json" 2>/dev/null; }
+arrived() { find "$DEST" -maxdepth 1 -name 'IMG_*.CR2' | wc -l; }
+source_entries() { jq '.entries | length' "$SRC/.vantelle.json" 2>/dev/null || echo 0; }
+
+# text_pos REGEX: "X Y" of the first drawn text matching REGEX exactly.
+text_pos() { vt_text_lines "^$1\$" | awk -F'\t' '{ printf "%d %d\n", $1, $2; exit }'; }
+click_exact() {
+  local pos
+  pos=$(text_pos "$1")
+  if [ -z "$pos" ]; then vt_fail "no text /$1/ to click"; return 1; fi
+  vt_click $(( ${pos% *} + 4 )) $(( ${pos#* } + 7 ))
+}
+# wait_until SECONDS COMMAND...: the command succeeds within SECONDS (the pointer
+# moves meanwhile, so that frames are drawn).
+wait_until() {
+  local t=$1 i
+  shift
+  for i in $(seq 1 $((t * 5))); do
+    "$@" && return 0
+    xdotool mousemove $((700 + i % 2)) 600
+    sleep 0.2
+  done
+  return 1
+}
+kill_point() { [ "$(arrived)" -ge "$1" ] && [ "$(source_entries)" -lt "$FILES" ]; }
+late() { [ "$(arrived)" -ge "$FILES" ]; }
+killable() { kill_point "$1" || late; }
+
+# Every photo whole where it stands, with its own rating in that folder's sidecar.
+check_round() {
+  local round=$1 f n where found
+  for f in "$MASTER"/*.CR2; do
+    n=$(basename "$f")
+    found=0
+    for where in "$SRC" "$DEST"; do
+      [ -e "$where/$n" ] || continue
+      found=1
+      vt_assert cmp -s "$f" "$where/$n"
+      vt_assert_eq "$(stars "$where" "$n")" "$(rating_of "$n")" "round $round: $n rated in $(basename "$where")"
+    done
+    vt_assert_eq "$found" 1 "round $round: $n stands somewhere"
+  done
+}
+
+for round in $(seq 1 "$ROUNDS"); do
+  rm -rf "$SRC" "$DEST"
+  mkdir -p "$SRC" "$DEST"
+  cp "$MASTER"/*.CR2 "$SRC/"
+  cp "$VT_TMP/ratings.json" "$SRC/.vantelle.json"
+  k=$(( 3 + RANDOM % 6 ))
+  vt_start
+  vt_wait_text '^Grille$'
+  vt_open_folder "$SRC"
+  vt_wait_text "^1 / $FILES\$" 20
+  vt_click $COPY_X $TOP_Y
+  wait_until 8 vt_has_text '^Copier / Déplacer$' || vt_fail "round $round: no transfer window"
+  click_exact 'Déplacer'
+  vt_wait_text "^Déplacer $FILES photo\\(s\\)\$"
+  click_exact 'Inclure les sidecars XMP'  # unticked: the ratings travel in .vantelle.json only
+  vt_pick "$DEST"
+  click_exact 'Dossier cible…'
+  vt_wait_text "^$DEST\$"
+  vt_screenshot "round$round.png" >/dev/null
+  click_exact "Déplacer $FILES photo\\(s\\)"
+  vt_log "round $round: move started"
+  wait_until 90 killable "$k" || vt_fail "round $round: the move did not get to photo $k"
+  kill -KILL "$VT_APP_PID"
+  wait "$VT_APP_PID" 2>/dev/null
+  VT_APP_PID=""
+  vt_log "round $round: killed with $(arrived) of $FILES arrived (aimed at $k), $(source_entries) records left in the source"
+  check_round "$round"
+done
+
+vt_finish
