@@ -101,7 +101,8 @@ void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& 
   };
   save_json();
   const size_t noted = r.xmp_pending.size();
-  vt::parallel_for(size_t{0}, plans.size(), [&](size_t i) { plans[i].error = put_xmp_sidecar(plans[i].sidecar, plans[i].packet); });
+  vt::parallel_for(size_t{0}, plans.size(),
+                   [&](size_t i) { plans[i].error = put_xmp_sidecar(plans[i].sidecar, plans[i].packet); });
   for (SidecarPlan& p : plans) {
     if (p.error)
       errors.push_back(std::move(p.error));

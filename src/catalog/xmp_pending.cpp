@@ -28,6 +28,7 @@ bool names_sidecar_of(const XmpPending& pending, std::string_view photo) {
 PendingBefore pending_before(const std::string& sidecar, const std::optional<std::string>& packet) {
   const auto stamp = entry_stamp(sidecar);
   if (!stamp) return PendingBefore{packet.has_value(), std::nullopt};
+  if (packet && memo_matches(sidecar, *stamp, *packet)) return {};  // most sidecars of a save
   std::optional<std::string> bytes = memo_bytes(sidecar, *stamp);
   if (!bytes) {
     std::optional<FileContent> file = read_whole_file(sidecar);
