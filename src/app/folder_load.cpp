@@ -7,6 +7,7 @@
 #include "catalog/photo_paths.h"
 #include "catalog/sidecar_json.h"
 #include "catalog/sidecar_lock.h"
+#include "catalog/xmp_pending.h"
 #include "catalog/xmp_reader.h"
 #include "imaging/decode_worker.h"
 #include "transfer/rename_recovery.h"
@@ -26,11 +27,12 @@ void read_json_sidecar(const std::string& folder, FolderRecords& records) {
   std::lock_guard lock(sidecar_lock());
   remove_stale_temps(folder);
   records.json_stamp = entry_stamp(json_sidecar_path(folder));
-  records.metas = load_sidecar_json(folder);
+  records.metas = load_sidecar_json(folder, &records.xmp_pending);
 }
 
 SidecarRecords records_copy(const FolderLoad& load) {
-  return SidecarRecords{load.folder, load.id, load.files, load.records.metas, load.records.develop, load.records.crops};
+  return SidecarRecords{load.folder, load.id, load.files, load.records.metas, load.records.develop,
+                        load.records.crops, load.records.xmp_pending};
 }
 
 // What the folder's background work starts from: the displayed list with a
@@ -78,6 +80,7 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
     if (i == 0) return read_json_sidecar(folder, records);
     if (!cancel.load(std::memory_order_relaxed)) sidecars[i - 1] = read_xmp_file(files[i - 1]);
   });
+  records.xmp_pending = stale_sidecars(files, records.xmp_pending);
   // Each photo's merge depends only on its own sidecar and record; they are
   // stored in list order.
   std::vector<PhotoSidecarRead> reads(files.size());
@@ -85,6 +88,8 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
     if (!sidecars[i]) return;
     auto it = records.metas.find(files[i]);
     reads[i] = merge_photo_sidecar(*sidecars[i], it == records.metas.end() ? nullptr : &it->second);
+    // A stale sidecar gives develop and crop only: the record is newer.
+    if (names_sidecar_of(records.xmp_pending, files[i])) reads[i].meta.reset();
   });
   // Sized once: ten thousand photos would otherwise rehash each map a dozen times.
   size_t developed = 0, cropped = 0;

@@ -29,6 +29,8 @@ struct FolderRecords {
   // ".vantelle.json" as it was read (absent: there was none). A file job or an
   // AI answer may write it before the folder is taken in; the stamp tells.
   std::optional<FileStamp> json_stamp;
+  // The sidecars a save cut short left stale, to be written again (xmp_pending.h).
+  XmpPending xmp_pending;
 };
 
 // The folder's thumbnail workers, started by the read on its filled queue so

@@ -34,6 +34,10 @@ struct SidecarRecords {
   std::unordered_map<std::string, ImageMeta> metas;
   std::unordered_map<std::string, AdjustParams> develop;
   std::unordered_map<std::string, CropRect> crops;
+  // XMP sidecars a save has yet to write (xmp_pending.h): those a save cut
+  // short left stale when the folder was opened, then those of the last save
+  // that could not be written. Saves without the XMP flag write them too.
+  XmpPending xmp_pending;
 };
 
 // Entries that changed, each with its new value; absent: the entry is gone.
@@ -64,9 +68,10 @@ struct SidecarOutcome {
 
 void apply_changes(SidecarRecords& records, SidecarChanges&& changes);
 
-// Writes the JSON sidecar and, with `xmp`, every photo's XMP sidecar, holding
-// `sidecar_lock()`. Writes nothing into a folder that is not the one opened.
-SidecarOutcome write_sidecars(const SidecarRecords& records, bool xmp);
+// Writes the JSON sidecar and, with `xmp`, every photo's XMP sidecar (without
+// it, the sidecars `records.xmp_pending` still names), holding `sidecar_lock()`.
+// Writes nothing into a folder that is not the one opened.
+SidecarOutcome write_sidecars(SidecarRecords& records, bool xmp);
 
 // Body of the writer thread: applies the messages in order; those that wait
 // while it writes are merged into its next write (never past a folder change).
@@ -83,7 +88,8 @@ struct SidecarSaver {
 };
 
 // After a folder is opened: its records and identity go to the writer as they
-// were read, so later saves send only what changed. `records` holds them as the
+// were read, so later saves send only what changed; sidecars that a save cut
+// short left stale are written again at once. `records` holds them as the
 // state does; `writer_copy` is a second copy, for the writer thread. The caller
 // makes both where copying costs the GUI nothing.
 void sidecar_folder_opened(AppState& app, SidecarRecords records, SidecarRecords writer_copy);

@@ -37,7 +37,7 @@ SidecarSaver& saver(AppState& app) {
 }
 
 SidecarRecords records_of(const AppState& app, std::optional<FolderId> id) {
-  return SidecarRecords{app.folder, id, app.files, app.metas, app.develop, app.crops};
+  return SidecarRecords{app.folder, id, app.files, app.metas, app.develop, app.crops, {}};
 }
 
 // Brings the shadow to `now`, listing every entry that differs. The lookups run
@@ -170,6 +170,7 @@ void sidecar_folder_opened(AppState& app, SidecarRecords records, SidecarRecords
   SidecarSaver& s = saver(app);
   s.shadow = std::move(records);
   SidecarChanges c;
+  c.write = !writer_copy.xmp_pending.empty();
   c.reset = std::move(writer_copy);
   hand_over(app, s, std::move(c));
 }

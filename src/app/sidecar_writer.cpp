@@ -8,6 +8,7 @@
 #include "catalog/photo_paths.h"
 #include "catalog/sidecar_json.h"
 #include "catalog/sidecar_lock.h"
+#include "catalog/xmp_pending.h"
 #include "catalog/xmp_writer.h"
 #include "util/parallel.h"
 
@@ -24,6 +25,8 @@ struct SidecarPlan {
   const ImageMeta* meta = nullptr;
   const AdjustParams* develop = nullptr;
   std::optional<CropRect> crop;
+  std::optional<std::string> packet;  // absent: the file is removed
+  PendingBefore before;
   FileError error;
 };
 
@@ -59,17 +62,54 @@ std::vector<SidecarPlan> plan_sidecars(const SidecarRecords& r) {
   return plans;
 }
 
-// Every photo's sidecar brought up to date; files whose bytes would not change stay untouched.
-void write_all_sidecars(const SidecarRecords& r, std::vector<FileError>& errors) {
+// The sidecars a save writes: every one with the XMP flag, else those that a
+// save cut short left stale and that nobody changed since. Entries of
+// "xmp_pending" whose file someone changed meanwhile are dropped.
+std::vector<SidecarPlan> sidecars_to_write(SidecarRecords& r, bool xmp) {
+  if (!xmp && r.xmp_pending.empty()) return {};
   std::vector<SidecarPlan> plans = plan_sidecars(r);
+  if (xmp) return plans;
+  std::erase_if(plans, [&](const SidecarPlan& p) {
+    const auto it = r.xmp_pending.find(pending_name(p.sidecar));
+    if (it == r.xmp_pending.end()) return true;
+    if (still_as_noted(p.sidecar, it->second)) return false;
+    r.xmp_pending.erase(it);
+    return true;
+  });
+  return plans;
+}
+
+// The JSON sidecar, then the XMP sidecars of `plans`: before the first of them
+// is replaced the JSON sidecar names those that change, and once they are
+// written it no longer does (xmp_pending.h). Files whose bytes would not
+// change stay untouched.
+void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& plans,
+                         std::vector<FileError>& errors) {
   vt::parallel_for(size_t{0}, plans.size(), [&](size_t i) {
     SidecarPlan& p = plans[i];
-    std::optional<std::string> packet;
-    if (p.writer) packet = xmp_packet_text(*p.writer, *p.meta, *p.develop, p.crop);
-    p.error = put_xmp_sidecar(p.sidecar, packet);
+    if (p.writer) p.packet = xmp_packet_text(*p.writer, *p.meta, *p.develop, p.crop);
+    if (xmp) p.before = pending_before(p.sidecar, p.packet);
   });
-  for (SidecarPlan& p : plans)
-    if (p.error) errors.push_back(std::move(p.error));
+  if (xmp) {
+    r.xmp_pending.clear();
+    for (const SidecarPlan& p : plans)
+      if (p.before.noted) r.xmp_pending.emplace(pending_name(p.sidecar), p.before.was);
+  }
+  const auto save_json = [&] {
+    if (!r.folder) return;
+    if (FileError e = save_sidecar_json(*r.folder, r.metas, r.xmp_pending)) errors.push_back(std::move(e));
+  };
+  save_json();
+  const size_t noted = r.xmp_pending.size();
+  vt::parallel_for(size_t{0}, plans.size(),
+                   [&](size_t i) { plans[i].error = put_xmp_sidecar(plans[i].sidecar, plans[i].packet); });
+  for (SidecarPlan& p : plans) {
+    if (p.error)
+      errors.push_back(std::move(p.error));
+    else
+      r.xmp_pending.erase(pending_name(p.sidecar));
+  }
+  if (r.xmp_pending.size() != noted) save_json();
 }
 
 std::optional<std::string> summary(std::vector<FileError>& errors) {
@@ -113,7 +153,7 @@ void apply_changes(SidecarRecords& records, SidecarChanges&& c) {
   apply_keyed(records.crops, std::move(c.crops));
 }
 
-SidecarOutcome write_sidecars(const SidecarRecords& r, bool xmp) {
+SidecarOutcome write_sidecars(SidecarRecords& r, bool xmp) {
   SidecarOutcome out;
   std::lock_guard lock(sidecar_lock());
   if (r.folder && (!r.folder_id || folder_id(*r.folder) != r.folder_id)) {
@@ -123,9 +163,8 @@ SidecarOutcome write_sidecars(const SidecarRecords& r, bool xmp) {
     return out;
   }
   std::vector<FileError> errors;
-  if (r.folder)
-    if (FileError e = save_sidecar_json(*r.folder, r.metas)) errors.push_back(std::move(e));
-  if (xmp) write_all_sidecars(r, errors);
+  std::vector<SidecarPlan> plans = sidecars_to_write(r, xmp);
+  write_sidecar_files(r, xmp, plans, errors);
   out.error = summary(errors);
   return out;
 }

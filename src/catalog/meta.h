@@ -41,9 +41,16 @@ bool has_any_field(const IptcData& iptc);
 // technical scores and the rating comment alone do not count.
 bool has_content(const ImageMeta& meta);
 
-// The ".vantelle.json" document: entry name (path relative to the folder) to record.
+// XMP sidecars a save set out to change and has not confirmed written, by
+// file name: what stood under that name then, as `xmp_content_hash` of this
+// program's packet, or absent when there was no file (xmp_pending.h).
+using XmpPending = std::map<std::string, std::optional<std::string>>;
+
+// The ".vantelle.json" document: entry name (path relative to the folder) to
+// record, and the member "xmp_pending" that other readers skip.
 struct SidecarFile {
   std::map<std::string, ImageMeta> entries;
+  XmpPending xmp_pending;
 };
 
 // Fractions of the frame; (0,0,1,1) is the full frame.

@@ -18,9 +18,14 @@ namespace {
 using nlohmann::json;
 
 // Where the next value goes.
-enum class Ctx : uint8_t { Top, TopObject, TopArray, Entries, MetaObject, MetaArray, IptcObject, IptcArray, Keywords, Skip };
+enum class Ctx : uint8_t {
+  Top, TopObject, TopArray, Entries, MetaObject, MetaArray, IptcObject, IptcArray, Keywords, Pending, Skip
+};
 
 constexpr int kUnknown = -1;
+constexpr int kEntriesMember = 0;
+constexpr int kPendingMember = 1;
+constexpr std::string_view kPendingKey = "xmp_pending";
 constexpr std::string_view kMetaKeys[] = {"stars",          "color",          "reject",
                                           "tagged",         "iptc",           "ai_description",
                                           "ai_rating_artistic", "ai_rating_technical",
@@ -70,13 +75,14 @@ class Reader : public nlohmann::json_sax<json> {
     switch (f.ctx) {
       case Ctx::Skip: return true;
       case Ctx::TopObject:
-        f.field = k == "entries" ? 0 : kUnknown;
-        if (f.field == 0) {
+        f.field = k == "entries" ? kEntriesMember : k == kPendingKey ? kPendingMember : kUnknown;
+        if (f.field == kEntriesMember) {
           if (entries_seen) return false;
           entries_seen = true;
         }
         return true;
       case Ctx::Entries: name_ = std::move(k); return true;
+      case Ctx::Pending: pending_name_ = std::move(k); return true;
       case Ctx::MetaObject: return pick_field(f, k, kMetaKeys);
       case Ctx::IptcObject: return pick_field(f, k, kIptcKeys);
       default: return false;
@@ -92,6 +98,7 @@ class Reader : public nlohmann::json_sax<json> {
 
   std::vector<Frame> stack_{Frame{Ctx::Top}};
   std::string name_;
+  std::string pending_name_;
   ImageMeta meta_;
   bool bool_ = false;
   uint8_t byte_ = 0;
@@ -137,7 +144,8 @@ class Reader : public nlohmann::json_sax<json> {
         if (v == Value::Array) return push(Ctx::TopArray);
         return false;
       case Ctx::TopObject:
-        if (f.field != 0) return container ? push(Ctx::Skip) : true;
+        if (f.field == kPendingMember && v == Value::Object) return push(Ctx::Pending);
+        if (f.field != kEntriesMember) return container ? push(Ctx::Skip) : true;
         return v == Value::Object && push(Ctx::Entries);
       case Ctx::TopArray:
         if (f.field++ != 0 || v != Value::Object) return false;
@@ -164,6 +172,11 @@ class Reader : public nlohmann::json_sax<json> {
         if (v != Value::String) return false;
         meta_.iptc->keywords.push_back(std::move(*str_));
         return true;
+      case Ctx::Pending:
+        // Only a help after a kill: a value of another kind is passed over, never an error.
+        if (v == Value::String) doc.xmp_pending[pending_name_] = std::move(*str_);
+        if (v == Value::Null) doc.xmp_pending[pending_name_] = std::nullopt;
+        return container ? push(Ctx::Skip) : true;
     }
     return false;
   }
@@ -271,19 +284,38 @@ ojson meta_json(const ImageMeta& m) {
 // Entry names (unique, in name order) with their records.
 using EntryRefs = std::vector<std::pair<std::string, const ImageMeta*>>;
 
+constexpr auto kReplace = ojson::error_handler_t::replace;  // a stray invalid byte must not throw
+
+// The member after "entries", in the same pretty form; nothing when empty.
+std::string pending_text(const XmpPending& pending) {
+  if (pending.empty()) return {};
+  std::string out = ",\n  \"";
+  out += kPendingKey;
+  out += "\": {";
+  const char* sep = "\n    ";
+  for (const auto& [name, was] : pending) {
+    out += sep;
+    out += ojson(name).dump(-1, ' ', false, kReplace);
+    out += ": ";
+    out += was ? ojson(*was).dump(-1, ' ', false, kReplace) : "null";
+    sep = ",\n    ";
+  }
+  out += "\n  }";
+  return out;
+}
+
 // The pretty document. Each entry is dumped on its own (in parallel; a large
 // folder has thousands) and indented to its level, which gives the same bytes
 // as dumping the whole document at once.
-std::string entries_text(const EntryRefs& entries) {
-  if (entries.empty()) return "{\n  \"entries\": {}\n}";
-  constexpr auto replace = ojson::error_handler_t::replace;  // a stray invalid byte must not throw
+std::string document_text(const EntryRefs& entries, const XmpPending& pending) {
+  if (entries.empty()) return "{\n  \"entries\": {}" + pending_text(pending) + "\n}";
   std::vector<std::string> parts(entries.size());
   vt::parallel_for(size_t{0}, entries.size(), [&](size_t i) {
-    const std::string body = meta_json(*entries[i].second).dump(2, ' ', false, replace);
+    const std::string body = meta_json(*entries[i].second).dump(2, ' ', false, kReplace);
     std::string& out = parts[i];
     out.reserve(body.size() * 5 / 4 + 64);
     out += "    ";
-    out += ojson(entries[i].first).dump(-1, ' ', false, replace);
+    out += ojson(entries[i].first).dump(-1, ' ', false, kReplace);
     out += ": ";
     for (char c : body) {
       out += c;
@@ -299,7 +331,9 @@ std::string entries_text(const EntryRefs& entries) {
     text += parts[i];
     text += i + 1 < parts.size() ? ",\n" : "\n";
   }
-  text += "  }\n}";
+  text += "  }";
+  text += pending_text(pending);
+  text += "\n}";
   return text;
 }
 
@@ -328,10 +362,26 @@ std::string sidecar_json_text(const SidecarFile& doc) {
   EntryRefs refs;
   refs.reserve(doc.entries.size());
   for (const auto& [name, meta] : doc.entries) refs.emplace_back(name, &meta);
-  return entries_text(refs);
+  return document_text(refs, doc.xmp_pending);
 }
 
-MetaMap load_sidecar_json(const std::string& folder) {
+namespace {
+
+// The "xmp_pending" of the sidecar as it stands; only a file that names the
+// member is parsed again.
+XmpPending pending_on_disk(const std::string& path) {
+  std::optional<std::string> bytes;
+  if (const auto stamp = entry_stamp(path)) bytes = memo_bytes(path, *stamp);
+  if (!bytes)
+    if (auto file = read_whole_file(path)) bytes = std::move(file->bytes);
+  if (!bytes || bytes->find('"' + std::string(kPendingKey) + '"') == std::string::npos) return {};
+  auto doc = parse_sidecar_json(*bytes);
+  return doc ? std::move(doc->xmp_pending) : XmpPending{};
+}
+
+}  // namespace
+
+MetaMap load_sidecar_json(const std::string& folder, XmpPending* pending) {
   MetaMap out;
   const std::string path = join_path(folder, kSidecarJsonName);
   auto file = read_whole_file(path);
@@ -339,12 +389,17 @@ MetaMap load_sidecar_json(const std::string& folder) {
   auto doc = parse_sidecar_json(file->bytes);
   memo_remember(path, file->stamp, file->bytes, doc.has_value());
   if (!doc) return out;
+  if (pending) *pending = std::move(doc->xmp_pending);
   out.reserve(doc->entries.size());
   for (auto& [name, meta] : doc->entries) out[join_path(folder, name)] = std::move(meta);
   return out;
 }
 
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas) {
+  return save_sidecar_json(folder, metas, pending_on_disk(join_path(folder, kSidecarJsonName)));
+}
+
+FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending) {
   EntryRefs entries;
   for (const auto& [path, meta] : metas) {
     if (!has_content(meta)) continue;
@@ -358,13 +413,13 @@ FileError save_sidecar_json(const std::string& folder, const MetaMap& metas) {
                 entries.end());
   const std::string path = join_path(folder, kSidecarJsonName);
   const auto stamp = entry_stamp(path);
-  if (entries.empty()) {
+  if (entries.empty() && pending.empty()) {
     if (!stamp) return std::nullopt;
     if (FileError e = keep_unreadable_copy(path, *stamp)) return e;
     memo_forget(path);
     return remove_file(path);
   }
-  const std::string text = entries_text(entries);
+  const std::string text = document_text(entries, pending);
   if (stamp && memo_matches(path, *stamp, text)) return std::nullopt;
   if (stamp) {
     if (FileError e = keep_unreadable_copy(path, *stamp)) return e;

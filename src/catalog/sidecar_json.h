@@ -22,15 +22,21 @@ std::optional<SidecarFile> parse_sidecar_json(std::string_view bytes);
 std::string sidecar_json_text(const SidecarFile& doc);
 
 // Records of the folder's sidecar keyed by photo path; empty when the file is
-// missing or unreadable in any way.
-MetaMap load_sidecar_json(const std::string& folder);
+// missing or unreadable in any way. `pending` (when given) receives its
+// "xmp_pending" member.
+MetaMap load_sidecar_json(const std::string& folder, XmpPending* pending = nullptr);
 
 // Writes the records that have content (relative names, valid UTF-8 only) or
 // deletes the sidecar when none has. The file is replaced atomically and left
 // alone when its bytes would not change. A version that exists but cannot be
 // read is first kept as a backup (sidecar_backup.h). The caller holds
 // `sidecar_lock()` around its whole read-modify-write of the file.
-// Returns the error text of a failed write or delete.
+// Returns the error text of a failed write or delete. The file's own
+// "xmp_pending" member is kept as it is.
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas);
+
+// The same with `pending` as its "xmp_pending" member; while that is not
+// empty the file is written even without a record.
+FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending);
 
 }  // namespace vt

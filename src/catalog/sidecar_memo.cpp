@@ -69,6 +69,14 @@ bool memo_matches(const std::string& path, const FileStamp& stamp, std::string_v
   return it != m.entries.end() && it->second.stamp == stamp && it->second.bytes == bytes;
 }
 
+std::optional<std::string> memo_bytes(const std::string& path, const FileStamp& stamp) {
+  Memo& m = memo(path);
+  std::lock_guard lock(m.mutex);
+  auto it = m.entries.find(path);
+  if (it == m.entries.end() || !(it->second.stamp == stamp)) return std::nullopt;
+  return it->second.bytes;
+}
+
 std::optional<bool> memo_readable(const std::string& path, const FileStamp& stamp) {
   Memo& m = memo(path);
   std::lock_guard lock(m.mutex);

@@ -19,6 +19,9 @@ void memo_forget(const std::string& path);
 // True when the entry's stamp is unchanged and it holds exactly `bytes`.
 bool memo_matches(const std::string& path, const FileStamp& stamp, std::string_view bytes);
 
+// The remembered bytes while the entry's stamp is unchanged.
+std::optional<std::string> memo_bytes(const std::string& path, const FileStamp& stamp);
+
 // Whether the remembered bytes parsed; absent when nothing valid is remembered.
 std::optional<bool> memo_readable(const std::string& path, const FileStamp& stamp);
 

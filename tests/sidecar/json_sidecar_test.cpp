@@ -204,6 +204,80 @@ TEST(SidecarJsonReader, AcceptanceRules) {
   }
 }
 
+// The "xmp_pending" member: read when well formed, passed over value by value
+// otherwise; a file without it (every older one) reads as before.
+TEST(SidecarJsonReader, PendingSidecarsMember) {
+  struct Case {
+    const char* what;
+    std::string text;
+    XmpPending pending;
+  };
+  const std::vector<Case> cases = {
+      {"without it", R"({"entries":{"a.jpg":{"stars":2}}})", {}},
+      {"hash and none", R"({"entries":{"a.jpg":{"stars":2}},"xmp_pending":{"a.xmp":"00ff","b.xmp":null}})",
+       {{"a.xmp", "00ff"}, {"b.xmp", std::nullopt}}},
+      {"before the entries", R"({"xmp_pending":{"a.xmp":"01"},"entries":{"a.jpg":{"stars":2}}})", {{"a.xmp", "01"}}},
+      {"values of other kinds passed over",
+       R"({"entries":{"a.jpg":{"stars":2}},"xmp_pending":{"a.xmp":5,"b.xmp":["x"],"c.xmp":{"d":1},"e.xmp":"02"}})",
+       {{"e.xmp", "02"}}},
+      {"not an object", R"({"entries":{"a.jpg":{"stars":2}},"xmp_pending":["a.xmp"]})", {}},
+      {"null", R"({"entries":{"a.jpg":{"stars":2}},"xmp_pending":null})", {}},
+  };
+  for (const Case& c : cases) {
+    auto doc = parse_sidecar_json(c.text);
+    ASSERT_TRUE(doc) << c.what;
+    EXPECT_EQ(doc->entries.at("a.jpg").stars, 2) << c.what;
+    EXPECT_EQ(doc->xmp_pending, c.pending) << c.what;
+  }
+}
+
+TEST(SidecarJsonWriter, PendingSidecarsFollowTheEntries) {
+  SidecarFile doc;
+  doc.xmp_pending = {{"a.xmp", "0123456789abcdef"}, {"b.xmp", std::nullopt}};
+  const std::string pending =
+      "  \"xmp_pending\": {\n"
+      "    \"a.xmp\": \"0123456789abcdef\",\n"
+      "    \"b.xmp\": null\n"
+      "  }\n"
+      "}";
+  EXPECT_EQ(sidecar_json_text(doc), "{\n  \"entries\": {},\n" + pending);
+  doc.entries["a.jpg"] = rated(1);
+  const std::string text = sidecar_json_text(doc);
+  EXPECT_EQ(text,
+            "{\n  \"entries\": {\n    \"a.jpg\": {\n      \"stars\": 1,\n      \"color\": null,\n"
+            "      \"reject\": false,\n      \"tagged\": false\n    }\n  },\n" +
+                pending);
+  auto back = parse_sidecar_json(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->entries, doc.entries);
+  EXPECT_EQ(back->xmp_pending, doc.xmp_pending);
+}
+
+TEST(SidecarJsonFile, PendingSidecarsOutliveOtherWriters) {
+  TempFolder dir;
+  const XmpPending pending = {{"a.xmp", "0123456789abcdef"}};
+  // Named sidecars keep the file even without a record, until they are written.
+  ASSERT_FALSE(save_sidecar_json(dir.path, MetaMap{}, pending));
+  XmpPending read;
+  EXPECT_TRUE(load_sidecar_json(dir.path, &read).empty());
+  EXPECT_EQ(read, pending);
+  // A writer that knows nothing of them (a copy merging its records) keeps them.
+  MetaMap m = load_sidecar_json(dir.path);
+  m[dir / "b.jpg"] = rated(4);
+  ASSERT_FALSE(save_sidecar_json(dir.path, m));
+  read.clear();
+  EXPECT_EQ(load_sidecar_json(dir.path, &read).at(dir / "b.jpg").stars, 4);
+  EXPECT_EQ(read, pending);
+  // Also when the file was written by another process since.
+  test::put(dir / ".vantelle.json", R"({"entries":{"b.jpg":{"stars":4}},"xmp_pending":{"c.xmp":null}})");
+  ASSERT_FALSE(save_sidecar_json(dir.path, m));
+  read.clear();
+  load_sidecar_json(dir.path, &read);
+  EXPECT_EQ(read, (XmpPending{{"c.xmp", std::nullopt}}));
+  ASSERT_FALSE(save_sidecar_json(dir.path, MetaMap{}, XmpPending{}));
+  EXPECT_FALSE(test::exists(dir / ".vantelle.json"));
+}
+
 TEST(SidecarJsonReader, ValueForms) {
   auto doc = parse_sidecar_json(
       R"({"entries":{)"
