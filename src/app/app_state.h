@@ -69,6 +69,9 @@ struct AppState {
   std::optional<PendingFolderLoad> folder_load;
   // Ends the frame loop's wait for events (thread-safe); empty without a window.
   std::function<void()> wake_frame_loop;
+  // Given to each folder read, which calls it at its steps (tests hold a read
+  // there); empty in the program.
+  FolderReadHook folder_read_hook;
   std::vector<std::string> files;
   std::vector<std::string> visible;
   uint64_t visible_version = 0;  // counts the refreshes of `visible`

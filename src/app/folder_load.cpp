@@ -20,14 +20,24 @@ namespace {
 
 std::string json_sidecar_path(const std::string& folder) { return join_path(folder, kSidecarJsonName); }
 
-// The JSON sidecar, after the temporary files of killed saves are removed
-// (a walk of the whole folder), both under the sidecar lock: a file job may be
-// writing this folder's sidecar right now.
-void read_json_sidecar(const std::string& folder, FolderRecords& records) {
-  std::lock_guard lock(sidecar_lock());
-  remove_stale_temps(folder);
-  records.json_stamp = entry_stamp(json_sidecar_path(folder));
-  records.metas = load_sidecar_json(folder, &records.xmp_pending);
+std::atomic<size_t> g_reads_running{0};
+
+// The JSON sidecar's bytes, after the temporary files of killed saves are
+// removed (a walk of the whole folder), both under the sidecar lock: a file job
+// may be writing this folder's sidecar right now. The bytes are parsed after
+// the lock is let go, so that a read cancelled in the parse of a large sidecar
+// holds no other folder's read back; a cancelled read does not parse them.
+void read_json_sidecar(const std::string& folder, FolderRecords& records, const std::atomic<bool>& cancel,
+                       const FolderReadHook& hook) {
+  std::optional<FileContent> file;
+  {
+    std::lock_guard lock(sidecar_lock());
+    remove_stale_temps(folder);
+    records.json_stamp = entry_stamp(json_sidecar_path(folder));
+    file = read_whole_file(json_sidecar_path(folder));
+  }
+  if (hook) hook(FolderReadStep::JsonRead, folder);
+  if (file && !cancel.load()) records.metas = sidecar_json_records(folder, *file, &records.xmp_pending);
 }
 
 SidecarRecords records_copy(const FolderLoad& load) {
@@ -70,14 +80,14 @@ FolderThumbnails::~FolderThumbnails() {
 }
 
 FolderRecords read_folder_records(const std::string& folder, const std::vector<std::string>& files,
-                                  const std::atomic<bool>& cancel) {
+                                  const std::atomic<bool>& cancel, const FolderReadHook& hook) {
   FolderRecords records;
   // The XMP sidecars do not need the JSON records until they are merged: the
   // JSON sidecar is read as item 0 of the same loop, beside them. That item
   // waits for nothing of the pool while it holds the lock.
   std::vector<std::optional<XmpSidecar>> sidecars(files.size());
   vt::parallel_for(size_t(0), files.size() + 1, [&](size_t i) {
-    if (i == 0) return read_json_sidecar(folder, records);
+    if (i == 0) return read_json_sidecar(folder, records, cancel, hook);
     if (!cancel.load(std::memory_order_relaxed)) sidecars[i - 1] = read_xmp_file(files[i - 1]);
   });
   records.xmp_pending = stale_sidecars(files, records.xmp_pending);
@@ -118,7 +128,7 @@ void copy_for_saving(FolderLoad& load) {
 }
 
 std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRules& rules,
-                                      const std::atomic<bool>& cancel) {
+                                      const std::atomic<bool>& cancel, const FolderReadHook& hook) {
   FolderLoad load;
   load.folder = folder;
   load.rules = rules;
@@ -132,8 +142,9 @@ std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRu
   load.rename_error = recovered.error;
   load.files = list_folder(folder);
   add_stuck_photos(load.files, recovered);
+  if (hook) hook(FolderReadStep::Listed, folder);
   if (cancel.load()) return std::nullopt;
-  load.records = read_folder_records(folder, load.files, cancel);
+  load.records = read_folder_records(folder, load.files, cancel, hook);
   if (cancel.load()) return std::nullopt;
   make_folder_work(load);
   // The first screen decodes while the saver's copies are made and the frame
@@ -144,21 +155,28 @@ std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRu
 }
 
 PendingFolderLoad start_folder_load(const std::string& folder, const DisplayRules& rules,
-                                    std::function<void()> wake) {
+                                    std::function<void()> wake, FolderReadHook hook) {
   auto [tx, rx] = channel<FolderLoad>();
   auto cancel = std::make_shared<std::atomic<bool>>(false);
-  const std::function<void()> body = [folder, rules, tx = std::move(tx), cancel, wake = std::move(wake)] {
+  // Everything the thread touches is its own copy or shared with it: it may
+  // end long after the state that started it.
+  const std::function<void()> body = [folder, rules, tx = std::move(tx), cancel, wake = std::move(wake),
+                                      hook = std::move(hook)] {
     // Also when the load throws: the frame loop then finds it ended at its next look.
-    struct WakeAtEnd {
+    struct AtEnd {
       const std::function<void()>& wake;
-      ~WakeAtEnd() {
+      ~AtEnd() {
         if (wake) wake();
+        g_reads_running.fetch_sub(1);
       }
-    } wake_at_end{wake};
-    if (std::optional<FolderLoad> load = load_folder(folder, rules, *cancel)) tx.send(std::move(*load));
+    } at_end{wake};
+    if (std::optional<FolderLoad> load = load_folder(folder, rules, *cancel, hook)) tx.send(std::move(*load));
   };
+  g_reads_running.fetch_add(1);
   if (!spawn_detached(body, "folder load")) run_guarded(body, "folder load");
-  return PendingFolderLoad{folder, std::move(rx), std::move(cancel)};
+  return PendingFolderLoad{folder, std::move(rx), std::move(cancel), {}};
 }
+
+size_t folder_reads_running() { return g_reads_running.load(); }
 
 }  // namespace vt

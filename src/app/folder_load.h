@@ -65,11 +65,22 @@ struct FolderLoad {
   std::vector<std::string> exif_files;  // the EXIF scan's own copy of `files`
 };
 
+// Where a folder read stands, for a hook that holds it there (tests force the
+// order of a read and what happens meanwhile).
+enum class FolderReadStep : uint8_t {
+  Listed,    // the photos are listed, no record is read yet
+  JsonRead,  // ".vantelle.json" is read and the sidecar lock let go; not parsed yet
+};
+// Called on the read's thread, which keeps its own copy: what it touches it
+// must share ownership of.
+using FolderReadHook = std::function<void(FolderReadStep, const std::string& folder)>;
+
 // The JSON sidecar (after the temporary files of killed saves are removed,
-// both under the sidecar lock), then every photo's XMP sidecar merged under its
-// record, read in parallel. With `cancel` set, stops early with a partial result.
+// both under the sidecar lock, and parsed outside it), then every photo's XMP
+// sidecar merged under its record, read in parallel. With `cancel` set, stops
+// early with a partial result.
 FolderRecords read_folder_records(const std::string& folder, const std::vector<std::string>& files,
-                                  const std::atomic<bool>& cancel);
+                                  const std::atomic<bool>& cancel, const FolderReadHook& hook = {});
 
 // Whether ".vantelle.json" is still the version `records` were read from.
 bool json_sidecar_unchanged(const std::string& folder, const FolderRecords& records);
@@ -81,7 +92,7 @@ void copy_for_saving(FolderLoad& load);
 // makes its displayed list by `rules`, starts the thumbnail workers on it and
 // copies the records for saving; absent when cancelled on the way.
 std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRules& rules,
-                                      const std::atomic<bool>& cancel);
+                                      const std::atomic<bool>& cancel, const FolderReadHook& hook = {});
 
 // The GUI's end of a load in flight. Dropping it loses the load's result; the
 // cancel flag stops its reading early.
@@ -89,12 +100,19 @@ struct PendingFolderLoad {
   std::string folder;
   Receiver<FolderLoad> rx;
   std::shared_ptr<std::atomic<bool>> cancel;
+  // Photos that file jobs moved away while the folder was read: the listing may
+  // hold them, the folder taken in does not.
+  std::vector<std::string> moved_away;
 };
 
 // Starts `load_folder` on a thread of its own (on the calling thread when no
 // thread can be made). The channel closes without a message when the load
 // fails or is cancelled. `wake` (when set) is called once the load has ended.
 PendingFolderLoad start_folder_load(const std::string& folder, const DisplayRules& rules,
-                                    std::function<void()> wake = {});
+                                    std::function<void()> wake = {}, FolderReadHook hook = {});
+
+// Folder reads whose thread has not ended, cancelled ones included, so that
+// whoever removes what they read (a test's folders) can wait for none.
+size_t folder_reads_running();
 
 }  // namespace vt

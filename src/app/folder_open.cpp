@@ -1,11 +1,16 @@
 #include "app/folder_open.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
 #include "app/folder_load.h"
 #include "app/sidecar_batch.h"
 #include "app/sidecar_writer.h"
 #include "catalog/metadata_loader.h"
+#include "catalog/path_order.h"
+#include "catalog/photo_paths.h"
 #include "util/threads.h"
 
 namespace vt {
@@ -79,12 +84,12 @@ void reset_folder_state(AppState& app) {
 // filled with every displayed photo, its eight thumbnail workers (already at
 // the first screen) and the EXIF scan of every photo of the folder. The list
 // made with the read holds while the rules are those it was made by and the
-// records those it was made from; else the queue is filled again.
-void start_folder_work(AppState& app, FolderLoad& load, bool records_read_again) {
+// photos and records those it was made from; else the queue is filled again.
+void start_folder_work(AppState& app, FolderLoad& load, bool changed_since_read) {
   app.work_queue = std::move(load.thumbnails.queue);
   app.thumbs_rx = std::move(load.thumbnails.rx);
   app.decode_workers = load.thumbnails.workers;
-  if (!records_read_again && display_rules(app) == load.rules) {
+  if (!changed_since_read && display_rules(app) == load.rules) {
     app.visible = std::move(load.visible);
     ++app.visible_version;
   } else {
@@ -102,6 +107,37 @@ void start_folder_work(AppState& app, FolderLoad& load, bool records_read_again)
       "metadata_loader");
 }
 
+// Whether `dir` names the folder read, by its text or, spelled otherwise (a
+// link, a trailing slash), by its identity.
+bool is_read_folder(const FolderLoad& load, const std::string& dir) {
+  return path_equal(dir, load.folder) || (load.id && folder_id(dir) == load.id);
+}
+
+// Drops from the read the photos that jobs moved away while it ran, with their
+// records: nothing is listed that has left the disk. True when the read held
+// any of them.
+bool drop_moved_away(FolderLoad& load, const std::vector<std::string>& moved) {
+  std::unordered_set<std::string> names;
+  std::unordered_map<std::string, bool> read_folder;  // by parent folder text, looked up once
+  for (const std::string& path : moved) {
+    const std::optional<std::string> parent = folder_of(path);
+    if (!parent) continue;
+    auto [it, fresh] = read_folder.try_emplace(*parent, false);
+    if (fresh) it->second = is_read_folder(load, *parent);
+    if (it->second) names.emplace(file_name_of(path));
+  }
+  if (names.empty()) return false;
+  const auto gone = [&](const std::string& f) { return names.count(std::string(file_name_of(f))) != 0; };
+  const size_t listed = std::erase_if(load.files, gone);
+  std::erase_if(load.exif_files, gone);
+  size_t records = 0;
+  for (const std::string& name : names) {
+    const std::string path = join_path(load.folder, name);
+    records += load.records.metas.erase(path) + load.records.develop.erase(path) + load.records.crops.erase(path);
+  }
+  return listed + records != 0;
+}
+
 }  // namespace
 
 void open_folder(AppState& app, const std::string& dir) {
@@ -113,7 +149,7 @@ void open_folder(AppState& app, const std::string& dir) {
   stop_folder_work(app);
   reset_folder_state(app);
   if (app.folder_load) app.folder_load->cancel->store(true);
-  app.folder_load = start_folder_load(dir, display_rules(app), app.wake_frame_loop);
+  app.folder_load = start_folder_load(dir, display_rules(app), app.wake_frame_loop, app.folder_read_hook);
 }
 
 void take_folder_load(AppState& app) {
@@ -121,6 +157,7 @@ void take_folder_load(AppState& app) {
   FolderLoad load;
   const RecvStatus got = app.folder_load->rx.try_recv(load);
   if (got == RecvStatus::Empty) return;
+  const std::vector<std::string> moved_away = std::move(app.folder_load->moved_away);
   app.folder_load.reset();
   if (got == RecvStatus::Closed) return;  // the read failed (crash log): no folder opens
   const bool read_again = !json_sidecar_unchanged(load.folder, load.records);
@@ -129,8 +166,9 @@ void take_folder_load(AppState& app) {
     // again, so that the next save does not drop what was written.
     static const std::atomic<bool> go_on{false};
     load.records = read_folder_records(load.folder, load.files, go_on);
-    copy_for_saving(load);
   }
+  const bool dropped = drop_moved_away(load, moved_away);
+  if (read_again) copy_for_saving(load);
   app.files = std::move(load.files);
   app.metas = std::move(load.records.metas);
   app.develop = std::move(load.records.develop);
@@ -138,11 +176,20 @@ void take_folder_load(AppState& app) {
   app.folder = std::move(load.folder);
   app.rename_recovery_error = std::move(load.rename_error);
   sidecar_folder_opened(app, std::move(load.saver_copy), std::move(load.writer_copy));
-  start_folder_work(app, load, read_again);
+  // The saver's copies may still hold the photos that left: the next save
+  // writes the folder's sidecar without their records.
+  if (dropped) app.sidecar_dirty = true;
+  start_folder_work(app, load, read_again || dropped);
 }
 
 RepaintPlan folder_load_wake(const AppState& app) {
   return app.folder_load ? RepaintPlan::after(kFolderLoadPollMs) : RepaintPlan::idle();
+}
+
+void note_moved_away(AppState& app, const std::vector<std::string>& paths) {
+  if (!app.folder_load) return;
+  std::vector<std::string>& kept = app.folder_load->moved_away;
+  kept.insert(kept.end(), paths.begin(), paths.end());
 }
 
 }  // namespace vt

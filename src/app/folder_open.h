@@ -2,6 +2,9 @@
 // The second half of opening a folder: `open_folder` (catalog_ops.h) leaves the
 // folder it left and starts reading the new one in the background; the frame
 // takes the read folder in once it is there.
+#include <string>
+#include <vector>
+
 #include "app/repaint.h"
 
 namespace vt {
@@ -15,5 +18,10 @@ void take_folder_load(AppState& app);
 
 // While a folder is being read, a frame soon, so it shows without input.
 RepaintPlan folder_load_wake(const AppState& app);
+
+// Photos a file job moved away, as the intake takes them in. While a folder is
+// being read its listing may have been made before they left: they are kept
+// here and dropped from the folder, with their records, when it is taken in.
+void note_moved_away(AppState& app, const std::vector<std::string>& paths);
 
 }  // namespace vt

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
+#include "app/folder_open.h"
 #include "app/frame_steps.h"
 #include "app/previews.h"
 #include "app/source_scan_start.h"
@@ -160,6 +161,7 @@ void take_job_progress(AppState& app) {
     app.job_errors.push_back(item_error("Tâche", "arrêtée sans message de fin"));
     finished = true;
   }
+  note_moved_away(app, moved);
   for (const std::string& path : moved) {
     std::erase_if(app.files, [&](const std::string& f) { return path_equal(f, path); });
     app.metas.erase(path);

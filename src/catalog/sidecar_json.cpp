@@ -382,12 +382,16 @@ XmpPending pending_on_disk(const std::string& path) {
 }  // namespace
 
 MetaMap load_sidecar_json(const std::string& folder, XmpPending* pending) {
+  const auto file = read_whole_file(join_path(folder, kSidecarJsonName));
+  return file ? sidecar_json_records(folder, *file, pending) : MetaMap{};
+}
+
+MetaMap sidecar_json_records(const std::string& folder, const FileContent& file, XmpPending* pending) {
   MetaMap out;
-  const std::string path = join_path(folder, kSidecarJsonName);
-  auto file = read_whole_file(path);
-  if (!file) return out;
-  auto doc = parse_sidecar_json(file->bytes);
-  memo_remember(path, file->stamp, file->bytes, doc.has_value());
+  auto doc = parse_sidecar_json(file.bytes);
+  // Under the stamp of the bytes read: should a writer have replaced the file
+  // since (the parse may run outside the lock), the entry matches nothing.
+  memo_remember(join_path(folder, kSidecarJsonName), file.stamp, file.bytes, doc.has_value());
   if (!doc) return out;
   if (pending) *pending = std::move(doc->xmp_pending);
   out.reserve(doc->entries.size());

@@ -26,6 +26,11 @@ std::string sidecar_json_text(const SidecarFile& doc);
 // "xmp_pending" member.
 MetaMap load_sidecar_json(const std::string& folder, XmpPending* pending = nullptr);
 
+// The same from the bytes of the folder's sidecar already read whole, so that
+// a reader may parse them after it lets go of `sidecar_lock()`.
+MetaMap sidecar_json_records(const std::string& folder, const FileContent& file,
+                             XmpPending* pending = nullptr);
+
 // Writes the records that have content (relative names, valid UTF-8 only) or
 // deletes the sidecar when none has. The file is replaced atomically and left
 // alone when its bytes would not change. A version that exists but cannot be

@@ -205,4 +205,8 @@ FileOps& system_file_ops() {
   return *ops;
 }
 
+std::shared_ptr<FileOps> shared_system_file_ops() {
+  return std::shared_ptr<FileOps>(std::shared_ptr<FileOps>(), &system_file_ops());  // owns nothing
+}
+
 }  // namespace vt

@@ -5,6 +5,7 @@
 // existing file except `rename_over`, and new files are created exclusively.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,8 @@ class FileOps {
 
 // The real operations; one stateless instance for the whole process.
 FileOps& system_file_ops();
+// The same instance as a job's thread holds its operations (never freed).
+std::shared_ptr<FileOps> shared_system_file_ops();
 
 // Names of the regular files in `folder`, as the entries are (a link is not
 // one, whatever it points to).

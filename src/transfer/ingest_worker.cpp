@@ -284,7 +284,7 @@ namespace ingest {
 
 RunningJob start(std::vector<std::string> sources, std::string dest_root, std::string subfolder_template,
                  std::string name_template, std::optional<std::string> backup_root, uint32_t seq_start,
-                 FileOps& ops) {
+                 std::shared_ptr<FileOps> ops) {
   const size_t total = sources.size();
   IngestJob job;
   std::stable_sort(sources.begin(), sources.end(), path_less);
@@ -294,7 +294,7 @@ RunningJob start(std::vector<std::string> sources, std::string dest_root, std::s
   job.name_template = std::string(trim_white_space(name_template));
   job.backup_root = std::move(backup_root);
   job.seq_start = seq_start;
-  return launch_worker(TransferMode::Ingest, total, std::move(job), ops, ingest_worker);
+  return launch_worker(TransferMode::Ingest, total, std::move(job), std::move(ops), ingest_worker);
 }
 
 }  // namespace ingest

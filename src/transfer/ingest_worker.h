@@ -30,7 +30,7 @@ namespace ingest {
 // Builds the job (sources sorted by path, templates trimmed), starts its thread, returns the handle.
 RunningJob start(std::vector<std::string> sources, std::string dest_root, std::string subfolder_template,
                  std::string name_template, std::optional<std::string> backup_root, uint32_t seq_start,
-                 FileOps& ops = system_file_ops());
+                 std::shared_ptr<FileOps> ops = shared_system_file_ops());
 }  // namespace ingest
 
 }  // namespace vt

@@ -19,16 +19,17 @@ RunningJob launch_job(TransferMode kind, size_t total, JobBody body, const Spawn
 // The same with the program's detached threads.
 RunningJob launch_job(TransferMode kind, size_t total, JobBody body);
 
-// Runs `worker(ops, job)` on the job's thread with its channel and cancel
-// flag filled in. The job waits in a shared holder, since the body is copyable.
+// Runs `worker(*ops, job)` on the job's thread with its channel and cancel
+// flag filled in. The job waits in a shared holder, since the body is copyable;
+// the thread shares the operations too, as it may outlive whoever passed them.
 template <class Job, class Ops, class Worker>
-RunningJob launch_worker(TransferMode kind, size_t total, Job job, Ops& ops, Worker worker) {
+RunningJob launch_worker(TransferMode kind, size_t total, Job job, std::shared_ptr<Ops> ops, Worker worker) {
   auto shared = std::make_shared<Job>(std::move(job));
-  return launch_job(kind, total, [shared, &ops, worker](const Sender<JobProgress>& tx, const CancelFlag& cancel) {
+  return launch_job(kind, total, [shared, ops, worker](const Sender<JobProgress>& tx, const CancelFlag& cancel) {
     Job j = std::move(*shared);
     j.progress_tx = tx;
     j.cancel = cancel;
-    worker(ops, std::move(j));
+    worker(*ops, std::move(j));
   });
 }
 

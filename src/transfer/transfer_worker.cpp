@@ -139,7 +139,7 @@ void transfer_worker(FileOps& ops, TransferJob job) {
 namespace transfer {
 
 RunningJob start(TransferMode mode, std::vector<PhotoEntry> items, std::string dest_dir, bool include_xmp,
-                 uint32_t max_long_edge, uint8_t jpeg_quality, FileOps& ops) {
+                 uint32_t max_long_edge, uint8_t jpeg_quality, std::shared_ptr<FileOps> ops) {
   const size_t total = items.size();
   TransferJob job;
   job.items = std::move(items);
@@ -148,7 +148,7 @@ RunningJob start(TransferMode mode, std::vector<PhotoEntry> items, std::string d
   job.jpeg_quality = jpeg_quality;
   job.include_xmp = include_xmp;
   job.mode = mode;
-  return launch_worker(mode, total, std::move(job), ops, transfer_worker);
+  return launch_worker(mode, total, std::move(job), std::move(ops), transfer_worker);
 }
 
 }  // namespace transfer

@@ -31,7 +31,8 @@ void transfer_worker(FileOps& ops, TransferJob job);
 namespace transfer {
 // Builds the job, starts its thread, returns the handle the GUI keeps.
 RunningJob start(TransferMode mode, std::vector<PhotoEntry> items, std::string dest_dir, bool include_xmp,
-                 uint32_t max_long_edge, uint8_t jpeg_quality, FileOps& ops = system_file_ops());
+                 uint32_t max_long_edge, uint8_t jpeg_quality,
+                 std::shared_ptr<FileOps> ops = shared_system_file_ops());
 }  // namespace transfer
 
 }  // namespace vt

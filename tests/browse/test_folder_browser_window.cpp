@@ -104,6 +104,7 @@ TEST_F(BrowserWindow, OpenOpensTheShownFolderAndCloses) {
   click(button_at(0));
   EXPECT_FALSE(app_.folder_browser_dir);
   test::wait_folder_taken_in(app_);
+  test::wait_folder_reads_ended();
   ASSERT_TRUE(app_.folder);
   EXPECT_EQ(*app_.folder, tree_.file("alpha"));
   frame(ImVec2(0, 0), false);

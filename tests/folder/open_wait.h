@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
+#include "app/folder_load.h"
 #include "app/folder_open.h"
 
 namespace vt::test {
@@ -22,9 +23,20 @@ inline void wait_folder_taken_in(AppState& app) {
   }
 }
 
+// Waits until no folder read runs, cancelled ones included (10 s at most): a
+// read never outlives the folders and state of the test that started it.
+inline void wait_folder_reads_ended() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (folder_reads_running() != 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "a folder read is still running";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 inline void open_folder_now(AppState& app, const std::string& dir) {
   open_folder(app, dir);
   wait_folder_taken_in(app);
+  wait_folder_reads_ended();
 }
 
 }  // namespace vt::test

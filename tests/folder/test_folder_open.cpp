@@ -18,6 +18,7 @@
 #include "catalog/folder_listing.h"
 #include "catalog/metadata_loader.h"
 #include "open_wait.h"
+#include "read_gate.h"
 #include "temp_dir.h"
 #include "tiff_builder.h"
 
@@ -56,6 +57,7 @@ class OpenFolder : public ::testing::Test {
     fs::create_symlink(dir.file("a.jpg"), dir.file("link.jpg"));
     fs::create_symlink(dir.file("sub"), dir.file("linked_dir.jpg"));
   }
+  void TearDown() override { test::wait_folder_reads_ended(); }
   std::string key(const char* name) const { return dir.file(name); }
   std::vector<std::string> keys(std::initializer_list<const char*> names) const {
     std::vector<std::string> out;
@@ -298,8 +300,7 @@ TEST_F(OpenFolder, AFolderChosenWhileAnotherIsReadReplacesIt) {
   test::write_file(other.file("x.jpg"), "x");
   open_folder(app, dir.path());
   const std::shared_ptr<std::atomic<bool>> first_cancel = app.folder_load->cancel;
-  // Time for the first read to end and send what it read.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  test::wait_folder_reads_ended();  // the first read has sent what it read
   open_folder(app, other.path());
   EXPECT_TRUE(first_cancel->load());
   // At no step does the first folder's list show.
@@ -310,7 +311,7 @@ TEST_F(OpenFolder, AFolderChosenWhileAnotherIsReadReplacesIt) {
   }
   EXPECT_EQ(app.folder, other.path());
   EXPECT_EQ(app.files, std::vector<std::string>{other.file("x.jpg")});
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  test::wait_folder_reads_ended();
   take_folder_load(app);
   EXPECT_EQ(app.folder, other.path());
 }
@@ -374,8 +375,10 @@ TEST(OpenFolderOrder, ListRecordsAndDisplayedOrderAsTheSidecarsGiveThem) {
 }
 
 TEST_F(OpenFolder, ASidecarWrittenWhileTheFolderIsReadIsReadAgain) {
+  test::ReadGate gate(FolderReadStep::JsonRead, dir.path());
+  app.folder_read_hook = gate.hook();
   open_folder(app, dir.path());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the read is over by now
+  ASSERT_TRUE(gate.wait_reached());  // the read found no sidecar
   {
     // As a copy into this folder merges the records it carries.
     std::lock_guard lock(sidecar_lock());
@@ -383,6 +386,7 @@ TEST_F(OpenFolder, ASidecarWrittenWhileTheFolderIsReadIsReadAgain) {
     records[key("a.jpg")].stars = 5;
     ASSERT_FALSE(save_sidecar_json(dir.path(), records));
   }
+  gate.release();
   test::wait_folder_taken_in(app);
   ASSERT_TRUE(app.metas.contains(key("a.jpg")));
   EXPECT_EQ(app.metas.at(key("a.jpg")).stars, 5);

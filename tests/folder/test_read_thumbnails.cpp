@@ -16,6 +16,7 @@
 #include "app/folder_open.h"
 #include "app/frame_steps.h"
 #include "imaging/work_queue.h"
+#include "open_wait.h"
 #include "temp_dir.h"
 #include "tiff_builder.h"
 
@@ -29,13 +30,14 @@ TEST(FolderReadThumbnails, TheFrameThatTakesTheReadInHasWhatTheWorkersMadeMeanwh
   // as the photo's result like a thumbnail does.
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) test::write_file(dir.file(name), "not a photo");
   AppState app;
-  std::atomic<int> wakes{0};
-  app.wake_frame_loop = [&] { ++wakes; };
+  auto wakes = std::make_shared<std::atomic<int>>(0);  // shared with the read's thread
+  app.wake_frame_loop = [wakes] { ++*wakes; };
   open_folder(app, dir.path());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (wakes == 0 && std::chrono::steady_clock::now() < deadline)
+  while (*wakes == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_EQ(wakes, 1);
+  test::wait_folder_reads_ended();
+  ASSERT_EQ(*wakes, 1);
   // The frame loop is slow to come back: the workers are not waiting for it.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 

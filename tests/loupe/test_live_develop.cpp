@@ -11,6 +11,7 @@
 #include "app/catalog_ops.h"
 #include "app/frame_steps.h"
 #include "app/texture.h"
+#include "folder/open_wait.h"
 #include "imaging/adjust.h"
 #include "views/live_develop.h"
 
@@ -288,6 +289,7 @@ TEST(AutoDevelop, OpeningAFolderForgetsWhatWasApplied) {
   EXPECT_TRUE(app.develop_hi_recent.empty());
   request_auto_develop(app, kA);
   EXPECT_EQ(app.pending_auto.count(kA), 1u);
+  test::wait_folder_reads_ended();
   std::filesystem::remove_all(dir);
 }
 

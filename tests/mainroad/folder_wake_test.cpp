@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "app/bar_texts.h"
 #include "app/catalog_ops.h"
 #include "app/folder_open.h"
+#include "folder/open_wait.h"
 
 namespace vt {
 namespace {
@@ -25,16 +27,17 @@ TEST(FolderLoadWake, TheReadWakesTheLoopOnceItsResultIsThere) {
   fs::create_directories(dir);
   std::ofstream(dir / "a.jpg") << "x";
   AppState app;
-  std::atomic<int> wakes{0};
-  app.wake_frame_loop = [&] { ++wakes; };
+  auto wakes = std::make_shared<std::atomic<int>>(0);  // shared with the read's thread
+  app.wake_frame_loop = [wakes] { ++*wakes; };
   open_folder(app, dir.string());
   EXPECT_GE(folder_load_wake(app).after_ms, 200);  // the loop does not poll the read
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (wakes == 0 && std::chrono::steady_clock::now() < deadline)
+  while (*wakes == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_EQ(wakes, 1);
+  ASSERT_EQ(*wakes, 1);
   take_folder_load(app);  // at once: the result was sent before the wake
   EXPECT_EQ(app.folder, dir.string());
+  test::wait_folder_reads_ended();
   fs::remove_all(dir);
 }
 

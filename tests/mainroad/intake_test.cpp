@@ -164,6 +164,7 @@ TEST_F(Intake, IngestOpensItsFolderOnlyWithoutErrors) {
   tx.send({"", std::nullopt, std::nullopt, 1, 1, true});
   take_in_results(app);
   test::wait_folder_taken_in(app);
+  test::wait_folder_reads_ended();
   EXPECT_EQ(app.folder, dest + "/2024-05-01");
   EXPECT_FALSE(app.ingest_last_folder.has_value());
 }

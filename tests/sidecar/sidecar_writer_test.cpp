@@ -227,6 +227,7 @@ TEST(SidecarWriter, NothingGoesIntoAFolderThatReplacedTheOpenedOne) {
   EXPECT_FALSE(s.app.sidecar_error);
   EXPECT_FALSE(s.app.sidecar_dirty);
   EXPECT_FALSE(test::exists(s.dir.path));
+  test::wait_folder_reads_ended();  // before `next` goes
   fs::rename(moved, s.dir.path);  // for the clean-up
 }
 
