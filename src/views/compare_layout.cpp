@@ -115,9 +115,9 @@ std::string fit_compare_caption(size_t pos, size_t count, const std::string& fil
   if (width(whole) <= max_width) return whole;
   const NameKey k = name_key(file_name);
   const std::string end = elided_start(file_name, max_width - width(head) - width(marks), width);
-  // elided_start puts "…" before the end it keeps: that end must hold the key.
-  if (k.cut && end != file_name && end.size() - std::string_view("…").size() >= k.key.size() + k.extension.size())
-    return head + end + marks;
+  // The end kept after the "…" must hold the key and the extension.
+  const size_t kept = end.size() - std::string_view("…").size();
+  if (k.cut && end != file_name && kept >= k.key.size() + k.extension.size()) return head + end + marks;
   const std::string compact = std::to_string(pos + 1) + "/" + std::to_string(count);
   const std::string short_caption = file_name.empty() ? compact : compact + " " + k.shown() + k.extension;
   if (width(short_caption) <= max_width || file_name.empty()) return short_caption;

@@ -113,7 +113,8 @@ TEST(Breadcrumb, DropsTheFirstPartsForTheOpenFolder) {
       {17, {"Mariage_Dupont"}},                         // no room for "… ›"
       {9, {"Mari…pont"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(fit_breadcrumb(parts, c.max_width, 1.0f, one_per_char), c.shown) << c.max_width;
+  for (const Case& c : cases)
+    EXPECT_EQ(fit_breadcrumb(parts, c.max_width, 1.0f, one_per_char), c.shown) << c.max_width;
   EXPECT_EQ(fit_breadcrumb({"Aucun dossier"}, 7.0f, 1.0f, one_per_char), V{"Auc…ier"});
   EXPECT_EQ(fit_breadcrumb({}, 0.0f, 1.0f, one_per_char), V{});
 }
