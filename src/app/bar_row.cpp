@@ -5,10 +5,6 @@
 
 namespace vt {
 
-namespace {
-constexpr float kItemSpacing = 6.0f;
-}
-
 BarRow BarRow::left_to_right() {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   return BarRow(at.x, at.y + ImGui::GetContentRegionAvail().y * 0.5f, false);
@@ -23,9 +19,9 @@ ImVec2 BarRow::place(ImVec2 size) {
   float left = x_;
   if (rtl_) {
     left = x_ - size.x;
-    x_ = left - kItemSpacing;
+    x_ = left - kBarItemSpacing;
   } else {
-    x_ += size.x + kItemSpacing;
+    x_ += size.x + kBarItemSpacing;
   }
   const ImVec2 at(left, cy_ - size.y * 0.5f);
   ImGui::SetCursorScreenPos(at);

@@ -7,6 +7,9 @@
 
 namespace vt {
 
+// The toolkit's item spacing, which the rows keep between two items.
+inline constexpr float kBarItemSpacing = 6.0f;
+
 class BarRow {
  public:
   // A row over the current window's remaining content area, from its left

@@ -69,6 +69,25 @@ std::optional<std::string> current_name_text(const AppState& app) {
   return std::string(is_valid_utf8(name) ? name : std::string_view());
 }
 
+std::vector<std::string> fit_breadcrumb(const std::vector<std::string>& parts, float max_width, float gap,
+                                        const TextWidth& text_width) {
+  const float between = text_width("\u203a") + 2.0f * gap;
+  auto width_of = [&](auto first, auto last) {
+    float w = 0.0f;
+    for (auto it = first; it != last; ++it) w += (it == first ? 0.0f : between) + text_width(*it);
+    return w;
+  };
+  if (parts.empty() || width_of(parts.begin(), parts.end()) <= max_width) return parts;
+  const float ellipsis = text_width("\u2026") + between;
+  for (auto first = parts.begin() + 1; first != parts.end(); ++first)
+    if (ellipsis + width_of(first, parts.end()) <= max_width) {
+      std::vector<std::string> shown{"\u2026"};
+      shown.insert(shown.end(), first, parts.end());
+      return shown;
+    }
+  return {elided_middle(parts.back(), max_width, text_width)};
+}
+
 std::optional<StatusPill> thumbnail_pill(const AppState& app) {
   const size_t n = app.visible.size();
   if (app.thumbs_missing == 0 || n == 0) return std::nullopt;

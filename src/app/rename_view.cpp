@@ -1,5 +1,7 @@
 #include "app/rename_view.h"
 
+#include <algorithm>
+
 #include "app/app_state.h"
 #include "catalog/photo_paths.h"
 #include "util/unicode.h"
@@ -28,6 +30,21 @@ RenameView rename_view(const AppState& app, const std::vector<PhotoEntry>& targe
   v.count = plan.entries.size();
   v.enabled = !plan.entries.empty() && plan.conflicts == 0 && !app.job;
   return v;
+}
+
+RenameLineFit fit_rename_line(const RenamePreviewLine& line, float width, float gap, const TextWidth& text_width) {
+  const float room = width - 2.0f * gap - text_width("→");
+  const float old_w = text_width(line.old_name), new_w = text_width(line.new_name);
+  if (old_w + new_w <= room) return {line.old_name, line.new_name, false};
+  const float old_floor = std::min(old_w, room * 0.25f);
+  RenameLineFit fit{{}, line.new_name, true};
+  if (new_w <= room - old_floor) {
+    fit.old_name = elided_middle(line.old_name, room - new_w, text_width);
+  } else {
+    fit.old_name = elided_middle(line.old_name, old_floor, text_width);
+    fit.new_name = elided_middle(line.new_name, room - text_width(fit.old_name), text_width);
+  }
+  return fit;
 }
 
 std::optional<RenameErrorLines> rename_error_lines(const std::vector<std::string>& errors) {

@@ -7,6 +7,7 @@
 
 #include "transfer/rename_plan.h"
 #include "transfer/types.h"
+#include "views/long_text.h"
 
 namespace vt {
 
@@ -20,6 +21,17 @@ struct RenamePreviewLine {
   std::string new_name;  // "(nom vide)" when the template gave nothing
   bool empty = false;
 };
+
+// A preview line as drawn across `width` points: the old name, "→" and the
+// new name, `gap` apart. The new name is what the user checks, so the old one
+// gives way first (elided in its middle); the new name is elided in its middle
+// only when it cannot fit beside the arrow and a quarter of the line left to
+// the old name.
+struct RenameLineFit {
+  std::string old_name, new_name;
+  bool shortened = false;
+};
+RenameLineFit fit_rename_line(const RenamePreviewLine& line, float width, float gap, const TextWidth& text_width);
 
 struct RenameView {
   std::vector<RenamePreviewLine> preview;  // the first entries of the plan

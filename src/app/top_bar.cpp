@@ -12,6 +12,8 @@
 #include "app/icons.h"
 #include "app/style.h"
 #include "app/widgets.h"
+#include "util/unicode.h"
+#include "views/long_text.h"
 #include "views/folder_browser.h"
 #include "views/panels.h"
 
@@ -114,17 +116,20 @@ void program_name(BarRow& row) {
   draw_text(dl, ImVec2(a.x + text_size("Vante", 12.5f).x, a.y), col::text, "lle", 12.5f);
 }
 
-// Every part, clipped where the action group begins (`right`) so that a long
-// path in a narrow window runs under nothing.
-void breadcrumb(BarRow& row, const std::vector<std::string>& parts, float right) {
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
-  dl->PushClipRect(wp, ImVec2(std::max(wp.x, right), wp.y + ws.y), true);
-  for (size_t i = 0; i < parts.size(); ++i) {
+// The parts that fit before the action group, which starts at `right`, with
+// the whole path in a tooltip when some had to give way.
+void breadcrumb(BarRow& row, const std::vector<std::string>& parts, const std::string& whole, float right) {
+  const float start = row.x();
+  const std::vector<std::string> shown =
+      fit_breadcrumb(parts, right - kBarItemSpacing - start, kBarItemSpacing, width_at(12.0f));
+  for (size_t i = 0; i < shown.size(); ++i) {
     if (i > 0) row.text("\u203a", 12.0f, col::text_muted);
-    row.text(parts[i], 12.0f, i + 1 == parts.size() ? col::text : col::text_secondary);
+    row.text(shown[i], 12.0f, i + 1 == shown.size() ? col::text : col::text_secondary);
   }
-  dl->PopClipRect();
+  const float cy = row.centre_y();
+  if (shown != parts && ImGui::IsWindowHovered() &&
+      ImGui::IsMouseHoveringRect(ImVec2(start, cy - 11.0f), ImVec2(row.x(), cy + 11.0f)))
+    show_tooltip(whole);
 }
 
 void view_tabs(BarRow& row, AppState& app) {
@@ -198,9 +203,11 @@ void top_bar(AppState& app) {
   row.space(8.0f);
   // The parts of the folder at the start of the frame: a folder the picker
   // chooses below shows from the next frame.
-  const std::vector<std::string> parts = breadcrumb_parts(shown_folder(app));
+  const std::optional<std::string> folder = shown_folder(app);
+  const std::vector<std::string> parts = breadcrumb_parts(folder);
+  const std::string whole = folder ? utf8_lossy(*folder) : std::string();
   top_bar_actions(right_part, app);
-  breadcrumb(row, parts, right_part.x());
+  breadcrumb(row, parts, whole, right_part.x());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/widgets.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -110,8 +111,11 @@ bool section_open(const AppState& app, const char* id) {
 void show_tooltip(std::string_view text) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 6.0f));
   ImGui::BeginTooltip();
+  // A whole path or name may be wider than the window: it wraps within it.
+  ImGui::PushTextWrapPos(std::max(ImGui::GetIO().DisplaySize.x - 24.0f, 100.0f));
   const TextRange r = text_range(text);
   ImGui::TextUnformatted(r.begin, r.end);
+  ImGui::PopTextWrapPos();
   ImGui::EndTooltip();
   ImGui::PopStyleVar();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "views/long_text.h"
 #include "views/path_position.h"
 
 namespace vt {
@@ -74,12 +75,29 @@ std::string caption_marks(const ImageMeta& meta) {
   return s;
 }
 
-// Byte offsets where the UTF-8 characters of `s` start.
-std::vector<size_t> char_starts(const std::string& s) {
-  std::vector<size_t> starts;
-  for (size_t i = 0; i < s.size(); ++i)
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
-  return starts;
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The end of a file name that tells it from its neighbours: the stem's last 4
+// characters, or more to hold its whole final run of digits, and the extension.
+struct NameKey {
+  std::string key, extension;
+  bool cut = false;  // the stem holds more than the key
+  std::string shown() const { return (cut ? "…" : "") + key; }
+};
+
+NameKey name_key(const std::string& file_name) {
+  const size_t dot = file_name.find_last_of('.');
+  const size_t stem_end = dot == std::string::npos || dot == 0 ? file_name.size() : dot;
+  size_t digits = stem_end;
+  while (digits > 0 && is_digit(file_name[digits - 1])) --digits;
+  size_t four = stem_end;
+  for (int chars = 0; chars < 4 && four > 0; ++chars) {
+    --four;
+    while (four > 0 && is_continuation(file_name[four])) --four;
+  }
+  const size_t start = std::min(digits, four);
+  return {file_name.substr(start, stem_end - start), file_name.substr(stem_end), start > 0};
 }
 
 }  // namespace
@@ -92,20 +110,18 @@ std::string compare_caption(size_t pos, size_t count, const std::string& file_na
 std::string fit_compare_caption(size_t pos, size_t count, const std::string& file_name,
                                 const ImageMeta& meta, float max_width,
                                 const std::function<float(std::string_view)>& width) {
-  constexpr size_t kKeep = 4;  // characters kept at each end
-  std::string caption = compare_caption(pos, count, file_name, meta);
-  const std::vector<size_t> starts = char_starts(file_name);
-  const size_t n = starts.size();
-  if (width(caption) <= max_width || n <= 2 * kKeep + 1) return caption;
-  const std::string head = caption_position(pos, count), tail = caption_marks(meta);
-  // As many characters as fit around the "…", the odd one at the end.
-  for (size_t k = n - 1; k >= 2 * kKeep; --k) {
-    const size_t front = k / 2, back = k - front;
-    caption = head + file_name.substr(0, starts[front]) + "…" +
-              file_name.substr(starts[n - back]) + tail;
-    if (width(caption) <= max_width) break;
-  }
-  return caption;
+  const std::string head = caption_position(pos, count), marks = caption_marks(meta);
+  const std::string whole = head + file_name + marks;
+  if (width(whole) <= max_width) return whole;
+  const NameKey k = name_key(file_name);
+  const std::string end = elided_start(file_name, max_width - width(head) - width(marks), width);
+  // The end kept after the "…" must hold the key and the extension.
+  const size_t kept = end.size() - std::string_view("…").size();
+  if (k.cut && end != file_name && kept >= k.key.size() + k.extension.size()) return head + end + marks;
+  const std::string compact = std::to_string(pos + 1) + "/" + std::to_string(count);
+  const std::string short_caption = file_name.empty() ? compact : compact + " " + k.shown() + k.extension;
+  if (width(short_caption) <= max_width || file_name.empty()) return short_caption;
+  return k.shown();
 }
 
 float compare_caption_x(const RectF& pane, float text_width) {

@@ -44,10 +44,12 @@ std::optional<RectF> compare_image_rect(const RectF& pane, float tw, float th, c
 // "{} / {}  {}" (position + 1, count, file name) then "  {}★", "  ✓", "  ✗".
 std::string compare_caption(size_t pos, size_t count, const std::string& file_name,
                             const ImageMeta& meta);
-// compare_caption within `max_width` as `width` measures it: the file name is
-// shortened in its middle with "…" as far as needed, down to its first and
-// last 4 characters (the names of one shoot differ at their end); the position
-// and the marks stay whole. It may still be wider at that point.
+// compare_caption within `max_width` as `width` measures it. The shots of a
+// burst differ at the end of their names, so a shortened name keeps its end:
+// first "…" and as much of the name's end as fits between the whole position
+// and marks, down to its key (the stem's last 4 characters, or more to hold
+// its whole final run of digits) and the extension; then "{}/{} …{key}{ext}";
+// then "…{key}" alone, which may still be wider.
 std::string fit_compare_caption(size_t pos, size_t count, const std::string& file_name,
                                 const ImageMeta& meta, float max_width,
                                 const std::function<float(std::string_view)>& width);

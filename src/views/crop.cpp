@@ -28,6 +28,14 @@ bool small_button(const char* label, ImVec2 pos, ImVec2 size, std::optional<ImU3
   return clicked;
 }
 
+constexpr const char* kHint = "Glisser les angles ou l'intérieur · R/Entrée valider · Échap annuler";
+constexpr float kHintSize = 11.0f;
+
+Vec2f hint_size() {
+  const ImVec2 ts = text_size(kHint, kHintSize);
+  return {ts.x, ts.y};
+}
+
 }  // namespace
 
 void start_crop_mode(AppState& app) {
@@ -59,6 +67,12 @@ void commit_crop(AppState& app) {
 void cancel_crop(AppState& app) {
   app.crop_mode = false;
   set_handle(app, CropHandle::None);
+}
+
+RectF crop_photo_area(const RectF& view) {
+  const RectF box = crop_photo_box(view, hint_size());
+  // A view too small for the tool's margins keeps the whole view rather than nothing.
+  return box.drawable() ? box : view;
 }
 
 void crop_overlay(ImDrawList* dl, const RectF& image, const CropRect& edit) {
@@ -111,10 +125,8 @@ void crop_controls(AppState& app, const RectF& view, const RectF& image) {
     if (j == 1) commit_crop(app);
     if (j == 2) cancel_crop(app);
   }
-  const char* hint = "Glisser les angles ou l'intérieur · R/Entrée valider · Échap annuler";
-  const ImVec2 ts = text_size(hint, 11.0f);
-  const Vec2f at = crop_hint_pos(view, {ts.x, ts.y}, zoom_box_rect(view));
-  draw_text(ImGui::GetWindowDrawList(), {at.x, at.y}, col::text_secondary, hint, 11.0f);
+  const Vec2f at = crop_hint_pos(view, hint_size(), zoom_box_rect(view));
+  draw_text(ImGui::GetWindowDrawList(), {at.x, at.y}, col::text_secondary, kHint, kHintSize);
 }
 
 }  // namespace vt

@@ -19,6 +19,9 @@ void commit_crop(AppState& app);
 // "Annuler" and Escape: leaves crop mode without storing anything.
 void cancel_crop(AppState& app);
 
+// The part of the loupe's `view` the photo is fitted to in crop mode, clear of
+// the tool's buttons, its hint and the zoom box.
+RectF crop_photo_area(const RectF& view);
 // Inside the loupe's frame, in crop mode. `image` is the whole photo on screen.
 void crop_overlay(ImDrawList* clipped, const RectF& image, const CropRect& edit);
 void crop_drag(AppState& app, const ViewInput& in, const RectF& image);

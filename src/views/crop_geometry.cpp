@@ -149,7 +149,7 @@ CropRect refit_crop(const CropRect& c, float aspect, float w, float h) {
 
 CropButtonPlaces crop_button_places(const RectF& view) {
   constexpr float kRatioPitch = 52.0f, kActionPitch = 66.0f, kActionsLeft = 334.0f;
-  constexpr float kTop = 10.0f, kRowPitch = 22.0f + 6.0f;
+  constexpr float kTop = 10.0f, kRowPitch = kCropButtonHeight + 6.0f;
   const bool one_row = view.width() >= kActionsLeft + 3.0f * kActionPitch;
   CropButtonPlaces p;
   for (size_t i = 0; i < p.ratios.size(); ++i)
@@ -169,6 +169,15 @@ Vec2f crop_hint_pos(const RectF& view, Vec2f hint, const RectF& zoom_box) {
   const float slid = zoom_box.x0 - kGap - hint.x;
   if (slid >= view.x0 + kMargin) return {slid, bottom_line};
   return {centred, zoom_box.y0 - 6.0f - hint.y};
+}
+
+RectF crop_photo_box(const RectF& view, Vec2f hint) {
+  const CropButtonPlaces places = crop_button_places(view);
+  const float buttons_bottom = std::max(places.ratios[0].y, places.actions[0].y) + kCropButtonHeight;
+  const RectF zoom_box = zoom_box_rect(view);
+  const float controls_top = std::min(zoom_box.y0, crop_hint_pos(view, hint, zoom_box).y);
+  return {view.x0 + kCropHandleReach, buttons_bottom + kCropHandleReach, view.x1 - kCropHandleReach,
+          controls_top - kCropHandleReach};
 }
 
 std::optional<FittedImage> fit_cropped(const RectF& box, float tw, float th, const CropRect& c) {

@@ -37,6 +37,7 @@ inline constexpr std::array<const char*, 3> CROP_ACTIONS = {"Effacer", "OK", "An
 
 inline constexpr float kMinCropSide = 0.05f;
 inline constexpr float kCropHandleReach = 14.0f;  // points from a corner
+inline constexpr float kCropButtonHeight = 22.0f;
 
 // Finite, within 0..1 and in order (left ≤ right, top ≤ bottom).
 CropRect sanitize_crop(const CropRect& c);
@@ -69,6 +70,12 @@ CropButtonPlaces crop_button_places(const RectF& view);
 // line, slid left of `zoom_box` when it would reach it, or above the zoom box
 // when the line has no room left of it.
 Vec2f crop_hint_pos(const RectF& view, Vec2f hint, const RectF& zoom_box);
+
+// Where the photo is fitted in crop mode: the view below the buttons' rows and
+// above the zoom box and the hint (`hint` in size, placed by crop_hint_pos),
+// inset by the handles' reach on every side, so that every handle lies whole
+// inside the view and no control covers its grab zone.
+RectF crop_photo_box(const RectF& view, Vec2f hint);
 
 // A texture of tw × th pixels, cropped to `c`, scaled to fit `box` with its aspect
 // kept and centred there. None when the cropped size or the box has no area.

@@ -23,6 +23,7 @@ void long_side_choice(uint32_t& long_side) {
   };
   static constexpr Choice kChoices[] = {
       {"Origine##long_0", 0}, {"2048##long_2048", 2048}, {"1024##long_1024", 1024}, {"512##long_512", 512}};
+  ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Côté long max :");
   for (const Choice& c : kChoices) {
     ImGui::SameLine();
@@ -31,6 +32,7 @@ void long_side_choice(uint32_t& long_side) {
 }
 
 void quality_slider(uint32_t& quality) {
+  ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Qualité :");
   ImGui::SameLine();
   int q = static_cast<int>(std::clamp<uint32_t>(quality, 50, 100));

@@ -14,7 +14,6 @@
 #include "app/style.h"
 #include "app/widgets.h"
 #include "catalog/path_order.h"
-#include "util/unicode.h"
 #include "views/folder_browser.h"
 #include "views/job_form_rows.h"
 #include "views/panels.h"
@@ -79,7 +78,7 @@ void other_source_button(AppState& app, const CardList& cards) {
   if (button("Autre dossier source…##other_source")) choose_folder(app, FolderUse::IngestSource);
   if (app.ingest_source && !is_card_folder(cards, *app.ingest_source)) {
     ImGui::SameLine();
-    label(utf8_lossy(*app.ingest_source), size::text_body, col::text_secondary);
+    path_label(*app.ingest_source);
   }
 }
 
@@ -91,6 +90,7 @@ void scan_state(const AppState& app) {
 }
 
 void template_field(const char* caption, const char* id, std::string& value) {
+  ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(caption);
   ImGui::SameLine();
   ImGui::SetNextItemWidth(kTemplateFieldWidth);
@@ -107,6 +107,7 @@ void ingest_template_rows(std::string& subfolder_template, std::string& name_tem
 }
 
 void ingest_seq_field(uint32_t& seq_start) {
+  ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Début seq :");
   ImGui::SameLine();
   int v = static_cast<int>(std::clamp<uint32_t>(seq_start, 1, 999999));

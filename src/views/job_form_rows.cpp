@@ -6,11 +6,19 @@
 #include "app/widgets.h"
 #include "catalog/templates.h"
 #include "util/unicode.h"
+#include "views/long_text.h"
 #include "views/folder_browser.h"
 
 namespace vt {
 
 void form_section_title(const char* text) { label(text, 10.5f, col::text_muted); }
+
+void path_label(const std::string& path) {
+  const std::string whole = utf8_lossy(path);
+  const std::string shown = elided_path(whole, ImGui::GetContentRegionAvail().x, width_at(size::text_body));
+  label(shown, size::text_body, col::text_secondary);
+  if (shown != whole && ImGui::IsItemHovered()) show_tooltip(whole);
+}
 
 void folder_picker_row(AppState& app, FolderUse use) {
   ImGui::PushID(static_cast<int>(use));
@@ -21,7 +29,7 @@ void folder_picker_row(AppState& app, FolderUse use) {
   if (pick) choose_folder(app, use);
   const std::optional<std::string>* value = folder_slot(app, use);
   if (value && *value)
-    label(utf8_lossy(**value), size::text_body, col::text_secondary);
+    path_label(**value);
   else
     label("Aucun dossier choisi", size::text_body, col::text_muted);
 }

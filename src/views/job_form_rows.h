@@ -10,6 +10,11 @@ namespace vt {
 // A form section title ("SOURCE", "DESTINATION"): 10.5 pt, muted.
 void form_section_title(const char* text);
 
+// A folder's path (outside bytes: shown as display text) in the room left on
+// the current row, in secondary text: elided in its middle, keeping the
+// folder's own name, with the whole path in a tooltip when shortened.
+void path_label(const std::string& path);
+
 // "Dossier cible…" (the folder picker for `use`), then on the same row
 // "Aucun dossier choisi" or the chosen folder.
 void folder_picker_row(AppState& app, FolderUse use);

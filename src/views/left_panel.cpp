@@ -6,6 +6,7 @@
 #include "util/unicode.h"
 #include "views/collections.h"
 #include "views/folder_browser.h"
+#include "views/long_text.h"
 #include "views/panels.h"
 #include "views/sections.h"
 
@@ -51,10 +52,15 @@ void folder_row(AppState& app) {
     dl->AddRectFilled(r.Min, r.Max, col::control, 4.0f);
   }
   paint_folder_icon(dl, ImVec2(r.Min.x + 18.0f, cy), icon);
+  // The name gives way to the count: elided in its middle 8 before it.
+  float name_right = r.Max.x - 10.0f;
+  if (app.folder && !app.files.empty()) {
+    const std::string count = std::to_string(app.files.size());
+    draw_text(dl, ImVec2(name_right, cy), col::text_muted, count, 11.0f, false, Anchor::RightCenter);
+    name_right -= text_size(count, 11.0f).x + 8.0f;
+  }
+  label = elided_middle(label, name_right - (r.Min.x + 33.0f), width_at(12.0f));
   draw_text(dl, ImVec2(r.Min.x + 33.0f, cy), text, label, 12.0f, false, Anchor::LeftCenter);
-  if (app.folder && !app.files.empty())
-    draw_text(dl, ImVec2(r.Max.x - 10.0f, cy), col::text_muted, std::to_string(app.files.size()),
-              11.0f, false, Anchor::RightCenter);
   if (clicked) choose_folder(app);
 }
 

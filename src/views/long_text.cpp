@@ -131,4 +131,79 @@ std::string elided_line(std::string_view text, const ImFont& font, float size, f
   return std::string(r.begin, fits) + ellipsis;
 }
 
+namespace {
+
+constexpr std::string_view kEllipsis = "…";
+
+// Byte offsets where the characters of `text` start, and its size at the end:
+// character i spans [at[i], at[i + 1]).
+std::vector<size_t> char_bounds(std::string_view text) {
+  std::vector<size_t> at;
+  for (size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) at.push_back(i);
+  at.push_back(text.size());
+  return at;
+}
+
+// The largest n in [lo, hi] whose text fits, given that lo's does (or is the
+// floor) and that texts only grow with n: every measure adds characters to the
+// previous one, and the font has no kerning, so widths grow with them.
+template <class Shown>
+size_t most_that_fit(size_t lo, size_t hi, float max_width, const TextWidth& width, const Shown& shown) {
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo + 1) / 2;
+    if (width(shown(mid)) <= max_width)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return lo;
+}
+
+}  // namespace
+
+TextWidth width_at(float size) {
+  return [size](std::string_view t) { return text_size(t, size).x; };
+}
+
+std::string elided_middle(std::string_view text, float max_width, const TextWidth& width, size_t keep_end) {
+  if (width(text) <= max_width) return std::string(text);
+  const std::vector<size_t> at = char_bounds(text);
+  const size_t n = at.size() - 1;
+  keep_end = std::min(keep_end, text.size());
+  // Characters the end must hold: those starting within the last keep_end bytes.
+  size_t kept = 0;
+  while (kept < n && at[n - kept - 1] >= text.size() - keep_end) ++kept;
+  if (kept == n) return std::string(text);
+  auto shown = [&](size_t k) {
+    const size_t back = std::max(kept, k - k / 2), front = k - back;
+    std::string s(text.substr(0, at[front]));
+    s += kEllipsis;
+    s += text.substr(at[n - back]);
+    return s;
+  };
+  return shown(most_that_fit(kept, n - 1, max_width, width, shown));
+}
+
+std::string elided_start(std::string_view text, float max_width, const TextWidth& width) {
+  if (width(text) <= max_width) return std::string(text);
+  const std::vector<size_t> at = char_bounds(text);
+  const size_t n = at.size() - 1;
+  if (n == 0) return std::string(text);
+  auto shown = [&](size_t k) { return std::string(kEllipsis) + std::string(text.substr(at[n - k])); };
+  return shown(most_that_fit(0, n - 1, max_width, width, shown));
+}
+
+std::string elided_path(std::string_view path, float max_width, const TextWidth& width) {
+  std::string_view trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.remove_suffix(1);
+  const size_t slash = trimmed.find_last_of('/');
+  if (slash == std::string_view::npos || slash == 0) return elided_middle(path, max_width, width);
+  const std::string_view name = trimmed.substr(slash + 1);
+  const size_t keep = path.size() - slash;  // "/name", with any trailing separators
+  if (width(std::string(kEllipsis) + std::string(path.substr(slash))) > max_width)
+    return elided_middle(name, max_width, width);
+  return elided_middle(path, max_width, width, keep);
+}
+
 }  // namespace vt

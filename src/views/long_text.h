@@ -3,10 +3,12 @@
 // text call puts every glyph of the text in the draw list, lines scrolled
 // away included, and past about 16,000 glyphs the toolkit's 16-bit indices
 // overflow and the program aborts. Here the text is laid out in lines once
-// per change and only the lines in view are drawn.
+// per change and only the lines in view are drawn. Names and paths that must
+// stay on one line are shortened with "…" where their reader needs them least.
 #include <imgui.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,5 +38,24 @@ void long_text(std::string_view text, ImFont* font, ImU32 colour);
 // `text` as one line no wider than `max_width`: unchanged when it fits, else
 // cut after a whole character and ended with "…".
 std::string elided_line(std::string_view text, const ImFont& font, float size, float max_width);
+
+// Width of one line of text in points: the baked font at a size, or a stand-in in tests.
+using TextWidth = std::function<float(std::string_view)>;
+// One line of the baked proportional font at `size`.
+TextWidth width_at(float size);
+
+// `text` unchanged when it fits `max_width`; else its first and last whole
+// characters around "…", as many as fit, shared evenly (the odd one at the
+// end). The end always holds the last `keep_end` bytes (snapped to a whole
+// character), however narrow the room: the caller makes sure they fit.
+std::string elided_middle(std::string_view text, float max_width, const TextWidth& width,
+                          size_t keep_end = 0);
+// `text` unchanged when it fits; else "…" and as many of its last whole
+// characters as fit after it (none when even one does not).
+std::string elided_start(std::string_view text, float max_width, const TextWidth& width);
+// A folder path on one line: elided in its middle, the folder's own name (the
+// last component) kept whole after "…/"; when even that does not fit, the name
+// alone, elided in its middle.
+std::string elided_path(std::string_view path, float max_width, const TextWidth& width);
 
 }  // namespace vt

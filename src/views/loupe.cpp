@@ -150,7 +150,7 @@ void loupe_view(AppState& app) {
     app.pan_x = zp.pan.x;
     app.pan_y = zp.pan.y;
 
-    const auto fit = fit_loupe(view, static_cast<float>(tex.width),
+    const auto fit = fit_loupe(app.crop_mode ? crop_photo_area(view) : view, static_cast<float>(tex.width),
                                static_cast<float>(tex.height), uv, zp);
     if (fit) {
       app.pan_x = fit->pan.x;

@@ -24,6 +24,7 @@ namespace {
 constexpr float kTemplateWidth = 220.0f;
 
 void rename_pattern_row(std::string& tpl, uint32_t& seq_start) {
+  ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Motif :");
   ImGui::SameLine();
   ImGui::SetNextItemWidth(kTemplateWidth);
@@ -44,11 +45,16 @@ void rename_pattern_row(std::string& tpl, uint32_t& seq_start) {
 }
 
 void rename_preview_row(const RenamePreviewLine& line) {
-  label(line.old_name, size::text_body, col::text_secondary);
+  const RenameLineFit fit = fit_rename_line(line, ImGui::GetContentRegionAvail().x, ImGui::GetStyle().ItemSpacing.x,
+                                            width_at(size::text_body));
+  ImGui::BeginGroup();
+  label(fit.old_name, size::text_body, col::text_secondary);
   ImGui::SameLine();
   label("→", size::text_body, col::text_muted);
   ImGui::SameLine();
-  label(line.new_name, size::text_body, line.empty ? col::label_red : col::text);
+  label(fit.new_name, size::text_body, line.empty ? col::label_red : col::text);
+  ImGui::EndGroup();
+  if (fit.shortened && ImGui::IsItemHovered()) show_tooltip(line.old_name + "\n→ " + line.new_name);
 }
 
 void rename_errors_block(const std::vector<std::string>& errors) {

@@ -113,28 +113,33 @@ for size in "1400 900" "900 600"; do
   vt_key Escape
   vt_key Escape
 
-  # Compare: four panes; each caption starts inside its own pane.
+  # Compare: four panes; each caption starts inside its own pane. At 900 the
+  # panes are 74 wide: each caption is the end of its stem, the digits that
+  # tell the shots apart.
+  if [ "$W" -eq 900 ]; then cap() { printf '^…001%s$' "$1"; }; else cap() { printf '^%s / 5  ' "$1"; }; fi
   for attempt in 1 2 3 4 5; do
     vt_key c
-    for i in $(seq 1 20); do vt_has_text '^4 / 5  ' && break; sleep 0.1; done
-    vt_has_text '^4 / 5  ' && break
+    for i in $(seq 1 20); do vt_has_text "$(cap 4)" && break; sleep 0.1; done
+    vt_has_text "$(cap 4)" && break
     vt_key Escape
     sleep 1
   done
-  vt_wait_text '^4 / 5  '
+  vt_wait_text "$(cap 4)"
   sleep 0.3
   vt_screenshot "compare_$W.png" >/dev/null
   PANE_W=$(( (RIGHT - LEFT - 24) / 4 ))
   for k in 1 2 3 4; do
-    X=$(field "^$k / 5  " 1)
+    X=$(field "$(cap "$k")" 1)
     at_least "$X" $((LEFT + (k - 1) * (PANE_W + 8) + 4))
     below "$X" $((LEFT + (k - 1) * (PANE_W + 8) + PANE_W))
   done
-  FIRST=$(vt_text_lines '^1 / 5  ' | head -n 1 | cut -f5)
-  vt_assert_eq "$(grep -c '…' <<<"$FIRST")" 1 "the first caption is shortened at $W"
-  vt_assert_eq "${FIRST: -7}" "  4★  ✓" "the first caption keeps its marks at $W"
+  FIRST=$(vt_text_lines "$(cap 1)" | head -n 1 | cut -f5)
   if [ "$W" -eq 1400 ]; then
+    vt_assert_eq "$(grep -c '…' <<<"$FIRST")" 1 "the first caption is shortened at $W"
+    vt_assert_eq "${FIRST: -7}" "  4★  ✓" "the first caption keeps its marks at $W"
     vt_assert_eq "$(grep -c '_0011\.jpg  ' <<<"$FIRST")" 1 "the end of the name stays"
+  else
+    vt_assert_eq "$FIRST" "…0011" "the first caption is its stem's end at $W"
   fi
   vt_key Escape
 done

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "views/crop_geometry.h"
+#include "views/loupe_geometry.h"
 
 namespace vt {
 namespace {
@@ -181,6 +183,55 @@ TEST(FitCropped, CellRegion) {
   EXPECT_FLOAT_EQ(half->uv.right, 0.5f);
   EXPECT_FALSE(fit_cropped(box, 0, 300, {}));
   EXPECT_FALSE(fit_cropped(box, 400, 300, {0.5f, 0, 0.5f, 1}));
+}
+
+// The central views of a 900 × 600, a 1400 × 900 and a 1920 × 1080 window, and
+// one 600 wide, with the hint 308 × 13: the photo's box lies 14 inside the view,
+// 14 below the buttons (one row, or two in the narrow view) and 14 above the
+// zoom box or the hint, whichever is higher.
+TEST(CropPhotoBox, ClearOfTheControlsWithRoomForTheHandles) {
+  const Vec2f hint{308, 13};
+  struct Case {
+    RectF view, box;
+  };
+  const Case cases[] = {
+      // Two rows of buttons end at 112 + 10 + 28 + 22; the hint above the zoom box at 448 − 50 − 6 − 13.
+      {{260, 112, 580, 448}, {274, 186, 566, 365}},
+      // One row ends at 84 + 10 + 22; the zoom box's top at 748 − 50, above the hint's line.
+      {{260, 84, 1080, 748}, {274, 130, 1066, 684}},
+      {{260, 84, 1600, 928}, {274, 130, 1586, 864}},
+      {{260, 84, 860, 700}, {274, 130, 846, 636}},  // the hint slid left of the zoom box
+  };
+  for (const Case& c : cases) {
+    const RectF box = crop_photo_box(c.view, hint);
+    EXPECT_FLOAT_EQ(box.x0, c.box.x0) << c.view.width();
+    EXPECT_FLOAT_EQ(box.y0, c.box.y0) << c.view.width();
+    EXPECT_FLOAT_EQ(box.x1, c.box.x1) << c.view.width();
+    EXPECT_FLOAT_EQ(box.y1, c.box.y1) << c.view.width();
+
+    // A 3:2 photo and a 2:3 one fitted there: every handle whole in the view,
+    // below the buttons, above the hint and the zoom box, and picked where it is.
+    const CropButtonPlaces places = crop_button_places(c.view);
+    const float buttons_bottom = std::max(places.ratios[0].y, places.actions[0].y) + 22;
+    const RectF zoom_box = zoom_box_rect(c.view);
+    const float hint_top = crop_hint_pos(c.view, hint, zoom_box).y;
+    for (Vec2f photo : {Vec2f{600, 400}, Vec2f{400, 600}}) {
+      const auto fit = fit_loupe(box, photo.x, photo.y, {}, ZoomPan{});
+      ASSERT_TRUE(fit);
+      const CropRect edit{};
+      const auto corners = crop_corners(edit, fit->image);
+      const CropHandle handles[4] = {CropHandle::TopLeft, CropHandle::TopRight, CropHandle::BottomLeft,
+                                     CropHandle::BottomRight};
+      for (size_t i = 0; i < 4; ++i) {
+        const Vec2f p = corners[i];
+        EXPECT_GE(p.x - 4.5f, c.view.x0) << c.view.width();
+        EXPECT_LE(p.x + 4.5f, c.view.x1) << c.view.width();
+        EXPECT_GE(p.y - kCropHandleReach, buttons_bottom) << c.view.width();
+        EXPECT_LE(p.y + kCropHandleReach, std::min(zoom_box.y0, hint_top)) << c.view.width();
+        EXPECT_EQ(pick_crop_handle(edit, fit->image, p), handles[i]) << c.view.width();
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ float six_per_char(std::string_view s) {
   return w;
 }
 
-TEST(CompareCaptionFit, NameShortenedInTheMiddle) {
+TEST(CompareCaptionFit, NameKeepsItsEnd) {
   ImageMeta marked;
   marked.stars = 4;
   marked.tagged = true;
@@ -32,23 +32,47 @@ TEST(CompareCaptionFit, NameShortenedInTheMiddle) {
   };
   const Case cases[] = {
       {37 * 6, "1 / 5  Mariage_Dupont_0011.jpg  4★  ✓"},  // fits as it is
-      {36 * 6, "1 / 5  Mariage_Du…nt_0011.jpg  4★  ✓"},   // 21 kept: 10 + 11, the odd one at the end
-      {30 * 6, "1 / 5  Mariage…0011.jpg  4★  ✓"},         // 15 kept: 7 + 8
-      {23 * 6, "1 / 5  Mari….jpg  4★  ✓"},                // 8 kept: the least
-      {10 * 6, "1 / 5  Mari….jpg  4★  ✓"},                // still wider: clipped when drawn
+      {36 * 6, "1 / 5  …riage_Dupont_0011.jpg  4★  ✓"},   // 22 for the name: "…" and 21
+      {23 * 6, "1 / 5  …0011.jpg  4★  ✓"},                // 9: "…", the key and the extension
+      {22 * 6, "1/5 …0011.jpg"},                          // the key would lose a digit
+      {13 * 6, "1/5 …0011.jpg"},
+      {12 * 6, "…0011"},
+      {3 * 6, "…0011"},  // still wider: clipped when drawn
   };
   for (const Case& c : cases)
     EXPECT_EQ(fit_compare_caption(0, 5, name, marked, c.max_width, six_per_char), c.caption)
         << c.max_width;
 }
 
-TEST(CompareCaptionFit, ShortAndMultiByteNames) {
-  // Nine characters cannot lose any: 4 + "…" + 4 is as long.
-  EXPECT_EQ(fit_compare_caption(1, 2, "IMG_1.jpg", ImageMeta{}, 10.0f, six_per_char),
-            "2 / 2  IMG_1.jpg");
+TEST(CompareCaptionFit, TheKeyHoldsTheWholeFinalRunOfDigits) {
+  const std::string name = "DSC_0001234.JPG";  // 15 characters, 7 final digits
+  struct Case {
+    float max_width;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {22 * 6, "1 / 4  DSC_0001234.JPG"},
+      {21 * 6, "1 / 4  …C_0001234.JPG"},
+      {17 * 6, "1/4 …0001234.JPG"},  // 10 after the position: 11 needed
+      {15 * 6, "…0001234"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fit_compare_caption(0, 4, name, ImageMeta{}, c.max_width, six_per_char), c.caption)
+        << c.max_width;
+}
+
+TEST(CompareCaptionFit, ShortEmptyAndMultiByteNames) {
+  // A stem of four characters or fewer is its own key: it is never cut.
+  EXPECT_EQ(fit_compare_caption(1, 2, "A1.jpg", ImageMeta{}, 12 * 6, six_per_char), "2/2 A1.jpg");
+  EXPECT_EQ(fit_compare_caption(1, 2, "A1.jpg", ImageMeta{}, 9 * 6, six_per_char), "A1");
+  // The last 4 characters of "IMG_1": its digit run is shorter.
+  EXPECT_EQ(fit_compare_caption(1, 2, "IMG_1.jpg", ImageMeta{}, 10.0f, six_per_char), "…MG_1");
+  ImageMeta rejected;
+  rejected.reject = true;
+  EXPECT_EQ(fit_compare_caption(1, 2, "", rejected, 3 * 6, six_per_char), "2/2");
   // Characters, not bytes: "é" and "è" stay whole.
-  EXPECT_EQ(fit_compare_caption(0, 2, "ééééxxxxxèèèè", ImageMeta{}, 7 * 6 + 9 * 6, six_per_char),
-            "1 / 2  éééé…èèèè");
+  EXPECT_EQ(fit_compare_caption(0, 2, "ééééxxxxxèèèè", ImageMeta{}, 16 * 6, six_per_char),
+            "1 / 2  …xxxxèèèè");
 }
 
 TEST(CompareCaptionFit, PlacedInItsPane) {
