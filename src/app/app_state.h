@@ -69,6 +69,9 @@ struct AppState {
   std::optional<PendingFolderLoad> folder_load;
   // Ends the frame loop's wait for events (thread-safe); empty without a window.
   std::function<void()> wake_frame_loop;
+  // The same wake, coalesced, signalled by every result channel the frame
+  // awaits; the frame rearms it before it takes results in.
+  std::shared_ptr<WakeSignal> frame_wake;
   std::vector<std::string> files;
   std::vector<std::string> visible;
   uint64_t visible_version = 0;  // counts the refreshes of `visible`
