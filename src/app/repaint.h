@@ -18,14 +18,11 @@ struct RepaintPlan {
   bool operator==(const RepaintPlan&) const = default;
 };
 
-// The independent tests of the frame.
+// The independent tests of the frame. Results it awaits (thumbnails, previews,
+// EXIF summaries, develops) are none of them: each wakes the loop when it
+// arrives (its channel signals the frame's wake), so waiting asks for no frame.
 struct RepaintReasons {
-  // Awaited: each of these results wakes the loop when it arrives (its channel
-  // signals the frame's wake), so waiting for it asks for no frame.
-  bool previews_pending = false;  // a preview decode is in flight
-  size_t thumbs_missing = 0;      // displayed photos without thumbnail nor error
-  bool develop_hi_busy = false;   // a full-size develop job runs
-  // Taken in or changing with no wake to announce it: at once.
+  // Taken in, or changing, with no wake to announce it: at once.
   bool thumbs_queued = false;     // thumbnails left in their channel past the frame's limit
   bool thumbs_held = false;       // thumbnails held for upload time, or evicted ones being made again
   bool slider_dragging = false;   // a develop slider is being dragged
