@@ -1,5 +1,6 @@
-// The real window under Xvfb and software GL (window_run.sh drives it): a
-// folder of 2,000 photos (or the count given) opened with a cold and then a warm thumbnail cache,
+// The real window under Xvfb and software GL (window_run.sh drives it): 32
+// cold 11-MB JPEGs opened from a window at rest, in turn with djpeg on the same
+// files; a folder of 2,000 photos (or the count given) opened with a cold and then a warm thumbnail cache,
 // a folder of 10,000 photos with their sidecars opened up to its first screen
 // (three times, from a warm thumbnail cache),
 // and 120 24-MP photos stepped through in the loupe. Beside it, the decode path
@@ -32,7 +33,14 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 void line(const std::string& name, double value, const char* unit) {
-  std::printf("%s: %.1f %s\n", name.c_str(), value, unit);
+  std::printf("%s: %.2f %s\n", name.c_str(), value, unit);
+}
+
+// "(load average 12.3)", printed beside a figure taken on a shared machine.
+std::string fmt_load(double load) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "(load average %.1f)", load);
+  return buf;
 }
 
 double p95(std::vector<double> v) {
@@ -41,14 +49,22 @@ double p95(std::vector<double> v) {
   return v[std::min(v.size() - 1, v.size() * 95 / 100)];
 }
 
-// `count` photos named IMG_00001.JPG…, hard links to a few distinct JPEGs of
-// w × h made in parallel (the caches key photos by path, not by content).
-void make_folder(const std::string& dir, size_t count, int w, int h, size_t distinct) {
+using JpegMaker = fx::Bytes (*)(int w, int h, uint32_t seed);
+
+fx::Bytes noisy_jpeg(int w, int h, uint32_t seed) { return fx::jpeg_noisy(w, h, seed, 90); }
+// Fine grain at quality 95: some 11 MB at 6000 × 4000, as a camera's best JPEGs.
+fx::Bytes big_jpeg(int w, int h, uint32_t seed) { return fx::jpeg_grainy(w, h, seed, 95, 32); }
+
+// `count` photos named IMG_00001.JPG…, hard links to `distinct` JPEGs of w × h
+// made by `make` on eight threads (the caches key photos by path, not by content).
+void make_folder(const std::string& dir, size_t count, int w, int h, size_t distinct,
+                 JpegMaker make = noisy_jpeg) {
   fs::create_directories(dir + "/src");
   std::vector<std::thread> makers;
-  for (size_t i = 0; i < distinct; ++i)
-    makers.emplace_back([&, i] {
-      fx::write_file(dir + "/src/" + std::to_string(i) + ".jpg", fx::jpeg_noisy(w, h, uint32_t(i + 7), 90));
+  for (size_t t = 0; t < std::min<size_t>(distinct, 8); ++t)
+    makers.emplace_back([&, t] {
+      for (size_t i = t; i < distinct; i += 8)
+        fx::write_file(dir + "/src/" + std::to_string(i) + ".jpg", make(w, h, uint32_t(i + 7)));
     });
   for (auto& m : makers) m.join();
   char name[32];
@@ -128,28 +144,48 @@ FrameRun read_frames(const std::string& path, size_t count) {
   return r;
 }
 
-// The frames from the click to the first one that shows the first screen:
-// `before` frames were logged before the click.
+// The frames from the click to the first one that `done` accepts: `before`
+// frames were logged before the click.
 struct OpenRun {
-  double first_screen_ms = -1, max_cpu_ms = 0, max_wall_ms = 0;
+  double done_ms = -1, max_cpu_ms = 0, max_wall_ms = 0;
+  size_t frames = 0, thumbnail_frames = 0;  // drawn; with more thumbnail textures than the one before
 };
 
-OpenRun read_open(const std::string& path, size_t before) {
+struct FrameLine {
+  double t, wall, cpu;
+  size_t visible, missing, previews, textures;
+};
+
+template <class Done>
+OpenRun read_open(const std::string& path, size_t before, Done done) {
   OpenRun r;
   std::ifstream in(path);
-  double t, wall, cpu, t_click = -1;
-  size_t visible, missing, previews, textures, n = 0;
-  while (in >> t >> wall >> cpu >> visible >> missing >> previews >> textures) {
-    if (n++ < before) continue;
-    if (t_click < 0) t_click = t;
-    r.max_cpu_ms = std::max(r.max_cpu_ms, cpu);
-    r.max_wall_ms = std::max(r.max_wall_ms, wall);
-    if (textures >= 12) {
-      r.first_screen_ms = t + wall - t_click;
+  FrameLine f;
+  double t_click = -1;
+  size_t n = 0, textures = 0;
+  while (in >> f.t >> f.wall >> f.cpu >> f.visible >> f.missing >> f.previews >> f.textures) {
+    if (n++ < before) {
+      textures = f.textures;
+      continue;
+    }
+    if (t_click < 0) t_click = f.t;
+    ++r.frames;
+    r.thumbnail_frames += f.textures > textures;
+    textures = f.textures;
+    r.max_cpu_ms = std::max(r.max_cpu_ms, f.cpu);
+    r.max_wall_ms = std::max(r.max_wall_ms, f.wall);
+    if (done(f)) {
+      r.done_ms = f.t + f.wall - t_click;
       break;
     }
   }
   return r;
+}
+
+size_t frames_before_click(const std::string& out, const std::string& run) {
+  size_t before = 0;
+  std::ifstream(out + "/click_" + run) >> before;
+  return before;
 }
 
 }  // namespace
@@ -157,16 +193,17 @@ OpenRun read_open(const std::string& path, size_t before) {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const size_t photos = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2000;
-  constexpr size_t kLoupePhotos = 120, kOpenPhotos = 10000;
+  constexpr size_t kLoupePhotos = 120, kOpenPhotos = 10000, kBigPhotos = 32;
   fx::TempDir tmp;
   const std::string load_dir = tmp.file("load"), loupe_dir = tmp.file("loupe"), open_dir = tmp.file("open"),
-                    out = tmp.file("out");
+                    big_dir = tmp.file("big"), out = tmp.file("out");
   fs::create_directories(out);
   const auto t0 = Clock::now();
   make_folder(load_dir, photos, 1536, 1024, 8);
   make_folder(loupe_dir, kLoupePhotos, 6000, 4000, 8);
   make_folder(open_dir, kOpenPhotos, 1536, 1024, 8);
   add_sidecars(open_dir, kOpenPhotos);
+  make_folder(big_dir, kBigPhotos, 6000, 4000, kBigPhotos, big_jpeg);  // every one its own file: cold pages each
   line("data_made", std::chrono::duration<double>(Clock::now() - t0).count(), "s");
 
   const std::vector<std::string> paths = photos_of(load_dir);
@@ -181,7 +218,7 @@ int main(int argc, char** argv) {
   const std::string script = (fs::path(__FILE__).parent_path() / "window_run.sh").string();
   const std::string cmd = "bash '" + script + "' '" + bin + "' '" + out + "' '" + load_dir + "' " +
                           std::to_string(photos) + " '" + loupe_dir + "' " + std::to_string(kLoupePhotos) + " '" +
-                          open_dir + "'";
+                          open_dir + "' '" + big_dir + "' " + std::to_string(kBigPhotos);
   std::map<std::string, double> figures;  // "<run> <key>" -> value
   if (FILE* p = ::popen(cmd.c_str(), "r")) {
     char buf[256];
@@ -194,6 +231,43 @@ int main(int argc, char** argv) {
     if (::pclose(p) != 0) std::fprintf(stderr, "window_run.sh failed\n");
   }
 
+  {
+    // Cold pages and a cold thumbnail cache, from the click to the last
+    // thumbnail, against djpeg at 1/8 in eight processes; best of two each,
+    // run in turn.
+    double mb = 0;
+    for (const std::string& p : photos_of(big_dir)) mb += double(fs::file_size(p)) / 1e6;
+    line("big_jpeg_size", mb / double(kBigPhotos), "MB");
+    OpenRun best;
+    double djpeg_ms = -1, best_load = 0, djpeg_load = 0;
+    size_t most_frames = 0, most_thumbnail_frames = 0;
+    for (const std::string round : {"1", "2"}) {
+      const std::string run = "big_" + round, dj_run = "djpeg_" + round;
+      const OpenRun o = read_open(out + "/frames_" + run + ".log", frames_before_click(out, run),
+                                  [](const FrameLine& f) { return f.visible == kBigPhotos && f.missing == 0; });
+      const double dj = figures[dj_run + " djpeg_ms"];
+      line("window_big_jpegs_run" + round, o.done_ms, ("ms " + fmt_load(figures[run + " load_avg"])).c_str());
+      line("djpeg_x8_big_jpegs_run" + round, dj, ("ms " + fmt_load(figures[dj_run + " load_avg"])).c_str());
+      if (o.done_ms >= 0 && (best.done_ms < 0 || o.done_ms < best.done_ms)) {
+        best = o;
+        best_load = figures[run + " load_avg"];
+      }
+      if (dj > 0 && (djpeg_ms < 0 || dj < djpeg_ms)) {
+        djpeg_ms = dj;
+        djpeg_load = figures[dj_run + " load_avg"];
+      }
+      most_frames = std::max(most_frames, o.frames);
+      most_thumbnail_frames = std::max(most_thumbnail_frames, o.thumbnail_frames);
+    }
+    line("window_big_jpegs_cold_best", best.done_ms, ("ms " + fmt_load(best_load)).c_str());
+    line("djpeg_x8_big_jpegs_cold_best", djpeg_ms, ("ms " + fmt_load(djpeg_load)).c_str());
+    char loads[96];
+    std::snprintf(loads, sizeof loads, "x (load average %.1f ours, %.1f djpeg)", best_load, djpeg_load);
+    line("window_big_jpegs_speed_vs_djpeg_x8", djpeg_ms / best.done_ms, loads);
+    // From the click to the last thumbnail, the click's own frames included.
+    line("window_big_jpegs_frames_max", double(most_frames), "frames");
+    line("window_big_jpegs_frames_with_new_thumbnails_max", double(most_thumbnail_frames), "frames");
+  }
   // The intake takes at most 32 thumbnails a frame, and frames come at most 60
   // times a second: no window can take a folder in faster than this.
   line("intake_floor", std::ceil(double(photos) / 32.0) / 60.0, "s");
@@ -214,10 +288,9 @@ int main(int argc, char** argv) {
     OpenRun worst;
     for (int i = 1; i <= 3; ++i) {
       const std::string run = "open_warm_" + std::to_string(i);
-      size_t before = 0;
-      std::ifstream(out + "/click_" + run) >> before;
-      const OpenRun o = read_open(out + "/frames_" + run + ".log", before);
-      first_screens.push_back(o.first_screen_ms);
+      const OpenRun o = read_open(out + "/frames_" + run + ".log", frames_before_click(out, run),
+                                  [](const FrameLine& f) { return f.textures >= 12; });
+      first_screens.push_back(o.done_ms);
       worst.max_cpu_ms = std::max(worst.max_cpu_ms, o.max_cpu_ms);
       worst.max_wall_ms = std::max(worst.max_wall_ms, o.max_wall_ms);
     }

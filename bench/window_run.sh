@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Drives the real window for bench_window: under Xvfb (software GL), opens a
-# folder from the top bar, waits for its last thumbnail, opens a large folder
-# up to its first screen of thumbnails, and steps the loupe.
-#   bash window_run.sh BIN OUT LOAD_DIR LOAD_COUNT LOUPE_DIR LOUPE_COUNT OPEN_DIR
+# folder of big JPEGs with cold pages, in turn with djpeg on the same files,
+# opens a folder from the top bar, waits for its last thumbnail, opens a large
+# folder up to its first screen of thumbnails, and steps the loupe.
+#   bash window_run.sh BIN OUT LOAD_DIR LOAD_COUNT LOUPE_DIR LOUPE_COUNT OPEN_DIR BIG_DIR BIG_COUNT
 # Writes OUT/frames_<run>.log (the program's VANTELLE_FRAME_LOG), OUT/click_<run>
 # (frames logged before the click) and prints "<run> <key> <value>" lines:
-# hwm_kb, rss_kb, rss_at_<n>_kb.
+# hwm_kb, rss_kb, rss_at_<n>_kb, djpeg_ms, load_avg.
 source "$(dirname "$0")/../tests/e2e/lib.sh"
-BIN=$1 OUT=$2 LOAD_DIR=$3 LOAD_COUNT=$4 LOUPE_DIR=$5 LOUPE_COUNT=$6 OPEN_DIR=$7
+BIN=$1 OUT=$2 LOAD_DIR=$3 LOAD_COUNT=$4 LOUPE_DIR=$5 LOUPE_COUNT=$6 OPEN_DIR=$7 BIG_DIR=$8 BIG_COUNT=$9
 vt_init "$BIN"
 
 status_kb() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$VT_APP_PID/status"; }
@@ -48,9 +49,9 @@ wait_idle() {
   done
 }
 
-# first_screen RUN DIR: starts the program, opens DIR from a window at rest and
-# waits for the first twelve thumbnails (the first screen).
-first_screen() {
+# open_at_rest RUN DIR CONDITION SECONDS: starts the program, opens DIR from a
+# window at rest and waits until a logged frame meets CONDITION.
+open_at_rest() {
   LOG="$OUT/frames_$1.log"
   rm -f "$LOG"
   VT_READY_FILE=$LOG vt_start VANTELLE_TEXT_DUMP= VT_PICK_FOLDER="$2" VANTELLE_FRAME_LOG="$LOG"
@@ -58,8 +59,38 @@ first_screen() {
   wait_idle
   wc -l <"$LOG" >"$OUT/click_$1"
   xdotool click 1
-  wait_frames '$7 >= 12' 60
+  wait_frames "$3" "$4"
 }
+
+# first_screen RUN DIR: the first twelve thumbnails of DIR (the first screen).
+first_screen() { open_at_rest "$1" "$2" '$7 >= 12' 60; }
+
+# drop_pages DIR: its photos leave the page cache (dd's nocache is
+# posix_fadvise(DONTNEED) on the whole file), so the next reads are the disk's.
+drop_pages() {
+  local f
+  for f in "$1"/*.JPG; do dd if="$f" iflag=nocache count=0 status=none; done
+}
+
+load_avg() { cut -d' ' -f1 /proc/loadavg; }
+
+# Big JPEGs with cold pages, each run with a cold thumbnail cache, in turn with
+# djpeg at 1/8 in eight processes (the way a user runs it on many files).
+sync "$BIG_DIR"/*.JPG
+for round in 1 2; do
+  run="big_$round"
+  rm -rf "$VT_TMP/data/vantelle"
+  drop_pages "$BIG_DIR"
+  echo "$run load_avg $(load_avg)"
+  open_at_rest "$run" "$BIG_DIR" "\$4 == $BIG_COUNT && \$5 == 0" 120
+  vt_stop
+  drop_pages "$BIG_DIR"
+  echo "djpeg_$round load_avg $(load_avg)"
+  t0=$(date +%s%N)
+  printf '%s\0' "$BIG_DIR"/*.JPG | xargs -0 -n 1 -P 8 djpeg -scale 1/8 -outfile /dev/null
+  t1=$(date +%s%N)
+  echo "djpeg_$round djpeg_ms $(((t1 - t0) / 1000000))"
+done
 
 for run in cold warm; do
   open_folder "$run" "$LOAD_DIR" "$LOAD_COUNT"

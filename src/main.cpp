@@ -163,20 +163,22 @@ int main() {
   std::unique_ptr<AppState> app = app_creator([] { glfwPostEmptyEvent(); });
 
   using clock = std::chrono::steady_clock;
-  constexpr auto kMinFrame = std::chrono::microseconds(16667);  // ~60 Hz while animating
+  constexpr auto kMinFrame = std::chrono::microseconds(16667);  // one display refresh at 60 Hz
   auto last_frame = clock::now() - kMinFrame;
   RepaintPlan plan = RepaintPlan::at_once();
   int extra_frames = 2;
   while (!glfwWindowShouldClose(window)) {
-    if (extra_frames > 0 || plan.kind == RepaintPlan::Kind::AtOnce) {
-      const auto next = last_frame + kMinFrame;
-      if (clock::now() < next) std::this_thread::sleep_until(next);
-      glfwPollEvents();
-    } else if (plan.kind == RepaintPlan::Kind::After) {
+    // A worker's wake is an empty event: one posted while the frame ran ends
+    // the next wait at once.
+    if (extra_frames == 0 && plan.kind == RepaintPlan::Kind::After)
       glfwWaitEventsTimeout(plan.after_ms / 1000.0);
-    } else {
+    else if (extra_frames == 0 && plan.kind == RepaintPlan::Kind::Idle)
       glfwWaitEvents();
-    }
+    // Whatever ended the wait, frames come at most once a display refresh:
+    // results and input that arrive meanwhile go into the same frame.
+    const auto next = last_frame + kMinFrame;
+    if (clock::now() < next) std::this_thread::sleep_until(next);
+    glfwPollEvents();
     if (glfwWindowShouldClose(window)) break;
     // Clicks act on release and some effects land after the repaint step:
     // two more frames after any input let them show.

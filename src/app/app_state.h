@@ -72,6 +72,9 @@ struct AppState {
   // Given to each folder read, which calls it at its steps (tests hold a read
   // there); empty in the program.
   FolderReadHook folder_read_hook;
+  // The same wake, coalesced, signalled by every result channel the frame
+  // awaits; the frame rearms it before it takes results in.
+  std::shared_ptr<WakeSignal> frame_wake;
   std::vector<std::string> files;
   std::vector<std::string> visible;
   uint64_t visible_version = 0;  // counts the refreshes of `visible`

@@ -1,19 +1,16 @@
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
+#include "app/repaint.h"
 #include "catalog/bursts.h"
 
 namespace vt {
-
-namespace {
-// Summaries stream in one by one; grouping at most twice a second keeps the frame cheap.
-constexpr auto kRegroupInterval = std::chrono::milliseconds(500);
-}  // namespace
 
 void regroup_bursts(AppState& app) {
   if (!app.bursts_dirty) return;
   const Instant now = Clock::now();
   // A clock that seems to run backwards counts as no time elapsed.
   const auto elapsed = now > app.last_burst_grouping ? now - app.last_burst_grouping : Clock::duration(0);
+  // Summaries stream in one by one; grouping at most twice a second keeps the frame cheap.
   if (elapsed < kRegroupInterval) return;
   app.bursts_dirty = false;
   app.last_burst_grouping = now;

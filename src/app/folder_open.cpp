@@ -88,6 +88,9 @@ void reset_folder_state(AppState& app) {
 void start_folder_work(AppState& app, FolderLoad& load, bool changed_since_read) {
   app.work_queue = std::move(load.thumbnails.queue);
   app.thumbs_rx = std::move(load.thumbnails.rx);
+  // What the workers sent already is taken in by this frame or, past its
+  // limit, by the frames that follow at once; later results wake the loop.
+  if (app.thumbs_rx) app.thumbs_rx->wake_on_send(app.frame_wake);
   app.decode_workers = load.thumbnails.workers;
   if (!changed_since_read && display_rules(app) == load.rules) {
     app.visible = std::move(load.visible);

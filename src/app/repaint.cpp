@@ -3,8 +3,23 @@
 namespace vt {
 
 namespace {
+
 constexpr auto kThrottle = std::chrono::milliseconds(500);
+
+SteadyTime::duration elapsed_since(SteadyTime since, SteadyTime now) {
+  return now > since ? now - since : SteadyTime::duration::zero();
 }
+
+// A frame once `interval` is strictly past `since`: at once when it is, else
+// one millisecond after it will be.
+RepaintPlan wake_past(SteadyTime since, SteadyTime now, SteadyTime::duration interval) {
+  const auto elapsed = elapsed_since(since, now);
+  if (elapsed > interval) return RepaintPlan::at_once();
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(interval - elapsed);
+  return RepaintPlan::after(static_cast<int>(left.count()) + 1);
+}
+
+}  // namespace
 
 RepaintPlan earliest(RepaintPlan a, RepaintPlan b) {
   using K = RepaintPlan::Kind;
@@ -16,8 +31,7 @@ RepaintPlan earliest(RepaintPlan a, RepaintPlan b) {
 
 RepaintPlan plan_repaint(const RepaintReasons& r) {
   RepaintPlan plan;
-  if (r.previews_pending || r.thumbs_missing != 0 || r.bursts_dirty || r.develop_hi_busy ||
-      r.model_pulling || r.ai_results)
+  if (r.thumbs_queued || r.thumbs_held || r.slider_dragging || r.model_pulling || r.ai_results)
     plan = earliest(plan, RepaintPlan::at_once());
   if (r.ai_pending != 0) plan = earliest(plan, RepaintPlan::after(30));
   if (r.job_running || r.source_scanning) plan = earliest(plan, RepaintPlan::after(100));
@@ -26,17 +40,15 @@ RepaintPlan plan_repaint(const RepaintReasons& r) {
 }
 
 bool save_due(bool sidecar_dirty, SteadyTime last_save, SteadyTime now) {
-  if (!sidecar_dirty) return false;
-  const auto elapsed = now > last_save ? now - last_save : SteadyTime::duration::zero();
-  return elapsed > kThrottle;
+  return sidecar_dirty && elapsed_since(last_save, now) > kThrottle;
 }
 
 RepaintPlan save_wake(bool sidecar_dirty, SteadyTime last_save, SteadyTime now) {
-  if (!sidecar_dirty) return RepaintPlan::idle();
-  if (save_due(true, last_save, now)) return RepaintPlan::at_once();
-  const auto elapsed = now > last_save ? now - last_save : SteadyTime::duration::zero();
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kThrottle - elapsed);
-  return RepaintPlan::after(static_cast<int>(left.count()) + 1);  // strictly past the half second
+  return sidecar_dirty ? wake_past(last_save, now, kThrottle) : RepaintPlan::idle();
+}
+
+RepaintPlan regroup_wake(bool bursts_dirty, SteadyTime last_grouping, SteadyTime now) {
+  return bursts_dirty ? wake_past(last_grouping, now, kRegroupInterval) : RepaintPlan::idle();
 }
 
 }  // namespace vt

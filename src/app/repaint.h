@@ -6,6 +6,8 @@
 
 namespace vt {
 
+// Idle: no frame until input, a deadline of another rule, or a wake from a
+// worker whose result the frame awaits.
 struct RepaintPlan {
   enum class Kind { Idle, AtOnce, After };
   Kind kind = Kind::Idle;
@@ -16,22 +18,26 @@ struct RepaintPlan {
   bool operator==(const RepaintPlan&) const = default;
 };
 
-// The four independent tests of the frame.
+// The independent tests of the frame. Results it awaits (thumbnails, previews,
+// EXIF summaries, develops) are none of them: each wakes the loop when it
+// arrives (its channel signals the frame's wake), so waiting asks for no frame.
 struct RepaintReasons {
-  bool previews_pending = false;  // a preview decode is in flight
-  size_t thumbs_missing = 0;      // displayed photos without thumbnail nor error
-  bool bursts_dirty = false;      // capture times await grouping
-  bool develop_hi_busy = false;   // a full-size develop job runs
-  size_t ai_pending = 0;          // AI jobs sent and not yet answered
+  // Taken in, or changing, with no wake to announce it: at once.
+  bool thumbs_queued = false;     // thumbnails left in their channel past the frame's limit
+  bool thumbs_held = false;       // thumbnails held for upload time, or evicted ones being made again
+  bool slider_dragging = false;   // a develop slider is being dragged
   bool model_pulling = false;     // a model download runs
   bool ai_results = false;        // AI results were applied in this frame
+  // Polled.
+  size_t ai_pending = 0;          // AI jobs sent and not yet answered
   bool job_running = false;       // a file job runs
   bool source_scanning = false;   // an ingest source scan runs
   bool ingest_open = false;       // the "Ingest" window is open
 };
 
 // The earliest of the requests the tests make: at once; after 30 ms (AI);
-// after 100 ms (file job or scan); after 500 ms ("Ingest" open); else idle.
+// after 100 ms (file job or scan); after 500 ms ("Ingest" open); else idle,
+// also while awaited results are on their way.
 RepaintPlan plan_repaint(const RepaintReasons& r);
 // The earlier of two plans.
 RepaintPlan earliest(RepaintPlan a, RepaintPlan b);
@@ -44,5 +50,11 @@ bool save_due(bool sidecar_dirty, SteadyTime last_save, SteadyTime now);
 // While an edit waits for the throttle, the loop wakes itself once the half
 // second is over, so the edit is saved without further input.
 RepaintPlan save_wake(bool sidecar_dirty, SteadyTime last_save, SteadyTime now);
+
+// Capture times are grouped into bursts at most this often.
+inline constexpr std::chrono::milliseconds kRegroupInterval{500};
+// While capture times await grouping, the loop wakes itself once the interval
+// since the last grouping is over.
+RepaintPlan regroup_wake(bool bursts_dirty, SteadyTime last_grouping, SteadyTime now);
 
 }  // namespace vt

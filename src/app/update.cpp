@@ -92,11 +92,9 @@ void windows(AppState& app) {
 
 RepaintReasons repaint_reasons(const AppState& app) {
   RepaintReasons r;
-  r.previews_pending = !app.pending_previews.empty();
-  // An evicted thumbnail being made again near view counts as missing for the repaint.
-  r.thumbs_missing = app.thumbs_missing + (app.thumb_residency.waiting ? 1 : 0);
-  r.bursts_dirty = app.bursts_dirty;
-  r.develop_hi_busy = app.develop_hi_busy;
+  r.thumbs_queued = app.thumbs_rx && app.thumbs_rx->has_message();
+  r.thumbs_held = app.thumb_residency.waiting;
+  r.slider_dragging = app.slider_dragging;
   r.ai_pending = app.ai_worker && app.ai_worker->pending ? app.ai_worker->pending->load() : 0;
   r.model_pulling = app.pull_rx.has_value();
   r.ai_results = app.ai_results_applied;
@@ -107,6 +105,8 @@ RepaintReasons repaint_reasons(const AppState& app) {
 }
 
 RepaintPlan update(AppState& app) {
+  // Before any channel is looked at: a result sent from here on wakes the loop again.
+  if (app.frame_wake) app.frame_wake->rearm();
   apply_style(app);
   app.slider_dragging = false;
   take_folder_load(app);
@@ -126,6 +126,7 @@ RepaintPlan update(AppState& app) {
   // What the panels and windows started may only add frames.
   plan = earliest(plan, plan_repaint(repaint_reasons(app)));
   plan = earliest(plan, save_wake(app.sidecar_dirty, app.last_save, Clock::now()));
+  plan = earliest(plan, regroup_wake(app.bursts_dirty, app.last_burst_grouping, Clock::now()));
   plan = earliest(plan, develop_settle_wake(app.last_develop_change, Clock::now()));
   plan = earliest(plan, sidecar_step(app));
   plan = earliest(plan, folder_load_wake(app));

@@ -1,13 +1,16 @@
 #pragma once
 // Unbounded multi-producer channel (mutex + deque + condition variable).
 // `send` fails once the receiver is gone; a receiver sees "closed" once every
-// sender is gone and the queue is drained.
+// sender is gone and the queue is drained. The receiver may ask to be woken
+// (a `WakeSignal`) after each message sent.
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
+
+#include "util/wake_signal.h"
 
 namespace vt {
 
@@ -19,6 +22,7 @@ struct ChannelCore {
   std::deque<T> queue;
   size_t senders = 0;
   bool receiver_alive = true;
+  std::shared_ptr<WakeSignal> wake;
 };
 }  // namespace detail
 
@@ -40,12 +44,15 @@ class Sender {
   // Returns false when the receiving end is gone (or this sender is empty).
   bool send(T value) const {
     if (!core_) return false;
+    std::shared_ptr<WakeSignal> wake;
     {
       std::lock_guard lock(core_->mutex);
       if (!core_->receiver_alive) return false;
       core_->queue.push_back(std::move(value));
+      wake = core_->wake;
     }
     core_->cv.notify_one();
+    if (wake) wake->signal();
     return true;
   }
   explicit operator bool() const { return core_ != nullptr; }
@@ -111,6 +118,18 @@ class Receiver {
     T v = std::move(core_->queue.front());
     core_->queue.pop_front();
     return v;
+  }
+  // Whether a message waits, without taking it.
+  bool has_message() const {
+    if (!core_) return false;
+    std::lock_guard lock(core_->mutex);
+    return !core_->queue.empty();
+  }
+  // Every later send signals `wake` once its message is queued.
+  void wake_on_send(std::shared_ptr<WakeSignal> wake) {
+    if (!core_) return;
+    std::lock_guard lock(core_->mutex);
+    core_->wake = std::move(wake);
   }
   explicit operator bool() const { return core_ != nullptr; }
 

@@ -83,7 +83,7 @@ TEST_F(UploadBudget, SlowUploadsSpreadOverFramesInArrivalOrderWithoutLoss) {
   const size_t first_frame = gpu.widths.size();
   EXPECT_GE(first_frame, 1u);
   EXPECT_LT(first_frame, 8u) << "the frame went on uploading past its time";
-  EXPECT_TRUE(repaint_reasons(app).thumbs_missing > 0);
+  EXPECT_EQ(plan_repaint(repaint_reasons(app)), RepaintPlan::at_once());  // the next frame comes for the rest
   size_t frames = 1;
   while (gpu.widths.size() < sent.size() && frames < 100) {
     const size_t before = gpu.widths.size();

@@ -24,10 +24,11 @@ RepaintReasons with(void (*set)(RepaintReasons&)) {
 TEST(RepaintPlan, EachTestAndTheEarliestRequestWins) {
   const PlanCase cases[] = {
       {"nothing going on", {}, RepaintPlan::idle()},
-      {"preview pending", with([](RepaintReasons& r) { r.previews_pending = true; }), RepaintPlan::at_once()},
-      {"one thumbnail missing", with([](RepaintReasons& r) { r.thumbs_missing = 1; }), RepaintPlan::at_once()},
-      {"bursts await grouping", with([](RepaintReasons& r) { r.bursts_dirty = true; }), RepaintPlan::at_once()},
-      {"full-size develop", with([](RepaintReasons& r) { r.develop_hi_busy = true; }), RepaintPlan::at_once()},
+      {"thumbnails left in their channel", with([](RepaintReasons& r) { r.thumbs_queued = true; }),
+       RepaintPlan::at_once()},
+      {"thumbnails held for upload time", with([](RepaintReasons& r) { r.thumbs_held = true; }),
+       RepaintPlan::at_once()},
+      {"slider dragged", with([](RepaintReasons& r) { r.slider_dragging = true; }), RepaintPlan::at_once()},
       {"AI jobs pending", with([](RepaintReasons& r) { r.ai_pending = 2; }), RepaintPlan::after(30)},
       {"model download", with([](RepaintReasons& r) { r.model_pulling = true; }), RepaintPlan::at_once()},
       {"AI results applied", with([](RepaintReasons& r) { r.ai_results = true; }), RepaintPlan::at_once()},
@@ -40,7 +41,7 @@ TEST(RepaintPlan, EachTestAndTheEarliestRequestWins) {
        RepaintPlan::after(30)},
       {"thumbnails and everything else",
        with([](RepaintReasons& r) {
-         r.thumbs_missing = 3, r.ai_pending = 1, r.job_running = true, r.ingest_open = true;
+         r.thumbs_queued = true, r.ai_pending = 1, r.job_running = true, r.ingest_open = true;
        }),
        RepaintPlan::at_once()},
   };
@@ -79,4 +80,14 @@ TEST(SaveThrottle, LoopWakesJustAfterTheHalfSecond) {
   EXPECT_EQ(save_wake(true, t0, t0 + 500ms), RepaintPlan::after(1));
   EXPECT_EQ(save_wake(true, t0, t0 + 501ms), RepaintPlan::at_once());
   EXPECT_EQ(save_wake(true, t0, t0 - 1s), RepaintPlan::after(501));
+}
+
+TEST(RegroupWake, LoopWakesOnceTheIntervalSinceTheLastGroupingIsOver) {
+  const SteadyTime t0 = SteadyTime(std::chrono::seconds(1000));
+  EXPECT_EQ(regroup_wake(false, t0, t0 + 100ms), RepaintPlan::idle());
+  // 100 ms after the last grouping 400 ms remain; the extra millisecond lands past them.
+  EXPECT_EQ(regroup_wake(true, t0, t0 + 100ms), RepaintPlan::after(401));
+  EXPECT_EQ(regroup_wake(true, t0, t0 + 499ms), RepaintPlan::after(2));
+  EXPECT_EQ(regroup_wake(true, t0, t0 + 600ms), RepaintPlan::at_once());
+  EXPECT_EQ(regroup_wake(true, t0, t0 - 1s), RepaintPlan::after(501));  // a clock run backwards: 0 elapsed
 }
