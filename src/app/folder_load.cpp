@@ -7,6 +7,7 @@
 #include "catalog/photo_paths.h"
 #include "catalog/sidecar_json.h"
 #include "catalog/sidecar_lock.h"
+#include "catalog/sidecar_temps.h"
 #include "catalog/xmp_reader.h"
 #include "imaging/decode_worker.h"
 #include "transfer/rename_recovery.h"
@@ -22,9 +23,9 @@ std::string json_sidecar_path(const std::string& folder) { return join_path(fold
 // The JSON sidecar, after the temporary files of killed saves are removed
 // (a walk of the whole folder), both under the sidecar lock: a file job may be
 // writing this folder's sidecar right now.
-void read_json_sidecar(const std::string& folder, FolderRecords& records) {
+void read_json_sidecar(const std::string& folder, const std::vector<std::string>& files, FolderRecords& records) {
   std::lock_guard lock(sidecar_lock());
-  remove_stale_temps(folder);
+  remove_stale_sidecar_temps(folder, files);
   records.json_stamp = entry_stamp(json_sidecar_path(folder));
   records.metas = load_sidecar_json(folder);
 }
@@ -75,7 +76,7 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
   // waits for nothing of the pool while it holds the lock.
   std::vector<std::optional<XmpSidecar>> sidecars(files.size());
   vt::parallel_for(size_t(0), files.size() + 1, [&](size_t i) {
-    if (i == 0) return read_json_sidecar(folder, records);
+    if (i == 0) return read_json_sidecar(folder, files, records);
     if (!cancel.load(std::memory_order_relaxed)) sidecars[i - 1] = read_xmp_file(files[i - 1]);
   });
   // Each photo's merge depends only on its own sidecar and record; they are
@@ -126,7 +127,6 @@ std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRu
   recovery_lock.unlock();
   load.rename_error = recovered.error;
   load.files = list_folder(folder);
-  add_stuck_photos(load.files, recovered);
   if (cancel.load()) return std::nullopt;
   load.records = read_folder_records(folder, load.files, cancel);
   if (cancel.load()) return std::nullopt;
