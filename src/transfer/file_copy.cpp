@@ -18,7 +18,10 @@ constexpr std::string_view kPartialSuffix = ".vantelle-part";
 template <class Take>
 OsStatus claim_free_name(FileOps& ops, const std::string& folder, std::string_view name, std::string& path,
                          Take take) {
-  std::set<std::string> clashed;
+  // The name itself first, without asking: most often it is free.
+  path = join_path(folder, name);
+  if (OsStatus st = take(path); !st || st->code != EEXIST) return st;
+  std::set<std::string> clashed{path};
   const auto taken = [&](const std::string& p) { return clashed.count(p) > 0 || ops.exists(p); };
   for (int attempt = 0;; ++attempt) {
     path = unique_destination(taken, folder, name);
