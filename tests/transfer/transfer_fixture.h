@@ -188,12 +188,15 @@ class FaultyOps : public FileOps {
 // data was flushed; -1 when one was renamed before.
 inline int flushed_placements(const std::vector<std::string>& log) {
   std::set<std::string> flushed;
+  std::string last;  // a partial renamed again at once: the next free name tried after a taken one
   int placed = 0;
   for (const std::string& line : log) {
     if (line.starts_with("sync_data ")) {
       flushed.insert(line.substr(10));
     } else if (line.starts_with("rename_new ") && line.ends_with(".vantelle-part")) {
-      if (flushed.erase(line.substr(11)) == 0) return -1;
+      if (line.substr(11) == last) continue;
+      last = line.substr(11);
+      if (flushed.erase(last) == 0) return -1;
       ++placed;
     }
   }
