@@ -218,8 +218,6 @@ std::optional<std::string> summary(const std::vector<std::string>& problems) {
   return text;
 }
 
-}  // namespace
-
 // A plan the open does not use may still be the only record of the names of
 // photos left under temporary names: it is set aside under a free name that
 // nothing of the program writes or removes. Where that fails it stays.
@@ -230,6 +228,8 @@ std::string set_aside(FileOps& ops, const std::string& folder, const std::string
   if (entry_kind(path) == EntryKind::Regular && !ops.rename_new(path, kept)) text += " et gardé sous " + quoted(kept);
   return text;
 }
+
+}  // namespace
 
 RenamePlanBounds rename_plan_bounds(size_t folder_files) {
   constexpr uint64_t kHeadBytes = 1024, kEntryBytes = 8192, kMaxBytes = uint64_t(32) << 20;
