@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -46,9 +47,8 @@ double time_ms(F&& f) {
 class NoFlushOps : public FileOps {
  public:
   bool exists(const std::string& p) const override { return sys().exists(p); }
-  OsStatus file_size(const std::string& p, uint64_t& s) override { return sys().file_size(p, s); }
   OsStatus make_dirs(const std::string& p) override { return sys().make_dirs(p); }
-  OsStatus open_read(const std::string& p, int& fd) override { return sys().open_read(p, fd); }
+  OsStatus open_read(const std::string& p, int& fd, uint64_t& s) override { return sys().open_read(p, fd, s); }
   OsStatus create_new(const std::string& p, int& fd) override { return sys().create_new(p, fd); }
   OsStatus copy_data(int a, int b, uint64_t n, uint64_t& c) override { return sys().copy_data(a, b, n, c); }
   OsStatus write_data(int fd, const void* d, size_t n) override { return sys().write_data(fd, d, n); }
@@ -58,10 +58,36 @@ class NoFlushOps : public FileOps {
   OsStatus rename_new(const std::string& a, const std::string& b) override { return sys().rename_new(a, b); }
   OsStatus rename_over(const std::string& a, const std::string& b) override { return sys().rename_over(a, b); }
   OsStatus remove_file(const std::string& p) override { return sys().remove_file(p); }
+  OsStatus remove_unheld(const std::string& p) override { return sys().remove_unheld(p); }
 
  private:
   static FileOps& sys() { return system_file_ops(); }
 };
+
+// The sources as a photographer's card gives them: on the disk, not in the
+// page cache. Called before each timed run, as the previous one read them in.
+void make_cold(const std::vector<std::string>& files) {
+  for (const std::string& f : files) {
+    const int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
+}
+
+// "(load average {1-minute figure})", printed beside every ratio.
+std::string load_note() {
+  std::ifstream in("/proc/loadavg");
+  std::string one;
+  in >> one;
+  return "(load average " + (one.empty() ? std::string("?") : one) + ")";
+}
+
+// Every ratio reads "ours' speed ÷ the tool's": above 1, ours is faster.
+void print_ratio(const char* name, double tool_ms, double ours_ms) {
+  std::printf("%s: %.2f x %s\n", name, tool_ms / ours_ms, load_note().c_str());
+}
 
 std::vector<std::string> make_files(const std::string& dir, int n, size_t bytes) {
   fs::create_directories(dir);
@@ -76,15 +102,14 @@ std::vector<std::string> make_files(const std::string& dir, int n, size_t bytes)
     paths.push_back(dir + "/" + name);
     std::ofstream(paths.back(), std::ios::binary).write(reinterpret_cast<const char*>(block.data()), std::streamsize(bytes));
   }
+  make_cold(paths);
   return paths;
 }
 
-// `cp` of every file into `dest`, as one process.
+// `cp -r` of the sources' folder to `dest`, cold sources.
 double cp_ms(const std::vector<std::string>& files, const std::string& dest) {
-  fs::create_directories(dest);
-  std::vector<std::string> args{"cp", "--"};
-  args.insert(args.end(), files.begin(), files.end());
-  args.push_back(dest + "/");
+  make_cold(files);
+  std::vector<std::string> args{"cp", "-r", "--", fs::path(files.front()).parent_path().string(), dest};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -107,6 +132,7 @@ void run_sync() {
 
 double copy_job_ms(const std::vector<std::string>& files, const std::string& dest) {
   fs::create_directories(dest);
+  make_cold(files);
   std::vector<PhotoEntry> items;
   for (const std::string& f : files) items.push_back(PhotoEntry{f, {}});
   auto [tx, rx] = channel<JobProgress>();
@@ -119,6 +145,7 @@ double ingest_ms(FileOps& ops, const std::vector<std::string>& files, const std:
                  std::optional<std::string> backup) {
   auto [tx, rx] = channel<JobProgress>();
   IngestJob job{tx, files, dest, "", "{filename}", std::move(backup), 1, std::make_shared<std::atomic<bool>>(false)};
+  make_cold(files);
   return time_ms([&] { ingest_worker(ops, std::move(job)); });
 }
 
@@ -139,14 +166,14 @@ void throughput(const std::string& root) {
   clear(root + "/ours");
   std::printf("copy_100x25MB_cp: %.0f MB/s\n", mb / cp * 1e3);
   std::printf("copy_100x25MB_copy_job: %.0f MB/s\n", mb / ours * 1e3);
-  std::printf("copy_100x25MB_ratio_to_cp: %.2f x\n", cp / ours);
+  print_ratio("copy_100x25MB_speed_vs_cp_r", cp, ours);
 
   const double ingest_nf = ingest_ms(no_flush, files, root + "/ingest", std::nullopt);
   clear(root + "/ingest");
   const double ingest = ingest_ms(system_file_ops(), files, root + "/ingest", std::nullopt);
   clear(root + "/ingest");
   std::printf("ingest_100x25MB_without_flush: %.0f MB/s\n", mb / ingest_nf * 1e3);
-  std::printf("ingest_100x25MB_ratio_to_cp_without_flush: %.2f x\n", cp / ingest_nf);
+  print_ratio("ingest_100x25MB_speed_vs_cp_r_without_flush", cp, ingest_nf);
   std::printf("ingest_100x25MB_flushed: %.0f MB/s\n", mb / ingest * 1e3);
   std::printf("ingest_100x25MB_flush_cost: %.2f ms/file\n", (ingest - ingest_nf) / n);
 
@@ -158,7 +185,7 @@ void throughput(const std::string& root) {
   clear(root + "/backup");
   std::printf("ingest_main_backup_100x25MB_two_cp_runs: %.0f ms\n", cp2);
   std::printf("ingest_main_backup_100x25MB_without_flush: %.0f ms\n", backup_nf);
-  std::printf("ingest_main_backup_100x25MB_ratio_to_two_cp_without_flush: %.2f x\n", backup_nf / cp2);
+  print_ratio("ingest_main_backup_100x25MB_speed_vs_two_cp_r_without_flush", cp2, backup_nf);
 
   // Flushed against the same two runs followed by `sync`: both wait for the
   // disk, each starting with nothing dirty.
@@ -176,7 +203,7 @@ void throughput(const std::string& root) {
   clear(root + "/backup");
   std::printf("ingest_main_backup_100x25MB_two_cp_runs_and_sync: %.0f ms\n", cp2_sync);
   std::printf("ingest_main_backup_100x25MB_flushed: %.0f ms\n", backup);
-  std::printf("ingest_flushed vs cp+sync: %.2f x\n", backup / cp2_sync);
+  print_ratio("ingest_main_backup_100x25MB_flushed_speed_vs_two_cp_r_and_sync", cp2_sync, backup);
   clear(root + "/src_big");
 }
 
@@ -202,6 +229,7 @@ void small_files(const std::string& root) {
   std::printf("copy_5000x100KB_cp: %.3f ms/file\n", cp / n);
   std::printf("copy_5000x100KB_copy_job: %.3f ms/file\n", ours / n);
   std::printf("copy_5000x100KB_overhead_over_cp: %.3f ms/file\n", (ours - cp) / n);
+  print_ratio("copy_5000x100KB_speed_vs_cp_r", cp, ours);
   std::printf("ingest_5000x100KB_without_flush: %.3f ms/file\n", ingest_nf / n);
   std::printf("ingest_5000x100KB_overhead_over_cp_without_flush: %.3f ms/file\n", (ingest_nf - cp) / n);
   std::printf("ingest_100KB_flush_cost: %.3f ms/file\n", (sample_flushed - sample_nf) / double(sample.size()));
@@ -279,7 +307,7 @@ void export_24mp(const std::string& root) {
   std::printf("export_24MP_lanczos3_from_full: %.0f ms\n", resize);
   std::printf("export_2048_encode: %.0f ms\n", encode);
   std::printf("export_vipsthumbnail_2048: %.3f s\n", vips / 1e3);
-  std::printf("export_ratio_vs_vipsthumbnail: %.2f x\n", vips / total);
+  print_ratio("export_24MP_speed_vs_vipsthumbnail", vips, total);
   std::printf("export_psnr_vs_lanczos3_reference: %.2f dB\n", psnr_of(*ours.value));
   std::printf("export_psnr_from_full_decode: %.2f dB\n", psnr_of(*full_path.value));
   std::printf("export_psnr_vipsthumbnail: %.2f dB\n", psnr_of(vips_jpeg));

@@ -13,11 +13,9 @@ struct AppState;
 // The breadcrumb's parts: the folder's path split at "/" and "\" with empty
 // pieces dropped, or the single "Aucun dossier" when no folder is open.
 std::vector<std::string> breadcrumb_parts(const std::optional<std::string>& folder);
-<<<<<<< HEAD
 // The folder the top bar names: the one being read from the click on (no
 // folder is open meanwhile), else the open one.
 std::optional<std::string> shown_folder(const AppState& app);
-=======
 // The parts drawn within `max_width`, "›" between two of them and `gap`
 // between any two items: all of them when they fit; else the first ones are
 // dropped and "…" stands in their place, as few as need be, so that the open
@@ -25,7 +23,6 @@ std::optional<std::string> shown_folder(const AppState& app);
 // not fit, the part alone, elided in its middle.
 std::vector<std::string> fit_breadcrumb(const std::vector<std::string>& parts, float max_width, float gap,
                                         const TextWidth& text_width);
->>>>>>> long-names
 
 // A progress pill of the status bar: its text and the length of its bar (the
 // plain ratio times the track, not clamped).

@@ -7,6 +7,7 @@
 #include "catalog/photo_paths.h"
 #include "catalog/sidecar_json.h"
 #include "catalog/sidecar_lock.h"
+#include "catalog/sidecar_temps.h"
 #include "catalog/xmp_pending.h"
 #include "catalog/xmp_reader.h"
 #include "imaging/decode_worker.h"
@@ -23,16 +24,16 @@ std::string json_sidecar_path(const std::string& folder) { return join_path(fold
 std::atomic<size_t> g_reads_running{0};
 
 // The JSON sidecar's bytes, after the temporary files of killed saves are
-// removed (a walk of the whole folder), both under the sidecar lock: a file job
-// may be writing this folder's sidecar right now. The bytes are parsed after
-// the lock is let go, so that a read cancelled in the parse of a large sidecar
-// holds no other folder's read back; a cancelled read does not parse them.
-void read_json_sidecar(const std::string& folder, FolderRecords& records, const std::atomic<bool>& cancel,
-                       const FolderReadHook& hook) {
+// removed, both under the sidecar lock: a file job may be writing this
+// folder's sidecar right now. The bytes are parsed after the lock is let go,
+// so that a read cancelled in the parse of a large sidecar holds no other
+// folder's read back; a cancelled read does not parse them.
+void read_json_sidecar(const std::string& folder, const std::vector<std::string>& files, FolderRecords& records,
+                       const std::atomic<bool>& cancel, const FolderReadHook& hook) {
   std::optional<FileContent> file;
   {
     std::lock_guard lock(sidecar_lock());
-    remove_stale_temps(folder);
+    remove_stale_sidecar_temps(folder, files);
     records.json_stamp = entry_stamp(json_sidecar_path(folder));
     file = read_whole_file(json_sidecar_path(folder));
   }
@@ -87,7 +88,7 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
   // waits for nothing of the pool while it holds the lock.
   std::vector<std::optional<XmpSidecar>> sidecars(files.size());
   vt::parallel_for(size_t(0), files.size() + 1, [&](size_t i) {
-    if (i == 0) return read_json_sidecar(folder, records, cancel, hook);
+    if (i == 0) return read_json_sidecar(folder, files, records, cancel, hook);
     if (!cancel.load(std::memory_order_relaxed)) sidecars[i - 1] = read_xmp_file(files[i - 1]);
   });
   records.xmp_pending = stale_sidecars(files, records.xmp_pending);
@@ -141,7 +142,6 @@ std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRu
   recovery_lock.unlock();
   load.rename_error = recovered.error;
   load.files = list_folder(folder);
-  add_stuck_photos(load.files, recovered);
   if (hook) hook(FolderReadStep::Listed, folder);
   if (cancel.load()) return std::nullopt;
   load.records = read_folder_records(folder, load.files, cancel, hook);

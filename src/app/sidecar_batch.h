@@ -10,21 +10,12 @@
 
 #include "catalog/meta.h"
 #include "imaging/adjust.h"
+#include "platform/folder_id.h"
 #include "util/channel.h"
 
 namespace vt {
 
 struct AppState;
-
-// A directory as the file system knows it: a folder moved away and another
-// one put at its path give two identities.
-struct FolderId {
-  uint64_t dev = 0, ino = 0;
-  bool operator==(const FolderId&) const = default;
-};
-
-// Identity of what `dir` names now (a link to a folder is followed); absent when it names no folder.
-std::optional<FolderId> folder_id(const std::string& dir);
 
 // Everything a save writes from: the open folder's records as last handed over.
 struct SidecarRecords {

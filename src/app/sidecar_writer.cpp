@@ -1,7 +1,5 @@
 // The sidecar writer thread: applies the GUI's changes to its own copy of the
 // folder's records and writes the files, one save after the other.
-#include <sys/stat.h>
-
 #include <exception>
 
 #include "app/sidecar_batch.h"
@@ -138,12 +136,6 @@ void apply_keyed(std::unordered_map<std::string, V>& map, KeyedChanges<V>&& chan
 }
 
 }  // namespace
-
-std::optional<FolderId> folder_id(const std::string& dir) {
-  struct stat st;
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-  return FolderId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-}
 
 void apply_changes(SidecarRecords& records, SidecarChanges&& c) {
   if (c.reset) records = std::move(*c.reset);

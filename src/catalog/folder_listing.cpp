@@ -8,6 +8,25 @@
 
 namespace vt {
 
+namespace {
+
+constexpr std::string_view kRenameTempHead = ".kx_ren_", kRenameTempTail = ".tmp";
+
+}  // namespace
+
+std::string rename_temp_name(size_t index) {
+  return std::string(kRenameTempHead) + std::to_string(index) + std::string(kRenameTempTail);
+}
+
+bool is_rename_temp_name(std::string_view name) {
+  if (name.size() <= kRenameTempHead.size() + kRenameTempTail.size() || !name.starts_with(kRenameTempHead) ||
+      !name.ends_with(kRenameTempTail))
+    return false;
+  const std::string_view digits =
+      name.substr(kRenameTempHead.size(), name.size() - kRenameTempHead.size() - kRenameTempTail.size());
+  return digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 std::vector<std::string> list_folder(const std::string& folder) {
   // Read with the entry types the directory gives, by name: a folder of ten
   // thousand photos and their sidecars is listed without a call per file.
@@ -20,7 +39,7 @@ std::vector<std::string> list_folder(const std::string& folder) {
   std::vector<std::string> photos;
   photos.reserve(names.size());
   for (const std::string& name : names)
-    if (is_supported_image(name)) photos.push_back(prefix + name);
+    if (is_supported_image(name) || is_rename_temp_name(name)) photos.push_back(prefix + name);
   std::stable_sort(photos.begin(), photos.end(),
                    [](const std::string& a, const std::string& b) { return path_less(a, b); });
   return photos;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/held_files.h"
+
 namespace vt {
 
 namespace {
@@ -63,14 +65,16 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
-// Creates `path` exclusively and fills it; removes it again on failure. Returns errno or 0.
-int write_exclusive(const std::string& path, std::string_view bytes, bool flush, unsigned mode) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) return errno;
+// Creates `path` exclusively, held, and fills it; on failure removes it again.
+// Returns errno or 0; on success the file is still open (and held) as `fd`.
+int write_held(const std::string& path, std::string_view bytes, bool flush, unsigned mode, int& fd) {
+  if (int err = create_held(path, mode, fd)) return err;
   int err = write_all(fd, bytes);
   if (err == 0 && flush && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) ::unlink(path.c_str());
+  if (err != 0) {
+    ::unlink(path.c_str());
+    ::close(fd);
+  }
   return err;
 }
 
@@ -132,34 +136,45 @@ std::optional<FileContent> read_whole_file(const std::string& path) {
 FileError replace_file(const std::string& path, std::string_view bytes, bool flush) {
   std::string temp = path;
   temp += kTempSuffix;
-  ::unlink(temp.c_str());  // a stale temp from an interrupted save
+  // A stale temp from an interrupted save goes; one that another save still
+  // holds stays, and this save fails on its name.
+  remove_unheld(temp);
   // A private sidecar stays private once rewritten.
   struct stat st;
   const unsigned mode = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 0777) : 0666;
-  if (int err = write_exclusive(temp, bytes, flush, mode)) return file_error_text("d’écrire", temp, err);
+  int fd = -1;
+  if (int err = write_held(temp, bytes, flush, mode, fd)) return file_error_text("d’écrire", temp, err);
+  // Held until it has the sidecar's name, so no sweep takes it meanwhile.
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
+    ::close(fd);
     return file_error_text("de remplacer", path, err);
   }
+  if (::close(fd) != 0) return file_error_text("d’écrire", path, errno);
   return std::nullopt;
 }
 
-void remove_stale_temps(const std::string& dir) {
+void remove_stale_temps(const std::string& dir, const std::function<bool(std::string_view)>& is_target) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return;
   const int fd = ::dirfd(d);
   while (const struct dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
     if (name.size() <= kTempSuffix.size() || !name.ends_with(kTempSuffix)) continue;
-    struct stat st;
-    if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) ::unlinkat(fd, e->d_name, 0);
+    if (is_target(name.substr(0, name.size() - kTempSuffix.size()))) remove_unheld_at(fd, e->d_name);
   }
   ::closedir(d);
 }
 
 FileError create_new_file(const std::string& path, std::string_view bytes, unsigned mode) {
-  if (int err = write_exclusive(path, bytes, false, mode)) return file_error_text("de créer", path, err);
+  int fd = -1;
+  int err = write_held(path, bytes, false, mode, fd);
+  if (err == 0 && ::close(fd) != 0) {
+    err = errno;
+    ::unlink(path.c_str());
+  }
+  if (err != 0) return file_error_text("de créer", path, err);
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // Whole-file reads and writes for the sidecars. Error results are texts in
 // French, ready to be shown to the user; an absent error means success.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,15 +36,17 @@ std::optional<FileContent> read_whole_file(const std::string& path);
 // name no other program uses, so leftovers of a killed save can be told apart.
 inline constexpr std::string_view kTempSuffix = ".vantelle-tmp";
 
-// Writes `bytes` to the temporary name (a stale temp is removed first; created
-// with O_EXCL|O_NOFOLLOW and at most the permissions of the file it replaces),
-// optionally flushes it, then renames it over `path`. On any failure the temp
-// is removed and `path` is left as it was.
+// Writes `bytes` to the temporary name (a stale temp that no writer holds is
+// removed first; created with O_EXCL|O_NOFOLLOW, held while written, and with at
+// most the permissions of the file it replaces), optionally flushes it, then
+// renames it over `path`. On any failure the temp is removed and `path` is left
+// as it was.
 FileError replace_file(const std::string& path, std::string_view bytes, bool flush = false);
 
-// Removes the temporary files that killed saves left directly in `dir`:
-// regular files whose name ends in `kTempSuffix`, nothing else.
-void remove_stale_temps(const std::string& dir);
+// Removes the temporary files that killed saves left directly in `dir`: for a
+// file name that `is_target` accepts, "{name}" followed by `kTempSuffix`, a
+// regular file that no writer holds; nothing else.
+void remove_stale_temps(const std::string& dir, const std::function<bool(std::string_view)>& is_target);
 
 // Creates `path` with `bytes` only when no entry of that name exists; a
 // partial file is removed on failure. "Already exists" is an error too.

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/held_files.h"
+
 namespace vt {
 
 OsError os_error(int code) {
@@ -61,14 +63,6 @@ class SystemFileOps final : public FileOps {
     return ::lstat(path.c_str(), &st) == 0;
   }
 
-  OsStatus file_size(const std::string& path, uint64_t& size) override {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return fail();
-    if (!S_ISREG(st.st_mode)) return os_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    size = uint64_t(st.st_size);
-    return std::nullopt;
-  }
-
   OsStatus make_dirs(const std::string& path) override {
     if (path.empty()) return std::nullopt;
     // Each missing level from the top down; a level made meanwhile by someone
@@ -91,10 +85,11 @@ class SystemFileOps final : public FileOps {
     return std::nullopt;
   }
 
-  OsStatus open_read(const std::string& path, int& fd) override {
+  OsStatus open_read(const std::string& path, int& fd, uint64_t& size) override {
+    // Opened without waiting, and regular files only: a FIFO or a device would
+    // block or never end. On a regular file the flag changes nothing.
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return fail();
-    // Regular files only: a FIFO or a device would block or never end.
     struct stat st;
     int err = 0;
     if (::fstat(fd, &st) != 0) {
@@ -107,14 +102,14 @@ class SystemFileOps final : public FileOps {
       fd = -1;
       return os_error(err);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    size = uint64_t(st.st_size);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return std::nullopt;
   }
 
   OsStatus create_new(const std::string& path, int& fd) override {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    return fd < 0 ? fail() : std::nullopt;
+    const int err = create_held(path, 0666, fd);
+    return err != 0 ? OsStatus(os_error(err)) : std::nullopt;
   }
 
   OsStatus copy_data(int from, int to, uint64_t size, uint64_t& copied) override {
@@ -178,6 +173,11 @@ class SystemFileOps final : public FileOps {
 
   OsStatus remove_file(const std::string& path) override {
     return ::unlink(path.c_str()) == 0 ? std::nullopt : fail();
+  }
+
+  OsStatus remove_unheld(const std::string& path) override {
+    const int err = vt::remove_unheld(path);
+    return err != 0 ? OsStatus(os_error(err)) : std::nullopt;
   }
 };
 

@@ -28,13 +28,13 @@ class FileOps {
   // Whether a directory entry of that name exists; a link counts, dangling or not.
   // A failed query counts as absent.
   virtual bool exists(const std::string& path) const = 0;
-  // Size of a regular file (links followed).
-  virtual OsStatus file_size(const std::string& path, uint64_t& size) = 0;
   // Creates the folder with every missing parent; an existing folder is fine.
   virtual OsStatus make_dirs(const std::string& path) = 0;
 
-  virtual OsStatus open_read(const std::string& path, int& fd) = 0;
-  // O_CREAT|O_EXCL|O_NOFOLLOW: EEXIST when any entry of that name exists.
+  // Opens a regular file (links followed) for reading; `size` is its size then.
+  virtual OsStatus open_read(const std::string& path, int& fd, uint64_t& size) = 0;
+  // O_CREAT|O_EXCL|O_NOFOLLOW: EEXIST when any entry of that name exists. The
+  // file is held (platform/held_files.h) until it is closed.
   virtual OsStatus create_new(const std::string& path, int& fd) = 0;
   // Copies up to `size` bytes from the start of `from` to `to` (copy_file_range,
   // read/write where the kernel refuses it); `copied` says how many arrived,
@@ -53,6 +53,9 @@ class FileOps {
   // rename(2): atomically replaces `to`.
   virtual OsStatus rename_over(const std::string& from, const std::string& to) = 0;
   virtual OsStatus remove_file(const std::string& path) = 0;
+  // Removes a writer's leftover: a regular file that no writer holds
+  // (EWOULDBLOCK while one does), a link never followed.
+  virtual OsStatus remove_unheld(const std::string& path) = 0;
 };
 
 // The real operations; one stateless instance for the whole process.

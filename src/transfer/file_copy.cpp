@@ -18,7 +18,10 @@ constexpr std::string_view kPartialSuffix = ".vantelle-part";
 template <class Take>
 OsStatus claim_free_name(FileOps& ops, const std::string& folder, std::string_view name, std::string& path,
                          Take take) {
-  std::set<std::string> clashed;
+  // The name itself first, without asking: most often it is free.
+  path = join_path(folder, name);
+  if (OsStatus st = take(path); !st || st->code != EEXIST) return st;
+  std::set<std::string> clashed{path};
   const auto taken = [&](const std::string& p) { return clashed.count(p) > 0 || ops.exists(p); };
   for (int attempt = 0;; ++attempt) {
     path = unique_destination(taken, folder, name);
@@ -48,7 +51,7 @@ void remove_stale_partials(FileOps& ops, const std::string& folder) {
   std::vector<std::string> names;
   if (list_regular_files(folder, names)) return;
   for (const std::string& n : names)
-    if (is_partial_name(n)) ops.remove_file(join_path(folder, n));
+    if (is_partial_name(n)) ops.remove_unheld(join_path(folder, n));
 }
 
 OsStatus open_partial(FileOps& ops, const std::string& folder, std::string_view name, PartialFile& out) {
@@ -60,13 +63,11 @@ OsStatus open_partial(FileOps& ops, const std::string& folder, std::string_view 
 std::optional<std::string> write_partial_copy(FileOps& ops, const std::string& source, const std::string& folder,
                                               std::string_view name, PartialFile& out) {
   int in = -1;
-  if (OsStatus e = ops.open_read(source, in)) return e->text;
   uint64_t expected = 0;
-  OsStatus err = ops.file_size(source, expected);
-  if (!err) err = open_partial(ops, folder, name, out);
-  if (err) {
+  if (OsStatus e = ops.open_read(source, in, expected)) return e->text;
+  if (OsStatus e = open_partial(ops, folder, name, out)) {
     ops.close_file(in);
-    return err->text;
+    return e->text;
   }
   std::optional<std::string> text;
   if (OsStatus e = ops.copy_data(in, out.fd, expected, out.size)) {
@@ -80,18 +81,25 @@ std::optional<std::string> write_partial_copy(FileOps& ops, const std::string& s
 }
 
 OsStatus seal_partial(FileOps& ops, PartialFile& file, bool flush) {
-  OsStatus err;
-  if (flush) err = ops.sync_data(file.fd);
-  const OsStatus closed = ops.close_file(file.fd);
-  file.fd = -1;
-  if (!err) err = closed;
+  if (!flush) return std::nullopt;
+  OsStatus err = ops.sync_data(file.fd);
   if (err) drop_partial(ops, file);
   return err;
 }
 
+// The partial file has its final name `dest` now: it is let go, and a failure
+// to close it (data that did not reach the file) removes it there.
+OsStatus close_placed(FileOps& ops, PartialFile& file, const std::string& dest) {
+  file.partial.clear();
+  const OsStatus closed = ops.close_file(file.fd);
+  file.fd = -1;
+  if (closed) ops.remove_file(dest);
+  return closed;
+}
+
 PathOrError place_partial(FileOps& ops, PartialFile& file, const BeforePlace& before) {
   std::string dest;
-  const OsStatus st = claim_free_name(ops, file.folder, file.name, dest, [&](const std::string& p) -> OsStatus {
+  OsStatus st = claim_free_name(ops, file.folder, file.name, dest, [&](const std::string& p) -> OsStatus {
     if (before)
       if (OsStatus e = before(p)) return e;
     return ops.rename_new(file.partial, p);
@@ -100,7 +108,7 @@ PathOrError place_partial(FileOps& ops, PartialFile& file, const BeforePlace& be
     drop_partial(ops, file);
     return PathOrError{std::nullopt, st->text};
   }
-  file.partial.clear();  // it is the final file now
+  if ((st = close_placed(ops, file, dest))) return PathOrError{std::nullopt, st->text};
   return PathOrError{dest, {}};
 }
 
@@ -156,9 +164,10 @@ OsStatus carry_sidecar(FileOps& ops, const std::string& source, const std::strin
   if (auto e = write_partial_copy(ops, source, folder, file_name_of(dest), file)) return OsError{EIO, *e};
   if (OsStatus e = seal_partial(ops, file, move)) return e;
   if (OsStatus e = ops.rename_over(file.partial, dest)) {
-    ops.remove_file(file.partial);
+    drop_partial(ops, file);
     return e;
   }
+  if (OsStatus e = close_placed(ops, file, dest)) return e;
   if (!move) return std::nullopt;
   if (OsStatus e = ops.sync_folder(folder)) return e;
   return ops.remove_file(source);

@@ -26,7 +26,7 @@ std::string partial_name(std::string_view name);
 // Whether a file name has the partial files' pattern.
 bool is_partial_name(std::string_view name);
 // Removes the partial files a stopped job left in `folder`: regular files of
-// that pattern, links never followed. Failures are ignored.
+// that pattern that no writer holds, links never followed. Failures are ignored.
 void remove_stale_partials(FileOps& ops, const std::string& folder);
 
 // A new file on its way to its final name in `folder`.
@@ -34,7 +34,7 @@ struct PartialFile {
   std::string folder;
   std::string name;     // the final name wanted
   std::string partial;  // where it is written meanwhile
-  int fd = -1;          // open until sealed
+  int fd = -1;          // open, and so held, until it has its final name
   uint64_t size = 0;    // bytes written
 };
 
@@ -45,7 +45,7 @@ OsStatus open_partial(FileOps& ops, const std::string& folder, std::string_view 
 // {} octets)". On failure nothing is left and the text is returned.
 std::optional<std::string> write_partial_copy(FileOps& ops, const std::string& source, const std::string& folder,
                                               std::string_view name, PartialFile& out);
-// Flushes its data (with `flush`) and closes it; a failure removes it.
+// Flushes its data (with `flush`); a failure removes it.
 OsStatus seal_partial(FileOps& ops, PartialFile& file, bool flush);
 // Told the path a file is about to take, just before it is put there (each
 // free name tried): a failure stops the placement with that error. The file
@@ -53,8 +53,8 @@ OsStatus seal_partial(FileOps& ops, PartialFile& file, bool flush);
 using BeforePlace = std::function<OsStatus(const std::string& dest)>;
 
 // Renames a sealed partial file, never replacing, to the first free path for
-// its name (the next free one when another writer takes one first). A
-// failure removes it.
+// its name (the next free one when another writer takes one first), then
+// closes it. A failure removes it.
 PathOrError place_partial(FileOps& ops, PartialFile& file, const BeforePlace& before = {});
 // Removes a partial file that will not count, closing it first when open.
 void drop_partial(FileOps& ops, PartialFile& file);

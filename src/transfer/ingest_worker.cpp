@@ -10,6 +10,7 @@
 #include "catalog/photo_paths.h"
 #include "catalog/plain_text.h"
 #include "catalog/templates.h"
+#include "platform/folder_id.h"
 #include "transfer/file_copy.h"
 #include "transfer/job_launch.h"
 #include "transfer/unique_destination.h"
@@ -41,9 +42,11 @@ constexpr size_t kGroupSources = 16;
 constexpr uint64_t kGroupBytes = uint64_t(256) << 20;
 
 // The folders the job writes into, each cleared of stale partial files the
-// first time.
+// first time. A folder is known by its identity, not by its path: the main and
+// the backup root may be one folder reached by two paths, and a second sweep
+// there would come upon the partial files this job is writing.
 struct TargetFolders {
-  std::set<std::string> swept;
+  std::set<FolderId> swept;
 };
 
 // One copy of a source: written under its partial name, then placed.
@@ -66,7 +69,8 @@ PathOrError target_folder(FileOps& ops, TargetFolders& targets, const std::strin
   std::string folder = root;
   for (const std::string& sub : subfolders) folder = join_path(folder, sub);
   if (OsStatus e = ops.make_dirs(folder)) return PathOrError{std::nullopt, e->text};
-  if (targets.swept.insert(folder).second) remove_stale_partials(ops, folder);
+  const std::optional<FolderId> id = folder_id(folder);
+  if (id && targets.swept.insert(*id).second) remove_stale_partials(ops, folder);
   return PathOrError{folder, {}};
 }
 

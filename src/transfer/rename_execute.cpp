@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <unordered_set>
 
+#include "catalog/folder_listing.h"
 #include "catalog/photo_paths.h"
 #include "catalog/sidecar_json.h"
 #include "transfer/rename_journal.h"
@@ -111,7 +112,7 @@ RenameJournal journal_of(const FileOps& ops, const std::string& folder, const st
 }  // namespace
 
 std::string rename_temp_path(const std::string& path, size_t index) {
-  return with_file_name(path, ".kx_ren_" + std::to_string(index) + ".tmp");
+  return with_file_name(path, rename_temp_name(index));
 }
 
 RenameMoves move_planned_files(FileOps& ops, const RenamePlan& plan) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "catalog/folder_listing.h"
 #include "catalog/photo_paths.h"
 #include "util/unicode.h"
 
@@ -49,14 +50,6 @@ bool is_plain_name(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
-// ".kx_ren_{n}.tmp", the only names the recovery moves a photo from.
-bool is_temp_name(std::string_view name) {
-  constexpr std::string_view head = ".kx_ren_", tail = ".tmp";
-  if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail)) return false;
-  const std::string_view digits = name.substr(head.size(), name.size() - head.size() - tail.size());
-  return digits.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 std::string journal_path(const std::string& folder) { return join_path(folder, kRenameJournalName); }
 
 }  // namespace
@@ -97,13 +90,17 @@ std::optional<RenameJournal> parse_journal(std::string_view bytes) {
       e.photo = FileIdentity{p.at("ino").get<uint64_t>(), p.at("size").get<uint64_t>()};
       if (const auto x = p.find("xmp"); x != p.end())
         e.sidecar = FileIdentity{x->at("ino").get<uint64_t>(), x->at("size").get<uint64_t>()};
-      if (!is_plain_name(e.old_name) || !is_plain_name(e.new_name) || !is_temp_name(e.temp_name) ||
-          e.old_name == e.new_name || is_temp_name(e.old_name) || is_temp_name(e.new_name))
+      if (!is_plain_name(e.old_name) || !is_plain_name(e.new_name) || !is_rename_temp_name(e.temp_name) ||
+          e.old_name == e.new_name || is_rename_temp_name(e.new_name))
         return std::nullopt;
       if (!olds.insert(e.old_name).second || !temps.insert(e.temp_name).second || !news.insert(e.new_name).second)
         return std::nullopt;
       out.entries.push_back(std::move(e));
     }
+    // A photo left under a temporary name by an earlier rename may be renamed
+    // from there, but not from a name this plan gives another photo.
+    for (const std::string& old_name : olds)
+      if (temps.count(old_name)) return std::nullopt;
     return out;
   } catch (const std::exception&) {  // the parser's and name_from's
     return std::nullopt;
@@ -112,18 +109,17 @@ std::optional<RenameJournal> parse_journal(std::string_view bytes) {
 
 OsStatus write_file_flushed(FileOps& ops, const std::string& path, std::string_view bytes) {
   const std::string temp = path + std::string(kTempSuffix);
-  if (ops.exists(temp)) ops.remove_file(temp);  // left by a write cut short
+  if (ops.exists(temp)) ops.remove_unheld(temp);  // left by a write cut short, unless one still writes it
   int fd = -1;
   if (OsStatus st = ops.create_new(temp, fd)) return st;
+  // Held until it has its name, so that no sweep takes it meanwhile.
   OsStatus st = ops.write_data(fd, bytes.data(), bytes.size());
   if (!st) st = ops.sync_data(fd);
-  const OsStatus closed = ops.close_file(fd);
-  if (!st) st = closed;
   if (!st) st = ops.rename_over(temp, path);
-  if (st) {
-    ops.remove_file(temp);
-    return st;
-  }
+  if (st) ops.remove_file(temp);
+  const OsStatus closed = ops.close_file(fd);
+  if (st) return st;
+  if (closed) return closed;
   return ops.sync_folder(folder_of(path).value_or("."));
 }
 

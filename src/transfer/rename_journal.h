@@ -44,8 +44,9 @@ struct RenameJournal {
 std::string journal_text(const RenameJournal& journal);
 
 // Absent when the text is not a journal, or when a name is not a plain file
-// name ("/", "." or ".."), a temporary name is not ".kx_ren_{n}.tmp", or two
-// photos share a name of the same kind.
+// name ("/", "." or ".."), a temporary name is not ".kx_ren_{n}.tmp", a new name
+// is one, an old name is one of the plan's temporary names, or two photos share
+// a name of the same kind.
 std::optional<RenameJournal> parse_journal(std::string_view bytes);
 
 // Writes a file that replaces `path` whole or not at all: a temporary name

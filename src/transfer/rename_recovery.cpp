@@ -6,11 +6,11 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "catalog/path_order.h"
 #include "catalog/photo_paths.h"
 #include "catalog/sidecar_json.h"
 #include "catalog/sidecar_lock.h"
 #include "transfer/rename_journal.h"
+#include "transfer/unique_destination.h"
 #include "util/unicode.h"
 
 namespace vt {
@@ -68,7 +68,6 @@ class Recovery {
   Recovery(FileOps& ops, const std::string& folder) : ops_(ops), folder_(folder) {}
 
   std::vector<std::string> problems;
-  std::vector<std::string> stuck;
 
   void run(const RenameJournal& journal) {
     photos_.reserve(journal.entries.size());
@@ -113,7 +112,6 @@ class Recovery {
         p.at = Old;
         continue;
       }
-      stuck.push_back(p.names[Temp]);
       std::string why = forward->code == EEXIST && back->code == EEXIST
                             ? " : " + quoted(p.names[New]) + " et " + quoted(p.names[Old]) + " existent déjà"
                             : " (" + (forward->code != EEXIST ? forward : back)->text + ")";
@@ -220,29 +218,46 @@ std::optional<std::string> summary(const std::vector<std::string>& problems) {
   return text;
 }
 
+// A plan the open does not use may still be the only record of the names of
+// photos left under temporary names: it is set aside under a free name that
+// nothing of the program writes or removes. Where that fails it stays.
+std::string set_aside(FileOps& ops, const std::string& folder, const std::string& path, const std::string& why) {
+  const std::string kept =
+      unique_destination([&](const std::string& p) { return ops.exists(p); }, folder, kRenameJournalName);
+  std::string text = "Renommage interrompu : plan " + quoted(path) + " " + why + ", ignoré";
+  if (entry_kind(path) == EntryKind::Regular && !ops.rename_new(path, kept)) text += " et gardé sous " + quoted(kept);
+  return text;
+}
+
 }  // namespace
+
+RenamePlanBounds rename_plan_bounds(size_t folder_files) {
+  constexpr uint64_t kHeadBytes = 1024, kEntryBytes = 8192, kMaxBytes = uint64_t(32) << 20;
+  const uint64_t entries = 2 * uint64_t(folder_files);
+  return RenamePlanBounds{entries, std::min(kMaxBytes, kHeadBytes + entries * kEntryBytes)};
+}
 
 RenameRecovery finish_interrupted_rename(FileOps& ops, const std::string& folder) {
   const std::string path = join_path(folder, kRenameJournalName);
   const EntryKind kind = entry_kind(path);
   if (kind == EntryKind::None) return {};
+  // Each photo of a plan is a file of the folder: a plan larger than the
+  // folder could need is not read at all.
+  std::vector<std::string> names;
+  list_regular_files(folder, names);
+  const RenamePlanBounds bounds = rename_plan_bounds(names.size());
+  const std::optional<FileStamp> stamp = entry_stamp(path);
+  if (kind == EntryKind::Regular && stamp && stamp->size > bounds.bytes)
+    return {set_aside(ops, folder, path, "trop grand pour ce dossier")};
   std::optional<RenameJournal> journal;
   if (kind == EntryKind::Regular)
     if (const std::optional<FileContent> file = read_whole_file(path)) journal = parse_journal(file->bytes);
-  if (!journal) {
-    ops.remove_file(path);
-    return {"Renommage interrompu : plan " + quoted(path) + " illisible, ignoré", {}};
-  }
+  if (journal && journal->entries.size() > bounds.entries)
+    return {set_aside(ops, folder, path, "trop grand pour ce dossier")};
+  if (!journal) return {set_aside(ops, folder, path, "illisible")};
   Recovery r(ops, folder);
   r.run(*journal);
-  return {summary(r.problems), std::move(r.stuck)};
-}
-
-void add_stuck_photos(std::vector<std::string>& files, const RenameRecovery& recovery) {
-  if (recovery.stuck.empty()) return;
-  files.insert(files.end(), recovery.stuck.begin(), recovery.stuck.end());
-  std::stable_sort(files.begin(), files.end(),
-                   [](const std::string& a, const std::string& b) { return path_less(a, b); });
+  return {summary(r.problems)};
 }
 
 }  // namespace vt

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "catalog/sidecar_lock.h"
 #include "catalog/folder_listing.h"
 #include "catalog/metadata_loader.h"
+#include "platform/held_files.h"
 #include "open_wait.h"
 #include "read_gate.h"
 #include "temp_dir.h"
@@ -245,6 +247,38 @@ TEST_F(OpenFolder, RemovesOnlyTheTemporaryFilesOfKilledSaves) {
   for (const char* name : ours) EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file(name)))) << name;
   for (const char* name : kept) EXPECT_TRUE(fs::exists(fs::symlink_status(dir.file(name)))) << name;
   EXPECT_EQ(read_text(outside.file("target")), "kept");
+}
+
+// Only a killed save's own temporary file goes: the exact name the sidecar
+// writer gives the temporary file of ".vantelle.json" or of a photo's XMP
+// sidecar, and only once no save holds it any more.
+TEST_F(OpenFolder, KeepsEveryOtherFileEndingLikeATemporaryOne) {
+  const char* ours[] = {"IMG_10.xmp.vantelle-tmp", "pair.xmp.vantelle-tmp"};
+  const char* kept[] = {"notes.vantelle-tmp", "nophoto.xmp.vantelle-tmp", "a.jpg.vantelle-tmp",
+                        ".vantelle.json.bak.vantelle-tmp", "a.XMP.vantelle-tmp"};
+  for (const char* name : ours) test::write_file(dir.file(name), "half a save");
+  for (const char* name : kept) test::write_file(dir.file(name), "the user's");
+  // Saves still writing (another running copy of the program, say).
+  std::vector<int> held;
+  for (const char* name : {".vantelle.json.vantelle-tmp", "IMG_2.xmp.vantelle-tmp"}) {
+    int fd = -1;
+    ASSERT_EQ(create_held(dir.file(name), 0666, fd), 0) << name;
+    held.push_back(fd);
+  }
+
+  test::open_folder_now(app, dir.path());
+  for (const char* name : ours) EXPECT_FALSE(fs::exists(dir.file(name))) << name;
+  for (const char* name : kept) EXPECT_EQ(read_text(dir.file(name)), "the user's") << name;
+  EXPECT_TRUE(fs::exists(dir.file(".vantelle.json.vantelle-tmp")));
+  EXPECT_TRUE(fs::exists(dir.file("IMG_2.xmp.vantelle-tmp")));
+  app.work_queue->shutdown();
+  app.exif_scan_cancel->store(true);
+
+  // Let go without being renamed: now leftovers.
+  for (const int fd : held) ::close(fd);
+  test::open_folder_now(app, dir.path());
+  EXPECT_FALSE(fs::exists(dir.file(".vantelle.json.vantelle-tmp")));
+  EXPECT_FALSE(fs::exists(dir.file("IMG_2.xmp.vantelle-tmp")));
 }
 
 TEST_F(OpenFolder, UnreadableFolderOpensEmpty) {

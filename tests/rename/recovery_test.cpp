@@ -3,6 +3,7 @@
 // its own bytes, record and sidecar, and the plan the rename left is gone.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #include "app/catalog_ops.h"
@@ -33,7 +34,6 @@ Reopened reopen(const std::string& dir, FileOps& ops = system_file_ops()) {
   Reopened r;
   r.recovery = finish_interrupted_rename(ops, dir);
   r.files = list_folder(dir);
-  add_stuck_photos(r.files, r.recovery);
   r.metas = load_sidecar_json(dir);
   return r;
 }
@@ -57,6 +57,7 @@ bool rename_killed_at(Shoot& s, size_t k) {
   try {
     execute_rename(s.app, s.ops);
   } catch (const Killed&) {
+    s.ops.die();
     return true;
   }
   return false;
@@ -151,6 +152,7 @@ TEST(RenameRecovery, AnOpenKilledWhileFinishingIsFinishedByTheNext) {
       try {
         finish_interrupted_rename(ops, s.dir.path());
       } catch (const Killed&) {
+        ops.die();
         open_killed = true;
       }
       expect_whole(s, reopen(s.dir.path()), c.photos.size());
@@ -246,7 +248,7 @@ TEST(RenameRecovery, AGoneFileIsNotTakenForAnotherOfTheSameSize) {
 
 // A plan is used only when every name in it stays inside the folder and every
 // temporary name is one the rename makes; otherwise it is removed and nothing moves.
-TEST(RenameRecovery, APlanThatCannotBeReadOrLeavesTheFolderIsRemovedUnused) {
+TEST(RenameRecovery, APlanThatCannotBeReadOrLeavesTheFolderIsSetAsideUnused) {
   struct PlanCase {
     const char* what;
     std::string old_name, temp_name, new_name;
@@ -260,6 +262,7 @@ TEST(RenameRecovery, APlanThatCannotBeReadOrLeavesTheFolderIsRemovedUnused) {
       {"temporary name of another kind", "a.jpg", "b.tmp", "b.jpg", false},
       {"temporary name that climbs", "a.jpg", ".kx_ren_0.tmp/../../.kx_ren_0.tmp", "b.jpg", false},
   };
+  const std::string kept_name = ".vantelle-rename (1).json";
   for (const PlanCase& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir top;
@@ -269,7 +272,8 @@ TEST(RenameRecovery, APlanThatCannotBeReadOrLeavesTheFolderIsRemovedUnused) {
     test::write_text(temp, "photo a");
     RenameJournal j;
     j.entries.push_back(JournalEntry{c.old_name, c.temp_name, c.new_name, *file_identity(temp), std::nullopt});
-    test::write_text(dir + "/" + std::string(kRenameJournalName), journal_text(j));
+    const std::string plan = journal_text(j);
+    test::write_text(dir + "/" + std::string(kRenameJournalName), plan);
     const RenameRecovery r = finish_interrupted_rename(system_file_ops(), dir);
     EXPECT_FALSE(std::filesystem::exists(dir + "/" + std::string(kRenameJournalName)));
     EXPECT_EQ(std::filesystem::exists(dir + "/b.jpg"), c.used);
@@ -277,7 +281,17 @@ TEST(RenameRecovery, APlanThatCannotBeReadOrLeavesTheFolderIsRemovedUnused) {
     EXPECT_FALSE(std::filesystem::exists(top.file("a.jpg")));
     EXPECT_FALSE(std::filesystem::exists(top.file(".kx_ren_0.tmp")));
     EXPECT_FALSE(std::filesystem::exists(dir + "/sub/b.jpg"));
-    EXPECT_EQ(r.error.has_value(), !c.used);
+    if (c.used) {
+      EXPECT_FALSE(r.error);
+      EXPECT_FALSE(std::filesystem::exists(dir + "/" + kept_name));
+    } else {
+      // The photo is listed where it stands, and the plan, the only record
+      // of its name, is kept aside.
+      EXPECT_EQ(r.error, "Renommage interrompu : plan « .vantelle-rename.json » illisible, ignoré et gardé sous « " +
+                             kept_name + " »");
+      EXPECT_EQ(test::read_text(dir + "/" + kept_name), plan);
+      EXPECT_EQ(list_folder(dir), std::vector<std::string>{temp});
+    }
   }
   for (const char* text : {"", "{", "not json", "{\"records\": null}", "{\"records\": null, \"photos\": [{}]}"}) {
     SCOPED_TRACE(text);
@@ -285,10 +299,72 @@ TEST(RenameRecovery, APlanThatCannotBeReadOrLeavesTheFolderIsRemovedUnused) {
     test::write_text(dir.file(".kx_ren_0.tmp"), "photo a");
     test::write_text(dir.file(std::string(kRenameJournalName)), text);
     const RenameRecovery r = finish_interrupted_rename(system_file_ops(), dir.path());
-    EXPECT_EQ(r.error, "Renommage interrompu : plan « .vantelle-rename.json » illisible, ignoré");
+    EXPECT_EQ(r.error, "Renommage interrompu : plan « .vantelle-rename.json » illisible, ignoré et gardé sous « " +
+                           kept_name + " »");
     EXPECT_FALSE(std::filesystem::exists(dir.file(std::string(kRenameJournalName))));
-    EXPECT_TRUE(std::filesystem::exists(dir.file(".kx_ren_0.tmp")));
+    EXPECT_EQ(test::read_text(dir.file(kept_name)), text);
+    EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{dir.file(".kx_ren_0.tmp")});
   }
+}
+
+// A plan larger than its folder could need is not used, and the larger one
+// not even read: the folder opens at once. The largest plan a rename can
+// write for the folder is used.
+TEST(RenameRecovery, APlanLargerThanTheFolderCouldNeedIsRefused) {
+  const std::string plan_name(kRenameJournalName);
+  const std::string kept_name = ".vantelle-rename (1).json";
+  const std::string refused = "Renommage interrompu : plan « .vantelle-rename.json » trop grand pour ce dossier, "
+                              "ignoré et gardé sous « " + kept_name + " »";
+  {
+    // 100 MB of zeros: read, it would be an unreadable plan.
+    test::TempDir dir;
+    test::write_text(dir.file("a.jpg"), "photo a");
+    test::write_text(dir.file(plan_name), "");
+    std::filesystem::resize_file(dir.file(plan_name), uint64_t(100) << 20);
+    const RenameRecovery r = finish_interrupted_rename(system_file_ops(), dir.path());
+    EXPECT_EQ(r.error, refused);
+    EXPECT_EQ(std::filesystem::file_size(dir.file(kept_name)), uint64_t(100) << 20);
+  }
+  // Entries for three photos, in a folder of one file (the plan itself) and of
+  // two; the longest names a rename can give (255 bytes, not text).
+  const std::string long_old(255, '\xE9'), long_new(255, '\xFF');
+  for (const size_t others : {size_t(0), size_t(1)}) {
+    SCOPED_TRACE(others);
+    test::TempDir dir;
+    RenameJournal j;
+    j.records = FileStamp{~uint64_t(0), ~uint64_t(0), ~uint64_t(0), INT64_MIN, INT64_MIN};
+    for (size_t i = 0; i < 3; ++i) {
+      const std::string n(1, char('0' + i));
+      j.entries.push_back(JournalEntry{long_old.substr(1) + n, ".kx_ren_" + std::to_string(1000000 + i) + ".tmp",
+                                       long_new.substr(1) + n, {~uint64_t(0), ~uint64_t(0)},
+                                       FileIdentity{~uint64_t(0), ~uint64_t(0)}});
+    }
+    for (size_t f = 0; f < others; ++f) test::write_text(dir.file("f" + std::to_string(f)), "file");
+    test::write_text(dir.file(plan_name), journal_text(j));
+    const RenameRecovery r = finish_interrupted_rename(system_file_ops(), dir.path());
+    if (others == 0) {
+      EXPECT_EQ(r.error, refused);
+      EXPECT_EQ(test::read_text(dir.file(kept_name)), journal_text(j));
+    } else {
+      EXPECT_FALSE(r.error) << *r.error;
+      EXPECT_FALSE(std::filesystem::exists(dir.file(plan_name)));
+      EXPECT_FALSE(std::filesystem::exists(dir.file(kept_name)));
+    }
+  }
+}
+
+// A photo that an earlier rename left under a temporary name (listed there)
+// can be renamed from it; its plan is used at the next open like any other,
+// unless its old name is a temporary name of the same plan.
+TEST(RenameRecovery, APhotoRenamedFromATemporaryName) {
+  const auto plan = [](std::string old_name, std::string temp_name) {
+    RenameJournal j;
+    j.entries.push_back(JournalEntry{"a.jpg", ".kx_ren_0.tmp", "b.jpg", {1, 2}, std::nullopt});
+    j.entries.push_back(JournalEntry{std::move(old_name), std::move(temp_name), "c.tmp", {3, 4}, std::nullopt});
+    return parse_journal(journal_text(j));
+  };
+  EXPECT_TRUE(plan(".kx_ren_7.tmp", ".kx_ren_1.tmp"));
+  EXPECT_FALSE(plan(".kx_ren_0.tmp", ".kx_ren_1.tmp"));
 }
 
 TEST(RenameRecovery, ThePlanKeepsNamesThatAreNotText) {

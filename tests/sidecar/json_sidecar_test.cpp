@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "catalog/sidecar_json.h"
+#include "platform/held_files.h"
 #include "temp_folder.h"
 
 namespace vt {
@@ -404,6 +406,29 @@ TEST(SidecarJsonFile, BlockedTempLeavesTheOldFileAndReportsIt) {
   ASSERT_TRUE(err);
   EXPECT_NE(err->find(".vantelle.json.vantelle-tmp"), std::string::npos) << *err;
   EXPECT_EQ(test::get(dir / ".vantelle.json"), before);
+}
+
+// Another save (another running copy of the program) is writing its temporary
+// file: this save neither takes that file away nor writes through it, and
+// the sidecar stays as it was. Once that save let it go, the next one goes through.
+TEST(SidecarJsonFile, ATemporaryFileStillBeingWrittenIsNotTaken) {
+  TempFolder dir;
+  MetaMap m;
+  m[dir / "a.jpg"] = rated(1);
+  ASSERT_FALSE(save_sidecar_json(dir.path, m));
+  const auto before = test::get(dir / ".vantelle.json");
+  int other = -1;
+  ASSERT_EQ(create_held(dir / ".vantelle.json.vantelle-tmp", 0666, other), 0);
+  ASSERT_EQ(::write(other, "half", 4), 4);
+  m[dir / "a.jpg"] = rated(2);
+  EXPECT_TRUE(save_sidecar_json(dir.path, m));
+  EXPECT_EQ(test::get(dir / ".vantelle.json"), before);
+  EXPECT_EQ(test::get(dir / ".vantelle.json.vantelle-tmp"), "half");
+
+  ::close(other);
+  EXPECT_FALSE(save_sidecar_json(dir.path, m));
+  EXPECT_EQ(load_sidecar_json(dir.path).at(dir / "a.jpg").stars, 2);
+  EXPECT_FALSE(test::exists(dir / ".vantelle.json.vantelle-tmp"));
 }
 
 }  // namespace

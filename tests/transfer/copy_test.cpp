@@ -96,11 +96,12 @@ TEST(FileOps, ErrorTextAndNoReplaceRename) {
   EXPECT_EQ(read_text(dir.file("a")), "A");
   EXPECT_EQ(read_text(dir.file("b")), "B");
   int fd = -1;
+  uint64_t size = 0;
   ASSERT_EQ(::symlink(dir.file("a").c_str(), dir.file("l").c_str()), 0);
   EXPECT_TRUE(system_file_ops().create_new(dir.file("l"), fd));  // never through a link
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
-  EXPECT_TRUE(system_file_ops().open_read(dir.file("fifo"), fd));  // refused, without waiting for a writer
-  EXPECT_TRUE(system_file_ops().open_read(dir.path(), fd));
+  EXPECT_TRUE(system_file_ops().open_read(dir.file("fifo"), fd, size));  // refused, without waiting for a writer
+  EXPECT_TRUE(system_file_ops().open_read(dir.path(), fd, size));
 }
 
 TEST(Copy, NeverOverwritesAndSurvivesARace) {

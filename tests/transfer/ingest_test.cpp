@@ -178,6 +178,31 @@ TEST(IngestWorker, BackupCopies) {
   }
 }
 
+// The backup root is the main root under another path (a link to it): each
+// folder is one folder to the job, so the backup's first write there leaves
+// the main copy's partial file alone, and each photo gets its second copy "(1)".
+TEST(IngestWorker, ABackupRootLinkedToTheMainRootGivesASecondCopy) {
+  TempDir card, dest, links;
+  write_photo(card.file("a.JPG"), 16, 8, "2024:05:17 10:11:12");
+  write_photo(card.file("b.JPG"), 16, 8, "2024:05:18 10:11:12");
+  write_photo(card.file("c.JPG"), 16, 8, "2024:05:18 11:00:00");
+  const std::string linked = links.file("backup");
+  ASSERT_EQ(::symlink(dest.path().c_str(), linked.c_str()), 0);
+  FaultyOps ops;
+  const auto all = run(ops, {{card.file("a.JPG"), card.file("b.JPG"), card.file("c.JPG")}, dest.path(), "{date}",
+                             "{filename}", linked});
+  ASSERT_EQ(all.size(), 4u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(all[i].error) << *all[i].error;
+  EXPECT_EQ(tree(dest.path()), (std::vector<std::string>{"20240517/a (1).JPG", "20240517/a.JPG", "20240518/b (1).JPG",
+                                                          "20240518/b.JPG", "20240518/c (1).JPG", "20240518/c.JPG"}));
+  for (const char* name : {"a", "b", "c"}) {
+    const std::string photo = read_text(card.file(std::string(name) + ".JPG"));
+    const std::string folder = name[0] == 'a' ? "20240517/" : "20240518/";
+    EXPECT_EQ(read_text(dest.file(folder + name + ".JPG")), photo) << name;
+    EXPECT_EQ(read_text(dest.file(folder + name + " (1).JPG")), photo) << name;
+  }
+}
+
 // Copies are flushed in groups, yet each source counts only once its copies
 // are on disk (data, name, folder entry), and the messages keep their order.
 TEST(IngestWorker, ASourceCountsOnlyOnceItsCopiesAreOnDisk) {

@@ -175,6 +175,7 @@ TEST(KilledJobs, NoFinalNameEverHoldsATornFile) {
         job(ops, photos);
       } catch (const Killed&) {
       }
+      ops.die();  // a job that caught the kill's throw went on; the kill ends it here
       const std::string at = std::string(c.name) + ", killed at step " + std::to_string(k);
       check_destinations(sc, at, true);
       check_nothing_lost(sc, before, at);
@@ -218,6 +219,28 @@ TEST(StalePartials, AJobClearsOnlyItsOwnPatternAndNeverFollowsLinks) {
   EXPECT_EQ(read_text(outside.file("keep.jpg")), "outside");
   EXPECT_EQ(read_text(dst.file(".dir.vantelle-part/.y.vantelle-part")), "inside a folder");
   EXPECT_EQ(read_text(dst.file("a.jpg")), "A");
+}
+
+// A partial file that a writer still holds (another running copy of the
+// program, say) is not a leftover: a job's sweep leaves it, and takes it once
+// its writer let it go without placing it.
+TEST(StalePartials, APartialStillBeingWrittenStays) {
+  TempDir src, dst;
+  write_text(src.file("a.jpg"), "A");
+  write_text(dst.file(".c.jpg.vantelle-part"), "left by a killed job");
+  int held = -1;
+  ASSERT_FALSE(system_file_ops().create_new(dst.file(".b.jpg.vantelle-part"), held));
+  ASSERT_FALSE(system_file_ops().write_data(held, "half", 4));
+  FaultyOps ops;
+  run_transfer(ops, TransferMode::Copy, {src.file("a.jpg")}, dst.path());
+  EXPECT_EQ(read_text(dst.file(".b.jpg.vantelle-part")), "half");
+  EXPECT_FALSE(fs::exists(dst.file(".c.jpg.vantelle-part")));
+  EXPECT_EQ(read_text(dst.file("a.jpg")), "A");
+
+  ASSERT_FALSE(system_file_ops().close_file(held));
+  run_transfer(ops, TransferMode::Copy, {src.file("a.jpg")}, dst.path());
+  EXPECT_FALSE(fs::exists(dst.file(".b.jpg.vantelle-part")));
+  EXPECT_EQ(read_text(dst.file("a (1).jpg")), "A");
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ PhotoEntry target(const std::string& path, uint8_t stars = 0) {
 
 TEST(RenamePlan, ConflictRules) {
   TempDir d;
-  for (const char* n : {"IMG_0001.CR2", "IMG_0001.JPG", "3.jpg", "4.jpg", "Photo.jpg", "README", ".hidden"})
+  for (const char* n : {"IMG_0001.CR2", "IMG_0001.JPG", "3.jpg", "4.jpg", "Photo.jpg", "README", ".hidden", ".kx_ren_3.tmp"})
     write_text(d.file(n), "x");
   test::FaultyOps ops;
   ExifSummary same_day;
@@ -125,6 +125,10 @@ TEST(RenamePlan, ConflictRules) {
       {"trimmed to one stem", " . {stars}", {target(d.file("3.jpg"), 0), target(d.file("4.jpg"), 0)}, {"0.jpg", "0.jpg"}, 1},
       {"empty name", " . .. ", {target(d.file("3.jpg")), target(d.file("4.jpg"))}, {"", ""}, 2},
       {"no extension", "n{seq}", {target(d.file("README")), target(d.file(".hidden"))}, {"n1", "n2"}, 0},
+      // A photo a rename left under its temporary name goes back to a real
+      // name; no template gives a temporary name (a leading dot goes).
+      {"from a temporary name", "IMG{seq}", {target(d.file(".kx_ren_3.tmp"))}, {"IMG1.tmp"}, 0},
+      {"to a temporary name", ".kx_ren_{seq}", {target(d.file(".kx_ren_3.tmp"))}, {"kx_ren_1.tmp"}, 0},
   };
   for (const Case& c : cases) {
     const Planned p = plan(ops, c.tpl, c.targets, 1, exif);

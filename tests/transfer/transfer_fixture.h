@@ -76,8 +76,13 @@ class FaultyOps : public FileOps {
   FaultyOps(const FaultyOps&) = delete;
   FaultyOps& operator=(const FaultyOps&) = delete;
   // A run stopped by a thrown fault leaves its files open.
-  ~FaultyOps() override {
+  ~FaultyOps() override { die(); }
+  // What the kernel does for a killed process: every file it had open is
+  // closed, and so let go. Called once the run stopped by a thrown fault.
+  void die() {
+    std::lock_guard lock(mu_);
     for (const auto& [fd, path] : fds_) ::close(fd);
+    fds_.clear();
   }
 
   bool exists(const std::string& path) const override {
@@ -85,17 +90,13 @@ class FaultyOps : public FileOps {
       if (h == path) return false;
     return real().exists(path);
   }
-  OsStatus file_size(const std::string& path, uint64_t& size) override {
-    if (auto e = step("file_size", path)) return e;
-    return real().file_size(path, size);
-  }
   OsStatus make_dirs(const std::string& path) override {
     if (auto e = step("make_dirs", path)) return e;
     return real().make_dirs(path);
   }
-  OsStatus open_read(const std::string& path, int& fd) override {
+  OsStatus open_read(const std::string& path, int& fd, uint64_t& size) override {
     if (auto e = step("open_read", path)) return e;
-    OsStatus st = real().open_read(path, fd);
+    OsStatus st = real().open_read(path, fd, size);
     if (!st) name_fd(fd, path);
     return st;
   }
@@ -151,6 +152,10 @@ class FaultyOps : public FileOps {
     if (auto e = step("remove_file", path)) return e;
     return real().remove_file(path);
   }
+  OsStatus remove_unheld(const std::string& path) override {
+    if (auto e = step("remove_unheld", path)) return e;
+    return real().remove_unheld(path);
+  }
 
   // Index of the first log line, or -1.
   int position(const std::string& line) const {
@@ -183,12 +188,15 @@ class FaultyOps : public FileOps {
 // data was flushed; -1 when one was renamed before.
 inline int flushed_placements(const std::vector<std::string>& log) {
   std::set<std::string> flushed;
+  std::string last;  // a partial renamed again at once: the next free name tried after a taken one
   int placed = 0;
   for (const std::string& line : log) {
     if (line.starts_with("sync_data ")) {
       flushed.insert(line.substr(10));
     } else if (line.starts_with("rename_new ") && line.ends_with(".vantelle-part")) {
-      if (flushed.erase(line.substr(11)) == 0) return -1;
+      if (line.substr(11) == last) continue;
+      last = line.substr(11);
+      if (flushed.erase(last) == 0) return -1;
       ++placed;
     }
   }

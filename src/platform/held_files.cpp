@@ -1,0 +1,61 @@
+#include "platform/held_files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vt {
+
+namespace {
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+int lock_exclusive(int fd, int how) {
+  while (::flock(fd, how) != 0)
+    if (errno != EINTR) return errno;
+  return 0;
+}
+
+}  // namespace
+
+int create_held(const std::string& path, unsigned mode, int& fd) {
+  // A sweep may lock the new file before its writer does and then remove it:
+  // once the lock is the writer's, the name must still be this file, or the
+  // file is made again.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return errno;
+    const int locked = lock_exclusive(fd, LOCK_EX);
+    struct stat mine, named;
+    if (locked != 0 || (::fstat(fd, &mine) == 0 && ::lstat(path.c_str(), &named) == 0 && same_file(mine, named)))
+      return 0;
+    ::close(fd);
+    fd = -1;
+  }
+  return EEXIST;
+}
+
+int remove_unheld_at(int dir_fd, const char* name) {
+  struct stat named;
+  if (::fstatat(dir_fd, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (!S_ISREG(named.st_mode)) return EINVAL;
+  const int fd = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = lock_exclusive(fd, LOCK_EX | LOCK_NB);
+  // Held by us now: no writer can take the file back; it must still be the
+  // one the name gave.
+  struct stat opened, again;
+  if (err == 0 && (::fstat(fd, &opened) != 0 || !same_file(opened, named) ||
+                   ::fstatat(dir_fd, name, &again, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(again, named)))
+    err = EAGAIN;
+  if (err == 0 && ::unlinkat(dir_fd, name, 0) != 0) err = errno;
+  ::close(fd);
+  return err;
+}
+
+int remove_unheld(const std::string& path) { return remove_unheld_at(AT_FDCWD, path.c_str()); }
+
+}  // namespace vt

@@ -1,0 +1,23 @@
+#pragma once
+// Files a writer holds while it writes them. A partial copy or a sidecar's
+// temporary file is created locked (flock) and stays locked until it has its
+// final name or is gone, so a sweep of leftovers, this program's or another
+// running copy's, tells a file still being written from one that a stopped
+// writer left: it removes a file only when it can take that lock itself.
+#include <string>
+
+namespace vt {
+
+// Creates `path` write-only (O_CREAT|O_EXCL|O_NOFOLLOW) and locks it. Returns 0
+// or the errno; EEXIST when any entry of that name exists. On a file system
+// without locks the file is created all the same (no sweep removes it there).
+int create_held(const std::string& path, unsigned mode, int& fd);
+
+// Removes `name` from the folder open as `dir_fd` when it is a regular file (a
+// link is not followed) that no writer holds. Returns 0 or the errno:
+// EWOULDBLOCK while held, EINVAL for anything but a regular file; a lock that
+// cannot be asked for counts as held.
+int remove_unheld_at(int dir_fd, const char* name);
+int remove_unheld(const std::string& path);
+
+}  // namespace vt
