@@ -11,7 +11,7 @@ constexpr auto kRegroupInterval = std::chrono::milliseconds(500);
 
 void regroup_bursts(AppState& app) {
   if (!app.bursts_dirty) return;
-  const Instant now = Clock::now();
+  const Instant now = app.clock();
   // A clock that seems to run backwards counts as no time elapsed.
   const auto elapsed = now > app.last_burst_grouping ? now - app.last_burst_grouping : Clock::duration(0);
   if (elapsed < kRegroupInterval) return;

@@ -168,6 +168,20 @@ vt_type() { vt_focus; xdotool type --delay 40 "$1"; sleep 0.25; }
 vt_move() { xdotool mousemove "$1" "$2"; sleep 0.15; }
 vt_click() { xdotool mousemove "$1" "$2"; sleep 0.1; xdotool click "${3:-1}"; sleep 0.3; }
 vt_double_click() { xdotool mousemove "$1" "$2"; sleep 0.1; xdotool click --repeat 2 --delay 80 1; sleep 0.3; }
+# vt_double_click_until X Y COMMAND...: double-clicks at X Y until COMMAND holds.
+# The toolkit sees a double-click only when both clicks fall in frames less than
+# its double-click time apart; on a loaded machine frames can be slower than
+# that, so the pair is sent again (five times at most) while its effect is not
+# there. Use it only where a click that stays single cannot make COMMAND hold.
+vt_double_click_until() {
+  local x=$1 y=$2 attempt
+  shift 2
+  for attempt in 1 2 3 4 5; do
+    vt_double_click "$x" "$y"
+    vt_wait_for "$@" && return 0
+  done
+  return 1
+}
 vt_wheel() { # vt_wheel X Y COUNT (positive: down)
   local b=5 n=$3
   [ "$n" -lt 0 ] && { b=4; n=$((-n)); }

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
+#include <memory>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include <unistd.h>
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
 #include "app/folder_open.h"
+#include "wait_until.h"
 
 namespace vt {
 namespace {
@@ -24,14 +24,12 @@ TEST(FolderLoadWake, TheReadWakesTheLoopOnceItsResultIsThere) {
   fs::create_directories(dir);
   std::ofstream(dir / "a.jpg") << "x";
   AppState app;
-  std::atomic<int> wakes{0};
-  app.wake_frame_loop = [&] { ++wakes; };
+  auto wakes = std::make_shared<std::atomic<int>>(0);  // the read's thread may outlive a failed test
+  app.wake_frame_loop = [wakes] { ++*wakes; };
   open_folder(app, dir.string());
   EXPECT_GE(folder_load_wake(app).after_ms, 200);  // the loop does not poll the read
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (wakes == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_EQ(wakes, 1);
+  ASSERT_TRUE(test::wait_until([&] { return *wakes > 0; })) << "the read never ended";
+  ASSERT_EQ(*wakes, 1);
   take_folder_load(app);  // at once: the result was sent before the wake
   EXPECT_EQ(app.folder, dir.string());
   fs::remove_all(dir);
