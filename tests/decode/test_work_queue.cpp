@@ -377,7 +377,7 @@ TEST(DecodeBackPressure, EveryResultArrivesOnceAndErrorsHoldNoRoom) {
   std::multiset<std::string> seen;
   size_t errors = 0, most_out = 0;
   std::vector<DecodeResult> frame;  // taken in batches, released a batch later
-  const auto end = std::chrono::steady_clock::now() + 10s;
+  const auto end = std::chrono::steady_clock::now() + test::kWorkerDeadline;
   while (seen.size() < 2000 && std::chrono::steady_clock::now() < end) {
     most_out = std::max(most_out, q->results_out());
     frame.clear();

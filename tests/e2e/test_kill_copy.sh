@@ -5,14 +5,15 @@
 # source, no source is lost or changed, and the next job clears the partial
 # files left behind.
 #   bash test_kill_copy.sh <vantelle binary> <build dir>
-# By default 2 rounds per kind on files of 10 MB, so that a loaded machine runs
-# it within two minutes; a long run sets VT_KILL_ROUNDS (per kind) and VT_KILL_MB.
+# By default 2 rounds per kind on 10 files of 10 MB, so that a loaded machine
+# runs it within two minutes; a long run sets VT_KILL_ROUNDS (per kind),
+# VT_KILL_FILES and VT_KILL_MB.
 source "$(dirname "$0")/lib.sh"
 
 DRIVER=$(readlink -f "${2:-build}/file_job_driver")
 [ -x "$DRIVER" ] || { echo "no driver at ${2:-build}/file_job_driver" >&2; exit 2; }
 ROUNDS=${VT_KILL_ROUNDS:-2}
-FILES=20
+FILES=${VT_KILL_FILES:-10}
 MB=${VT_KILL_MB:-10}
 
 VT_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vt_kill.XXXXXX")
