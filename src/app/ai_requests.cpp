@@ -105,7 +105,7 @@ void drain_pull(AppState& app) {
 
 void recheck_ai_server(AppState& app) {
   app.ai_status = AiServerStatus::Checking;
-  app.last_server_check = Clock::now() - std::chrono::seconds(60);
+  app.last_server_check = app.clock() - std::chrono::seconds(60);
   app.models_loaded = false;
 }
 

@@ -26,13 +26,13 @@ void fetch_models(AppState& app) {
 }
 
 void probe_step(AppState& app) {
-  if (!probe_due(app.last_server_check, Clock::now())) return;
+  if (!probe_due(app.last_server_check, app.clock())) return;
   const AiServerStatus outcome = probe_ai_server(app.ai_url);
   // Created once: later Offline probes and rechecks leave it running.
   if (outcome == AiServerStatus::Online && !app.ai_worker)
     app.ai_worker = start_ai_worker(AiWorkerConfig{app.ai_url});
   app.ai_status = outcome;
-  app.last_server_check = Clock::now();  // after the request: the next one is due 10 s later
+  app.last_server_check = app.clock();  // after the request: the next one is due 10 s later
   if (app.ai_status == AiServerStatus::Online && !app.models_loaded) fetch_models(app);
 }
 

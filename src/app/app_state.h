@@ -63,6 +63,10 @@ struct AppState {
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
+  // The monotonic clock that the frame's time budgets and throttles read
+  // (thumbnail upload time, burst regrouping, AI probe); tests set one they move.
+  std::function<Instant()> clock = Clock::now;
+
   // Folder and displayed list
   std::optional<std::string> folder;
   // The folder being opened while it is read; `folder` is absent meanwhile.

@@ -7,7 +7,7 @@ namespace vt {
 
 void regroup_bursts(AppState& app) {
   if (!app.bursts_dirty) return;
-  const Instant now = Clock::now();
+  const Instant now = app.clock();
   // A clock that seems to run backwards counts as no time elapsed.
   const auto elapsed = now > app.last_burst_grouping ? now - app.last_burst_grouping : Clock::duration(0);
   // Summaries stream in one by one; grouping at most twice a second keeps the frame cheap.

@@ -37,7 +37,7 @@ void take_thumbnail_results(AppState& app) {
   while (batch.size() < kThumbsPerFrame && app.thumbs_rx->try_recv(m) == RecvStatus::Message)
     batch.push_back(std::move(m));
   if (batch.empty()) return;  // the stored count stays as it is
-  const size_t taken = take_thumbnails(app, batch, std::chrono::steady_clock::now() + kThumbUploadBudget);
+  const size_t taken = take_thumbnails(app, batch, app.clock() + kThumbUploadBudget);
   for (size_t i = batch.size(); i > taken; --i) r.held.push_front(std::move(batch[i - 1]));
   r.waiting |= !r.held.empty();  // the next frame comes for them
 }

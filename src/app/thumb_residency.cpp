@@ -88,7 +88,7 @@ size_t take_thumbnails(AppState& app, std::vector<DecodeResult>& batch,
   size_t taken = 0;
   for (DecodeResult& m : batch) {
     // Never before the first: each frame takes at least one.
-    if (taken > 0 && std::chrono::steady_clock::now() >= deadline) break;
+    if (taken > 0 && app.clock() >= deadline) break;
     ++taken;
     if (thumb_missing(app, m.path) && r.displayed.paths.count(m.path)) ++arrived;
     r.requeued.erase(m.path);

@@ -69,8 +69,8 @@ void sync_thumb_residency(AppState& app);
 // than the budget) or error text; then evicts far textures. Keeps
 // `AppState.thumbs_missing`: counted afresh when the displayed list changed
 // since the last batch, else lowered by the displayed photos that arrived.
-// Stops before the first result met past `deadline` (never before the first
-// one) and returns how many it took from the front of the batch.
+// Stops before the first result met past `deadline` on `AppState.clock` (never
+// before the first one) and returns how many it took from the front of the batch.
 size_t take_thumbnails(AppState& app, std::vector<DecodeResult>& batch,
                        std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 // Drops the textures far from view once the budget is exceeded.

@@ -13,6 +13,7 @@
 #include "ai/types.h"
 #include "fake_ai/fake_ai_server.h"
 #include "imaging/jpeg_codec.h"
+#include "wait_until.h"
 
 namespace vt::test {
 
@@ -20,7 +21,7 @@ using namespace std::chrono_literals;
 
 // Polls until a message arrives or the time runs out.
 template <class T>
-std::optional<T> wait_for(Receiver<T>& rx, std::chrono::milliseconds timeout = 5s) {
+std::optional<T> wait_for(Receiver<T>& rx, std::chrono::milliseconds timeout = kWorkerDeadline) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   do {
     if (auto m = rx.try_recv()) return m;

@@ -114,13 +114,15 @@ TEST(HttpClient, StatusWithoutReadingTheBody) {
   Reply bare;
   bare.hold_open = true;
   server.script("/api/tags", {held, bare});
+  // A time-out far beyond what a loaded machine takes for the reply, and an
+  // answer well before it: only a reader that waited for it reaches it.
   for (const long status : {404L, 200L}) {
-    HttpClient client(1s);
+    HttpClient client(40s);
     const auto t0 = std::chrono::steady_clock::now();
     const HttpReply r = client.get(server.url() + "/api/tags", {});
     EXPECT_TRUE(r.complete()) << r.error;
     EXPECT_EQ(r.status, status);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 900ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 20s);
   }
 }
 

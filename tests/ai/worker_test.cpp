@@ -132,9 +132,8 @@ TEST(AiWorker, JobsRunOneAtATimeInOrder) {
   run.server.script("/api/chat", {first, chat_reply({"deuxième"})});
   run.send(photo_job(AiJobKind::Rate, "/a/1.jpg"));
   run.send(photo_job(AiJobKind::Describe, "/a/2.jpg"));
-  const auto until = std::chrono::steady_clock::now() + 3s;
-  while (run.server.requests().empty() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(test::wait_until([&] { return !run.server.requests().empty(); })) << "no request";
+  std::this_thread::sleep_for(200ms);  // room for a second request, were one sent
   EXPECT_EQ(run.server.requests().size(), 1u);  // the second waits for the first answer
   EXPECT_EQ(run.worker.pending->load(), 2u);
   gate->open();

@@ -14,6 +14,7 @@
 #include "app/app_state.h"
 #include "app/frame_steps.h"
 #include "fake_ai/fake_ai_server.h"
+#include "test_clock.h"
 
 namespace vt::test {
 
@@ -23,7 +24,7 @@ inline const char* kTags =
 
 // Runs poll_ai until `done` holds; false when it never did.
 inline bool poll_until(AppState& app, const std::function<bool()>& done,
-                       std::chrono::milliseconds timeout = 10s) {
+                       std::chrono::milliseconds timeout = kWorkerDeadline) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < end) {
     poll_ai(app);
@@ -57,8 +58,10 @@ inline std::string read_file(const std::string& path) {
 }
 
 // An application state whose AI server is `server`, already found Online
-// with its worker running and `model` chosen.
+// with its worker running and `model` chosen. Its clock stands still: the
+// probe comes again only when a test asks for it, however long the test runs.
 inline void go_online(AppState& app, fake_ai::FakeAiServer& server, const char* tags = kTags) {
+  TestClock{}.drive(app);
   server.script("/api/tags", {fake_ai::body_reply(200, tags)});
   app.ai_url = server.url();
   poll_ai(app);

@@ -8,6 +8,7 @@
 #include "env_guard.h"
 #include "folder/temp_dir.h"
 #include "platform/folder_browse.h"
+#include "unprivileged.h"
 
 using namespace vt;
 namespace fs = std::filesystem;
@@ -59,14 +60,19 @@ TEST(SubFolders, EmptyDirectoryIsNoErrorAndUnreadableOnesAre) {
 }
 
 TEST(SubFolders, DirectoryWithoutReadPermissionGivesAnError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every directory";
   test::TempDir t;
   make_dirs(t, {"locked/inside"});
-  fs::permissions(t.file("locked"), fs::perms::owner_write | fs::perms::owner_exec);
-  const SubFolders got = list_sub_folders(t.file("locked"));
+  // Anyone may pass through the folders above; nobody may read "locked".
+  fs::permissions(t.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(t.file("locked"), fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec |
+                                        fs::perms::others_exec);
+  const std::optional<std::string> got = test::run_unprivileged([&] {
+    const SubFolders s = list_sub_folders(t.file("locked"));
+    return std::string(s.names.empty() ? "" : "names, ") + (s.error.empty() ? "no error" : "error");
+  });
   fs::permissions(t.file("locked"), fs::perms::owner_all);  // so the temp dir can be removed
-  EXPECT_TRUE(got.names.empty());
-  EXPECT_NE(got.error, "");
+  ASSERT_TRUE(got) << "the listing's child failed";
+  EXPECT_EQ(*got, "error");
 }
 
 TEST(FolderPaths, ParentDropsTheLastComponentAndStopsAtRoot) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "decode/fixtures.h"
 #include "imaging/decode_worker.h"
 #include "imaging/work_queue.h"
+#include "wait_until.h"
 
 namespace vt {
 namespace {
@@ -142,7 +144,8 @@ TEST(WorkQueue, WakeUps) {
 }
 
 // Receives until `n` messages came or the deadline passed.
-std::vector<DecodeResult> receive(Receiver<DecodeResult>& rx, size_t n, std::chrono::milliseconds limit = 5000ms) {
+std::vector<DecodeResult> receive(Receiver<DecodeResult>& rx, size_t n,
+                                  std::chrono::milliseconds limit = test::kWorkerDeadline) {
   std::vector<DecodeResult> out;
   const auto end = std::chrono::steady_clock::now() + limit;
   while (out.size() < n && std::chrono::steady_clock::now() < end) {
@@ -156,8 +159,21 @@ std::vector<DecodeResult> receive(Receiver<DecodeResult>& rx, size_t n, std::chr
   return out;
 }
 
+// Every message until every sender (every worker) is gone; none when the
+// channel never closes.
+std::optional<std::vector<DecodeResult>> receive_until_closed(Receiver<DecodeResult>& rx) {
+  std::vector<DecodeResult> out;
+  RecvStatus status = RecvStatus::Empty;
+  const bool closed = test::wait_until([&] {
+    for (DecodeResult r; (status = rx.try_recv(r)) == RecvStatus::Message;) out.push_back(std::move(r));
+    return status == RecvStatus::Closed;
+  });
+  if (!closed) return std::nullopt;
+  return out;
+}
+
 // True once every sender (every worker) is gone.
-bool closes(Receiver<DecodeResult>& rx, std::chrono::milliseconds limit = 5000ms) {
+bool closes(Receiver<DecodeResult>& rx, std::chrono::milliseconds limit = test::kWorkerDeadline) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     DecodeResult r;
@@ -278,10 +294,10 @@ TEST(DecodeWorkers, ShutdownWhileDecodingFinishesThatPhoto) {
   gate->wait_entered();
   q->shutdown();
   gate->release();
-  const auto got = receive(rx, 3, 300ms);
-  ASSERT_EQ(got.size(), 1u);  // the photo in hand, nothing after the stop
-  EXPECT_EQ(got[0].path, "/f/1.jpg");
-  EXPECT_TRUE(closes(rx));
+  const auto got = receive_until_closed(rx);
+  ASSERT_TRUE(got) << "the worker never ended";
+  ASSERT_EQ(got->size(), 1u);  // the photo in hand, nothing after the stop
+  EXPECT_EQ((*got)[0].path, "/f/1.jpg");
 }
 
 TEST(DecodeWorkers, EndWhenTheReceiverIsGone) {
@@ -315,12 +331,14 @@ TEST(DecodeBackPressure, WorkersStopAtEitherLimitWhileResultsAreHeld) {
     auto [tx, rx] = channel<DecodeResult>();
     start_decode_workers(q, tx, 1, tiny);
     q->refill(photos(range(0, 50)));
-    auto held = receive(rx, 50, 300ms);
-    EXPECT_EQ(held.size(), c.held) << c.what;
+    auto held = receive(rx, c.held);
+    ASSERT_EQ(held.size(), c.held) << c.what;
+    // None beyond the limit, however long the worker is given.
+    EXPECT_TRUE(receive(rx, 1, 300ms).empty()) << c.what;
     EXPECT_EQ(q->results_out(), c.held) << c.what;
     EXPECT_EQ(q->pending_count(), 50 - c.held) << c.what;
     held.clear();  // the intake lets them go: the worker goes on
-    EXPECT_EQ(receive(rx, c.held, 2000ms).size(), c.held) << c.what;
+    EXPECT_EQ(receive(rx, c.held).size(), c.held) << c.what;
     q->shutdown();
   }
 }
@@ -330,8 +348,9 @@ TEST(DecodeBackPressure, AResumingWorkerTakesTheWindowAsItIsThen) {
   auto [tx, rx] = channel<DecodeResult>();
   start_decode_workers(q, tx, 1, tiny);
   q->refill(photos(range(0, 100)));
-  auto held = receive(rx, 100, 300ms);
+  auto held = receive(rx, 5);
   ASSERT_EQ(held.size(), 5u);  // positions 0 to 4, in list order
+  EXPECT_TRUE(receive(rx, 1, 300ms).empty());  // the worker waits at the limit
   q->set_window(60, 70);       // the user scrolled while the worker waited
   held.clear();
   std::vector<size_t> next;  // each result released as soon as it is seen
@@ -358,7 +377,7 @@ TEST(DecodeBackPressure, EveryResultArrivesOnceAndErrorsHoldNoRoom) {
   std::multiset<std::string> seen;
   size_t errors = 0, most_out = 0;
   std::vector<DecodeResult> frame;  // taken in batches, released a batch later
-  const auto end = std::chrono::steady_clock::now() + 10s;
+  const auto end = std::chrono::steady_clock::now() + test::kWorkerDeadline;
   while (seen.size() < 2000 && std::chrono::steady_clock::now() < end) {
     most_out = std::max(most_out, q->results_out());
     frame.clear();
@@ -387,10 +406,12 @@ TEST(DecodeBackPressure, ShutdownEndsWorkersWaitingForRoom) {
   start_decode_workers(q, tx, kDecodeWorkers, tiny);
   tx = Sender<DecodeResult>();
   q->refill(photos(range(0, 100)));
-  auto held = receive(rx, 100, 200ms);
-  EXPECT_EQ(held.size(), 2u);
+  auto held = receive(rx, 2);
+  ASSERT_EQ(held.size(), 2u);
   q->shutdown();
-  EXPECT_TRUE(closes(rx));  // every worker ended, with the results still held
+  const auto rest = receive_until_closed(rx);
+  ASSERT_TRUE(rest) << "a worker never ended";  // every worker ended, with the results still held
+  EXPECT_TRUE(rest->empty());
 }
 
 TEST(DecodeWorkers, RealThumbnails) {

@@ -15,6 +15,7 @@
 #include "imaging/color_image.h"
 #include "imaging/jpeg_codec.h"
 #include "util/channel.h"
+#include "wait_until.h"
 
 namespace vt::testing {
 
@@ -57,7 +58,7 @@ inline std::string write_jpeg(const std::string& path, uint32_t w, uint32_t h) {
 
 // The next message within `limit`, or nothing.
 template <class T>
-std::optional<T> recv_within(Receiver<T>& rx, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+std::optional<T> recv_within(Receiver<T>& rx, std::chrono::milliseconds limit = test::kWorkerDeadline) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     if (auto v = rx.try_recv()) return v;

@@ -25,14 +25,13 @@ void arrive(AppState& app, const std::string& path, uint32_t w = 60, uint32_t h 
   poll_decoded(app);
 }
 
-// Polls previews until `done` holds or a few seconds passed.
+// Polls previews until `done` holds; false when it never does.
 template <class Pred>
 bool poll_until(AppState& app, Pred done) {
-  for (int i = 0; i < 2000 && !done(); ++i) {
+  return test::wait_until([&] {
     poll_decoded(app);
-    std::this_thread::sleep_for(2ms);
-  }
-  return done();
+    return done();
+  });
 }
 
 TEST(TextureLru, GetMarksUseAndAlwaysAdvancesTheClock) {

@@ -168,6 +168,23 @@ vt_type() { vt_focus; xdotool type --delay 40 "$1"; sleep 0.25; }
 vt_move() { xdotool mousemove "$1" "$2"; sleep 0.15; }
 vt_click() { xdotool mousemove "$1" "$2"; sleep 0.1; xdotool click "${3:-1}"; sleep 0.3; }
 vt_double_click() { xdotool mousemove "$1" "$2"; sleep 0.1; xdotool click --repeat 2 --delay 80 1; sleep 0.3; }
+# vt_double_click_until X Y COMMAND...: double-clicks at X Y until COMMAND holds.
+# The toolkit sees a double-click only when both clicks fall in frames less than
+# its double-click time apart; on a loaded machine frames can be slower than
+# that, so the pair is sent again (five times at most) while its effect is not
+# there. Use it only where a click that stays single cannot make COMMAND hold.
+vt_double_click_until() {
+  local x=$1 y=$2 attempt i
+  shift 2
+  for attempt in 1 2 3 4 5; do
+    vt_double_click "$x" "$y"
+    for i in $(seq 1 $((20 * VT_WAIT_SCALE))); do
+      "$@" && return 0
+      sleep 0.1
+    done
+  done
+  return 1
+}
 vt_wheel() { # vt_wheel X Y COUNT (positive: down)
   local b=5 n=$3
   [ "$n" -lt 0 ] && { b=4; n=$((-n)); }
@@ -217,20 +234,25 @@ vt_open_folder() {
   gx=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
   vt_click $((gx - 30 - 103)) 22
 }
+# Waits end as soon as their state is there; their deadlines (the SECONDS
+# below) are stretched by VT_WAIT_SCALE (default 3) so that a loaded machine,
+# whose frames come late, reaches the state before a deadline that only a
+# fault should reach.
+VT_WAIT_SCALE=${VT_WAIT_SCALE:-3}
 # vt_wait_text REGEX [SECONDS]: waits until a drawn text matches; fails the check otherwise.
 vt_wait_text() {
   local re=$1 t=${2:-10} i
-  for i in $(seq 1 $((t * 10))); do
+  for i in $(seq 1 $((t * 10 * VT_WAIT_SCALE))); do
     vt_has_text "$re" && return 0
     sleep 0.1
   done
   vt_fail "text /$re/ never drawn"
   return 1
 }
-# vt_wait_for COMMAND...: up to 5 s for the command to succeed.
+# vt_wait_for COMMAND...: up to 5 s (scaled) for the command to succeed.
 vt_wait_for() {
   local i
-  for i in $(seq 1 50); do
+  for i in $(seq 1 $((50 * VT_WAIT_SCALE))); do
     "$@" && return 0
     sleep 0.1
   done
@@ -239,7 +261,7 @@ vt_wait_for() {
 # vt_wait_no_text REGEX [SECONDS]
 vt_wait_no_text() {
   local re=$1 t=${2:-10} i
-  for i in $(seq 1 $((t * 10))); do
+  for i in $(seq 1 $((t * 10 * VT_WAIT_SCALE))); do
     vt_has_text "$re" || return 0
     sleep 0.1
   done

@@ -64,6 +64,7 @@ close_console() {
 }
 requests_to() { grep -c "\"target\":\"$1\"" "$VT_TMP/ai.log"; }
 
+started=$(date +%s%N)
 vt_start VT_PICK_FOLDER="$PHOTOS"
 vt_wait_text '^Ollama actif$'
 vt_assert_eq "$(vt_text_colour '^Ollama actif$')" "E7E9ECFF" "online status in the text colour"
@@ -72,7 +73,13 @@ vt_wait_text '^llava:13b$'
 vt_assert vt_has_text '^⬇ Pull$'
 vt_assert vt_has_text '^768 px$'
 vt_assert vt_has_text '^Console IA$'
-vt_assert_eq "$(requests_to /api/tags)" "2" "one probe and one model list at start"
+# One model list, after the first probe that found the server; the probe is
+# due again only 10 s after the last one ended. A loaded machine can make a
+# probe miss its 2 s time-out: then one more probe per 10 s that passed.
+tags=$(requests_to /api/tags)
+extra_probes=$((($(date +%s%N) - started) / 10000000000))
+vt_log "$tags model requests, $extra_probes later probes allowed"
+vt_assert test "$tags" -ge 2 -a "$tags" -le $((2 + extra_probes))
 vt_screenshot ai_online.png >/dev/null
 vt_assert_eq "$(vt_shot_pixel 1 1)" "21,23,26" "the window is drawn"
 

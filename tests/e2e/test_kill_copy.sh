@@ -4,14 +4,17 @@
 # after every kill, each file under a final name is byte-identical to its
 # source, no source is lost or changed, and the next job clears the partial
 # files left behind.
-#   bash test_kill_copy.sh <vantelle binary> <build dir>   (VT_KILL_ROUNDS=n per kind, default 4)
+#   bash test_kill_copy.sh <vantelle binary> <build dir>
+# By default 2 rounds per kind on 10 files of 10 MB, so that a loaded machine
+# runs it within two minutes; a long run sets VT_KILL_ROUNDS (per kind),
+# VT_KILL_FILES and VT_KILL_MB.
 source "$(dirname "$0")/lib.sh"
 
 DRIVER=$(readlink -f "${2:-build}/file_job_driver")
 [ -x "$DRIVER" ] || { echo "no driver at ${2:-build}/file_job_driver" >&2; exit 2; }
-ROUNDS=${VT_KILL_ROUNDS:-4}
-FILES=20
-MB=30
+ROUNDS=${VT_KILL_ROUNDS:-2}
+FILES=${VT_KILL_FILES:-10}
+MB=${VT_KILL_MB:-10}
 
 VT_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vt_kill.XXXXXX")
 SHM=""

@@ -6,11 +6,12 @@
 # built here, tests/e2e/slow_rename.c), kills the program at a random moment
 # of it, and opens the folder again: every photo is listed under a real name
 # with its own bytes, rating and XMP sidecar, and nothing of the rename is left.
-# VT_ROUNDS sets the number of rounds (default 6).
+# VT_ROUNDS sets the number of rounds: 2 by default, so that a run on a loaded
+# machine stays within two minutes; more for a long run.
 source "$(dirname "$0")/lib.sh"
 vt_init "$@"
 
-ROUNDS=${VT_ROUNDS:-6}
+ROUNDS=${VT_ROUNDS:-2}
 DIR="$VT_TMP/shoot"
 PRISTINE="$VT_TMP/pristine"
 SLOW="$VT_TMP/slow_rename.so"

@@ -101,7 +101,9 @@ vt_start
 open_with_row "$F1"
 vt_wait_text '^\+1\.00$'
 pos=$(text_pos Exposition)
-vt_double_click $(( ${pos% *} + 150 )) $(( ${pos#* } + 7 ))
+# A single click there moves the value to about -0.05, never to 0.00.
+expo_is_zero() { [ "$(value_on_row Exposition)" == "0.00" ]; }
+vt_double_click_until $(( ${pos% *} + 150 )) $(( ${pos#* } + 7 )) expo_is_zero
 vt_assert_eq "$(value_on_row Exposition)" "0.00" "double-click resets Exposition"
 vt_stop
 vt_assert test ! -e "$F1/a.xmp"

@@ -11,12 +11,13 @@
 #include "app/catalog_ops.h"
 #include "app/folder_load.h"
 #include "app/folder_open.h"
+#include "wait_until.h"
 
 namespace vt::test {
 
-// Steps `take_folder_load` until no folder is being read (10 s at most).
+// Steps `take_folder_load` until no folder is being read.
 inline void wait_folder_taken_in(AppState& app) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + kWorkerDeadline;
   for (take_folder_load(app); app.folder_load; take_folder_load(app)) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "folder still being read";
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

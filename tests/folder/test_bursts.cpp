@@ -9,6 +9,7 @@
 #include "app/catalog_ops.h"
 #include "catalog/bursts.h"
 #include "catalog/displayed_list.h"
+#include "test_clock.h"
 
 namespace vt {
 namespace {
@@ -76,6 +77,7 @@ TEST(Bursts, ChainsNeighboursAtMost999MsApart) {
 class RegroupBursts : public ::testing::Test {
  protected:
   void SetUp() override {
+    clock.drive(app);
     app.files = paths({"a.jpg", "b.jpg", "c.jpg"});
     app.visible = app.files;
     app.current = 0;
@@ -83,31 +85,32 @@ class RegroupBursts : public ::testing::Test {
     app.exif["/f/b.jpg"].capture_ms = 400;
     app.bursts_dirty = true;
   }
+  test::TestClock clock;
   AppState app;
 };
 
 TEST_F(RegroupBursts, WaitsHalfASecondAfterTheLastGrouping) {
   using namespace std::chrono_literals;
-  app.last_burst_grouping = Clock::now() - 100ms;
+  app.last_burst_grouping = app.clock() - 499ms;
   regroup_bursts(app);
   EXPECT_TRUE(app.bursts_dirty);
   EXPECT_TRUE(app.bursts.empty());
 
-  app.last_burst_grouping = Clock::now() + 10s;  // a grouping "in the future" counts as just now
+  app.last_burst_grouping = app.clock() + 10s;  // a grouping "in the future" counts as just now
   regroup_bursts(app);
   EXPECT_TRUE(app.bursts_dirty);
 
-  const Instant before = Clock::now();
-  app.last_burst_grouping = before - 500ms;
+  const Instant now = app.clock();
+  app.last_burst_grouping = now - 500ms;
   regroup_bursts(app);
   EXPECT_FALSE(app.bursts_dirty);
-  EXPECT_GE(app.last_burst_grouping, before);
+  EXPECT_EQ(app.last_burst_grouping, now);
   EXPECT_EQ(app.bursts, (Bursts{paths({"a.jpg", "b.jpg"})}));
   EXPECT_FALSE(app.burst_index.contains("/f/c.jpg"));
 
   // Not dirty: nothing runs, however long ago the last grouping was.
   app.exif["/f/c.jpg"].capture_ms = 800;
-  app.last_burst_grouping = Clock::now() - 10s;
+  clock.advance(10s);
   regroup_bursts(app);
   EXPECT_EQ(app.bursts.size(), 1u);
   EXPECT_EQ(app.bursts[0].size(), 2u);
@@ -115,13 +118,13 @@ TEST_F(RegroupBursts, WaitsHalfASecondAfterTheLastGrouping) {
 
 TEST_F(RegroupBursts, RefreshesTheListOnlyWhileGroupingIsOn) {
   using namespace std::chrono_literals;
-  app.last_burst_grouping = Clock::now() - 1s;
+  app.last_burst_grouping = app.clock() - 1s;
   regroup_bursts(app);
   EXPECT_EQ(app.visible, app.files);  // grouping off: the list is left as it is
 
   app.group_bursts = true;
   app.bursts_dirty = true;
-  app.last_burst_grouping = Clock::now() - 1s;
+  app.last_burst_grouping = app.clock() - 1s;
   regroup_bursts(app);
   // Only representatives; c.jpg has no capture time and is hidden too.
   EXPECT_EQ(app.visible, paths({"a.jpg"}));

@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
@@ -18,7 +17,9 @@
 #include "imaging/work_queue.h"
 #include "open_wait.h"
 #include "temp_dir.h"
+#include "test_clock.h"
 #include "tiff_builder.h"
+#include "wait_until.h"
 
 namespace vt {
 namespace {
@@ -30,16 +31,31 @@ TEST(FolderReadThumbnails, TheFrameThatTakesTheReadInHasWhatTheWorkersMadeMeanwh
   // as the photo's result like a thumbnail does.
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) test::write_file(dir.file(name), "not a photo");
   AppState app;
-  auto wakes = std::make_shared<std::atomic<int>>(0);  // shared with the read's thread
+  test::TestClock{}.drive(app);  // the frame's upload time never runs out
+  auto wakes = std::make_shared<std::atomic<int>>(0);  // the read's thread may outlive a failed test
   app.wake_frame_loop = [wakes] { ++*wakes; };
   open_folder(app, dir.path());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (*wakes == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(test::wait_until([&] { return *wakes > 0; })) << "the read never ended";
+  EXPECT_EQ(*wakes, 1);
   test::wait_folder_reads_ended();
-  ASSERT_EQ(*wakes, 1);
-  // The frame loop is slow to come back: the workers are not waiting for it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  // The frame loop is slow to come back: the test holds the read's result
+  // until its workers have made all three results, then hands both on as they
+  // were, so the frame below meets them in this order however the threads run.
+  FolderLoad load;
+  ASSERT_EQ(app.folder_load->rx.try_recv(load), RecvStatus::Message);
+  ASSERT_TRUE(load.thumbnails.rx) << "the read started no workers";
+  std::vector<DecodeResult> made;
+  ASSERT_TRUE(test::wait_until([&] {
+    for (DecodeResult r; load.thumbnails.rx->try_recv(r) == RecvStatus::Message;) made.push_back(std::move(r));
+    return made.size() >= 3;
+  })) << made.size() << " results from the read's workers";
+  auto [made_tx, made_rx] = channel<DecodeResult>();
+  for (DecodeResult& r : made) made_tx.send(std::move(r));
+  load.thumbnails.rx = std::move(made_rx);
+  auto [load_tx, load_rx] = channel<FolderLoad>();
+  load_tx.send(std::move(load));
+  app.folder_load->rx = std::move(load_rx);
 
   // One frame: the folder is taken in, then the results.
   take_folder_load(app);

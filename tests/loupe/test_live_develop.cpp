@@ -14,6 +14,7 @@
 #include "folder/open_wait.h"
 #include "imaging/adjust.h"
 #include "views/live_develop.h"
+#include "wait_until.h"
 
 namespace vt {
 namespace {
@@ -38,14 +39,13 @@ AdjustParams exposure(float ev) {
 
 TextureHandle texture(const std::string& name) { return upload_texture(*grey(4, 4), name); }
 
-// Takes in results until `done` holds (the jobs run on the pool); false after 10 s.
+// Takes in results until `done` holds (the jobs run on the pool); false when it never does.
 template <class Done>
 bool intake_until(AppState& app, Done done) {
-  for (int i = 0; i < 10000 && !done(); ++i) {
+  return test::wait_until([&] {
     take_in_results(app);
-    if (!done()) std::this_thread::sleep_for(milliseconds(1));
-  }
-  return done();
+    return done();
+  });
 }
 
 const std::string kA = "/f/a.jpg";

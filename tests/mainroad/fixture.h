@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "imaging/color_image.h"
 #include "imaging/work_queue.h"
+#include "test_clock.h"
 
 namespace vt::test {
 
@@ -24,8 +25,10 @@ inline void show_photos(AppState& app, size_t n) {
 }
 
 // The thumbnail channel and queue of an opened folder; the sender stands for
-// the decode workers.
+// the decode workers. The state's clock stands still, so that each frame takes
+// its 32 results however slow the machine is.
 inline Sender<DecodeResult> open_thumbnail_channel(AppState& app) {
+  TestClock{}.drive(app);
   auto [tx, rx] = channel<DecodeResult>();
   app.thumbs_rx = std::move(rx);
   app.work_queue = std::make_shared<WorkQueue>();

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <thread>
 
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include "app/catalog_ops.h"
 #include "app/folder_open.h"
 #include "folder/open_wait.h"
+#include "wait_until.h"
 
 namespace vt {
 namespace {
@@ -27,13 +26,11 @@ TEST(FolderLoadWake, TheReadWakesTheLoopOnceItsResultIsThere) {
   fs::create_directories(dir);
   std::ofstream(dir / "a.jpg") << "x";
   AppState app;
-  auto wakes = std::make_shared<std::atomic<int>>(0);  // shared with the read's thread
+  auto wakes = std::make_shared<std::atomic<int>>(0);  // the read's thread may outlive a failed test
   app.wake_frame_loop = [wakes] { ++*wakes; };
   open_folder(app, dir.string());
   EXPECT_GE(folder_load_wake(app).after_ms, 200);  // the loop does not poll the read
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (*wakes == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(test::wait_until([&] { return *wakes > 0; })) << "the read never ended";
   ASSERT_EQ(*wakes, 1);
   take_folder_load(app);  // at once: the result was sent before the wake
   EXPECT_EQ(app.folder, dir.string());
@@ -51,11 +48,8 @@ TEST(FolderLoadWake, TheBarNamesTheFolderBeingRead) {
   open_folder(app, dir.string());  // not taken in before the frame looks
   EXPECT_FALSE(app.folder.has_value());
   EXPECT_EQ(shown_folder(app), dir.string());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (take_folder_load(app); app.folder_load; take_folder_load(app)) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "folder still being read";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  test::wait_folder_taken_in(app);
+  test::wait_folder_reads_ended();
   EXPECT_EQ(app.folder, dir.string());
   EXPECT_EQ(shown_folder(app), dir.string());
   fs::remove_all(dir);

@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "app/frame_steps.h"
 #include "folder/open_wait.h"
 #include "imaging/decode_worker.h"
 #include "fixture.h"
+#include "wait_until.h"
 
 namespace vt {
 namespace {
@@ -23,6 +22,7 @@ struct Intake : ::testing::Test {
   AppState app;
   Sender<DecodeResult> thumbs;
   void SetUp() override {
+    test::TestClock{}.drive(app);  // every frame has room for its 32 results
     auto [tx, rx] = channel<DecodeResult>();
     thumbs = std::move(tx);
     app.thumbs_rx = std::move(rx);
@@ -210,40 +210,44 @@ TEST_F(Intake, ScanResultIsSortedAndTakenOnce) {
 TEST(IntakeBackPressure, BoundedWorkersFeedTheGridWithoutLossOrRepeat) {
   constexpr size_t kPhotos = 1000, kLimit = 40;
   AppState app;
+  test::TestClock{}.drive(app);
   show_photos(app, kPhotos);
   app.thumbs_missing = kPhotos;
   auto queue = std::make_shared<WorkQueue>(ResultLimits{kLimit, size_t(1) << 30});
   auto [tx, rx] = channel<DecodeResult>();
   app.thumbs_rx = std::move(rx);
   app.work_queue = queue;
-  std::mutex m;
-  std::map<std::string, int> loads;
-  start_decode_workers(queue, tx, kDecodeWorkers, [&](const std::string& p) {
-    std::lock_guard l(m);
-    ++loads[p];
+  // The workers are detached: what they count is theirs as much as the test's.
+  struct Loads {
+    std::mutex m;
+    std::map<std::string, int> count;
+  };
+  auto loads = std::make_shared<Loads>();
+  start_decode_workers(queue, tx, kDecodeWorkers, [loads](const std::string& p) {
+    std::lock_guard l(loads->m);
+    ++loads->count[p];
     return OrError<ColorImage>::ok(ColorImage{2, 2, std::vector<uint8_t>(16, 200)});
   });
   std::vector<std::pair<size_t, std::string>> items;
   for (size_t i = 0; i < kPhotos; ++i) items.emplace_back(i, photo(i));
   queue->refill(std::move(items));
-  size_t frames = 0, most_out = 0, most_per_frame = 0;
-  while (app.thumbs_missing > 0 && frames < 20000) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  size_t most_out = 0, most_per_frame = 0;
+  const bool all_arrived = test::wait_until([&] {
     most_out = std::max(most_out, queue->results_out());
     const size_t before = app.thumb_textures.size();
     take_in_results(app);
     most_per_frame = std::max(most_per_frame, app.thumb_textures.size() - before);
-    ++frames;
-  }
-  EXPECT_EQ(app.thumbs_missing, 0u);
+    return app.thumbs_missing == 0;
+  });
+  queue->shutdown();
+  ASSERT_TRUE(all_arrived) << app.thumbs_missing << " thumbnails never arrived";
   EXPECT_EQ(app.thumb_textures.size(), kPhotos);
   EXPECT_LE(most_out, kLimit);
   EXPECT_LE(most_per_frame, 32u);
   EXPECT_EQ(queue->results_out(), 0u);
-  std::lock_guard l(m);
-  EXPECT_EQ(loads.size(), kPhotos);
-  for (const auto& [path, n] : loads) EXPECT_EQ(n, 1) << path;
-  queue->shutdown();
+  std::lock_guard l(loads->m);
+  EXPECT_EQ(loads->count.size(), kPhotos);
+  for (const auto& [path, n] : loads->count) EXPECT_EQ(n, 1) << path;
 }
 
 }  // namespace

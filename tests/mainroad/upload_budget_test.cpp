@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 #include <vector>
 
 #include "app/frame_steps.h"
@@ -21,13 +20,16 @@ using test::photo;
 using test::show_photos;
 
 // Every image has its own width, so each upload makes a new object (the slow
-// case under software GL) and the widths tell the order of the uploads.
+// case under software GL) and the widths tell the order of the uploads. Each
+// object made moves the state's clock on by `per_create`: the time it takes is
+// the test's choice, not the machine's.
 struct SlowBackend final : TextureBackend {
+  test::TestClock clock;
   std::chrono::milliseconds per_create{0};
   std::vector<uint32_t> widths;
   uint32_t next = 1;
   uint32_t create(const ColorImage& image) override {
-    std::this_thread::sleep_for(per_create);
+    clock.advance(per_create);
     widths.push_back(image.width);
     return next++;
   }
@@ -42,6 +44,7 @@ struct UploadBudget : ::testing::Test {
   void SetUp() override {
     set_texture_backend(&gpu);
     thumbs = test::open_thumbnail_channel(app);
+    gpu.clock.drive(app);
   }
   void TearDown() override {
     app.thumb_textures.clear();
@@ -59,7 +62,7 @@ TEST_F(UploadBudget, PastTheDeadlineOneResultIsTakenAndTheRestLeft) {
   std::vector<DecodeResult> batch;
   for (size_t i = 0; i < 3; ++i)
     batch.push_back({photo(i), std::make_shared<ColorImage>(test::filled_image(uint32_t(i + 1), 1, 1)), {}, nullptr});
-  EXPECT_EQ(take_thumbnails(app, batch, std::chrono::steady_clock::now() - std::chrono::seconds(1)), 1u);
+  EXPECT_EQ(take_thumbnails(app, batch, app.clock() - std::chrono::seconds(1)), 1u);
   EXPECT_EQ(app.thumb_textures.size(), 1u);
   EXPECT_EQ(app.thumb_textures.count(photo(0)), 1u);
   EXPECT_EQ(take_thumbnails(app, batch), 3u);  // no deadline: the whole batch

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "app/app_state.h"
 #include "app/texture.h"
@@ -15,6 +14,7 @@
 #include "app/widgets.h"
 #include "headless_ui.h"
 #include "filled_image.h"
+#include "wait_until.h"
 
 namespace vt {
 namespace {
@@ -40,10 +40,10 @@ class OutsideNames : public ::testing::Test {
   }
   void TearDown() override {
     // Decodes the frames started end before the state they report to goes.
-    for (int i = 0; i < 200 && !app_.pending_previews.empty(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(test::wait_until([&] {
       frame();
-    }
+      return app_.pending_previews.empty();
+    })) << "a preview never arrived";
     ImGui::DestroyContext();
     std::error_code ec;
     fs::remove_all(root_, ec);

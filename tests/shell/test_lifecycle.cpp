@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "app/app_creator.h"
 #include "app/app_state.h"
+#include "wait_until.h"
 
 using namespace vt;
 namespace fs = std::filesystem;
@@ -24,8 +24,8 @@ TEST(Lifecycle, CreatorStartsTheCardWatcherWithDefaults) {
   EXPECT_EQ(app->thumb_size, 200.0f);
   // The watcher's first list arrives without any frame asking for it.
   CardList cards;
-  for (int i = 0; i < 500 && app->cards_rx.try_recv(cards) != RecvStatus::Message; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(test::wait_until([&] { return app->cards_rx.try_recv(cards) == RecvStatus::Message; }))
+      << "no card list";
   ASSERT_EQ(cards.size(), 1u);
   EXPECT_EQ(cards[0].dcim, (roots / "CARD" / "DCIM").string());
   fs::remove_all(roots);

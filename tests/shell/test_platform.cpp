@@ -11,6 +11,7 @@
 #include "platform/card_roots.h"
 #include "platform/folder_picker.h"
 #include "transfer/card_watcher.h"
+#include "wait_until.h"
 
 using namespace vt;
 namespace fs = std::filesystem;
@@ -79,10 +80,9 @@ TEST(CardWatch, FirstListAlsoWhenEmptyThenOnlyChangesEachWakingTheGui) {
   std::thread([tx = std::move(tx), p = t.path.string(), wakes]() mutable {
     card_watcher(std::move(tx), {p}, [wakes] { ++*wakes; }, std::chrono::milliseconds(5));
   }).detach();
-  // The wake follows its list's send: wait a little for it.
+  // The wake follows its list's send: wait for it.
   auto wakes_after = [&](int want) {
-    for (int i = 0; i < 400 && wakes->load() < want; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    test::wait_until([&] { return wakes->load() >= want; });
     return wakes->load();
   };
   std::optional<CardList> first = rx.recv();

@@ -1,12 +1,11 @@
 // The GUI side of a file job: the drain keeps the records a job wrote into the
 // open folder, and the progress block's "Annuler" stops the job.
-#include <thread>
-
 #include "app/app_state.h"
 #include "app/frame_steps.h"
 #include "app/job_ops.h"
 #include "panels/ui_harness.h"
 #include "transfer_fixture.h"
+#include "wait_until.h"
 
 namespace vt {
 namespace {
@@ -90,11 +89,10 @@ TEST(JobDrain, StartResetsTheProgressOfThePreviousJob) {
   EXPECT_TRUE(app.job_errors.empty());
   EXPECT_TRUE(app.job_file.empty());
   EXPECT_EQ(app.job_total, 1u);
-  for (int i = 0; i < 500 && app.job; ++i) {
+  ASSERT_TRUE(test::wait_until([&] {
     take_in_results(app);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  EXPECT_FALSE(app.job);
+    return !app.job;
+  })) << "the job never ended";
   EXPECT_EQ(app.job_done, 1u);
   EXPECT_EQ(app.job_file, "a.jpg");
 }

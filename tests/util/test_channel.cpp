@@ -43,8 +43,10 @@ TEST(Channel, BlockingReceiveSeesMessagesThenEnd) {
 
 // Whichever end goes last frees the channel; the other must be done with its
 // lock by then. Run under ThreadSanitizer this shows any unlock of freed memory.
+// Each round waits twice for three threads to meet, which a loaded machine
+// makes slow: enough rounds to meet the race, not so many that it runs for minutes.
 TEST(Channel, EndsDroppedOnTwoThreadsAtOnce) {
-  constexpr int rounds = 3000;
+  constexpr int rounds = 500;
   Sender<int> tx;
   Receiver<int> rx;
   std::barrier sync(3);

@@ -2,13 +2,11 @@
 // that starts it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "app/app_state.h"
 #include "app/frame_steps.h"
@@ -16,6 +14,8 @@
 #include "catalog/path_order.h"
 #include "folder/temp_dir.h"
 #include "transfer/source_scan.h"
+#include "unprivileged.h"
+#include "wait_until.h"
 
 namespace vt {
 namespace {
@@ -33,12 +33,12 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
   return v;
 }
 
-// Frames until the scan's result has been taken (or 5 s).
+// Frames until the scan's result has been taken.
 void run_until_scanned(AppState& app) {
-  for (int i = 0; i < 500 && app.source_scanning; ++i) {
+  ASSERT_TRUE(test::wait_until([&] {
     take_in_results(app);
-    if (app.source_scanning) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return !app.source_scanning;
+  })) << "the scan never ended";
 }
 
 // A card tree with every kind of entry the walk must keep or leave.
@@ -88,32 +88,17 @@ TEST_F(CardTree, AnUnreadableFolderIsSkippedAndTheWalkGoesOn) {
   // Root reads every folder: the walk then runs in a child as an unprivileged user.
   for (fs::path p = card; p != fs::path(tmp.path()).parent_path(); p = p.parent_path())
     ::chmod(p.c_str(), 0755);
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::close(fds[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+  const std::optional<std::string> got = test::run_unprivileged([&] {
     std::string out;
     for (const std::string& p : sorted(scan_source(card.string()))) out += p + "\n";
-    const bool ok = ::write(fds[1], out.data(), out.size()) == ssize_t(out.size());
-    ::_exit(ok ? 0 : 3);
-  }
-  ::close(fds[1]);
-  std::string got;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+    return out;
+  });
   ::chmod((card / "000LOCK").c_str(), 0755);
   ::chmod((card / "999LOCK").c_str(), 0755);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(got) << "the walk's child failed";
   std::string want;
   for (const std::string& p : expected(card)) want += p + "\n";
-  EXPECT_EQ(got, want);
+  EXPECT_EQ(*got, want);
 }
 
 TEST_F(CardTree, TheDrainSortsTheResultByPath) {

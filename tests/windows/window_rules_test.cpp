@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
@@ -13,6 +12,7 @@
 #include "views/batch_start.h"
 #include "views/folder_browser.h"
 #include "views/ingest_window.h"
+#include "wait_until.h"
 
 namespace vt {
 namespace {
@@ -21,11 +21,10 @@ namespace fs = std::filesystem;
 using test::TempDir;
 
 void run_job(AppState& app) {
-  for (int i = 0; i < 1000 && app.job; ++i) {
+  ASSERT_TRUE(test::wait_until([&] {
     take_in_results(app);
-    if (app.job) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_FALSE(app.job);
+    return !app.job;
+  })) << "the job never ended";
 }
 
 TEST(IngestWindow, StartActsOnlyWithPhotosNoScanAndTheDestinationsItNeeds) {
