@@ -23,6 +23,7 @@
 #include "imaging/decode_worker.h"
 #include "imaging/decoder.h"
 #include "imaging/work_queue.h"
+#include "process_io.h"
 
 extern char** environ;
 
@@ -102,19 +103,6 @@ double run_tool(const std::vector<std::vector<std::string>>& commands) {
   posix_spawn_file_actions_destroy(&fa);
   return seconds_since(t0);
 }
-
-// A count of /proc/self/io: "rchar:" the bytes the process's reads asked
-// for, "read_bytes:" those the disk gave (read-ahead included).
-uint64_t process_io(const std::string& field) {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  uint64_t v;
-  while (io >> key >> v)
-    if (key == field) return v;
-  return 0;
-}
-
-uint64_t bytes_read_by_process() { return process_io("rchar:"); }
 
 void line(const char* name, double value, const char* unit) { std::printf("%s: %.2f %s\n", name, value, unit); }
 
@@ -269,10 +257,10 @@ void tiff_raw_contest(const fx::TempDir& tmp, const std::string& data) {
   for (int round = 0; round < 2; ++round) {
     fs::remove_all(data);
     drop_from_page_cache(raws);
-    const uint64_t before = bytes_read_by_process(), disk_before = process_io("read_bytes:");
+    const uint64_t before = vt::test::bytes_asked_so_far(), disk_before = vt::test::process_io("read_bytes:");
     ours = std::min(ours, run_workers(raws, &failures));
-    per_file = double(bytes_read_by_process() - before) / double(raws.size());
-    disk_per_file = double(process_io("read_bytes:") - disk_before) / double(raws.size());
+    per_file = double(vt::test::bytes_asked_so_far() - before) / double(raws.size());
+    disk_per_file = double(vt::test::process_io("read_bytes:") - disk_before) / double(raws.size());
     if (failures) line("raw_25mb_failures", double(failures), "files");
     drop_from_page_cache(raws);
     tool = std::min(tool, run_tool(exiv2));
@@ -286,14 +274,14 @@ void tiff_raw_contest(const fx::TempDir& tmp, const std::string& data) {
   ratio_line("raw_25mb_ratio_vs_exiv2", tool / ours);
   // Full mode (loupe, export) takes the large preview, disk cold.
   drop_from_page_cache(raws);
-  const uint64_t before = bytes_read_by_process(), disk_before = process_io("read_bytes:");
+  const uint64_t before = vt::test::bytes_asked_so_far(), disk_before = vt::test::process_io("read_bytes:");
   const auto t0 = Clock::now();
   for (const auto& p : raws) failures += vt::load_image(p, true) ? 0 : 1;
   line("raw_25mb_full_mode_one_thread_cold_disk", n / seconds_since(t0), "images/s");
   line("raw_25mb_full_mode_bytes_asked_over_preview",
-       (double(bytes_read_by_process() - before) / n - double(large)) / 1024, "KiB");
+       (double(vt::test::bytes_asked_so_far() - before) / n - double(large)) / 1024, "KiB");
   line("raw_25mb_full_mode_disk_bytes_over_preview",
-       (double(process_io("read_bytes:") - disk_before) / n - double(large)) / 1024, "KiB");
+       (double(vt::test::process_io("read_bytes:") - disk_before) / n - double(large)) / 1024, "KiB");
   if (failures) line("raw_25mb_full_mode_failures", double(failures), "files");
 }
 
@@ -342,10 +330,10 @@ int main() {
     }
   }
   drop_from_page_cache(raws);
-  const uint64_t before = bytes_read_by_process(), disk_before = process_io("read_bytes:");
+  const uint64_t before = vt::test::bytes_asked_so_far(), disk_before = vt::test::process_io("read_bytes:");
   const double rs = run_workers(raws, &failures);
   const auto per_file = [&](uint64_t since, const char* field) {
-    return double(process_io(field) - since) / kRaws / double(1 << 20);
+    return double(vt::test::process_io(field) - since) / kRaws / double(1 << 20);
   };
   line("raw_30mb_cold", double(kRaws) / rs, "thumbnails/s");
   line("raw_30mb_disk_bytes_per_file", per_file(disk_before, "read_bytes:"), "MiB");

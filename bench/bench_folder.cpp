@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -21,6 +20,7 @@
 #include "decode/fixtures.cpp"
 #include "folder/temp_dir.h"
 #include "folder/tiff_builder.h"
+#include "process_io.h"
 
 namespace {
 
@@ -73,16 +73,6 @@ void make_folder(const std::string& dir) {
   test::write_file(dir + "/.vantelle.json", json);
 }
 
-// Bytes the process's reads have asked for so far.
-uint64_t bytes_asked_so_far() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  uint64_t v = 0;
-  while (io >> key >> v)
-    if (key == "rchar:") return v;
-  return 0;
-}
-
 // JPEGs without EXIF data (exported, edited, downloaded), of a camera-like
 // scene: what the EXIF look reads of each, beyond the file itself that the
 // thumbnail reads. Measured before any folder is opened, when no other
@@ -97,13 +87,13 @@ void exifless_jpegs() {
     fx::write_file(paths.back(), picture);
   }
   (void)read_exif_summary(paths[0]);
-  const uint64_t before = bytes_asked_so_far();
+  const uint64_t before = test::bytes_asked_so_far();
   const double ms = best_ms(1, [&] {
     for (const auto& p : paths) (void)read_exif_summary(p);
   });
   std::printf("exifless_jpeg_size: %.2f MB\n", double(picture.size()) / 1e6);
   std::printf("exifless_jpeg_exif_look_bytes_asked_per_file: %.1f KiB\n",
-              double(bytes_asked_so_far() - before) / kFiles / 1024);
+              double(test::bytes_asked_so_far() - before) / kFiles / 1024);
   std::printf("read_exif_summary_exifless_jpeg: %.0f files/s\n", kFiles / (ms / 1000.0));
 }
 

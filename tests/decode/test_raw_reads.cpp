@@ -4,28 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 #include "decode/fixtures.h"
 #include "imaging/decoder.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/orientation.h"
+#include "process_io.h"
 
 namespace vt {
 namespace {
 
 using fx::Bytes;
 using fx::Rgb;
-
-uint64_t bytes_read_so_far() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  uint64_t v = 0;
-  while (io >> key >> v)
-    if (key == "rchar:") return v;
-  return 0;
-}
 
 Rgb centre(const PixelImage& img) {
   const uint8_t* p = &img.pixels[(size_t(img.height / 2) * img.width + img.width / 2) * img.channels];
@@ -69,9 +60,9 @@ constexpr uint32_t kLargeAt = 64 << 10, kMidAt = 2 << 20, kLooseAt = 1 << 20;
 
 // Bytes read by one load, and the image.
 std::pair<OrError<PixelImage>, uint64_t> counted_load(const std::string& path, bool full) {
-  const uint64_t before = bytes_read_so_far();
+  const uint64_t before = test::bytes_asked_so_far();
   auto img = load_image(path, full);
-  return {std::move(img), bytes_read_so_far() - before};
+  return {std::move(img), test::bytes_asked_so_far() - before};
 }
 
 TEST(RawReads, ACameraLayoutReadsItsDirectoriesAndOnePreview) {

@@ -48,14 +48,6 @@ stars() { jq -r --arg n "$2" '.entries[$n].stars // empty' "$1/.vantelle.json" 2
 arrived() { find "$DEST" -maxdepth 1 -name 'IMG_*.CR2' | wc -l; }
 source_entries() { jq '.entries | length' "$SRC/.vantelle.json" 2>/dev/null || echo 0; }
 
-# text_pos REGEX: "X Y" of the first drawn text matching REGEX exactly.
-text_pos() { vt_text_lines "^$1\$" | awk -F'\t' '{ printf "%d %d\n", $1, $2; exit }'; }
-click_exact() {
-  local pos
-  pos=$(text_pos "$1")
-  if [ -z "$pos" ]; then vt_fail "no text /$1/ to click"; return 1; fi
-  vt_click $(( ${pos% *} + 4 )) $(( ${pos#* } + 7 ))
-}
 # wait_until SECONDS COMMAND...: the command succeeds within SECONDS (the pointer
 # moves meanwhile, so that frames are drawn).
 wait_until() {
@@ -100,14 +92,14 @@ for round in $(seq 1 "$ROUNDS"); do
   vt_wait_text "^1 / $FILES\$" 20
   vt_click $COPY_X $TOP_Y
   wait_until 8 vt_has_text '^Copier / Déplacer$' || vt_fail "round $round: no transfer window"
-  click_exact 'Déplacer'
+  vt_click_text '^Déplacer$'
   vt_wait_text "^Déplacer $FILES photo\\(s\\)\$"
-  click_exact 'Inclure les sidecars XMP'  # unticked: the ratings travel in .vantelle.json only
+  vt_click_text '^Inclure les sidecars XMP$'  # unticked: the ratings travel in .vantelle.json only
   vt_pick "$DEST"
-  click_exact 'Dossier cible…'
+  vt_click_text '^Dossier cible…$'
   vt_wait_text "^$DEST\$"
   vt_screenshot "round$round.png" >/dev/null
-  click_exact "Déplacer $FILES photo\\(s\\)"
+  vt_click_text "^Déplacer $FILES photo\\(s\\)\$"
   vt_log "round $round: move started"
   wait_until 90 killable "$k" || vt_fail "round $round: the move did not get to photo $k"
   kill -KILL "$VT_APP_PID"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -12,21 +11,12 @@
 #include "catalog/exif_summary.h"
 #include "temp_dir.h"
 #include "tiff_builder.h"
+#include "process_io.h"
 
 namespace vt {
 namespace {
 
 using test::ascii;
-
-// Bytes the process's reads have asked for so far.
-uint64_t bytes_read_so_far() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  uint64_t v = 0;
-  while (io >> key >> v)
-    if (key == "rchar:") return v;
-  return 0;
-}
 
 // A 1200 x 900 picture of noise at quality 95 (over 1 MiB), as TurboJPEG
 // writes it: SOI, the JFIF APP0, then the tables, the frame and the scan.
@@ -97,9 +87,9 @@ TEST(ExifReads, FoundAmongTheOpeningSegmentsAndReadByTheSegmentsWalked) {
   for (const Case& c : cases) {
     const std::string path = dir.file("IMG_1.jpg");
     test::write_file(path, c.bytes);
-    const uint64_t before = bytes_read_so_far();
+    const uint64_t before = test::bytes_asked_so_far();
     const ExifSummary s = read_exif_summary(path);
-    const uint64_t read = bytes_read_so_far() - before;
+    const uint64_t read = test::bytes_asked_so_far() - before;
     EXPECT_EQ(s.camera, c.found ? std::optional<std::string>("Acme") : std::nullopt) << c.name;
     EXPECT_EQ(s.date, c.found ? std::optional<std::string>("2024-03-15 10:20:30") : std::nullopt) << c.name;
     EXPECT_LE(read, uint64_t(160) << 10) << c.name;
