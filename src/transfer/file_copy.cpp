@@ -33,6 +33,13 @@ OsStatus claim_free_name(FileOps& ops, const std::string& folder, std::string_vi
 
 std::string folder_entry_of(const std::string& path) { return folder_of(path).value_or("."); }
 
+// The record hook hears only of a free name: the record it puts there must
+// never land on the name of a photo already standing in the folder. Without
+// a hook the name is tried at once, which tells the same in one call.
+bool taken_before_record(FileOps& ops, const BeforePlace& before, const std::string& path) {
+  return before && ops.exists(path);
+}
+
 }  // namespace
 
 std::string partial_name(std::string_view name) {
@@ -100,6 +107,7 @@ OsStatus close_placed(FileOps& ops, PartialFile& file, const std::string& dest) 
 PathOrError place_partial(FileOps& ops, PartialFile& file, const BeforePlace& before) {
   std::string dest;
   OsStatus st = claim_free_name(ops, file.folder, file.name, dest, [&](const std::string& p) -> OsStatus {
+    if (taken_before_record(ops, before, p)) return os_error(EEXIST);
     if (before)
       if (OsStatus e = before(p)) return e;
     return ops.rename_new(file.partial, p);
@@ -141,6 +149,7 @@ PathOrError copy_or_move(FileOps& ops, const std::string& source, const std::str
   std::string dest;
   OsStatus refused;
   const OsStatus renamed = claim_free_name(ops, folder, name, dest, [&](const std::string& p) -> OsStatus {
+    if (taken_before_record(ops, before, p)) return os_error(EEXIST);
     if (before && (refused = before(p))) return refused;
     return ops.rename_new(source, p);
   });

@@ -139,20 +139,24 @@ blue=$(convert "$shot" -crop 700x1+300+420 -format '%c' histogram:info: |
   awk -F'[(,)]' '$4 + 0 > 150 && $2 + 0 < 100 { n++ } END { print n + 0 }')
 vt_assert_eq "$blue" "0" "no blue column left in the cropped loupe"
 
-# Dragging the bottom-right handle. In crop mode the whole 600 × 400 photo fills
-# the 820 × 664 view at (260, 84) as 820 × 546.67, so the crop's bottom-right
-# corner is at (806.67, 689.33); 82 points to the left is 0.1 of the width.
+# Dragging the bottom-right handle. In crop mode the 820 × 664 view at (260, 84)
+# keeps the handles' reach (14) clear of its edges, of the buttons' row (down
+# to y 116) and of the zoom box (from y 698): the 600 × 400 photo fits the box
+# (274, 130)-(1066, 684) as 792 × 528 at (274, 143), so the crop's bottom-right
+# corner is at (802, 671); 79 points to the left is 0.1 of the width, less
+# 0.2 point (the right edge at 0.5669).
+CROP_RIGHT='crs:CropRight="0\.56[67][0-9]{3}"'
 vt_key r
 vt_wait_text '^Libre$'
-xdotool mousemove 806 689; sleep 0.2
+xdotool mousemove 802 671; sleep 0.2
 xdotool mousedown 1; sleep 0.2
-for x in 796 776 756 736 724; do xdotool mousemove "$x" 689; sleep 0.1; done
+for x in 792 772 752 732 723; do xdotool mousemove "$x" 671; sleep 0.1; done
 sleep 0.2
 xdotool mouseup 1; sleep 0.3
 read -r x y < <(text_xy '^OK$')
 vt_click "$x" "$y"
 vt_wait_no_text '^Libre$'
-if wait_file_text "$PHOTOS/z.xmp" 'crs:CropRight="0.566667"' 5; then vt_pass "dragged crop saved"; else vt_fail "dragged crop not saved: $(grep -o 'crs:Crop[A-Za-z]*="[^"]*"' "$PHOTOS/z.xmp" | tr '\n' ' ')"; fi
+if wait_file_text "$PHOTOS/z.xmp" "$CROP_RIGHT" 5; then vt_pass "dragged crop saved"; else vt_fail "dragged crop not saved: $(grep -o 'crs:Crop[A-Za-z]*="[^"]*"' "$PHOTOS/z.xmp" | tr '\n' ' ')"; fi
 vt_assert grep -q 'crs:CropBottom="1.000000"' "$PHOTOS/z.xmp"
 
 # Escape leaves crop mode without storing: a later save still writes that crop.
@@ -164,7 +168,7 @@ vt_key Escape
 vt_wait_no_text '^Libre$'
 vt_key 3  # a rating change makes the next save rewrite the sidecar
 wait_file_text "$PHOTOS/z.xmp" 'xmp:Rating="3"' 5
-vt_assert grep -q 'crs:CropRight="0.566667"' "$PHOTOS/z.xmp"
+vt_assert grep -Eq "$CROP_RIGHT" "$PHOTOS/z.xmp"
 vt_assert grep -q 'crs:CropBottom="1.000000"' "$PHOTOS/z.xmp"
 vt_assert vt_running
 
