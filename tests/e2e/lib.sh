@@ -165,6 +165,10 @@ vt_stop() {
 vt_focus() { xdotool windowfocus --sync "$VT_WIN" 2>/dev/null || true; }
 vt_key() { vt_focus; xdotool key --delay 40 "$@"; sleep 0.25; }
 vt_type() { vt_focus; xdotool type --delay 40 "$1"; sleep 0.25; }
+# vt_select_all: Ctrl+A held down long enough for a slow frame to see it (the
+# toolkit reads shortcut keys from their state, so a press and its release
+# inside one frame are lost; typed characters are queued and never are).
+vt_select_all() { vt_focus; xdotool keydown ctrl keydown a; sleep 0.5; xdotool keyup a keyup ctrl; sleep 0.25; }
 vt_move() { xdotool mousemove "$1" "$2"; sleep 0.15; }
 vt_click() { xdotool mousemove "$1" "$2"; sleep 0.1; xdotool click "${3:-1}"; sleep 0.3; }
 vt_double_click() { xdotool mousemove "$1" "$2"; sleep 0.1; xdotool click --repeat 2 --delay 80 1; sleep 0.3; }

@@ -57,7 +57,8 @@ set_template() {
   for attempt in 1 2 3; do
     pos=$(vt_text_pos '^Motif :$')
     vt_click $(($(echo "$pos" | cut -d' ' -f1) + 100)) "$(echo "$pos" | cut -d' ' -f2)"
-    vt_key ctrl+a BackSpace
+    vt_select_all
+    vt_key BackSpace
     vt_wait_for vt_has_text '^\(nom vide\)$' || continue
     vt_type '{stars}'
     vt_wait_for vt_has_text '^\{stars\}$' && vt_wait_for enabled && return 0

@@ -47,8 +47,6 @@ accent_box() {
 captions() { awk -F'\t' -v top=$((H - 152 - 30)) -v bottom=$((H - 152)) -v left="$LEFT" -v right="$RIGHT" \
   '$3 == "11.5" && $2 >= top && $2 < bottom && $1 >= left && $1 < right' "$VT_DUMP" 2>/dev/null; }
 four_captions() { [ "$(captions | grep -c '001[1-4]')" -eq 4 ]; }
-# select_all: Ctrl+A held over a frame or more, so the text field sees it.
-select_all() { vt_focus; xdotool keydown ctrl keydown a; sleep 0.2; xdotool keyup a keyup ctrl; sleep 0.2; }
 # close_window TITLE: the close button at the right end of the window's title bar,
 # the window being WIDTH wide from 8 left of its first row (X0).
 close_window() { vt_click $(($2 + $3 - 16)) $(( $(field "^$1\$" 2) + 6 )); vt_wait_no_text "^$1\$"; }
@@ -166,7 +164,7 @@ for size in "1400 900" "900 600"; do
   # A template that makes the new names as long as the old ones: both shortened.
   MOTIF_X=$(field '^[{]date[}]_[{]seq:4[}]$' 1) MOTIF_Y=$(field '^[{]date[}]_[{]seq:4[}]$' 2)
   vt_click $((MOTIF_X + 10)) $((MOTIF_Y + 6))
-  select_all
+  vt_select_all
   vt_type '{filename}_v2'
   vt_wait_text '_v2\.JPG$'
   check_preview '^2024-11-16_.*….*_001[1-4]_v2\.JPG$'
@@ -174,7 +172,7 @@ for size in "1400 900" "900 600"; do
   # The whole names in a tooltip, on two lines (the dump writes the line feed "\n").
   vt_wait_text "^${STEM}0011\\.JPG.n→ ${STEM}0011_v2\\.JPG\$"
   vt_click $((MOTIF_X + 10)) $((MOTIF_Y + 6))
-  select_all
+  vt_select_all
   vt_type '{date}_{seq:4}'
   vt_wait_text '^20240501_0004\.JPG$'
   close_window 'Renommer par lot' "$WIN_LEFT" 480

@@ -38,7 +38,8 @@ pos=$(vt_text_pos '^Motif :$')
 mx=$(($(echo "$pos" | cut -d' ' -f1) + 100))
 my=$(echo "$pos" | cut -d' ' -f2)
 vt_click "$mx" "$my"
-vt_key ctrl+a BackSpace
+vt_select_all
+vt_key BackSpace
 # An empty template names nothing: every line is a conflict and the button waits.
 vt_wait_text '^\(nom vide\)$'
 vt_assert_eq "$(vt_text_colour '^\(nom vide\)$')" "E26D6DFF" "an empty name in red"

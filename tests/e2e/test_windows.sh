@@ -178,7 +178,7 @@ vt_click 1052 63
 wait_text_nudging '^Affichage$' 4
 vt_assert vt_has_text '^Libellé des vignettes :$'
 click_exact '\{filename\}'
-vt_key ctrl+a
+vt_select_all
 vt_type '{filename}-{seq}'
 vt_wait_text '^a-1$'
 vt_assert vt_has_text '^b-2$'
