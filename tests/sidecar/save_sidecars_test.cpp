@@ -10,6 +10,7 @@
 #include "catalog/xmp_reader.h"
 #include "catalog/xmp_writer.h"
 #include "temp_folder.h"
+#include "file_state.h"
 
 namespace vt {
 namespace {
@@ -36,16 +37,8 @@ struct Folder {
   void save() { flush_sidecars(app); }
 };
 
-struct stat stat_of(const std::string& path) {
-  struct stat st {};
-  ::lstat(path.c_str(), &st);
-  return st;
-}
-
-bool same_file_state(const struct stat& a, const struct stat& b) {
-  return a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-         a.st_size == b.st_size;
-}
+using test::same_file_state;
+using test::stat_of;
 
 TEST(SaveSidecars, FlagsDecideWhatIsWritten) {
   Folder f({"a.jpg", "b.jpg"});

@@ -12,6 +12,7 @@
 #include "catalog/xmp_writer.h"
 #include "folder/open_wait.h"
 #include "temp_folder.h"
+#include "file_state.h"
 
 namespace vt {
 namespace {
@@ -21,16 +22,8 @@ namespace fs = std::filesystem;
 
 std::string stem_of(const std::string& name) { return name.substr(0, name.rfind('.')); }
 
-struct stat stat_of(const std::string& path) {
-  struct stat st {};
-  ::lstat(path.c_str(), &st);
-  return st;
-}
-
-bool same_file_state(const struct stat& a, const struct stat& b) {
-  return a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-         a.st_size == b.st_size;
-}
+using test::same_file_state;
+using test::stat_of;
 
 // A folder of photos, opened as the program does; each run of the program is
 // a fresh state opened on it.
