@@ -20,32 +20,33 @@ namespace {
 
 constexpr size_t kExifPrefix = size_t(1) << 20;   // RAW step 1 reads this much
 constexpr size_t kScanPrefix = size_t(8) << 20;   // RAW step 2 reads this much first
-// Upper bounds on what one load reads into memory, so that a multi-gigabyte
-// file (a disk image renamed .nef, a damaged card dump) cannot exhaust memory:
-// streams past these limits are not looked for.
+// Upper bounds on what one load reads, so that a multi-gigabyte file (a disk
+// image renamed .nef, a damaged card dump) cannot exhaust memory or keep a
+// worker reading: streams past these limits are not looked for.
 constexpr size_t kMaxRawRead = size_t(256) << 20;
 constexpr size_t kMaxJpegRead = size_t(512) << 20;
 
-OrError<ScaledDecode> decode_stream(std::span<const uint8_t> s, uint32_t min_long,
-                                    std::optional<Orientation> orientation) {
-  auto d = decode_jpeg(s.data(), s.size(), min_long, JpegStrictness::AcceptWarnings);
+// The decode made upright: by `orientation` (the file's own) when known,
+// else by the stream's own EXIF block.
+OrError<ScaledDecode> upright(OrError<JpegDecode> d, std::optional<Orientation> orientation) {
   if (!d) return OrError<ScaledDecode>::fail(std::move(d.error));
   ScaledDecode out{std::move(d.value->image), d.value->full_width, d.value->full_height};
-  const Orientation o = orientation.value_or(Orientation::Normal);
+  const Orientation o = orientation.value_or(d.value->own_orientation.value_or(Orientation::Normal));
   if (swaps_axes(o)) std::swap(out.full_width, out.full_height);
   out.image = apply_orientation(std::move(out.image), o);
   return OrError<ScaledDecode>::ok(std::move(out));
 }
 
+OrError<ScaledDecode> decode_stream(std::span<const uint8_t> s, uint32_t min_long,
+                                    std::optional<Orientation> orientation) {
+  return upright(decode_jpeg(s.data(), s.size(), min_long, JpegStrictness::AcceptWarnings), orientation);
+}
+
 OrError<ScaledDecode> load_jpeg_file(const std::string& path, uint32_t min_long) {
   File f;
   if (auto e = open_file(path, f)) return OrError<ScaledDecode>::fail(*e);
-  ReadBuffer buf;
-  const size_t want = size_t(std::min<uint64_t>(f.size, kMaxJpegRead));
-  auto got = read_at(f, buf.reserve(want), want, 0);
-  if (!got) return OrError<ScaledDecode>::fail(got.error);
-  std::span<const uint8_t> bytes(buf.data(), *got.value);
-  return decode_stream(bytes, min_long, jpeg_own_orientation(bytes.data(), bytes.size()));
+  const uint64_t limit = std::min<uint64_t>(f.size, kMaxJpegRead);
+  return upright(decode_jpeg_file(f.fd, limit, min_long, JpegStrictness::AcceptWarnings), std::nullopt);
 }
 
 // The TIFF structure of the first `size` bytes, only the fields `tags`; a RAW
@@ -78,9 +79,7 @@ std::optional<ScaledDecode> try_exif_thumbnail(FilePages& p, uint32_t min_long) 
   const uint8_t* s = p.fetch(range->offset, range->length);
   if (!s) return std::nullopt;
   const std::span<const uint8_t> stream(s, range->length);
-  auto o = exif_orientation(*exif);
-  if (!o) o = jpeg_own_orientation(stream.data(), stream.size());
-  auto d = decode_stream(stream, min_long, o);
+  auto d = decode_stream(stream, min_long, exif_orientation(*exif));
   if (!d) return std::nullopt;
   return std::move(*d.value);
 }
@@ -146,7 +145,7 @@ std::optional<ScaledDecode> try_tiff_previews(FilePages& p, bool full, uint32_t 
     const auto found = scan_embedded_jpegs({b, size_t(c.end - c.start)}, c.start);
     if (found.empty() || found[0].start != c.start || found[0].long_side != c.long_side) return std::nullopt;
     const std::span<const uint8_t> stream(b, size_t(found[0].end - c.start));
-    auto d = decode_stream(stream, min_long, file_o ? file_o : jpeg_own_orientation(stream.data(), stream.size()));
+    auto d = decode_stream(stream, min_long, file_o);
     if (d) return std::move(*d.value);
     // The scan's next choice could be a stream the directories do not point at.
     if (full) return std::nullopt;
@@ -203,7 +202,7 @@ OrError<ScaledDecode> load_raw_file(const std::string& path, bool full, uint32_t
       if (tried[i]) continue;
       tried[i] = true;
       const auto stream = all.subspan(cands[i].start, cands[i].end - cands[i].start);
-      auto d = decode_stream(stream, min_long, file_o ? file_o : jpeg_own_orientation(stream.data(), stream.size()));
+      auto d = decode_stream(stream, min_long, file_o);
       if (d) return d;
       last_error = std::move(d.error);
     }

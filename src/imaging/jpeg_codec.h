@@ -1,10 +1,13 @@
 #pragma once
-// JPEG decode and encode through TurboJPEG, one handle of each kind per thread.
+// JPEG decode through libjpeg, from memory or streamed from an open file;
+// encode through TurboJPEG, one handle per thread.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "imaging/color_image.h"
+#include "imaging/orientation.h"
 
 namespace vt {
 
@@ -21,12 +24,20 @@ struct JpegDecode {
   PixelImage image;  // grey or RGB (CMYK and YCCK converted), possibly shrunk in the DCT domain
   uint32_t full_width = 0;
   uint32_t full_height = 0;
+  std::optional<Orientation> own_orientation;  // from the stream's own EXIF block
 };
 
 // Decodes at the smallest libjpeg scaling factor whose long side is still
 // >= min_long_side (0: full size).
 OrError<JpegDecode> decode_jpeg(const uint8_t* data, size_t size, uint32_t min_long_side,
                                 JpegStrictness strictness);
+
+// The same from the first `limit` bytes of an open file, read in chunks as
+// the decoder asks for them: a file's bytes pass through the cache once, its
+// reads overlap the decode, and nothing after the stream's end is read. A
+// read error fails the decode with its text; an early end of file is a
+// truncated stream.
+OrError<JpegDecode> decode_jpeg_file(int fd, uint64_t limit, uint32_t min_long_side, JpegStrictness strictness);
 
 // Baseline JPEG of 8-bit RGB pixels; `chroma_444` false gives 4:2:0.
 OrError<std::vector<uint8_t>> encode_jpeg_rgb(const PixelImage& rgb, int quality, bool chroma_444);

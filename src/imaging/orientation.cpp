@@ -16,12 +16,10 @@ std::optional<Orientation> exif_orientation(const TiffData& exif) {
   return Orientation(low);
 }
 
-std::optional<Orientation> jpeg_own_orientation(const uint8_t* data, size_t size) {
-  const auto payload = jpeg_exif_payload({data, size});
-  if (!payload) return std::nullopt;
-  const auto tiff = TiffData::parse_tiff(*payload);
-  if (!tiff) return std::nullopt;
-  return exif_orientation(*tiff);
+std::optional<Orientation> tiff_orientation(std::span<const uint8_t> tiff) {
+  const auto parsed = TiffData::parse_tiff(tiff);
+  if (!parsed) return std::nullopt;
+  return exif_orientation(*parsed);
 }
 
 bool swaps_axes(Orientation o) { return uint8_t(o) >= 5; }

@@ -2,6 +2,7 @@
 // The eight EXIF orientations and the transforms that make an image upright.
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "imaging/color_image.h"
 
@@ -24,9 +25,9 @@ enum class Orientation : uint8_t {
 // of the first value; 1..8 map to a transform, anything else is none.
 std::optional<Orientation> exif_orientation(const TiffData& exif);
 
-// Orientation recorded in a JPEG stream's own APP1 EXIF block; none when it
-// has none or the block cannot be parsed.
-std::optional<Orientation> jpeg_own_orientation(const uint8_t* data, size_t size);
+// Orientation recorded in TIFF-structured EXIF bytes (a JPEG's APP1 block
+// after its "Exif\0\0"); none when absent or the bytes cannot be parsed.
+std::optional<Orientation> tiff_orientation(std::span<const uint8_t> tiff);
 
 PixelImage apply_orientation(PixelImage img, Orientation o);
 

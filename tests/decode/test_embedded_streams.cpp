@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "decode/fixtures.h"
+#include "imaging/jpeg_codec.h"
 #include "imaging/orientation.h"
 #include "imaging/raw_preview.h"
 #include "imaging/tiff_reader.h"
@@ -247,7 +248,9 @@ TEST(TiffReader, FindsExifInsideJpeg) {
   const auto t = TiffData::parse(j);
   ASSERT_TRUE(t);
   EXPECT_EQ(exif_orientation(*t), Orientation::Rotate90);
-  EXPECT_EQ(jpeg_own_orientation(j.data(), j.size()), Orientation::Rotate90);
+  const auto d = decode_jpeg(j.data(), j.size(), 0, JpegStrictness::RejectWarnings);
+  ASSERT_TRUE(d) << d.error;
+  EXPECT_EQ(d.value->own_orientation, Orientation::Rotate90);
 }
 
 TEST(ExifThumbnail, PointerRules) {
