@@ -6,6 +6,7 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -167,13 +168,31 @@ int main() {
   auto last_frame = clock::now() - kMinFrame;
   RepaintPlan plan = RepaintPlan::at_once();
   int extra_frames = 2;
+  bool last_woken_by_results = false;
   while (!glfwWindowShouldClose(window)) {
     // A worker's wake is an empty event: one posted while the frame ran ends
     // the next wait at once.
-    if (extra_frames == 0 && plan.kind == RepaintPlan::Kind::After)
-      glfwWaitEventsTimeout(plan.after_ms / 1000.0);
-    else if (extra_frames == 0 && plan.kind == RepaintPlan::Kind::Idle)
-      glfwWaitEvents();
+    bool woken_by_results = false;
+    if (extra_frames == 0 && plan.kind != RepaintPlan::Kind::AtOnce) {
+      const bool timed = plan.kind == RepaintPlan::Kind::After;
+      const auto deadline = clock::now() + std::chrono::milliseconds(timed ? plan.after_ms : 0);
+      if (timed)
+        glfwWaitEventsTimeout(plan.after_ms / 1000.0);
+      else
+        glfwWaitEvents();
+      // Neither input nor the timed rule ended the wait: a result did. More
+      // results join its frame until it may start; input, or the timed
+      // rule's own deadline, starts it at once.
+      woken_by_results = !g_input_seen.load() && (!timed || clock::now() < deadline);
+      if (woken_by_results) {
+        auto start = result_frame_start(last_frame, last_woken_by_results);
+        if (timed) start = std::min(start, deadline);
+        for (auto now = clock::now(); now < start && !g_input_seen.load() && !glfwWindowShouldClose(window); now = clock::now())
+          glfwWaitEventsTimeout(std::chrono::duration<double>(start - now).count());
+        woken_by_results = !g_input_seen.load();
+      }
+    }
+    last_woken_by_results = woken_by_results;
     // Whatever ended the wait, frames come at most once a display refresh:
     // results and input that arrive meanwhile go into the same frame.
     const auto next = last_frame + kMinFrame;

@@ -91,3 +91,11 @@ TEST(RegroupWake, LoopWakesOnceTheIntervalSinceTheLastGroupingIsOver) {
   EXPECT_EQ(regroup_wake(true, t0, t0 + 600ms), RepaintPlan::at_once());
   EXPECT_EQ(regroup_wake(true, t0, t0 - 1s), RepaintPlan::after(501));  // a clock run backwards: 0 elapsed
 }
+
+TEST(ResultFramePace, OnlyAFrameAfterAResultFrameWaits) {
+  const SteadyTime last{std::chrono::seconds(100)};
+  // A first result after input or rest: no wait beyond the display refresh.
+  EXPECT_EQ(result_frame_start(last, false), last);
+  // Results that keep coming: one frame each 50 ms from the last one's start.
+  EXPECT_EQ(result_frame_start(last, true), last + 50ms);
+}
