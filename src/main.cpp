@@ -168,11 +168,10 @@ int main() {
   auto last_frame = clock::now() - kMinFrame;
   RepaintPlan plan = RepaintPlan::at_once();
   int extra_frames = 2;
-  bool last_woken_by_results = false;
+  bool streaming = false;
   while (!glfwWindowShouldClose(window)) {
     // A worker's wake is an empty event: one posted while the frame ran ends
     // the next wait at once.
-    bool woken_by_results = false;
     if (extra_frames == 0 && plan.kind != RepaintPlan::Kind::AtOnce) {
       const bool timed = plan.kind == RepaintPlan::Kind::After;
       const auto deadline = clock::now() + std::chrono::milliseconds(timed ? plan.after_ms : 0);
@@ -183,16 +182,14 @@ int main() {
       // Neither input nor the timed rule ended the wait: a result did. More
       // results join its frame until it may start; input, or the timed
       // rule's own deadline, starts it at once.
-      woken_by_results = !g_input_seen.load() && (!timed || clock::now() < deadline);
-      if (woken_by_results) {
-        auto start = result_frame_start(last_frame, last_woken_by_results);
+      if (!g_input_seen.load() && (!timed || clock::now() < deadline)) {
+        auto start = result_frame_start(last_frame, streaming);
         if (timed) start = std::min(start, deadline);
-        for (auto now = clock::now(); now < start && !g_input_seen.load() && !glfwWindowShouldClose(window); now = clock::now())
+        const auto waiting = [&] { return !g_input_seen.load() && !glfwWindowShouldClose(window); };
+        for (auto now = clock::now(); now < start && waiting(); now = clock::now())
           glfwWaitEventsTimeout(std::chrono::duration<double>(start - now).count());
-        woken_by_results = !g_input_seen.load();
       }
     }
-    last_woken_by_results = woken_by_results;
     // Whatever ended the wait, frames come at most once a display refresh:
     // results and input that arrive meanwhile go into the same frame.
     const auto next = last_frame + kMinFrame;
@@ -212,6 +209,7 @@ int main() {
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
     plan = update(*app);
+    streaming = results_streaming(*app);
     ImGui::Render();
     int fb_w = 0, fb_h = 0;
     glfwGetFramebufferSize(window, &fb_w, &fb_h);

@@ -47,8 +47,8 @@ RepaintPlan save_wake(bool sidecar_dirty, SteadyTime last_save, SteadyTime now) 
   return sidecar_dirty ? wake_past(last_save, now, kThrottle) : RepaintPlan::idle();
 }
 
-SteadyTime result_frame_start(SteadyTime last_frame, bool last_woken_by_results) {
-  return last_woken_by_results ? last_frame + kResultFramePace : last_frame;
+SteadyTime result_frame_start(SteadyTime last_frame, bool results_streaming) {
+  return results_streaming ? last_frame + kResultFramePace : last_frame;
 }
 
 RepaintPlan regroup_wake(bool bursts_dirty, SteadyTime last_grouping, SteadyTime now) {

@@ -51,16 +51,15 @@ bool save_due(bool sidecar_dirty, SteadyTime last_save, SteadyTime now);
 // second is over, so the edit is saved without further input.
 RepaintPlan save_wake(bool sidecar_dirty, SteadyTime last_save, SteadyTime now);
 
-// Frames woken by workers' results alone, one after another, come at most
-// this often: results that keep arriving (a folder's thumbnails, a minute
-// of EXIF summaries) go into one frame per interval rather than one frame
-// each, so a window drawn by the processor leaves them to the decoders.
+// While a stream of results is under way (photos still wait for a thumbnail
+// worker), frames woken by results alone come at most this often: results
+// arriving close together go into one frame per interval rather than one
+// frame each, so a window drawn by the processor leaves it to the decoders.
 inline constexpr std::chrono::milliseconds kResultFramePace{50};
-// When a frame woken by results alone may start: at once after a frame drawn
-// for anything else (input, a timed rule, a first result), so a lone result
-// such as the loupe's next photo shows as soon as it comes; kResultFramePace
-// after the last frame when that one too was woken by results alone.
-SteadyTime result_frame_start(SteadyTime last_frame, bool last_woken_by_results);
+// When a frame woken by results alone may start: kResultFramePace after the
+// last frame while results stream in; else at once, so a lone result (the
+// loupe's next photo) or the last few of a folder show as soon as they come.
+SteadyTime result_frame_start(SteadyTime last_frame, bool results_streaming);
 
 // Capture times are grouped into bursts at most this often.
 inline constexpr std::chrono::milliseconds kRegroupInterval{500};

@@ -90,6 +90,8 @@ void windows(AppState& app) {
 
 }  // namespace
 
+bool results_streaming(const AppState& app) { return app.work_queue && app.work_queue->pending_count() > 0; }
+
 RepaintReasons repaint_reasons(const AppState& app) {
   RepaintReasons r;
   r.thumbs_queued = app.thumbs_rx && app.thumbs_rx->has_message();

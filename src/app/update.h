@@ -12,6 +12,9 @@ struct AppState;
 // returns when the next frame is wanted without input.
 RepaintPlan update(AppState& app);
 
+// Photos still wait for a thumbnail worker: their results keep coming.
+bool results_streaming(const AppState& app);
+
 // What the frame's state asks of the repaint rules.
 RepaintReasons repaint_reasons(const AppState& app);
 

@@ -92,10 +92,10 @@ TEST(RegroupWake, LoopWakesOnceTheIntervalSinceTheLastGroupingIsOver) {
   EXPECT_EQ(regroup_wake(true, t0, t0 - 1s), RepaintPlan::after(501));  // a clock run backwards: 0 elapsed
 }
 
-TEST(ResultFramePace, OnlyAFrameAfterAResultFrameWaits) {
+TEST(ResultFramePace, FramesOfResultsAloneWaitOnlyWhileResultsStream) {
   const SteadyTime last{std::chrono::seconds(100)};
-  // A first result after input or rest: no wait beyond the display refresh.
-  EXPECT_EQ(result_frame_start(last, false), last);
-  // Results that keep coming: one frame each 50 ms from the last one's start.
+  // Photos still wait for a worker: one frame each 50 ms from the last one's start.
   EXPECT_EQ(result_frame_start(last, true), last + 50ms);
+  // A lone result, or the last ones of a folder: no wait beyond the display refresh.
+  EXPECT_EQ(result_frame_start(last, false), last);
 }
