@@ -155,17 +155,20 @@ struct Decode {
   jpeg_decompress_struct c{};
   Trap trap;
   jpeg_progress_mgr progress{};
+  // The bytes in memory, or the file they are read from.
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  FileSource* file = nullptr;
   JpegDecode out;
   std::vector<JSAMPROW> rows;
-  Decode(JpegStrictness strict) {
+  explicit Decode(JpegStrictness strict) {
     c.err = jpeg_std_error(&trap.mgr);
     trap.mgr.error_exit = give_up;
     trap.mgr.emit_message = on_message;
     trap.stop_on_warning = strict == JpegStrictness::RejectWarnings;
-    jpeg_create_decompress(&c);
     progress.progress_monitor = count_scans;
-    c.progress = &progress;
   }
+  // Safe on a decoder never created.
   ~Decode() { jpeg_destroy_decompress(&c); }
   Decode(const Decode&) = delete;
   Decode& operator=(const Decode&) = delete;
@@ -187,6 +190,14 @@ std::optional<Orientation> saved_orientation(const jpeg_decompress_struct& c) {
 Outcome run(Decode& d, uint32_t min_long) {
   jpeg_decompress_struct& c = d.c;
   if (setjmp(d.trap.jump)) return Outcome::Failed;
+  // Creating the decoder and its memory source allocate: a failure there
+  // jumps back here too.
+  jpeg_create_decompress(&c);
+  c.progress = &d.progress;
+  if (d.file)
+    attach(&c, *d.file);
+  else
+    jpeg_mem_src(&c, d.data, (unsigned long)d.size);
   jpeg_save_markers(&c, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&c, TRUE);
   // Kept markers go with the image's memory when the decode finishes.
@@ -258,7 +269,8 @@ OrError<JpegDecode> finish(Decode& d, uint32_t min_long) {
 OrError<JpegDecode> decode_jpeg(const uint8_t* data, size_t size, uint32_t min_long, JpegStrictness strict) {
   if (size > 0xFFFFFFFFu) return OrError<JpegDecode>::fail("JPEG data too large");
   Decode d(strict);
-  jpeg_mem_src(&d.c, data, (unsigned long)size);
+  d.data = data;
+  d.size = size;
   return finish(d, min_long);
 }
 
@@ -267,7 +279,7 @@ OrError<JpegDecode> decode_jpeg_file(int fd, uint64_t limit, uint32_t min_long, 
   FileSource src;
   src.fd = fd;
   src.limit = limit;
-  attach(&d.c, src);
+  d.file = &src;
   return finish(d, min_long);
 }
 
