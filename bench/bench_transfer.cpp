@@ -46,19 +46,20 @@ double time_ms(F&& f) {
 // The system's operations without the flushes, to tell what they cost.
 class NoFlushOps : public FileOps {
  public:
-  bool exists(const std::string& p) const override { return sys().exists(p); }
+  bool exists(const FilePath& p) const override { return sys().exists(p); }
   OsStatus make_dirs(const std::string& p) override { return sys().make_dirs(p); }
+  OsStatus open_folder(const std::string& p, int& fd) override { return sys().open_folder(p, fd); }
   OsStatus open_read(const std::string& p, int& fd, uint64_t& s) override { return sys().open_read(p, fd, s); }
-  OsStatus create_new(const std::string& p, int& fd) override { return sys().create_new(p, fd); }
+  OsStatus create_new(const FilePath& p, int& fd) override { return sys().create_new(p, fd); }
   OsStatus copy_data(int a, int b, uint64_t n, uint64_t& c) override { return sys().copy_data(a, b, n, c); }
   OsStatus write_data(int fd, const void* d, size_t n) override { return sys().write_data(fd, d, n); }
   OsStatus sync_data(int) override { return std::nullopt; }
   OsStatus close_file(int fd) override { return sys().close_file(fd); }
-  OsStatus sync_folder(const std::string&) override { return std::nullopt; }
-  OsStatus rename_new(const std::string& a, const std::string& b) override { return sys().rename_new(a, b); }
-  OsStatus rename_over(const std::string& a, const std::string& b) override { return sys().rename_over(a, b); }
-  OsStatus remove_file(const std::string& p) override { return sys().remove_file(p); }
-  OsStatus remove_unheld(const std::string& p) override { return sys().remove_unheld(p); }
+  OsStatus sync_folder(const Folder&) override { return std::nullopt; }
+  OsStatus rename_new(const FilePath& a, const FilePath& b) override { return sys().rename_new(a, b); }
+  OsStatus rename_over(const FilePath& a, const FilePath& b) override { return sys().rename_over(a, b); }
+  OsStatus remove_file(const FilePath& p) override { return sys().remove_file(p); }
+  OsStatus remove_unheld(const FilePath& p) override { return sys().remove_unheld(p); }
 
  private:
   static FileOps& sys() { return system_file_ops(); }

@@ -81,11 +81,15 @@ std::string xmp_sidecar_path(std::string_view photo) { return with_extension(pho
 
 std::string join_path(std::string_view folder, std::string_view name) {
   if (!name.empty() && name[0] == '/') return joined(components(name), 0);
-  const std::string rel = joined(components(name, !folder.empty()), 0);
+  // A single name, as file jobs join thousands of: nothing in it to sort out.
+  const bool single = !name.empty() && name != "." && name.find('/') == std::string_view::npos;
+  const std::string rel = single ? std::string() : joined(components(name, !folder.empty()), 0);
   while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
-  std::string out(folder);
+  std::string out;
+  out.reserve(folder.size() + 1 + (single ? name.size() : rel.size()));
+  out += folder;
   if (!out.empty() && out.back() != '/') out += '/';
-  out += rel;
+  out += single ? name : std::string_view(rel);
   return out;
 }
 

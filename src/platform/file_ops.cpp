@@ -21,9 +21,26 @@ OsError os_error(int code) {
   return OsError{code, std::string(text) + " (os error " + std::to_string(code) + ")"};
 }
 
+HeldFolder::HeldFolder(FileOps& ops, std::string path) : folder(std::move(path)) {
+  int fd = -1;
+  if (!ops.open_folder(folder.path, fd)) folder.fd = fd;
+}
+
+// Let go directly, never through a test's faults: a destructor must not throw.
+HeldFolder::~HeldFolder() {
+  if (folder.fd >= 0) ::close(folder.fd);
+}
+
 namespace {
 
 OsStatus fail() { return os_error(errno); }
+
+int dir_of(const FilePath& f) { return f.dir >= 0 ? f.dir : AT_FDCWD; }
+const char* name_of(const FilePath& f) { return f.path.c_str() + f.name_at; }
+
+int open_folder_fd(const std::string& path) {
+  return ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
 
 // Short transfers are retried; a write that stores nothing is a full disk.
 OsStatus write_fully(int fd, const uint8_t* p, size_t left) {
@@ -58,9 +75,9 @@ OsStatus read_write_copy(int from, int to, uint64_t size, uint64_t& copied) {
 
 class SystemFileOps final : public FileOps {
  public:
-  bool exists(const std::string& path) const override {
+  bool exists(const FilePath& file) const override {
     struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+    return ::fstatat(dir_of(file), name_of(file), &st, AT_SYMLINK_NOFOLLOW) == 0;
   }
 
   OsStatus make_dirs(const std::string& path) override {
@@ -85,6 +102,11 @@ class SystemFileOps final : public FileOps {
     return std::nullopt;
   }
 
+  OsStatus open_folder(const std::string& path, int& fd) override {
+    fd = open_folder_fd(path);
+    return fd < 0 ? fail() : std::nullopt;
+  }
+
   OsStatus open_read(const std::string& path, int& fd, uint64_t& size) override {
     // Opened without waiting, and regular files only: a FIFO or a device would
     // block or never end. On a regular file the flag changes nothing.
@@ -107,8 +129,8 @@ class SystemFileOps final : public FileOps {
     return std::nullopt;
   }
 
-  OsStatus create_new(const std::string& path, int& fd) override {
-    const int err = create_held(path, 0666, fd);
+  OsStatus create_new(const FilePath& file, int& fd) override {
+    const int err = create_held_at(dir_of(file), name_of(file), 0666, fd);
     return err != 0 ? OsStatus(os_error(err)) : std::nullopt;
   }
 
@@ -145,8 +167,9 @@ class SystemFileOps final : public FileOps {
 
   OsStatus close_file(int fd) override { return ::close(fd) == 0 ? std::nullopt : fail(); }
 
-  OsStatus sync_folder(const std::string& folder) override {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  OsStatus sync_folder(const Folder& folder) override {
+    if (folder.fd >= 0) return ::fsync(folder.fd) == 0 ? std::nullopt : fail();
+    const int fd = open_folder_fd(folder.path);
     if (fd < 0) return fail();
     OsStatus st;
     if (::fsync(fd) != 0) st = fail();
@@ -154,29 +177,29 @@ class SystemFileOps final : public FileOps {
     return st;
   }
 
-  OsStatus rename_new(const std::string& from, const std::string& to) override {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return std::nullopt;
+  OsStatus rename_new(const FilePath& from, const FilePath& to) override {
+    if (::renameat2(dir_of(from), name_of(from), dir_of(to), name_of(to), RENAME_NOREPLACE) == 0) return std::nullopt;
     if (errno != EINVAL && errno != ENOSYS) return fail();
     // File systems without RENAME_NOREPLACE: a hard link cannot replace either.
-    if (::link(from.c_str(), to.c_str()) != 0) return fail();
-    if (::unlink(from.c_str()) != 0) {
+    if (::linkat(dir_of(from), name_of(from), dir_of(to), name_of(to), 0) != 0) return fail();
+    if (::unlinkat(dir_of(from), name_of(from), 0) != 0) {
       const OsStatus st = fail();
-      ::unlink(to.c_str());
+      ::unlinkat(dir_of(to), name_of(to), 0);
       return st;
     }
     return std::nullopt;
   }
 
-  OsStatus rename_over(const std::string& from, const std::string& to) override {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? std::nullopt : fail();
+  OsStatus rename_over(const FilePath& from, const FilePath& to) override {
+    return ::renameat(dir_of(from), name_of(from), dir_of(to), name_of(to)) == 0 ? std::nullopt : fail();
   }
 
-  OsStatus remove_file(const std::string& path) override {
-    return ::unlink(path.c_str()) == 0 ? std::nullopt : fail();
+  OsStatus remove_file(const FilePath& file) override {
+    return ::unlinkat(dir_of(file), name_of(file), 0) == 0 ? std::nullopt : fail();
   }
 
-  OsStatus remove_unheld(const std::string& path) override {
-    const int err = vt::remove_unheld(path);
+  OsStatus remove_unheld(const FilePath& file) override {
+    const int err = remove_unheld_at(dir_of(file), name_of(file));
     return err != 0 ? OsStatus(os_error(err)) : std::nullopt;
   }
 };

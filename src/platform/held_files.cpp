@@ -21,21 +21,25 @@ int lock_exclusive(int fd, int how) {
 
 }  // namespace
 
-int create_held(const std::string& path, unsigned mode, int& fd) {
+int create_held_at(int dir_fd, const char* name, unsigned mode, int& fd) {
   // A sweep may lock the new file before its writer does and then remove it:
-  // once the lock is the writer's, the name must still be this file, or the
-  // file is made again.
+  // once the lock is the writer's, the file must still have a name, or it is
+  // made again. A writer's file loses its name only that way: a sweep unlinks,
+  // and no one but its writer renames it.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    fd = ::openat(dir_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return errno;
     const int locked = lock_exclusive(fd, LOCK_EX);
-    struct stat mine, named;
-    if (locked != 0 || (::fstat(fd, &mine) == 0 && ::lstat(path.c_str(), &named) == 0 && same_file(mine, named)))
-      return 0;
+    struct stat mine;
+    if (locked != 0 || (::fstat(fd, &mine) == 0 && mine.st_nlink > 0)) return 0;
     ::close(fd);
     fd = -1;
   }
   return EEXIST;
+}
+
+int create_held(const std::string& path, unsigned mode, int& fd) {
+  return create_held_at(AT_FDCWD, path.c_str(), mode, fd);
 }
 
 int remove_unheld_at(int dir_fd, const char* name) {

@@ -8,9 +8,11 @@
 
 namespace vt {
 
-// Creates `path` write-only (O_CREAT|O_EXCL|O_NOFOLLOW) and locks it. Returns 0
-// or the errno; EEXIST when any entry of that name exists. On a file system
-// without locks the file is created all the same (no sweep removes it there).
+// Creates `name` in the folder open as `dir_fd` write-only
+// (O_CREAT|O_EXCL|O_NOFOLLOW) and locks it. Returns 0 or the errno; EEXIST when
+// any entry of that name exists. On a file system without locks the file is
+// created all the same (no sweep removes it there).
+int create_held_at(int dir_fd, const char* name, unsigned mode, int& fd);
 int create_held(const std::string& path, unsigned mode, int& fd);
 
 // Removes `name` from the folder open as `dir_fd` when it is a regular file (a

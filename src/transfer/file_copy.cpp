@@ -16,18 +16,17 @@ constexpr std::string_view kPartialSuffix = ".vantelle-part";
 // name; a name another writer took between the test and `take` moves on to
 // the next one. The bound only stops a file system that calls every name taken.
 template <class Take>
-OsStatus claim_free_name(FileOps& ops, const std::string& folder, std::string_view name, std::string& path,
-                         Take take) {
+OsStatus claim_free_name(FileOps& ops, const Folder& folder, std::string_view name, FilePath& file, Take take) {
   // The name itself first, without asking: most often it is free.
-  path = join_path(folder, name);
-  if (OsStatus st = take(path); !st || st->code != EEXIST) return st;
-  std::set<std::string> clashed{path};
-  const auto taken = [&](const std::string& p) { return clashed.count(p) > 0 || ops.exists(p); };
+  file = in_folder(folder, name);
+  if (OsStatus st = take(file); !st || st->code != EEXIST) return st;
+  std::set<std::string> clashed{file.path};
+  const auto claimed = [&](const std::string& p) { return clashed.count(p) > 0; };
   for (int attempt = 0;; ++attempt) {
-    path = unique_destination(taken, folder, name);
-    OsStatus st = take(path);
+    file = first_free(ops, folder, name, claimed);
+    OsStatus st = take(file);
     if (!st || st->code != EEXIST || attempt >= 1000) return st;
-    clashed.insert(path);
+    clashed.insert(file.path);
   }
 }
 
@@ -36,11 +35,33 @@ std::string folder_entry_of(const std::string& path) { return folder_of(path).va
 // The record hook hears only of a free name: the record it puts there must
 // never land on the name of a photo already standing in the folder. Without
 // a hook the name is tried at once, which tells the same in one call.
-bool taken_before_record(FileOps& ops, const BeforePlace& before, const std::string& path) {
-  return before && ops.exists(path);
+bool taken_before_record(FileOps& ops, const BeforePlace& before, const FilePath& file) {
+  return before && ops.exists(file);
 }
 
 }  // namespace
+
+FilePath in_folder(const Folder& folder, std::string_view name) {
+  FilePath file(join_path(folder.path, name));
+  if (folder.fd >= 0 && !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos) {
+    file.dir = folder.fd;
+    file.name_at = file.path.size() - name.size();  // join_path ends a joined plain name with it
+  }
+  return file;
+}
+
+FilePath first_free(const FileOps& ops, const Folder& folder, std::string_view name,
+                    const std::function<bool(const std::string&)>& claimed) {
+  // Numbered as bare names (no folder), each then named in the folder. The
+  // search ends on the first free one: the last asked.
+  FilePath file;
+  const auto taken = [&](const std::string& candidate) {
+    file = in_folder(folder, candidate);
+    return claimed(file.path) || ops.exists(file);
+  };
+  unique_destination(taken, "", name);
+  return file;
+}
 
 std::string partial_name(std::string_view name) {
   const size_t room = kMaxNameBytes - 1 - kPartialSuffix.size();
@@ -54,20 +75,20 @@ bool is_partial_name(std::string_view name) {
   return name.size() > kPartialSuffix.size() + 1 && name.front() == '.' && name.ends_with(kPartialSuffix);
 }
 
-void remove_stale_partials(FileOps& ops, const std::string& folder) {
+void remove_stale_partials(FileOps& ops, const Folder& folder) {
   std::vector<std::string> names;
-  if (list_regular_files(folder, names)) return;
+  if (list_regular_files(folder.path, names)) return;
   for (const std::string& n : names)
-    if (is_partial_name(n)) ops.remove_unheld(join_path(folder, n));
+    if (is_partial_name(n)) ops.remove_unheld(in_folder(folder, n));
 }
 
-OsStatus open_partial(FileOps& ops, const std::string& folder, std::string_view name, PartialFile& out) {
+OsStatus open_partial(FileOps& ops, const Folder& folder, std::string_view name, PartialFile& out) {
   out = PartialFile{folder, std::string(name), {}, -1, 0};
   return claim_free_name(ops, folder, partial_name(name), out.partial,
-                         [&](const std::string& p) { return ops.create_new(p, out.fd); });
+                         [&](const FilePath& p) { return ops.create_new(p, out.fd); });
 }
 
-std::optional<std::string> write_partial_copy(FileOps& ops, const std::string& source, const std::string& folder,
+std::optional<std::string> write_partial_copy(FileOps& ops, const std::string& source, const Folder& folder,
                                               std::string_view name, PartialFile& out) {
   int in = -1;
   uint64_t expected = 0;
@@ -96,8 +117,8 @@ OsStatus seal_partial(FileOps& ops, PartialFile& file, bool flush) {
 
 // The partial file has its final name `dest` now: it is let go, and a failure
 // to close it (data that did not reach the file) removes it there.
-OsStatus close_placed(FileOps& ops, PartialFile& file, const std::string& dest) {
-  file.partial.clear();
+OsStatus close_placed(FileOps& ops, PartialFile& file, const FilePath& dest) {
+  file.partial = {};
   const OsStatus closed = ops.close_file(file.fd);
   file.fd = -1;
   if (closed) ops.remove_file(dest);
@@ -105,11 +126,11 @@ OsStatus close_placed(FileOps& ops, PartialFile& file, const std::string& dest) 
 }
 
 PathOrError place_partial(FileOps& ops, PartialFile& file, const BeforePlace& before) {
-  std::string dest;
-  OsStatus st = claim_free_name(ops, file.folder, file.name, dest, [&](const std::string& p) -> OsStatus {
+  FilePath dest;
+  OsStatus st = claim_free_name(ops, file.folder, file.name, dest, [&](const FilePath& p) -> OsStatus {
     if (taken_before_record(ops, before, p)) return os_error(EEXIST);
     if (before)
-      if (OsStatus e = before(p)) return e;
+      if (OsStatus e = before(p.path)) return e;
     return ops.rename_new(file.partial, p);
   });
   if (st) {
@@ -117,25 +138,25 @@ PathOrError place_partial(FileOps& ops, PartialFile& file, const BeforePlace& be
     return PathOrError{std::nullopt, st->text};
   }
   if ((st = close_placed(ops, file, dest))) return PathOrError{std::nullopt, st->text};
-  return PathOrError{dest, {}};
+  return PathOrError{std::move(dest.path), {}};
 }
 
 void drop_partial(FileOps& ops, PartialFile& file) {
   if (file.fd >= 0) ops.close_file(file.fd);
   file.fd = -1;
-  if (file.partial.empty()) return;  // already removed
+  if (file.partial.path.empty()) return;  // already removed
   ops.remove_file(file.partial);
-  file.partial.clear();
+  file.partial = {};
 }
 
-PathOrError copy_new_verified(FileOps& ops, const std::string& source, const std::string& folder,
-                              std::string_view name, bool flush, const BeforePlace& before) {
+PathOrError copy_new_verified(FileOps& ops, const std::string& source, const Folder& folder, std::string_view name,
+                              bool flush, const BeforePlace& before) {
   PartialFile file;
   if (auto e = write_partial_copy(ops, source, folder, name, file)) return PathOrError{std::nullopt, *e};
   if (OsStatus e = seal_partial(ops, file, flush)) return PathOrError{std::nullopt, e->text};
   PathOrError placed = place_partial(ops, file, before);
   if (placed && flush) {
-    if (OsStatus e = ops.sync_folder(folder_entry_of(*placed.path))) {
+    if (OsStatus e = ops.sync_folder(folder)) {
       ops.remove_file(*placed.path);
       return PathOrError{std::nullopt, e->text};
     }
@@ -143,17 +164,17 @@ PathOrError copy_new_verified(FileOps& ops, const std::string& source, const std
   return placed;
 }
 
-PathOrError copy_or_move(FileOps& ops, const std::string& source, const std::string& folder,
-                         std::string_view name, bool move, const BeforePlace& before) {
+PathOrError copy_or_move(FileOps& ops, const std::string& source, const Folder& folder, std::string_view name,
+                         bool move, const BeforePlace& before) {
   if (!move) return copy_new_verified(ops, source, folder, name, false, before);
-  std::string dest;
+  FilePath dest;
   OsStatus refused;
-  const OsStatus renamed = claim_free_name(ops, folder, name, dest, [&](const std::string& p) -> OsStatus {
+  const OsStatus renamed = claim_free_name(ops, folder, name, dest, [&](const FilePath& p) -> OsStatus {
     if (taken_before_record(ops, before, p)) return os_error(EEXIST);
-    if (before && (refused = before(p))) return refused;
+    if (before && (refused = before(p.path))) return refused;
     return ops.rename_new(source, p);
   });
-  if (!renamed) return PathOrError{dest, {}};
+  if (!renamed) return PathOrError{std::move(dest.path), {}};
   if (refused) return PathOrError{std::nullopt, refused->text};
   // Another file system, for instance: a verified copy instead.
   PathOrError copy = copy_new_verified(ops, source, folder, name, true, before);
@@ -186,7 +207,7 @@ std::string backup_failure_error(const std::string& error) {
   return "copie principale OK, backup échoué : " + error;
 }
 
-PathOrError write_new_file(FileOps& ops, const std::string& folder, std::string_view name,
+PathOrError write_new_file(FileOps& ops, const Folder& folder, std::string_view name,
                            const std::vector<uint8_t>& bytes) {
   PartialFile file;
   if (OsStatus e = open_partial(ops, folder, name, file)) return PathOrError{std::nullopt, e->text};

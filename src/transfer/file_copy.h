@@ -14,6 +14,14 @@
 
 namespace vt {
 
+// `name` in `folder` (join_path): one component in a held folder is named
+// from the folder's descriptor, anything else by its path.
+FilePath in_folder(const Folder& folder, std::string_view name);
+// The first free file for `name` in `folder` (unique_destination): one that
+// has no entry and that `claimed` (asked with whole paths) does not count as taken.
+FilePath first_free(const FileOps& ops, const Folder& folder, std::string_view name,
+                    const std::function<bool(const std::string&)>& claimed);
+
 // The path a file went to, or the text of the failure.
 struct PathOrError {
   std::optional<std::string> path;
@@ -27,23 +35,23 @@ std::string partial_name(std::string_view name);
 bool is_partial_name(std::string_view name);
 // Removes the partial files a stopped job left in `folder`: regular files of
 // that pattern that no writer holds, links never followed. Failures are ignored.
-void remove_stale_partials(FileOps& ops, const std::string& folder);
+void remove_stale_partials(FileOps& ops, const Folder& folder);
 
 // A new file on its way to its final name in `folder`.
 struct PartialFile {
-  std::string folder;
-  std::string name;     // the final name wanted
-  std::string partial;  // where it is written meanwhile
-  int fd = -1;          // open, and so held, until it has its final name
-  uint64_t size = 0;    // bytes written
+  Folder folder;
+  std::string name;   // the final name wanted
+  FilePath partial;   // where it is written meanwhile; empty once gone or placed
+  int fd = -1;        // open, and so held, until it has its final name
+  uint64_t size = 0;  // bytes written
 };
 
 // Creates the partial file for `name` in `folder` (a free partial name).
-OsStatus open_partial(FileOps& ops, const std::string& folder, std::string_view name, PartialFile& out);
+OsStatus open_partial(FileOps& ops, const Folder& folder, std::string_view name, PartialFile& out);
 // Copies `source` into a new partial file for `name` in `folder`. It counts
 // only when its byte count equals the source's size: "copie incomplète ({} /
 // {} octets)". On failure nothing is left and the text is returned.
-std::optional<std::string> write_partial_copy(FileOps& ops, const std::string& source, const std::string& folder,
+std::optional<std::string> write_partial_copy(FileOps& ops, const std::string& source, const Folder& folder,
                                               std::string_view name, PartialFile& out);
 // Flushes its data (with `flush`); a failure removes it.
 OsStatus seal_partial(FileOps& ops, PartialFile& file, bool flush);
@@ -61,16 +69,16 @@ void drop_partial(FileOps& ops, PartialFile& file);
 
 // Copies `source` into a new file for `name` in `folder` (first free name),
 // size-checked; with `flush`, its data and its folder entry are also on disk.
-PathOrError copy_new_verified(FileOps& ops, const std::string& source, const std::string& folder,
-                              std::string_view name, bool flush, const BeforePlace& before = {});
+PathOrError copy_new_verified(FileOps& ops, const std::string& source, const Folder& folder, std::string_view name,
+                              bool flush, const BeforePlace& before = {});
 
 // Copy or move of a photo into `folder` under the first free path for `name`.
 // A move is a no-replace rename; where that fails (another file system) the
 // file is copied and verified, flushed, and only then is the source removed.
 // A failure to remove the source is an error (the copy stays). `before` runs
 // before the photo takes its name, so before it leaves its source.
-PathOrError copy_or_move(FileOps& ops, const std::string& source, const std::string& folder,
-                         std::string_view name, bool move, const BeforePlace& before = {});
+PathOrError copy_or_move(FileOps& ops, const std::string& source, const Folder& folder, std::string_view name,
+                         bool move, const BeforePlace& before = {});
 
 // Carries a photo's XMP sidecar to `dest` (replacing one of that name),
 // copied through a partial file or moved. Returns the failure, if any.
@@ -81,7 +89,7 @@ std::string backup_failure_error(const std::string& error);
 
 // Writes `bytes` as a new file for `name` in `folder` (first free name); a
 // failed write leaves nothing.
-PathOrError write_new_file(FileOps& ops, const std::string& folder, std::string_view name,
+PathOrError write_new_file(FileOps& ops, const Folder& folder, std::string_view name,
                            const std::vector<uint8_t>& bytes);
 
 }  // namespace vt

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -41,16 +42,24 @@ std::string target_name(const IngestJob& job, const TemplateContext& ctx) {
 constexpr size_t kGroupSources = 16;
 constexpr uint64_t kGroupBytes = uint64_t(256) << 20;
 
-// The folders the job writes into, each cleared of stale partial files the
-// first time. A folder is known by its identity, not by its path: the main and
-// the backup root may be one folder reached by two paths, and a second sweep
-// there would come upon the partial files this job is writing.
+// Folders held open at once, besides those of the copies still being sealed:
+// a job over many folders (one a day, over years) holds only its last few.
+constexpr size_t kHeldFolders = 8;
+
+// The folders the job writes into, each made and cleared of stale partial
+// files the first time. A folder is swept by its identity, not by its path:
+// the main and the backup root may be one folder reached by two paths, and a
+// second sweep there would come upon the partial files this job is writing.
+// The folders made are held open by path, so that the next copies into them
+// (the sources of a day, most often) are named from there without a look-up.
 struct TargetFolders {
   std::set<FolderId> swept;
+  std::map<std::string, std::shared_ptr<const HeldFolder>> held;
 };
 
 // One copy of a source: written under its partial name, then placed.
 struct Copy {
+  std::shared_ptr<const HeldFolder> folder;  // open while the copy is
   PartialFile file;
   std::optional<std::string> path;  // once placed
 };
@@ -63,25 +72,30 @@ struct PendingSource {
   std::optional<std::string> error;  // the item's error text
 };
 
-// root/sub/folders, created as needed.
-PathOrError target_folder(FileOps& ops, TargetFolders& targets, const std::string& root,
-                          const std::vector<std::string>& subfolders) {
+// root/sub/folders, created as needed, held open.
+OsStatus target_folder(FileOps& ops, TargetFolders& targets, const std::string& root,
+                       const std::vector<std::string>& subfolders, std::shared_ptr<const HeldFolder>& out) {
   std::string folder = root;
   for (const std::string& sub : subfolders) folder = join_path(folder, sub);
-  if (OsStatus e = ops.make_dirs(folder)) return PathOrError{std::nullopt, e->text};
+  if (const auto it = targets.held.find(folder); it != targets.held.end()) {
+    out = it->second;
+    return std::nullopt;
+  }
+  if (OsStatus e = ops.make_dirs(folder)) return e;
   const std::optional<FolderId> id = folder_id(folder);
-  if (id && targets.swept.insert(*id).second) remove_stale_partials(ops, folder);
-  return PathOrError{folder, {}};
+  if (targets.held.size() >= kHeldFolders) targets.held.clear();  // the copies in flight keep theirs
+  out = targets.held.emplace(folder, std::make_shared<const HeldFolder>(ops, folder)).first->second;
+  if (id && targets.swept.insert(*id).second) remove_stale_partials(ops, out->folder);
+  return std::nullopt;
 }
 
 // A size-checked copy under its partial name, its data already on its way to disk.
 std::optional<std::string> write_copy(FileOps& ops, TargetFolders& targets, const std::string& source,
                                       const std::string& root, const std::vector<std::string>& subfolders,
                                       const std::string& name, std::optional<Copy>& out) {
-  const PathOrError folder = target_folder(ops, targets, root, subfolders);
-  if (!folder) return folder.error;
   Copy copy;
-  if (auto e = write_partial_copy(ops, source, *folder.path, name, copy.file)) return e;
+  if (OsStatus e = target_folder(ops, targets, root, subfolders, copy.folder)) return e->text;
+  if (auto e = write_partial_copy(ops, source, copy.folder->folder, name, copy.file)) return e;
   ops.start_flush(copy.file.fd);
   out = std::move(copy);
   return std::nullopt;
@@ -153,16 +167,16 @@ void flush_folders(FileOps& ops, std::vector<PendingSource>& group) {
   std::vector<std::string> folders;
   std::vector<std::pair<std::string, std::string>> failed;
   each_copy(ops, group, [&](Copy& c) -> std::optional<std::string> {
-    const std::string& f = c.file.folder;
+    const std::string& f = c.file.folder.path;
     if (std::find(folders.begin(), folders.end(), f) != folders.end()) return std::nullopt;
     folders.push_back(f);
-    if (OsStatus e = ops.sync_folder(f)) failed.emplace_back(f, e->text);
+    if (OsStatus e = ops.sync_folder(c.file.folder)) failed.emplace_back(f, e->text);
     return std::nullopt;
   });
   if (failed.empty()) return;
   each_copy(ops, group, [&](Copy& c) -> std::optional<std::string> {
     for (const auto& [folder, text] : failed)
-      if (c.file.folder == folder) return text;
+      if (c.file.folder.path == folder) return text;
     return std::nullopt;
   });
 }

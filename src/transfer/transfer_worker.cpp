@@ -26,8 +26,8 @@ using ItemError = std::optional<std::string>;
 // A photo's record goes to its destination folder before the photo does (see
 // carried_records.h). A move whose record cannot be written there does not
 // take place; a copy goes on without it, as its source keeps the record.
-ItemError copy_item(FileOps& ops, const TransferJob& job, const PhotoEntry& item, CarriedRecords& carried,
-                    JobProgress& msg) {
+ItemError copy_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir, const PhotoEntry& item,
+                    CarriedRecords& carried, JobProgress& msg) {
   const std::string name = text_file_name(item.path);
   if (name.empty()) return std::string("nom de fichier invalide");
   const bool move = job.mode == TransferMode::Move;
@@ -37,7 +37,7 @@ ItemError copy_item(FileOps& ops, const TransferJob& job, const PhotoEntry& item
     if (e && move) return OsError{EIO, *e};
     return std::nullopt;
   };
-  const PathOrError dest = copy_or_move(ops, item.path, job.dest_dir, name, move, before);
+  const PathOrError dest = copy_or_move(ops, item.path, dest_dir, name, move, before);
   if (!dest) return dest.error;
   record_taken(carried, *dest.path);
   if (job.include_xmp) {
@@ -50,15 +50,16 @@ ItemError copy_item(FileOps& ops, const TransferJob& job, const PhotoEntry& item
 
 // The names the next photos of the job will take if all goes well, with the
 // records of those that carry one, written ahead in one go.
-void announce_group(const FileOps& ops, const TransferJob& job, size_t first, CarriedRecords& carried) {
+void announce_group(const FileOps& ops, const TransferJob& job, const Folder& dest_dir, size_t first,
+                    CarriedRecords& carried) {
   std::vector<PhotoEntry> records;
   std::unordered_set<std::string> planned;
-  const auto taken = [&](const std::string& p) { return planned.count(p) > 0 || ops.exists(p); };
+  const auto claimed = [&](const std::string& p) { return planned.count(p) > 0; };
   for (size_t i = first; i < std::min(job.items.size(), first + kAnnouncedPhotos); ++i) {
     const PhotoEntry& item = job.items[i];
     const std::string name = text_file_name(item.path);
     if (name.empty()) continue;
-    std::string dest = unique_destination(taken, job.dest_dir, name);
+    std::string dest = first_free(ops, dest_dir, name, claimed).path;
     if (has_content(item.meta)) records.push_back(PhotoEntry{dest, item.meta});
     planned.insert(std::move(dest));
   }
@@ -74,23 +75,23 @@ void records_step(Step step) {
   }
 }
 
-ItemError export_item(FileOps& ops, const TransferJob& job, const PhotoEntry& item) {
+ItemError export_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir, const PhotoEntry& item) {
   OrError<std::vector<uint8_t>> jpeg = export_photo(item.path, job.max_long_edge, job.jpeg_quality);
   if (!jpeg) return jpeg.error;
   const std::string_view stem = split_file_name(file_name_of(item.path)).stem;
   const std::string name = (stem.empty() || !is_valid_utf8(stem) ? std::string("photo") : std::string(stem)) + ".jpg";
-  const PathOrError out = write_new_file(ops, job.dest_dir, name, *jpeg.value);
+  const PathOrError out = write_new_file(ops, dest_dir, name, *jpeg.value);
   if (!out) return out.error;
   return std::nullopt;
 }
 
-ItemError handle_item(FileOps& ops, const TransferJob& job, const PhotoEntry& item, CarriedRecords& carried,
-                      JobProgress& msg) {
+ItemError handle_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir, const PhotoEntry& item,
+                      CarriedRecords& carried, JobProgress& msg) {
   try {
     switch (job.mode) {
       case TransferMode::Copy:
-      case TransferMode::Move: return copy_item(ops, job, item, carried, msg);
-      case TransferMode::Export: return export_item(ops, job, item);
+      case TransferMode::Move: return copy_item(ops, job, dest_dir, item, carried, msg);
+      case TransferMode::Export: return export_item(ops, job, dest_dir, item);
       case TransferMode::Ingest: break;
     }
     return std::string("ingest géré par ingest::start");
@@ -108,18 +109,20 @@ void transfer_worker(FileOps& ops, TransferJob job) {
   const bool carries = job.mode == TransferMode::Copy || job.mode == TransferMode::Move;
   CarriedRecords carried{job.dest_dir, {}};
   size_t handled = 0;
-  remove_stale_partials(ops, job.dest_dir);
+  // Every file of the job is named from the destination, held open once.
+  const HeldFolder dest(ops, job.dest_dir);
+  remove_stale_partials(ops, dest.folder);
   for (const PhotoEntry& item : job.items) {
     if (job.cancel && job.cancel->load()) break;
     if (carries && handled % kAnnouncedPhotos == 0) {
       records_step([&] {
         settle_records(carried);
-        announce_group(ops, job, handled, carried);
+        announce_group(ops, job, dest.folder, handled, carried);
       });
     }
     JobProgress msg;
     msg.name = text_file_name(item.path);
-    if (ItemError err = handle_item(ops, job, item, carried, msg)) {
+    if (ItemError err = handle_item(ops, job, dest.folder, item, carried, msg)) {
       msg.error = item_error(shown_file_name(item.path), *err);
     } else {
       msg.path = item.path;

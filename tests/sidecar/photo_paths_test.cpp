@@ -25,5 +25,27 @@ TEST(PhotoPaths, FolderAndOtherFileName) {
   }
 }
 
+// Keys joined as photo keys are: the folder's trailing separators trimmed,
+// "." and empty components of the name dropped, an absolute name kept whole.
+TEST(PhotoPaths, JoinedNames) {
+  struct Case {
+    const char* folder;
+    const char* name;
+    const char* joined;
+  };
+  const Case cases[] = {
+      {"/shoot", "IMG_1.CR2", "/shoot/IMG_1.CR2"},
+      {"/shoot//", "IMG_1.CR2", "/shoot/IMG_1.CR2"},
+      {"/", "IMG_1.CR2", "/IMG_1.CR2"},
+      {"", "IMG_1.CR2", "IMG_1.CR2"},
+      {"/shoot", ".IMG_1.CR2.vantelle-part", "/shoot/.IMG_1.CR2.vantelle-part"},
+      {"/shoot", "..", "/shoot/.."},
+      {"/shoot", "day 1//./IMG_1.CR2", "/shoot/day 1/IMG_1.CR2"},
+      {"/shoot", "/card/IMG_1.CR2", "/card/IMG_1.CR2"},
+      {"", "./IMG_1.CR2", "./IMG_1.CR2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(join_path(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
+}
+
 }  // namespace
 }  // namespace vt

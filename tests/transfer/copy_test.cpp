@@ -104,6 +104,53 @@ TEST(FileOps, ErrorTextAndNoReplaceRename) {
   EXPECT_TRUE(system_file_ops().open_read(dir.path(), fd, size));
 }
 
+// A file in a held folder is named from the folder's descriptor: the folder
+// renamed meanwhile still gets it, while its path reads as the folder was
+// given. Anything but a single name, or in a folder not held, goes by path.
+TEST(FileOps, AHeldFolderNamesItsFilesFromItsDescriptor) {
+  TempDir dir;
+  fs::create_directory(dir.file("before"));
+  FaultyOps ops;
+  const HeldFolder held(ops, dir.file("before"));
+  ASSERT_GE(held.folder.fd, 0);
+  fs::rename(dir.file("before"), dir.file("after"));
+  write_text(dir.file("after/taken.jpg"), "T");
+  int fd = -1;
+  ASSERT_FALSE(ops.create_new(in_folder(held.folder, "a.jpg"), fd));
+  ASSERT_FALSE(ops.write_data(fd, "A", 1));
+  ASSERT_FALSE(ops.close_file(fd));
+  EXPECT_TRUE(ops.exists(in_folder(held.folder, "a.jpg")));
+  const OsStatus clash = ops.rename_new(in_folder(held.folder, "a.jpg"), in_folder(held.folder, "taken.jpg"));
+  ASSERT_TRUE(clash);
+  EXPECT_EQ(clash->code, EEXIST);
+  EXPECT_EQ(read_text(dir.file("after/taken.jpg")), "T");
+  ASSERT_FALSE(ops.rename_new(in_folder(held.folder, "a.jpg"), in_folder(held.folder, "b.jpg")));
+  EXPECT_EQ(read_text(dir.file("after/b.jpg")), "A");
+  EXPECT_NE(ops.position("rename_new " + dir.file("before/a.jpg")), -1);
+  ASSERT_FALSE(ops.sync_folder(held.folder));
+  ASSERT_FALSE(ops.remove_file(in_folder(held.folder, "b.jpg")));
+  EXPECT_FALSE(fs::exists(dir.file("after/b.jpg")));
+
+  struct Case {
+    Folder folder;
+    const char* name;
+    std::string path;
+    bool from_folder;
+  };
+  const Case cases[] = {
+      {held.folder, "c.jpg", dir.file("before/c.jpg"), true},
+      {held.folder, "sub/c.jpg", dir.file("before/sub/c.jpg"), false},
+      {held.folder, "..", dir.file("before/.."), false},
+      {Folder(dir.file("after")), "c.jpg", dir.file("after/c.jpg"), false},
+  };
+  for (const Case& c : cases) {
+    const FilePath file = in_folder(c.folder, c.name);
+    EXPECT_EQ(file.path, c.path) << c.name;
+    EXPECT_EQ(file.dir, c.from_folder ? held.folder.fd : -1) << c.name;
+    if (c.from_folder) EXPECT_EQ(file.path.substr(file.name_at), c.name);
+  }
+}
+
 TEST(Copy, NeverOverwritesAndSurvivesARace) {
   TempDir src, dst;
   write_text(src.file("IMG_1.CR2"), "new bytes");

@@ -203,6 +203,34 @@ TEST(IngestWorker, ABackupRootLinkedToTheMainRootGivesASecondCopy) {
   }
 }
 
+// Each target folder is made and opened once for the job, however many
+// sources go there; where it cannot be held open, its copies go by path.
+TEST(IngestWorker, EachTargetFolderIsMadeOnceForTheJob) {
+  for (const bool refused : {false, true}) {
+    TempDir card, dest, backup;
+    write_photo(card.file("a.JPG"), 16, 8, "2024:05:17 10:11:12");
+    write_photo(card.file("b.JPG"), 16, 8, "2024:05:17 11:11:12");
+    write_photo(card.file("c.JPG"), 16, 8, "2024:05:18 10:11:12");
+    FaultyOps ops;
+    if (refused) ops.fault = test::fail_on("open_folder", "/2024", EMFILE);
+    const auto all = run(ops, {{card.file("a.JPG"), card.file("b.JPG"), card.file("c.JPG")}, dest.path(),
+                               "{year}/{date}", "{filename}", backup.path()});
+    const char* at = refused ? "by path" : "held";
+    ASSERT_EQ(all.size(), 4u) << at;
+    for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(all[i].error) << at;
+    const std::vector<std::string> want{"2024/20240517/a.JPG", "2024/20240517/b.JPG", "2024/20240518/c.JPG"};
+    EXPECT_EQ(tree(dest.path()), want) << at;
+    EXPECT_EQ(tree(backup.path()), want) << at;
+    for (const std::string& op : {"make_dirs ", "open_folder "}) {
+      for (const std::string& root : {dest.path(), backup.path()}) {
+        for (const char* day : {"/2024/20240517", "/2024/20240518"})
+          EXPECT_EQ(std::count(ops.log.begin(), ops.log.end(), op + root + day), 1) << at << ": " << op << day;
+      }
+    }
+    EXPECT_EQ(test::flushed_placements(ops.log), 6) << at;
+  }
+}
+
 // Copies are flushed in groups, yet each source counts only once its copies
 // are on disk (data, name, folder entry), and the messages keep their order.
 TEST(IngestWorker, ASourceCountsOnlyOnceItsCopiesAreOnDisk) {

@@ -59,8 +59,8 @@ TEST(BatchTargets, EachScopeWithCopiesOfTheRecords) {
 // Existence as a file system that ignores letter case answers it.
 class CaseBlindOps : public test::FaultyOps {
  public:
-  bool exists(const std::string& path) const override {
-    const fs::path p(path);
+  bool exists(const FilePath& file) const override {
+    const fs::path p(file.path);
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(p.parent_path(), ec))
       if (lower(e.path().filename().string()) == lower(p.filename().string())) return true;

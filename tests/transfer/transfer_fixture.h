@@ -85,14 +85,18 @@ class FaultyOps : public FileOps {
     fds_.clear();
   }
 
-  bool exists(const std::string& path) const override {
+  bool exists(const FilePath& file) const override {
     for (const std::string& h : hidden)
-      if (h == path) return false;
-    return real().exists(path);
+      if (h == file.path) return false;
+    return real().exists(file);
   }
   OsStatus make_dirs(const std::string& path) override {
     if (auto e = step("make_dirs", path)) return e;
     return real().make_dirs(path);
+  }
+  OsStatus open_folder(const std::string& path, int& fd) override {
+    if (auto e = step("open_folder", path)) return e;
+    return real().open_folder(path, fd);
   }
   OsStatus open_read(const std::string& path, int& fd, uint64_t& size) override {
     if (auto e = step("open_read", path)) return e;
@@ -100,10 +104,10 @@ class FaultyOps : public FileOps {
     if (!st) name_fd(fd, path);
     return st;
   }
-  OsStatus create_new(const std::string& path, int& fd) override {
-    if (auto e = step("create_new", path)) return e;
-    OsStatus st = real().create_new(path, fd);
-    if (!st) name_fd(fd, path);
+  OsStatus create_new(const FilePath& file, int& fd) override {
+    if (auto e = step("create_new", file.path)) return e;
+    OsStatus st = real().create_new(file, fd);
+    if (!st) name_fd(fd, file.path);
     return st;
   }
   OsStatus copy_data(int from, int to, uint64_t size, uint64_t& copied) override {
@@ -136,25 +140,25 @@ class FaultyOps : public FileOps {
     if (auto e = step("close_file", path)) return e;
     return st;
   }
-  OsStatus sync_folder(const std::string& folder) override {
-    if (auto e = step("sync_folder", folder)) return e;
+  OsStatus sync_folder(const Folder& folder) override {
+    if (auto e = step("sync_folder", folder.path)) return e;
     return real().sync_folder(folder);
   }
-  OsStatus rename_new(const std::string& from, const std::string& to) override {
-    if (auto e = step("rename_new", from)) return e;
+  OsStatus rename_new(const FilePath& from, const FilePath& to) override {
+    if (auto e = step("rename_new", from.path)) return e;
     return real().rename_new(from, to);
   }
-  OsStatus rename_over(const std::string& from, const std::string& to) override {
-    if (auto e = step("rename_over", from)) return e;
+  OsStatus rename_over(const FilePath& from, const FilePath& to) override {
+    if (auto e = step("rename_over", from.path)) return e;
     return real().rename_over(from, to);
   }
-  OsStatus remove_file(const std::string& path) override {
-    if (auto e = step("remove_file", path)) return e;
-    return real().remove_file(path);
+  OsStatus remove_file(const FilePath& file) override {
+    if (auto e = step("remove_file", file.path)) return e;
+    return real().remove_file(file);
   }
-  OsStatus remove_unheld(const std::string& path) override {
-    if (auto e = step("remove_unheld", path)) return e;
-    return real().remove_unheld(path);
+  OsStatus remove_unheld(const FilePath& file) override {
+    if (auto e = step("remove_unheld", file.path)) return e;
+    return real().remove_unheld(file);
   }
 
   // Index of the first log line, or -1.

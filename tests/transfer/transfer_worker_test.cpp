@@ -1,4 +1,5 @@
 // The copy, move and export job as a whole: messages, sidecars, carried records.
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -103,6 +104,39 @@ TEST(TransferWorker, FailedItemsAreReportedAndTheRestGoesOn) {
   const MetaMap merged = load_sidecar_json(dst.path());
   EXPECT_EQ(merged.size(), 1u);
   EXPECT_TRUE(merged.count(dst.file("b.jpg")));
+}
+
+// The destination is opened once for the whole job; where it cannot be held
+// open, the job goes by path to the same end.
+TEST(TransferWorker, TheDestinationIsOpenedOnceOrWrittenByPath) {
+  for (const TransferMode mode : {TransferMode::Copy, TransferMode::Move}) {
+    for (const bool refused : {false, true}) {
+      TempDir src, dst;
+      for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) write_text(src.file(n), n);
+      write_text(dst.file("a.jpg"), "older photo");
+      FaultyOps ops;
+      if (refused) ops.fault = test::fail_on("open_folder", dst.path(), EMFILE);
+      const JobRun r = run(ops, mode,
+                           {{src.file("a.jpg"), rated(1)}, {src.file("b.jpg"), {}}, {src.file("c.jpg"), rated(3)}},
+                           dst.path(), false);
+      const std::string at = std::string(mode == TransferMode::Move ? "move" : "copy") + (refused ? ", by path" : "");
+      ASSERT_EQ(r.messages.size(), 4u) << at;
+      for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(r.messages[i].error) << at;
+      EXPECT_EQ(std::count_if(ops.log.begin(), ops.log.end(),
+                              [](const std::string& l) { return l.starts_with("open_folder "); }),
+                1)
+          << at;
+      EXPECT_EQ(read_text(dst.file("a.jpg")), "older photo") << at;
+      EXPECT_EQ(read_text(dst.file("a (1).jpg")), "a.jpg") << at;
+      EXPECT_EQ(read_text(dst.file("b.jpg")), "b.jpg") << at;
+      EXPECT_EQ(read_text(dst.file("c.jpg")), "c.jpg") << at;
+      EXPECT_EQ(fs::exists(src.file("b.jpg")), mode == TransferMode::Copy) << at;
+      const MetaMap records = load_sidecar_json(dst.path());
+      EXPECT_EQ(records.size(), 2u) << at;
+      EXPECT_EQ(records.at(dst.file("a (1).jpg")).stars, 1) << at;
+      EXPECT_EQ(records.at(dst.file("c.jpg")).stars, 3) << at;
+    }
+  }
 }
 
 TEST(TransferWorker, MissingDestinationFailsEveryItem) {
