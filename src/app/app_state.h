@@ -2,6 +2,7 @@
 // The one application-state record, owned by the GUI thread and passed by reference.
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -129,7 +130,11 @@ struct AppState {
   std::unordered_map<std::string, std::string> thumb_errors;
   ThumbResidency thumb_residency;  // which thumbnails arrived, which stay resident
   TextureLru preview_lru;
+  // Asked for and not yet taken in: decoding, or decoded and held below.
   std::unordered_set<std::string> pending_previews;
+  // Decoded previews waiting for a texture object made in the background
+  // (texture.h), in their order of arrival: each is taken in whole once it has one.
+  std::deque<DecodeResult> held_previews;
   // Photos whose preview failed to decode in this folder: not asked for again
   // (open_folder empties it with the other per-folder caches).
   std::unordered_set<std::string> failed_previews;

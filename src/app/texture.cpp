@@ -31,8 +31,9 @@ struct Pool {
   size_t objects = 0;                               // in use, released and free
   size_t free_count = 0;
   uint64_t flushes = 0;
-  std::map<Size, size_t> demand;   // pooled uploads during this frame
+  std::map<Size, size_t> demand;   // blanks this frame's uploads asked for
   std::map<Size, size_t> ordered;  // blanks ordered and not yet taken in; no zero counts
+  bool blank_failed = false;       // the backend could not make one: no upload waits any more
 };
 Pool g_pool;
 
@@ -47,7 +48,10 @@ void take_in_blanks() {
     if (auto it = p.ordered.find(size); it != p.ordered.end()) {
       if (--it->second == 0) p.ordered.erase(it);
     }
-    if (b.id == 0) continue;  // could not be made
+    if (b.id == 0) {  // could not be made
+      p.blank_failed = true;
+      continue;
+    }
     if (p.objects >= kTexturePoolLimit) {
       g_backend->destroy(b.id);
       continue;
@@ -58,6 +62,14 @@ void take_in_blanks() {
   }
 }
 
+// Objects that may still be ordered: the limit less those in use, free or on order.
+size_t room_left() {
+  const Pool& p = g_pool;
+  size_t used = p.objects;
+  for (const auto& [s, n] : p.ordered) used += n;
+  return kTexturePoolLimit > used ? kTexturePoolLimit - used : 0;
+}
+
 void order_blanks() {
   Pool& p = g_pool;
   for (const auto& [size, demand] : p.demand) {
@@ -65,15 +77,33 @@ void order_blanks() {
     const auto ordered_it = p.ordered.find(size);
     const size_t have = (free_it == p.free.end() ? 0 : free_it->second.size()) +
                         (ordered_it == p.ordered.end() ? 0 : ordered_it->second);
-    size_t used = p.objects;
-    for (const auto& [s, n] : p.ordered) used += n;
-    const size_t room = kTexturePoolLimit > used ? kTexturePoolLimit - used : 0;
-    const size_t count = std::min(2 * demand > have ? 2 * demand - have : 0, room);
+    const size_t count = std::min(demand > have ? demand - have : 0, room_left());
     if (count > 0 && g_backend->order_blanks(size.first, size.second, count)) {
       p.ordered[size] += count;
     }
   }
   p.demand.clear();
+}
+
+// A free object of `size` out of the pool (the blanks made meanwhile looked at
+// first when there is none), or 0.
+uint32_t take_free(Size size) {
+  Pool& p = g_pool;
+  if (!p.free.count(size)) take_in_blanks();
+  const auto it = p.free.find(size);
+  if (it == p.free.end()) return 0;
+  const uint32_t id = it->second.back().id;
+  it->second.pop_back();
+  if (it->second.empty()) p.free.erase(it);
+  --p.free_count;
+  return id;
+}
+
+// Whether a blank of `size` is on order, or will be after this frame.
+bool blank_to_come(Size size) {
+  const Pool& p = g_pool;
+  return size.first != 0 && size.second != 0 && g_backend->makes_blanks() && !p.blank_failed &&
+         (p.ordered.count(size) != 0 || room_left() > 0);
 }
 
 void return_to_pool() {
@@ -114,6 +144,24 @@ TextureHandle make_handle(uint32_t id, const ColorImage& image, const std::strin
   t->pooled = pooled && id != 0;
   return t;
 }
+
+// A pooled upload asks for twice its object (the frames after it will want as
+// many) and makes one at once when none is free; the other kind waits for one
+// while it can come.
+TextureHandle upload_from_pool(const ColorImage& image, const std::string& name, bool pooled) {
+  Pool& p = g_pool;
+  const Size size{image.width, image.height};
+  p.demand[size] += pooled ? 2 : 1;
+  if (const uint32_t id = take_free(size)) {
+    g_backend->update(id, image);
+    if (!pooled) --p.objects;  // leaves the pool for good
+    return make_handle(id, image, name, pooled);
+  }
+  if (!pooled && blank_to_come(size)) return nullptr;
+  const uint32_t id = g_backend->create(image);
+  if (id != 0 && pooled) ++p.objects;
+  return make_handle(id, image, name, pooled);
+}
 }  // namespace
 
 Texture::~Texture() {
@@ -128,6 +176,7 @@ Texture::~Texture() {
 void set_texture_backend(TextureBackend* backend) {
   g_backend = backend ? backend : &g_fake;
   g_pool.ordered.clear();  // a new backend delivers nothing of the old one's orders
+  g_pool.blank_failed = false;
 }
 
 TextureHandle upload_texture(const ColorImage& image, const std::string& name) {
@@ -135,21 +184,11 @@ TextureHandle upload_texture(const ColorImage& image, const std::string& name) {
 }
 
 TextureHandle upload_pooled_texture(const ColorImage& image, const std::string& name) {
-  Pool& p = g_pool;
-  const Size size{image.width, image.height};
-  ++p.demand[size];
-  if (!p.free.count(size)) take_in_blanks();
-  if (auto it = p.free.find(size); it != p.free.end()) {
-    const uint32_t id = it->second.back().id;
-    it->second.pop_back();
-    if (it->second.empty()) p.free.erase(it);
-    --p.free_count;
-    g_backend->update(id, image);
-    return make_handle(id, image, name, true);
-  }
-  const uint32_t id = g_backend->create(image);
-  if (id != 0) ++p.objects;
-  return make_handle(id, image, name, true);
+  return upload_from_pool(image, name, true);
+}
+
+TextureHandle upload_texture_in_blank(const ColorImage& image, const std::string& name) {
+  return upload_from_pool(image, name, false);
 }
 
 void flush_texture_deletes() {
