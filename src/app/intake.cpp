@@ -109,9 +109,10 @@ void take_exif(AppState& app) {
   bool new_summary = false;
   ExifResult r;
   while (app.exif_rx.try_recv(r) == RecvStatus::Message) {
-    app.pending_exif.erase(r.path);
-    auto [it, fresh] = app.exif.insert_or_assign(r.path, std::move(r.exif));
-    new_summary |= fresh;
+    app.pending_exif.erase(r.path());
+    auto taken = app.exif.insert(std::move(r.node));
+    if (!taken.inserted) taken.position->second = std::move(taken.node.mapped());  // read again: the newer wins
+    new_summary |= taken.inserted;
   }
   if (new_summary) app.bursts_dirty = true;
 }
