@@ -27,6 +27,7 @@
 #include "imaging/develop_result.h"
 #include "imaging/grids.h"
 #include "imaging/work_queue.h"
+#include "platform/thread_time.h"
 #include "transfer/rename_plan.h"
 #include "transfer/types.h"
 #include "util/channel.h"
@@ -64,9 +65,13 @@ struct AppState {
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
-  // The monotonic clock that the frame's time budgets and throttles read
-  // (thumbnail upload time, burst regrouping, AI probe); tests set one they move.
+  // The monotonic clock that the frame's throttles read (burst regrouping, AI
+  // probe); tests set one they move.
   std::function<Instant()> clock = Clock::now;
+  // The GUI thread's processor time, which the frame's work budget reads
+  // (thumbnail upload time): waiting, for the texture lock the blank maker
+  // holds under software GL say, spends none of it. Tests set one they move.
+  std::function<std::chrono::nanoseconds()> work_clock = thread_cpu_time;
 
   // Folder and displayed list
   std::optional<std::string> folder;
