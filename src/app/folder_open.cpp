@@ -102,7 +102,6 @@ void start_folder_work(AppState& app, FolderLoad& load, bool changed_since_read)
   app.thumbs_missing = app.visible.size();
   app.current = app.visible.empty() ? std::nullopt : std::optional<size_t>(0);
 
-  app.exif.reserve(app.files.size());  // the scan's summaries come by the thousand
   auto cancel = std::make_shared<std::atomic<bool>>(false);
   app.exif_scan_cancel = cancel;
   spawn_detached(

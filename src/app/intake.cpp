@@ -25,7 +25,7 @@ constexpr size_t kThumbsPerFrame = 32;
 // Under software GL a texture of a size the pool has no object for yet costs
 // milliseconds (the first screen of a folder, whose frame also takes the
 // folder in): the rest waits for the next frames rather than freezing this one.
-constexpr auto kThumbUploadBudget = std::chrono::milliseconds(12);
+constexpr auto kThumbUploadBudget = std::chrono::milliseconds(8);
 
 void take_thumbnail_results(AppState& app) {
   if (!app.thumbs_rx) return;
