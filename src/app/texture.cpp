@@ -31,28 +31,44 @@ struct Pool {
   size_t objects = 0;                               // in use, released and free
   size_t free_count = 0;
   uint64_t flushes = 0;
-  std::map<Size, size_t> demand;   // blanks this frame's uploads asked for
+  std::map<Size, size_t> demand;   // pooled uploads during this frame
   std::map<Size, size_t> ordered;  // blanks ordered and not yet taken in; no zero counts
-  bool blank_failed = false;       // the backend could not make one: no upload waits any more
+  // The same for textures of their own waiting for a blank (previews): the
+  // pool's limit bounds neither.
+  std::map<Size, size_t> own_demand, own_ordered;
+  bool blank_failed = false;  // the backend could not make one: no texture waits any more
 };
 Pool g_pool;
 
-// Blanks made since the last look become free objects, within the limit.
+size_t count_of(const std::map<Size, size_t>& counts, Size size) {
+  const auto it = counts.find(size);
+  return it == counts.end() ? 0 : it->second;
+}
+
+// Takes one off the count of `size`; false when there is none.
+bool count_off(std::map<Size, size_t>& counts, Size size) {
+  const auto it = counts.find(size);
+  if (it == counts.end()) return false;
+  if (--it->second == 0) counts.erase(it);
+  return true;
+}
+
+// Blanks made since the last look become free objects: those ordered for a
+// texture of its own always, the others within the limit.
 void take_in_blanks() {
   Pool& p = g_pool;
-  if (p.ordered.empty()) return;
+  if (p.ordered.empty() && p.own_ordered.empty()) return;
   std::vector<BlankTexture> made;
   g_backend->take_blanks(made);
   for (const BlankTexture& b : made) {
     const Size size{b.width, b.height};
-    if (auto it = p.ordered.find(size); it != p.ordered.end()) {
-      if (--it->second == 0) p.ordered.erase(it);
-    }
+    const bool own = count_off(p.own_ordered, size);
+    if (!own) count_off(p.ordered, size);
     if (b.id == 0) {  // could not be made
       p.blank_failed = true;
       continue;
     }
-    if (p.objects >= kTexturePoolLimit) {
+    if (!own && p.objects >= kTexturePoolLimit) {
       g_backend->destroy(b.id);
       continue;
     }
@@ -62,27 +78,31 @@ void take_in_blanks() {
   }
 }
 
-// Objects that may still be ordered: the limit less those in use, free or on order.
-size_t room_left() {
-  const Pool& p = g_pool;
-  size_t used = p.objects;
-  for (const auto& [s, n] : p.ordered) used += n;
-  return kTexturePoolLimit > used ? kTexturePoolLimit - used : 0;
+size_t free_of(Size size) {
+  const auto it = g_pool.free.find(size);
+  return it == g_pool.free.end() ? 0 : it->second.size();
 }
 
 void order_blanks() {
   Pool& p = g_pool;
   for (const auto& [size, demand] : p.demand) {
-    const auto free_it = p.free.find(size);
-    const auto ordered_it = p.ordered.find(size);
-    const size_t have = (free_it == p.free.end() ? 0 : free_it->second.size()) +
-                        (ordered_it == p.ordered.end() ? 0 : ordered_it->second);
-    const size_t count = std::min(demand > have ? demand - have : 0, room_left());
+    const size_t have = free_of(size) + count_of(p.ordered, size);
+    size_t used = p.objects;
+    for (const auto& [s, n] : p.ordered) used += n;
+    const size_t room = kTexturePoolLimit > used ? kTexturePoolLimit - used : 0;
+    const size_t count = std::min(2 * demand > have ? 2 * demand - have : 0, room);
     if (count > 0 && g_backend->order_blanks(size.first, size.second, count)) {
       p.ordered[size] += count;
     }
   }
   p.demand.clear();
+  // One blank for each texture of its own still waiting.
+  for (const auto& [size, waiting] : p.own_demand) {
+    const size_t have = free_of(size) + count_of(p.own_ordered, size);
+    if (waiting > have && g_backend->order_blanks(size.first, size.second, waiting - have))
+      p.own_ordered[size] += waiting - have;
+  }
+  p.own_demand.clear();
 }
 
 // A free object of `size` out of the pool (the blanks made meanwhile looked at
@@ -97,13 +117,6 @@ uint32_t take_free(Size size) {
   if (it->second.empty()) p.free.erase(it);
   --p.free_count;
   return id;
-}
-
-// Whether a blank of `size` is on order, or will be after this frame.
-bool blank_to_come(Size size) {
-  const Pool& p = g_pool;
-  return size.first != 0 && size.second != 0 && g_backend->makes_blanks() && !p.blank_failed &&
-         (p.ordered.count(size) != 0 || room_left() > 0);
 }
 
 void return_to_pool() {
@@ -144,24 +157,6 @@ TextureHandle make_handle(uint32_t id, const ColorImage& image, const std::strin
   t->pooled = pooled && id != 0;
   return t;
 }
-
-// A pooled upload asks for twice its object (the frames after it will want as
-// many) and makes one at once when none is free; the other kind waits for one
-// while it can come.
-TextureHandle upload_from_pool(const ColorImage& image, const std::string& name, bool pooled) {
-  Pool& p = g_pool;
-  const Size size{image.width, image.height};
-  p.demand[size] += pooled ? 2 : 1;
-  if (const uint32_t id = take_free(size)) {
-    g_backend->update(id, image);
-    if (!pooled) --p.objects;  // leaves the pool for good
-    return make_handle(id, image, name, pooled);
-  }
-  if (!pooled && blank_to_come(size)) return nullptr;
-  const uint32_t id = g_backend->create(image);
-  if (id != 0 && pooled) ++p.objects;
-  return make_handle(id, image, name, pooled);
-}
 }  // namespace
 
 Texture::~Texture() {
@@ -175,7 +170,9 @@ Texture::~Texture() {
 
 void set_texture_backend(TextureBackend* backend) {
   g_backend = backend ? backend : &g_fake;
-  g_pool.ordered.clear();  // a new backend delivers nothing of the old one's orders
+  // A new backend delivers nothing of the old one's orders.
+  g_pool.ordered.clear();
+  g_pool.own_ordered.clear();
   g_pool.blank_failed = false;
 }
 
@@ -184,11 +181,31 @@ TextureHandle upload_texture(const ColorImage& image, const std::string& name) {
 }
 
 TextureHandle upload_pooled_texture(const ColorImage& image, const std::string& name) {
-  return upload_from_pool(image, name, true);
+  Pool& p = g_pool;
+  const Size size{image.width, image.height};
+  ++p.demand[size];
+  if (const uint32_t id = take_free(size)) {
+    g_backend->update(id, image);
+    return make_handle(id, image, name, true);
+  }
+  const uint32_t id = g_backend->create(image);
+  if (id != 0) ++p.objects;
+  return make_handle(id, image, name, true);
 }
 
 TextureHandle upload_texture_in_blank(const ColorImage& image, const std::string& name) {
-  return upload_from_pool(image, name, false);
+  Pool& p = g_pool;
+  const Size size{image.width, image.height};
+  if (const uint32_t id = take_free(size)) {
+    g_backend->update(id, image);
+    --p.objects;  // leaves the pool for good
+    return make_handle(id, image, name, false);
+  }
+  if (size.first != 0 && size.second != 0 && g_backend->makes_blanks() && !p.blank_failed) {
+    ++p.own_demand[size];
+    return nullptr;
+  }
+  return upload_texture(image, name);
 }
 
 void flush_texture_deletes() {

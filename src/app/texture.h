@@ -68,14 +68,16 @@ TextureHandle upload_texture(const ColorImage& image, const std::string& name);
 // one (a blank made ahead counts), else a new object.
 TextureHandle upload_pooled_texture(const ColorImage& image, const std::string& name);
 // A texture of its own (deleted once released) in a free object of the image's
-// size, a blank made ahead most often. With none free and a backend that makes
-// blanks, null while one is to come (ordered after this frame): the caller
-// keeps the image for a later frame. Else a new object.
+// size, a blank made for it most often. With none free and a backend that
+// makes blanks, null while one is to come (ordered after this frame, whatever
+// the pool's limit): the caller keeps the image for a later frame. Else a new
+// object.
 TextureHandle upload_texture_in_blank(const ColorImage& image, const std::string& name);
 // After rendering: deletes the textures released during the frame, makes the
 // released pooled objects free for the next frame's uploads, and orders blanks
-// for the sizes this frame asked for: twice its pooled demand and once its
-// other demand, less what is free or already ordered, within the pool's limit.
+// for the sizes this frame asked for: twice its pooled demand, less what is
+// free or already ordered, within the pool's limit; and one for each texture
+// of its own left waiting, less what is free or ordered for them.
 void flush_texture_deletes();
 // Number of live textures (for budgets and tests).
 size_t live_texture_count();

@@ -122,6 +122,23 @@ TEST_F(PreviewBlank, AFreeObjectOfItsSizeServesAtOnce) {
   EXPECT_EQ(app.preview_lru.entries.at(path).texture->id, blank);
 }
 
+// However many thumbnails the pool holds: the preview's object is its own.
+TEST_F(PreviewBlank, ABlankIsOrderedForItAlsoWhenThePoolIsFull) {
+  std::vector<TextureHandle> thumbnails;
+  for (size_t i = 0; i < kTexturePoolLimit; ++i)
+    thumbnails.push_back(upload_pooled_texture(test::filled_image(8, 8, 90), "thumbnail"));
+  flush_texture_deletes();
+  ASSERT_TRUE(gpu.orders.empty());  // no room left for the pool's own
+  decoded();
+  frame();
+  ASSERT_EQ(gpu.orders.size(), 1u);
+  const uint32_t blank = gpu.make_one();
+  frame();
+  ASSERT_TRUE(taken_in());
+  EXPECT_EQ(app.preview_lru.entries.at(path).texture->id, blank);
+  EXPECT_EQ(gpu.creates, kTexturePoolLimit);  // the thumbnails' only
+}
+
 // Nothing waits for a blank that will not come: the object is then made here.
 struct NoBlankToCome : PreviewBlank {
   void made_here_once(void (*stop)(Maker&)) {
