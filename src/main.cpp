@@ -25,6 +25,7 @@
 #include "app/text_dump.h"
 #include "app/update.h"
 #include "platform/exit_signals.h"
+#include "util/threads.h"
 
 // Every text the toolkit and our widgets draw passes through ImDrawList::AddText;
 // the link wraps both overloads (-Wl,--wrap) so the optional text dump sees them.
@@ -99,6 +100,7 @@ void init_libraries() {
   Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
   Exiv2::XmpParser::initialize();
   Exiv2::enableBMFF(true);
+  vt::start_pool();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The one application-state record, owned by the GUI thread and passed by reference.
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "imaging/develop_result.h"
 #include "imaging/grids.h"
 #include "imaging/work_queue.h"
+#include "platform/thread_time.h"
 #include "transfer/rename_plan.h"
 #include "transfer/types.h"
 #include "util/channel.h"
@@ -63,9 +65,13 @@ struct AppState {
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
-  // The monotonic clock that the frame's time budgets and throttles read
-  // (thumbnail upload time, burst regrouping, AI probe); tests set one they move.
+  // The monotonic clock that the frame's throttles read (burst regrouping, AI
+  // probe); tests set one they move.
   std::function<Instant()> clock = Clock::now;
+  // The GUI thread's processor time, which the frame's work budget reads
+  // (thumbnail upload time): waiting, for the texture lock the blank maker
+  // holds under software GL say, spends none of it. Tests set one they move.
+  std::function<std::chrono::nanoseconds()> work_clock = thread_cpu_time;
 
   // Folder and displayed list
   std::optional<std::string> folder;
@@ -129,7 +135,11 @@ struct AppState {
   std::unordered_map<std::string, std::string> thumb_errors;
   ThumbResidency thumb_residency;  // which thumbnails arrived, which stay resident
   TextureLru preview_lru;
+  // Asked for and not yet taken in: decoding, or decoded and held below.
   std::unordered_set<std::string> pending_previews;
+  // Decoded previews waiting for a texture object made in the background
+  // (texture.h), in their order of arrival: each is taken in whole once it has one.
+  std::deque<DecodeResult> held_previews;
   // Photos whose preview failed to decode in this folder: not asked for again
   // (open_folder empties it with the other per-folder caches).
   std::unordered_set<std::string> failed_previews;

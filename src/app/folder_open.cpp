@@ -47,6 +47,7 @@ void reset_folder_state(AppState& app) {
   app.preview_lru.entries.clear();
   app.preview_lru.clock = 0;
   app.pending_previews.clear();
+  app.held_previews.clear();
   app.failed_previews.clear();
   app.histograms.clear();
   app.sharpness.clear();

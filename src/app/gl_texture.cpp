@@ -88,14 +88,20 @@ struct GlBackend final : TextureBackend {
     const GLuint gid = id;
     glDeleteTextures(1, &gid);
   }
+  // A maker whose context failed has ended: from then on the GUI thread makes
+  // its objects itself.
   bool order_blanks(uint32_t width, uint32_t height, size_t count) override {
-    return g_maker && g_maker->orders.send({width, height, count});
+    if (g_maker && !g_maker->orders.send({width, height, count})) g_maker.reset();
+    return g_maker.has_value();
   }
   void take_blanks(std::vector<BlankTexture>& out) override {
     if (!g_maker) return;
     BlankTexture b;
-    while (g_maker->made.try_recv(b) == RecvStatus::Message) out.push_back(b);
+    RecvStatus s;
+    while ((s = g_maker->made.try_recv(b)) == RecvStatus::Message) out.push_back(b);
+    if (s == RecvStatus::Closed) g_maker.reset();
   }
+  bool makes_blanks() const override { return g_maker.has_value(); }
 };
 
 }  // namespace

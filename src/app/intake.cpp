@@ -21,10 +21,11 @@ namespace vt {
 namespace {
 
 constexpr size_t kThumbsPerFrame = 32;
-// Upload time a frame gives thumbnails. Under software GL a texture of a size
-// the pool has no object for yet costs milliseconds (the first screen of a
-// folder): the rest waits for the next frames rather than freezing this one.
-constexpr auto kThumbUploadBudget = std::chrono::milliseconds(20);
+// Upload time a frame gives thumbnails, in the GUI thread's processor time.
+// Under software GL a texture of a size the pool has no object for yet costs
+// milliseconds (the first screen of a folder, whose frame also takes the
+// folder in): the rest waits for the next frames rather than freezing this one.
+constexpr auto kThumbUploadBudget = std::chrono::milliseconds(8);
 
 void take_thumbnail_results(AppState& app) {
   if (!app.thumbs_rx) return;
@@ -37,7 +38,7 @@ void take_thumbnail_results(AppState& app) {
   while (batch.size() < kThumbsPerFrame && app.thumbs_rx->try_recv(m) == RecvStatus::Message)
     batch.push_back(std::move(m));
   if (batch.empty()) return;  // the stored count stays as it is
-  const size_t taken = take_thumbnails(app, batch, app.clock() + kThumbUploadBudget);
+  const size_t taken = take_thumbnails(app, batch, app.work_clock() + kThumbUploadBudget);
   for (size_t i = batch.size(); i > taken; --i) r.held.push_front(std::move(batch[i - 1]));
   r.waiting |= !r.held.empty();  // the next frame comes for them
 }
@@ -109,9 +110,10 @@ void take_exif(AppState& app) {
   bool new_summary = false;
   ExifResult r;
   while (app.exif_rx.try_recv(r) == RecvStatus::Message) {
-    app.pending_exif.erase(r.path);
-    auto [it, fresh] = app.exif.insert_or_assign(r.path, std::move(r.exif));
-    new_summary |= fresh;
+    app.pending_exif.erase(r.path());
+    auto taken = app.exif.insert(std::move(r.node));
+    if (!taken.inserted) taken.position->second = std::move(taken.node.mapped());  // read again: the newer wins
+    new_summary |= taken.inserted;
   }
   if (new_summary) app.bursts_dirty = true;
 }

@@ -26,12 +26,16 @@ void remember_recent(AppState& app, const std::string& path) {
   }
 }
 
-void take_in(AppState& app, DecodeResult& result) {
+// False while the preview's texture waits for an object: nothing is taken yet.
+bool take_in(AppState& app, DecodeResult& result) {
   const std::string& path = result.path;
+  TextureHandle texture;
+  if (result.image && !(texture = upload_texture_in_blank(*result.image, "preview::" + utf8_lossy(path))))
+    return false;
   app.pending_previews.erase(path);
   if (!result.image) {
     app.failed_previews.insert(path);
-    return;
+    return true;
   }
   // Messages from the preview job carry their analysis; compute it here for any other.
   std::shared_ptr<const PreviewAnalysis> analysis = result.analysis;
@@ -42,8 +46,8 @@ void take_in(AppState& app, DecodeResult& result) {
   app.full_images.insert_or_assign(path, result.image);
   app.small_images.insert_or_assign(path, analysis->small);
   remember_recent(app, path);
-  TextureHandle texture = upload_texture(*result.image, "preview::" + utf8_lossy(path));
   app.preview_lru.insert(path, std::move(texture));
+  return true;
 }
 
 }  // namespace
@@ -68,7 +72,10 @@ void request_exif(AppState& app, std::string path) {
 
 void poll_decoded(AppState& app) {
   DecodeResult result;
-  while (app.preview_rx.try_recv(result) == RecvStatus::Message) take_in(app, result);
+  while (app.preview_rx.try_recv(result) == RecvStatus::Message) app.held_previews.push_back(std::move(result));
+  // Each photo has one decode in flight at most: those still held wait for
+  // nothing of one another.
+  std::erase_if(app.held_previews, [&](DecodeResult& r) { return take_in(app, r); });
 }
 
 }  // namespace vt

@@ -18,7 +18,8 @@ void request_decode_again(AppState& app, std::string path);
 void request_exif(AppState& app, std::string path);
 
 // Takes in every waiting preview: analyses, recent full images with their
-// 400-pixel copies, and the texture in the LRU. Once per frame, GUI thread.
+// 400-pixel copies, and the texture in the LRU; one whose texture waits for an
+// object is held, still pending, for a later frame. Once per frame, GUI thread.
 void poll_decoded(AppState& app);
 
 }  // namespace vt

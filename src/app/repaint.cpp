@@ -31,7 +31,8 @@ RepaintPlan earliest(RepaintPlan a, RepaintPlan b) {
 
 RepaintPlan plan_repaint(const RepaintReasons& r) {
   RepaintPlan plan;
-  if (r.thumbs_queued || r.thumbs_held || r.slider_dragging || r.model_pulling || r.ai_results)
+  if (r.thumbs_queued || r.thumbs_held || r.previews_held || r.slider_dragging || r.model_pulling ||
+      r.ai_results)
     plan = earliest(plan, RepaintPlan::at_once());
   if (r.ai_pending != 0) plan = earliest(plan, RepaintPlan::after(30));
   if (r.job_running || r.source_scanning) plan = earliest(plan, RepaintPlan::after(100));

@@ -25,6 +25,7 @@ struct RepaintReasons {
   // Taken in, or changing, with no wake to announce it: at once.
   bool thumbs_queued = false;     // thumbnails left in their channel past the frame's limit
   bool thumbs_held = false;       // thumbnails held for upload time, or evicted ones being made again
+  bool previews_held = false;     // decoded previews waiting for a texture object
   bool slider_dragging = false;   // a develop slider is being dragged
   bool model_pulling = false;     // a model download runs
   bool ai_results = false;        // AI results were applied in this frame

@@ -33,22 +33,42 @@ struct Pool {
   uint64_t flushes = 0;
   std::map<Size, size_t> demand;   // pooled uploads during this frame
   std::map<Size, size_t> ordered;  // blanks ordered and not yet taken in; no zero counts
+  // The same for textures of their own waiting for a blank (previews): the
+  // pool's limit bounds neither.
+  std::map<Size, size_t> own_demand, own_ordered;
+  bool blank_failed = false;  // the backend could not make one: no texture waits any more
 };
 Pool g_pool;
 
-// Blanks made since the last look become free objects, within the limit.
+size_t count_of(const std::map<Size, size_t>& counts, Size size) {
+  const auto it = counts.find(size);
+  return it == counts.end() ? 0 : it->second;
+}
+
+// Takes one off the count of `size`; false when there is none.
+bool count_off(std::map<Size, size_t>& counts, Size size) {
+  const auto it = counts.find(size);
+  if (it == counts.end()) return false;
+  if (--it->second == 0) counts.erase(it);
+  return true;
+}
+
+// Blanks made since the last look become free objects: those ordered for a
+// texture of its own always, the others within the limit.
 void take_in_blanks() {
   Pool& p = g_pool;
-  if (p.ordered.empty()) return;
+  if (p.ordered.empty() && p.own_ordered.empty()) return;
   std::vector<BlankTexture> made;
   g_backend->take_blanks(made);
   for (const BlankTexture& b : made) {
     const Size size{b.width, b.height};
-    if (auto it = p.ordered.find(size); it != p.ordered.end()) {
-      if (--it->second == 0) p.ordered.erase(it);
+    const bool own = count_off(p.own_ordered, size);
+    if (!own) count_off(p.ordered, size);
+    if (b.id == 0) {  // could not be made
+      p.blank_failed = true;
+      continue;
     }
-    if (b.id == 0) continue;  // could not be made
-    if (p.objects >= kTexturePoolLimit) {
+    if (!own && p.objects >= kTexturePoolLimit) {
       g_backend->destroy(b.id);
       continue;
     }
@@ -58,13 +78,15 @@ void take_in_blanks() {
   }
 }
 
+size_t free_of(Size size) {
+  const auto it = g_pool.free.find(size);
+  return it == g_pool.free.end() ? 0 : it->second.size();
+}
+
 void order_blanks() {
   Pool& p = g_pool;
   for (const auto& [size, demand] : p.demand) {
-    const auto free_it = p.free.find(size);
-    const auto ordered_it = p.ordered.find(size);
-    const size_t have = (free_it == p.free.end() ? 0 : free_it->second.size()) +
-                        (ordered_it == p.ordered.end() ? 0 : ordered_it->second);
+    const size_t have = free_of(size) + count_of(p.ordered, size);
     size_t used = p.objects;
     for (const auto& [s, n] : p.ordered) used += n;
     const size_t room = kTexturePoolLimit > used ? kTexturePoolLimit - used : 0;
@@ -74,6 +96,27 @@ void order_blanks() {
     }
   }
   p.demand.clear();
+  // One blank for each texture of its own still waiting.
+  for (const auto& [size, waiting] : p.own_demand) {
+    const size_t have = free_of(size) + count_of(p.own_ordered, size);
+    if (waiting > have && g_backend->order_blanks(size.first, size.second, waiting - have))
+      p.own_ordered[size] += waiting - have;
+  }
+  p.own_demand.clear();
+}
+
+// A free object of `size` out of the pool (the blanks made meanwhile looked at
+// first when there is none), or 0.
+uint32_t take_free(Size size) {
+  Pool& p = g_pool;
+  if (!p.free.count(size)) take_in_blanks();
+  const auto it = p.free.find(size);
+  if (it == p.free.end()) return 0;
+  const uint32_t id = it->second.back().id;
+  it->second.pop_back();
+  if (it->second.empty()) p.free.erase(it);
+  --p.free_count;
+  return id;
 }
 
 void return_to_pool() {
@@ -127,7 +170,10 @@ Texture::~Texture() {
 
 void set_texture_backend(TextureBackend* backend) {
   g_backend = backend ? backend : &g_fake;
-  g_pool.ordered.clear();  // a new backend delivers nothing of the old one's orders
+  // A new backend delivers nothing of the old one's orders.
+  g_pool.ordered.clear();
+  g_pool.own_ordered.clear();
+  g_pool.blank_failed = false;
 }
 
 TextureHandle upload_texture(const ColorImage& image, const std::string& name) {
@@ -138,18 +184,28 @@ TextureHandle upload_pooled_texture(const ColorImage& image, const std::string& 
   Pool& p = g_pool;
   const Size size{image.width, image.height};
   ++p.demand[size];
-  if (!p.free.count(size)) take_in_blanks();
-  if (auto it = p.free.find(size); it != p.free.end()) {
-    const uint32_t id = it->second.back().id;
-    it->second.pop_back();
-    if (it->second.empty()) p.free.erase(it);
-    --p.free_count;
+  if (const uint32_t id = take_free(size)) {
     g_backend->update(id, image);
     return make_handle(id, image, name, true);
   }
   const uint32_t id = g_backend->create(image);
   if (id != 0) ++p.objects;
   return make_handle(id, image, name, true);
+}
+
+TextureHandle upload_texture_in_blank(const ColorImage& image, const std::string& name) {
+  Pool& p = g_pool;
+  const Size size{image.width, image.height};
+  if (const uint32_t id = take_free(size)) {
+    g_backend->update(id, image);
+    --p.objects;  // leaves the pool for good
+    return make_handle(id, image, name, false);
+  }
+  if (size.first != 0 && size.second != 0 && g_backend->makes_blanks() && !p.blank_failed) {
+    ++p.own_demand[size];
+    return nullptr;
+  }
+  return upload_texture(image, name);
 }
 
 void flush_texture_deletes() {

@@ -8,7 +8,8 @@
 // filled again with a sub-image upload, and the steady state allocates nothing.
 // While a folder loads, the pool orders blank objects ahead from a backend
 // that can make them off the GUI thread (under software GL, making an object's
-// storage costs more than filling it).
+// storage costs more than filling it). A texture too large to make within a
+// frame (a preview) waits for a blank instead of making its object at all.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -49,6 +50,9 @@ struct TextureBackend {
   }
   // Appends the blanks made since the last call; each is owned by the caller.
   virtual void take_blanks(std::vector<BlankTexture>& out) { (void)out; }
+  // Whether blanks ordered now will come: true while this backend makes them
+  // in the background.
+  virtual bool makes_blanks() const { return false; }
 };
 
 // Pooled objects (in use and free) beyond which a released one is deleted,
@@ -63,10 +67,17 @@ TextureHandle upload_texture(const ColorImage& image, const std::string& name);
 // A texture from the pool of the image's size: a free object when there is
 // one (a blank made ahead counts), else a new object.
 TextureHandle upload_pooled_texture(const ColorImage& image, const std::string& name);
+// A texture of its own (deleted once released) in a free object of the image's
+// size, a blank made for it most often. With none free and a backend that
+// makes blanks, null while one is to come (ordered after this frame, whatever
+// the pool's limit): the caller keeps the image for a later frame. Else a new
+// object.
+TextureHandle upload_texture_in_blank(const ColorImage& image, const std::string& name);
 // After rendering: deletes the textures released during the frame, makes the
 // released pooled objects free for the next frame's uploads, and orders blanks
-// for the sizes this frame asked for: twice its demand, less what is free or
-// already ordered, within the pool's limit.
+// for the sizes this frame asked for: twice its pooled demand, less what is
+// free or already ordered, within the pool's limit; and one for each texture
+// of its own left waiting, less what is free or ordered for them.
 void flush_texture_deletes();
 // Number of live textures (for budgets and tests).
 size_t live_texture_count();

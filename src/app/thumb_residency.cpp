@@ -75,8 +75,7 @@ void sync_thumb_residency(AppState& app) {
   r.displayed.valid = false;  // what is missing changed: count it again
 }
 
-size_t take_thumbnails(AppState& app, std::vector<DecodeResult>& batch,
-                       std::chrono::steady_clock::time_point deadline) {
+size_t take_thumbnails(AppState& app, std::vector<DecodeResult>& batch, std::chrono::nanoseconds deadline) {
   sync_thumb_residency(app);
   ThumbResidency& r = app.thumb_residency;
   if (index_displayed(app)) app.thumbs_missing = count_missing_thumbs(app);
@@ -88,7 +87,7 @@ size_t take_thumbnails(AppState& app, std::vector<DecodeResult>& batch,
   size_t taken = 0;
   for (DecodeResult& m : batch) {
     // Never before the first: each frame takes at least one.
-    if (taken > 0 && app.clock() >= deadline) break;
+    if (taken > 0 && app.work_clock() >= deadline) break;
     ++taken;
     if (thumb_missing(app, m.path) && r.displayed.paths.count(m.path)) ++arrived;
     r.requeued.erase(m.path);

@@ -69,10 +69,11 @@ void sync_thumb_residency(AppState& app);
 // than the budget) or error text; then evicts far textures. Keeps
 // `AppState.thumbs_missing`: counted afresh when the displayed list changed
 // since the last batch, else lowered by the displayed photos that arrived.
-// Stops before the first result met past `deadline` on `AppState.clock` (never
-// before the first one) and returns how many it took from the front of the batch.
+// Stops before the first result met past `deadline` on `AppState.work_clock`
+// (never before the first one) and returns how many it took from the front of
+// the batch.
 size_t take_thumbnails(AppState& app, std::vector<DecodeResult>& batch,
-                       std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
+                       std::chrono::nanoseconds deadline = std::chrono::nanoseconds::max());
 // Drops the textures far from view once the budget is exceeded.
 void evict_far_thumbnails(AppState& app);
 // The grid's window of display positions [start, end) in this frame.

@@ -96,6 +96,7 @@ RepaintReasons repaint_reasons(const AppState& app) {
   RepaintReasons r;
   r.thumbs_queued = app.thumbs_rx && app.thumbs_rx->has_message();
   r.thumbs_held = app.thumb_residency.waiting;
+  r.previews_held = !app.held_previews.empty();
   r.slider_dragging = app.slider_dragging;
   r.ai_pending = app.ai_worker && app.ai_worker->pending ? app.ai_worker->pending->load() : 0;
   r.model_pulling = app.pull_rx.has_value();

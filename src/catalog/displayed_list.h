@@ -11,8 +11,6 @@
 
 namespace vt {
 
-using ExifMap = std::unordered_map<std::string, ExifSummary>;
-
 // The search text trimmed of white space and lower-cased by the full Unicode mapping.
 std::string search_key(std::string_view search_text);
 

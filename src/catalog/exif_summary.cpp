@@ -233,6 +233,12 @@ ExifSummary summarise(const Exiv2::ExifData& data) {
 
 }  // namespace
 
+ExifResult::ExifResult(std::string path, ExifSummary exif) {
+  ExifMap one;
+  one.emplace(std::move(path), std::move(exif));
+  node = one.extract(one.begin());
+}
+
 ExifSummary read_exif_summary(const std::string& path) {
   init_exif_reader();
   try {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace vt {
 
@@ -24,10 +25,19 @@ struct ExifSummary {
   bool operator==(const ExifSummary&) const = default;
 };
 
-// The message on the EXIF channel.
+// Summaries by photo path.
+using ExifMap = std::unordered_map<std::string, ExifSummary>;
+
+// The message on the EXIF channel: one photo's summary, already in the node
+// that a map of summaries takes it in with. The sender's thread allocates it,
+// so that taking a folder's thousands in allocates nothing on the GUI thread.
 struct ExifResult {
-  std::string path;
-  ExifSummary exif;
+  ExifMap::node_type node;
+
+  ExifResult() = default;
+  ExifResult(std::string path, ExifSummary exif);
+  const std::string& path() const { return node.key(); }
+  const ExifSummary& exif() const { return node.mapped(); }
 };
 
 // Reads the summary from the first 1 MiB of a photo file. Never fails: an

@@ -7,7 +7,7 @@ void metadata_loader(Sender<ExifResult> tx, std::vector<std::string> paths,
   for (std::string& path : paths) {
     if (cancel->load()) return;
     ExifSummary summary = read_exif_summary(path);
-    if (!tx.send(ExifResult{std::move(path), std::move(summary)})) return;
+    if (!tx.send(ExifResult(std::move(path), std::move(summary)))) return;
   }
 }
 

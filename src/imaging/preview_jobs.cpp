@@ -36,10 +36,9 @@ void preview_job(const Sender<DecodeResult>& tx, const std::string& path, Colour
 }
 
 void exif_job(const Sender<ExifResult>& tx, const std::string& path, ExifReader read) {
-  ExifResult result;
-  result.path = path;
-  run_guarded([&] { result.exif = read(path); }, "EXIF read");
-  tx.send(std::move(result));
+  ExifSummary exif;
+  run_guarded([&] { exif = read(path); }, "EXIF read");
+  tx.send(ExifResult(path, std::move(exif)));
 }
 
 }  // namespace vt

@@ -81,4 +81,6 @@ void pool_enqueue(std::function<void()> job, const char* what) {
   global_arena().enqueue(QueuedJob{{}, std::move(job), what, {}});
 }
 
+void start_pool() { global_arena().initialize(); }
+
 }  // namespace vt

@@ -12,6 +12,9 @@ bool spawn_detached(std::function<void()> body, const char* what = "thread");
 
 // Runs a short job on the global pool (fire and forget).
 void pool_enqueue(std::function<void()> job, const char* what = "pool job");
+// Sets the pool up ahead of its first job, which would otherwise pay for it
+// (the GUI thread's, in the frame that takes a folder in).
+void start_pool();
 
 // Runs `body`, turning any exception into a crash-log record; returns false
 // when the body threw.

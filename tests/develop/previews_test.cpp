@@ -214,7 +214,7 @@ TEST(RequestExif, StartsOneReadPerPhoto) {
   EXPECT_EQ(app.pending_exif.size(), 1u);
   auto msg = recv_within(app.exif_rx);
   ASSERT_TRUE(msg);
-  EXPECT_EQ(msg->path, path);
+  EXPECT_EQ(msg->path(), path);
   EXPECT_FALSE(recv_within(app.exif_rx, 150ms));
 
   app.exif[dir.file("known.jpg")] = ExifSummary{};
@@ -229,10 +229,10 @@ TEST(ExifJob, ThrowingReaderSendsTheEmptySummary) {
   });
   auto msg = rx.try_recv();
   ASSERT_TRUE(msg);
-  EXPECT_EQ(msg->path, "/p/a.jpg");
-  EXPECT_FALSE(msg->exif.date);
-  EXPECT_FALSE(msg->exif.camera);
-  EXPECT_FALSE(msg->exif.width);
+  EXPECT_EQ(msg->path(), "/p/a.jpg");
+  EXPECT_FALSE(msg->exif().date);
+  EXPECT_FALSE(msg->exif().camera);
+  EXPECT_FALSE(msg->exif().width);
 }
 
 }  // namespace

@@ -119,10 +119,10 @@ TEST(MetadataLoader, SendsOneSummaryPerPathUntilCancelled) {
     metadata_loader(tx, paths, cancel);
     auto first = rx.try_recv(), second = rx.try_recv();
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(first->path, paths[0]);
-    EXPECT_EQ(first->exif.camera, "Acme");
-    EXPECT_EQ(second->path, paths[1]);  // an unreadable file is sent with the empty summary
-    EXPECT_EQ(second->exif, ExifSummary{});
+    EXPECT_EQ(first->path(), paths[0]);
+    EXPECT_EQ(first->exif().camera, "Acme");
+    EXPECT_EQ(second->path(), paths[1]);  // an unreadable file is sent with the empty summary
+    EXPECT_EQ(second->exif(), ExifSummary{});
     EXPECT_FALSE(rx.try_recv());
   }
   {
@@ -225,9 +225,9 @@ TEST_F(OpenFolder, StartsWorkersAndReadsEveryPhotosSummary) {
   std::vector<ExifResult> got = drain_exif(app.files.size());
   ASSERT_EQ(got.size(), app.files.size());
   for (size_t i = 0; i < got.size(); ++i) {
-    EXPECT_EQ(got[i].path, app.files[i]);  // path order
-    EXPECT_EQ(got[i].exif.camera, "Acme");
-    EXPECT_EQ(got[i].exif.capture_ms, 1710498030000);
+    EXPECT_EQ(got[i].path(), app.files[i]);  // path order
+    EXPECT_EQ(got[i].exif().camera, "Acme");
+    EXPECT_EQ(got[i].exif().capture_ms, 1710498030000);
   }
 }
 

@@ -25,7 +25,7 @@ TEST(FrameWake, EveryPermanentResultChannelWakesTheLoop) {
   app.preview_tx.send(DecodeResult{photo(0), tiny_image(), {}, nullptr});
   EXPECT_EQ(wakes, 1) << "preview";
   app.frame_wake->rearm();
-  app.exif_tx.send(ExifResult{photo(0), {}});
+  app.exif_tx.send(ExifResult(photo(0), {}));
   EXPECT_EQ(wakes, 2) << "EXIF";
   app.frame_wake->rearm();
   app.auto_tx.send(DevelopResult{photo(0), {}, nullptr});
@@ -41,11 +41,11 @@ TEST(FrameWake, ResultsSentBeforeTheFrameRearmsWakeOnce) {
   wake_on_results(app, [&] { ++wakes; });
   app.frame_wake->rearm();
   app.preview_tx.send(DecodeResult{photo(0), tiny_image(), {}, nullptr});
-  app.exif_tx.send(ExifResult{photo(1), {}});
-  app.exif_tx.send(ExifResult{photo(2), {}});
+  app.exif_tx.send(ExifResult(photo(1), {}));
+  app.exif_tx.send(ExifResult(photo(2), {}));
   EXPECT_EQ(wakes, 1);
   app.frame_wake->rearm();  // the frame that takes them in
-  app.exif_tx.send(ExifResult{photo(3), {}});
+  app.exif_tx.send(ExifResult(photo(3), {}));
   EXPECT_EQ(wakes, 2);
 }
 

@@ -70,11 +70,11 @@ TEST_F(Intake, ExifReplacementLeavesBurstsAloneNewSummarySetsThem) {
   app.pending_exif = {photo(0), photo(1)};
   ExifSummary later;
   later.iso = 200;
-  app.exif_tx.send(ExifResult{photo(0), later});
+  app.exif_tx.send(ExifResult(photo(0), later));
   take_in_results(app);
   EXPECT_EQ(app.exif.at(photo(0)).iso, 200u);
   EXPECT_FALSE(app.bursts_dirty);
-  app.exif_tx.send(ExifResult{photo(1), ExifSummary{}});
+  app.exif_tx.send(ExifResult(photo(1), ExifSummary{}));
   take_in_results(app);
   EXPECT_TRUE(app.bursts_dirty);
   EXPECT_TRUE(app.pending_exif.empty());

@@ -62,7 +62,7 @@ TEST_F(UploadBudget, PastTheDeadlineOneResultIsTakenAndTheRestLeft) {
   std::vector<DecodeResult> batch;
   for (size_t i = 0; i < 3; ++i)
     batch.push_back({photo(i), std::make_shared<ColorImage>(test::filled_image(uint32_t(i + 1), 1, 1)), {}, nullptr});
-  EXPECT_EQ(take_thumbnails(app, batch, app.clock() - std::chrono::seconds(1)), 1u);
+  EXPECT_EQ(take_thumbnails(app, batch, app.work_clock() - std::chrono::seconds(1)), 1u);
   EXPECT_EQ(app.thumb_textures.size(), 1u);
   EXPECT_EQ(app.thumb_textures.count(photo(0)), 1u);
   EXPECT_EQ(take_thumbnails(app, batch), 3u);  // no deadline: the whole batch

@@ -28,6 +28,8 @@ TEST(RepaintPlan, EachTestAndTheEarliestRequestWins) {
        RepaintPlan::at_once()},
       {"thumbnails held for upload time", with([](RepaintReasons& r) { r.thumbs_held = true; }),
        RepaintPlan::at_once()},
+      {"previews waiting for an object", with([](RepaintReasons& r) { r.previews_held = true; }),
+       RepaintPlan::at_once()},
       {"slider dragged", with([](RepaintReasons& r) { r.slider_dragging = true; }), RepaintPlan::at_once()},
       {"AI jobs pending", with([](RepaintReasons& r) { r.ai_pending = 2; }), RepaintPlan::after(30)},
       {"model download", with([](RepaintReasons& r) { r.model_pulling = true; }), RepaintPlan::at_once()},
