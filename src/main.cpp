@@ -107,11 +107,14 @@ void init_libraries() {
 
 int main() {
   using namespace vt;
-  // Image buffers (previews, decodes, developed images) are mapped on their
-  // own, so dropping one gives its memory back to the system. Left to itself
-  // the allocator raises this threshold after the first large free and keeps
-  // later buffers in heaps that seldom shrink.
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  // Image buffers (previews, full-size decodes, developed images) are mapped
+  // on their own, so dropping one gives its memory back to the system. Left
+  // to itself the allocator raises this threshold after the first large free
+  // and keeps later buffers in heaps that seldom shrink. A thumbnail's decode
+  // at an eighth (1 to 2 MB from 24 to 45 megapixels) stays below it: mapped
+  // afresh for each photo, its page faults and the unmapping's interrupts to
+  // every thread cost the decoders a tenth of their time.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
   // Below that size, thumbnails made by the workers are freed on the GUI thread
   // by the hundred while a folder loads: trimming a heap at each of those frees
   // (and faulting its pages in again for the next) costs that thread more than
