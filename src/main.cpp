@@ -173,7 +173,6 @@ int main() {
   auto last_frame = clock::now() - kMinFrame;
   RepaintPlan plan = RepaintPlan::at_once();
   int extra_frames = 2;
-  bool streaming = false;
   while (!glfwWindowShouldClose(window)) {
     // A worker's wake is an empty event: one posted while the frame ran ends
     // the next wait at once.
@@ -188,7 +187,8 @@ int main() {
       // results join its frame until it may start; input, or the timed
       // rule's own deadline, starts it at once.
       if (!g_input_seen.load() && (!timed || clock::now() < deadline)) {
-        auto start = result_frame_start(last_frame, streaming);
+        // Asked now: a folder's last result finds nothing more on its way.
+        auto start = result_frame_start(last_frame, results_streaming(*app));
         if (timed) start = std::min(start, deadline);
         const auto waiting = [&] { return !g_input_seen.load() && !glfwWindowShouldClose(window); };
         for (auto now = clock::now(); now < start && waiting(); now = clock::now())
@@ -214,7 +214,6 @@ int main() {
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
     plan = update(*app);
-    streaming = results_streaming(*app);
     ImGui::Render();
     int fb_w = 0, fb_h = 0;
     glfwGetFramebufferSize(window, &fb_w, &fb_h);

@@ -53,13 +53,13 @@ bool save_due(bool sidecar_dirty, SteadyTime last_save, SteadyTime now);
 RepaintPlan save_wake(bool sidecar_dirty, SteadyTime last_save, SteadyTime now);
 
 // While a stream of results is under way (photos still wait for a thumbnail
-// worker), frames woken by results alone come at most this often: results
+// worker or are being decoded), frames woken by results alone come at most this often: results
 // arriving close together go into one frame per interval rather than one
 // frame each, so a window drawn by the processor leaves it to the decoders.
 inline constexpr std::chrono::milliseconds kResultFramePace{50};
 // When a frame woken by results alone may start: kResultFramePace after the
 // last frame while results stream in; else at once, so a lone result (the
-// loupe's next photo) or the last few of a folder show as soon as they come.
+// loupe's next photo) or a folder's last thumbnail shows as soon as it comes.
 SteadyTime result_frame_start(SteadyTime last_frame, bool results_streaming);
 
 // Capture times are grouped into bursts at most this often.

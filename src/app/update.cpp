@@ -90,7 +90,9 @@ void windows(AppState& app) {
 
 }  // namespace
 
-bool results_streaming(const AppState& app) { return app.work_queue && app.work_queue->pending_count() > 0; }
+bool results_streaming(const AppState& app) {
+  return app.work_queue && (app.work_queue->pending_count() > 0 || app.work_queue->decoding_count() > 0);
+}
 
 RepaintReasons repaint_reasons(const AppState& app) {
   RepaintReasons r;

@@ -12,7 +12,8 @@ struct AppState;
 // returns when the next frame is wanted without input.
 RepaintPlan update(AppState& app);
 
-// Photos still wait for a thumbnail worker: their results keep coming.
+// Photos still wait for a thumbnail worker or are being decoded: their
+// results keep coming.
 bool results_streaming(const AppState& app);
 
 // What the frame's state asks of the repaint rules.

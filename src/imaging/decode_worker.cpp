@@ -49,7 +49,9 @@ DecodeResult decode_one(const std::shared_ptr<WorkQueue>& queue, const std::stri
 
 void decode_worker(std::shared_ptr<WorkQueue> queue, Sender<DecodeResult> tx, ThumbnailLoader load) {
   while (auto path = queue->take_next()) {
-    if (!tx.send(decode_one(queue, *path, load))) return;
+    DecodeResult r = decode_one(queue, *path, load);
+    queue->decode_finished();
+    if (!tx.send(std::move(r))) return;
   }
 }
 

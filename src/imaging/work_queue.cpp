@@ -99,10 +99,16 @@ std::optional<std::string> WorkQueue::take_next() {
     if (stop_.load()) return std::nullopt;
     if (!pending_.empty() && room_locked()) {
       ++out_;
+      ++decoding_;
       return pick_locked();
     }
     cv_.wait(lock);
   }
+}
+
+void WorkQueue::decode_finished() {
+  std::lock_guard lock(mutex_);
+  decoding_ -= std::min(decoding_, size_t(1));
 }
 
 void WorkQueue::result_bytes(size_t bytes) {
@@ -131,6 +137,11 @@ std::optional<std::string> WorkQueue::try_take_next() {
 size_t WorkQueue::pending_count() const {
   std::lock_guard lock(mutex_);
   return pending_.size();
+}
+
+size_t WorkQueue::decoding_count() const {
+  std::lock_guard lock(mutex_);
+  return decoding_;
 }
 
 std::pair<size_t, size_t> WorkQueue::window() const {

@@ -54,6 +54,8 @@ class WorkQueue {
   // under the limits (removing and returning the best one, which counts as a
   // result out) or the queue stops (none).
   std::optional<std::string> take_next();
+  // Worker side: the taken photo's decode is over, its result about to be sent.
+  void decode_finished();
   // Worker side: the image of a taken photo holds `bytes` until released.
   void result_bytes(size_t bytes);
   // A result out is gone (its image released, or it carried none): gives back
@@ -65,6 +67,8 @@ class WorkQueue {
   std::optional<std::string> try_take_next();
 
   size_t pending_count() const;
+  // Photos taken by workers whose decode is not over yet.
+  size_t decoding_count() const;
   std::pair<size_t, size_t> window() const;
   // How many times workers were woken (refill, shutdown, window change).
   uint64_t wake_count() const;
@@ -85,7 +89,7 @@ class WorkQueue {
   size_t window_start_ = 0;
   size_t window_end_ = 0;
   const ResultLimits limits_;
-  size_t out_ = 0, out_bytes_ = 0;
+  size_t out_ = 0, out_bytes_ = 0, decoding_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<uint64_t> wakes_{0};
 };

@@ -284,6 +284,24 @@ TEST(DecodeWorkers, RefillDuringDecodeGivesTwoMessages) {
   q->shutdown();
 }
 
+TEST(DecodeWorkers, APhotoCountsAsDecodingFromItsTakingToItsResult) {
+  auto q = std::make_shared<WorkQueue>();
+  auto [tx, rx] = channel<DecodeResult>();
+  auto gate = std::make_shared<Gate>();
+  start_decode_workers(q, tx, 1, [gate](const std::string& p) { return gate->load(p); });
+  EXPECT_EQ(q->decoding_count(), 0u);
+  q->refill(photos({7}));
+  gate->wait_entered();
+  EXPECT_EQ(q->decoding_count(), 1u);
+  EXPECT_EQ(q->pending_count(), 0u);
+  gate->release();
+  // Its result in hand, nothing is on its way any more, though the image
+  // still holds its room until released.
+  ASSERT_EQ(receive(rx, 1).size(), 1u);
+  EXPECT_EQ(q->decoding_count(), 0u);
+  q->shutdown();
+}
+
 TEST(DecodeWorkers, ShutdownWhileDecodingFinishesThatPhoto) {
   auto q = std::make_shared<WorkQueue>();
   auto [tx, rx] = channel<DecodeResult>();
