@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -13,7 +14,6 @@
 #include <jerror.h>
 #include <turbojpeg.h>
 
-#include "imaging/tiff_reader.h"
 
 namespace vt {
 
