@@ -32,11 +32,15 @@ ItemError copy_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir
   if (name.empty()) return std::string("nom de fichier invalide");
   const bool move = job.mode == TransferMode::Move;
   const std::optional<ImageMeta> record = has_content(item.meta) ? std::optional(item.meta) : std::nullopt;
-  const BeforePlace before = [&](const std::string& dest) -> OsStatus {
-    const FileError e = prepare_record(carried, dest, record);
-    if (e && move) return OsError{EIO, *e};
-    return std::nullopt;
-  };
+  // A photo without a record, in a group that wrote none ahead, has nothing
+  // to put beside it: it takes its name without the hook's look first.
+  BeforePlace before;
+  if (record || !carried.names.empty())
+    before = [&](const std::string& dest) -> OsStatus {
+      const FileError e = prepare_record(carried, dest, record);
+      if (e && move) return OsError{EIO, *e};
+      return std::nullopt;
+    };
   const PathOrError dest = copy_or_move(ops, item.path, dest_dir, name, move, before);
   if (!dest) return dest.error;
   record_taken(carried, *dest.path);
@@ -52,15 +56,18 @@ ItemError copy_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir
 // records of those that carry one, written ahead in one go.
 void announce_group(const FileOps& ops, const TransferJob& job, const Folder& dest_dir, size_t first,
                     CarriedRecords& carried) {
+  const size_t end = std::min(job.items.size(), first + kAnnouncedPhotos);
+  const auto carries_record = [](const PhotoEntry& item) { return has_content(item.meta); };
+  if (std::none_of(job.items.begin() + ptrdiff_t(first), job.items.begin() + ptrdiff_t(end), carries_record)) return;
   std::vector<PhotoEntry> records;
   std::unordered_set<std::string> planned;
   const auto claimed = [&](const std::string& p) { return planned.count(p) > 0; };
-  for (size_t i = first; i < std::min(job.items.size(), first + kAnnouncedPhotos); ++i) {
+  for (size_t i = first; i < end; ++i) {
     const PhotoEntry& item = job.items[i];
     const std::string name = text_file_name(item.path);
     if (name.empty()) continue;
     std::string dest = first_free(ops, dest_dir, name, claimed).path;
-    if (has_content(item.meta)) records.push_back(PhotoEntry{dest, item.meta});
+    if (carries_record(item)) records.push_back(PhotoEntry{dest, item.meta});
     planned.insert(std::move(dest));
   }
   announce_records(carried, records);  // a failure is met again, photo by photo, before each one is placed
