@@ -1,5 +1,7 @@
 #include "imaging/color_image.h"
 
+#include "imaging/pixel_buffer.h"
+
 namespace vt {
 
 ColorImage to_rgba(const PixelImage& img) {
@@ -11,7 +13,7 @@ ColorImage to_rgba(const PixelImage& img) {
     out.rgba = img.pixels;
     return out;
   }
-  out.rgba.resize(n * 4);
+  size_pixels(out.rgba, n * 4);
   const uint8_t* s = img.pixels.data();
   uint8_t* d = out.rgba.data();
   if (img.channels == 3) {
@@ -34,7 +36,7 @@ PixelImage to_rgb(const PixelImage& img) {
   if (img.channels == 3) return img;
   PixelImage out{img.width, img.height, 3, {}};
   const size_t n = size_t(img.width) * img.height;
-  out.pixels.resize(n * 3);
+  size_pixels(out.pixels, n * 3);
   const uint8_t* s = img.pixels.data();
   uint8_t* d = out.pixels.data();
   for (size_t i = 0; i < n; ++i, s += img.channels, d += 3) {

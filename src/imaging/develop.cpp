@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "imaging/pixel_buffer.h"
 #include "util/parallel.h"
 
 // Floating-point exceptions are never inspected, so the clamps may become
@@ -173,7 +174,7 @@ ColorImage blank_like(const ColorImage& image) {
   ColorImage out;
   out.width = image.width;
   out.height = image.height;
-  out.rgba.resize(size_t(image.width) * image.height * 4);
+  size_pixels(out.rgba, size_t(image.width) * image.height * 4);
   return out;
 }
 

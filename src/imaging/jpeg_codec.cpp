@@ -14,6 +14,7 @@
 #include <jerror.h>
 #include <turbojpeg.h>
 
+#include "imaging/pixel_buffer.h"
 
 namespace vt {
 
@@ -233,7 +234,7 @@ Outcome run(Decode& d, uint32_t min_long) {
   img.height = c.output_height;
   img.channels = uint32_t(c.output_components);
   const size_t stride = size_t(img.width) * img.channels;
-  img.pixels.resize(stride * img.height);
+  size_pixels(img.pixels, stride * img.height);
   d.rows.resize(std::max(1, c.rec_outbuf_height));
   while (c.output_scanline < c.output_height) {
     const JDIMENSION left = c.output_height - c.output_scanline;

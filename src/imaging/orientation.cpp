@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "imaging/pixel_buffer.h"
 #include "imaging/tiff_reader.h"
 
 namespace vt {
@@ -28,7 +29,7 @@ PixelImage apply_orientation(PixelImage img, Orientation o) {
   if (o == Orientation::Normal) return img;
   const uint32_t w = img.width, h = img.height, c = img.channels;
   PixelImage out{swaps_axes(o) ? h : w, swaps_axes(o) ? w : h, c, {}};
-  out.pixels.resize(img.pixels.size());
+  size_pixels(out.pixels, img.pixels.size());
   const uint32_t ow = out.width;
   // Each source pixel (x, y) lands at (dx, dy) of the upright picture.
   for (uint32_t y = 0; y < h; ++y) {

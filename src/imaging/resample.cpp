@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imaging/pixel_buffer.h"
 #include "util/parallel.h"
 
 namespace vt {
@@ -78,14 +79,14 @@ inline uint8_t to_u8(float v) {
 
 PixelImage resize_image(const PixelImage& src, uint32_t width, uint32_t height, ResizeFilter filter) {
   if (width == 0 || height == 0 || src.width == 0 || src.height == 0) {
-    return PixelImage{width, height, src.channels, std::vector<uint8_t>(size_t(width) * height * src.channels)};
+    return PixelImage{width, height, src.channels, new_pixels(size_t(width) * height * src.channels)};
   }
   if (width == src.width && height == src.height) return src;
   const uint32_t c = src.channels;
   const size_t in_row = size_t(src.width) * c;
   const Taps vt = make_taps(src.height, height, filter);
   const Taps ht = make_taps(src.width, width, filter);
-  PixelImage out{width, height, c, std::vector<uint8_t>(size_t(width) * height * c)};
+  PixelImage out{width, height, c, new_pixels(size_t(width) * height * c)};
 
   auto rows = [&](uint32_t y0, uint32_t y1) {
     std::vector<float> line(in_row);
