@@ -22,6 +22,7 @@
 #include "app/frame_log.h"
 #include "app/frame_steps.h"
 #include "app/gl_texture.h"
+#include "app/style.h"
 #include "app/text_dump.h"
 #include "app/update.h"
 #include "platform/exit_signals.h"
@@ -218,7 +219,8 @@ int main() {
     int fb_w = 0, fb_h = 0;
     glfwGetFramebufferSize(window, &fb_w, &fb_h);
     glViewport(0, 0, fb_w, fb_h);
-    glClearColor(0.055f, 0.059f, 0.067f, 1.0f);
+    const ImVec4 clear = ImGui::ColorConvertU32ToFloat4(col::clear);
+    glClearColor(clear.x, clear.y, clear.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     flush_texture_deletes();

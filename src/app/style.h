@@ -12,6 +12,7 @@ namespace col {
 // Palette (RGB, opaque).
 inline constexpr ImU32 central_bg = IM_COL32(14, 15, 17, 255);
 inline constexpr ImU32 panel = IM_COL32(21, 23, 26, 255);  // panel and window fill
+inline constexpr ImU32 clear = panel;  // what every frame is cleared to
 inline constexpr ImU32 control = IM_COL32(27, 30, 34, 255);
 inline constexpr ImU32 hover = IM_COL32(34, 38, 43, 255);
 inline constexpr ImU32 stroke = IM_COL32(42, 46, 52, 255);  // separators and strokes

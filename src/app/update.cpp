@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
+#include "app/clear_fill.h"
 #include "app/folder_open.h"
 #include "app/frame_steps.h"
 #include "app/sidecar_writer.h"
@@ -23,6 +24,8 @@ struct PanelRect {
   ImVec2 pos, size;
 };
 
+// The panel's fill is cleared rather than drawn (clear_fill.h); the frame
+// itself is cleared to the panels' colour, which needs no clear of its own.
 void panel(const char* id, PanelRect r, ImVec2 padding, ImU32 fill, void (*body)(AppState&),
            AppState& app) {
   ImGui::SetNextWindowPos(r.pos);
@@ -31,13 +34,13 @@ void panel(const char* id, PanelRect r, ImVec2 padding, ImU32 fill, void (*body)
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(0.0f, 0.0f));  // 28-point status bar
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, fill);
   constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                      ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
                                      ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                     ImGuiWindowFlags_NoScrollWithMouse;
+                                     ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground;
+  if (fill != col::clear)
+    add_clear_fill(*ImGui::GetBackgroundDrawList(), r.pos, ImVec2(r.pos.x + r.size.x, r.pos.y + r.size.y), fill);
   const bool shown = ImGui::Begin(id, nullptr, flags);
-  ImGui::PopStyleColor();
   ImGui::PopStyleVar(4);
   if (shown) body(app);
   ImGui::End();

@@ -35,6 +35,9 @@ probe 120 500 21,23,26 "left panel fill"
 probe 1088 700 21,23,26 "right panel fill (left of the IPTC form)"
 probe 264 86 14,15,17 "central fill (below the 40-point toolbar, right of the 260-point panel)"
 probe 1076 745 14,15,17 "central fill, bottom-right corner"
+probe 260 84 14,15,17 "central fill, its first pixel"
+probe 1079 747 14,15,17 "central fill, its last pixel"
+probe 259 84 42,46,52 "left panel separator, beside the central fill"
 
 # The text dump holds well-formed lines.
 bad=$(grep -cvP '^-?[0-9]+\.[0-9]\t-?[0-9]+\.[0-9]\t[0-9]+\.[0-9]\t[0-9A-F]{8}\t.+$' "$VT_DUMP")
