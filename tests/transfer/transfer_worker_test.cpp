@@ -75,6 +75,28 @@ TEST(TransferWorker, CopyCarriesSidecarsAndRecordsUnderTheFreeName) {
   EXPECT_TRUE(r.final().carried.empty());
 }
 
+// Photos that carry no record take their names with no record step at all:
+// a taken name still gives the next free one, and the destination gets no sidecar.
+TEST(TransferWorker, PhotosWithoutRecordsTakeFreeNamesAndLeaveNoSidecar) {
+  for (const TransferMode mode : {TransferMode::Copy, TransferMode::Move}) {
+    SCOPED_TRACE(mode == TransferMode::Copy ? "copy" : "move");
+    TempDir src, dst;
+    write_text(src.file("a.jpg"), "new a");
+    write_text(src.file("b.jpg"), "new b");
+    write_text(dst.file("a.jpg"), "older a");
+    FaultyOps ops;
+    const JobRun r = run(ops, mode, {{src.file("a.jpg"), {}}, {src.file("b.jpg"), {}}}, dst.path());
+    ASSERT_EQ(r.messages.size(), 3u);
+    EXPECT_FALSE(r.messages[0].error) << *r.messages[0].error;
+    EXPECT_FALSE(r.messages[1].error) << *r.messages[1].error;
+    EXPECT_EQ(read_text(dst.file("a.jpg")), "older a");
+    EXPECT_EQ(read_text(dst.file("a (1).jpg")), "new a");
+    EXPECT_EQ(read_text(dst.file("b.jpg")), "new b");
+    EXPECT_EQ(fs::exists(src.file("a.jpg")), mode == TransferMode::Copy);
+    EXPECT_FALSE(fs::exists(dst.file(".vantelle.json")));
+  }
+}
+
 TEST(TransferWorker, MoveOfARawAndJpegPairTakesTheSharedSidecarOnce) {
   TempDir src, dst;
   write_text(src.file("A.CR2"), "raw");
