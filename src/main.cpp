@@ -25,6 +25,7 @@
 #include "app/style.h"
 #include "app/text_dump.h"
 #include "app/update.h"
+#include "imaging/pixel_buffer.h"
 #include "platform/exit_signals.h"
 #include "util/threads.h"
 
@@ -115,7 +116,7 @@ int main() {
   // at an eighth (1 to 2 MB from 24 to 45 megapixels) stays below it: mapped
   // afresh for each photo, its page faults and the unmapping's interrupts to
   // every thread cost the decoders a tenth of their time.
-  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_MMAP_THRESHOLD, int(kMappedPixelBytes));
   // Below that size, thumbnails made by the workers are freed on the GUI thread
   // by the hundred while a folder loads: trimming a heap at each of those frees
   // (and faulting its pages in again for the next) costs that thread more than

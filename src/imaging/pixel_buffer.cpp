@@ -7,8 +7,6 @@ namespace vt {
 namespace {
 
 constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
-// Below this a buffer comes from the reused heap rather than a fresh mapping.
-constexpr size_t kFreshFrom = size_t(4) << 20;
 
 // Only whole huge pages inside the buffer: the advice must not reach the
 // allocator's own bookkeeping or a neighbour's bytes. Advice the system
@@ -22,7 +20,7 @@ void advise_huge_pages(uint8_t* data, size_t size) {
 }  // namespace
 
 void size_pixels(std::vector<uint8_t>& bytes, size_t size) {
-  if (size >= kFreshFrom && size > bytes.capacity()) {
+  if (size >= kMappedPixelBytes && size > bytes.capacity()) {
     std::vector<uint8_t> grown;
     grown.reserve(size);  // not touched yet: the advice comes before the first fault
     advise_huge_pages(grown.data(), size);

@@ -9,6 +9,11 @@
 
 namespace vt {
 
+// Picture buffers this large and larger are mapped afresh by the program's
+// allocator (main sets its threshold here) and given back when dropped;
+// smaller ones come from the reused heap.
+inline constexpr size_t kMappedPixelBytes = size_t(4) << 20;
+
 // `bytes` resized to `size` (new bytes zero), its new storage asked for in
 // huge pages when it is large.
 void size_pixels(std::vector<uint8_t>& bytes, size_t size);
