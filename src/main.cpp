@@ -188,14 +188,14 @@ int main() {
       // Neither input nor the timed rule ended the wait: a result did. More
       // results join its frame until it may start; input, or the timed
       // rule's own deadline, starts it at once.
-      if (!g_input_seen.load() && (!timed || clock::now() < deadline)) {
-        // Asked now: a folder's last result finds nothing more on its way.
-        auto start = result_frame_start(last_frame, results_streaming(*app));
-        if (timed) start = std::min(start, deadline);
-        const auto waiting = [&] { return !g_input_seen.load() && !glfwWindowShouldClose(window); };
-        for (auto now = clock::now(); now < start && waiting(); now = clock::now())
-          glfwWaitEventsTimeout(std::chrono::duration<double>(start - now).count());
-      }
+      if (!g_input_seen.load() && (!timed || clock::now() < deadline))
+        wait_for_result_frame(last_frame, timed ? std::optional(deadline) : std::nullopt,
+                              {[] { return clock::now(); }, [&] { return results_streaming(*app); },
+                               [&] { return g_input_seen.load() || glfwWindowShouldClose(window); },
+                               [](clock::time_point t) {
+                                 const auto now = clock::now();
+                                 if (now < t) glfwWaitEventsTimeout(std::chrono::duration<double>(t - now).count());
+                               }});
     }
     // Whatever ended the wait, frames come at most once a display refresh:
     // results and input that arrive meanwhile go into the same frame.

@@ -1,5 +1,7 @@
 #include "app/repaint.h"
 
+#include <algorithm>
+
 namespace vt {
 
 namespace {
@@ -50,6 +52,15 @@ RepaintPlan save_wake(bool sidecar_dirty, SteadyTime last_save, SteadyTime now) 
 
 SteadyTime result_frame_start(SteadyTime last_frame, bool results_streaming) {
   return results_streaming ? last_frame + kResultFramePace : last_frame;
+}
+
+void wait_for_result_frame(SteadyTime last_frame, std::optional<SteadyTime> deadline, const ResultFrameWait& w) {
+  while (!w.interrupted()) {
+    SteadyTime start = result_frame_start(last_frame, w.streaming());
+    if (deadline) start = std::min(start, *deadline);
+    if (w.now() >= start) return;
+    w.wait_until(start);
+  }
 }
 
 RepaintPlan regroup_wake(bool bursts_dirty, SteadyTime last_grouping, SteadyTime now) {

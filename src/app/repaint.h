@@ -3,6 +3,8 @@
 // pure functions of what the frame saw.
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <optional>
 
 namespace vt {
 
@@ -61,6 +63,20 @@ inline constexpr std::chrono::milliseconds kResultFramePace{50};
 // last frame while results stream in; else at once, so a lone result (the
 // loupe's next photo) or a folder's last thumbnail shows as soon as it comes.
 SteadyTime result_frame_start(SteadyTime last_frame, bool results_streaming);
+
+// What waiting for a results frame needs of the loop: the clock, whether
+// results still stream, whether input came or the window closes, and a wait
+// that ends at the given time or at the next wake, whichever comes first.
+struct ResultFrameWait {
+  std::function<SteadyTime()> now;
+  std::function<bool()> streaming;
+  std::function<bool()> interrupted;
+  std::function<void(SteadyTime)> wait_until;
+};
+// Waits until a frame woken by results may start, `deadline` (a timed rule's)
+// at the latest. The stream is asked again after every wake: once the last
+// result has come the frame starts at once, not at the end of its interval.
+void wait_for_result_frame(SteadyTime last_frame, std::optional<SteadyTime> deadline, const ResultFrameWait& w);
 
 // Capture times are grouped into bursts at most this often.
 inline constexpr std::chrono::milliseconds kRegroupInterval{500};

@@ -93,8 +93,12 @@ void windows(AppState& app) {
 
 }  // namespace
 
-bool results_streaming(const AppState& app) {
-  return app.work_queue && (app.work_queue->pending_count() > 0 || app.work_queue->decoding_count() > 0);
+bool results_streaming(AppState& app) {
+  if (!app.work_queue) return false;
+  if (app.work_queue->pending_count() > 0) return true;
+  // Rearmed before the look: a result sent after it wakes the loop again.
+  if (app.frame_wake) app.frame_wake->rearm();
+  return app.work_queue->decoding_count() > 0;
 }
 
 RepaintReasons repaint_reasons(const AppState& app) {

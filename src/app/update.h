@@ -13,8 +13,10 @@ struct AppState;
 RepaintPlan update(AppState& app);
 
 // Photos still wait for a thumbnail worker or are being decoded: their
-// results keep coming.
-bool results_streaming(const AppState& app);
+// results keep coming. Once none waits, asking rearms the frame's wake, so
+// each of the last results in flight ends a paced wait and the stream's end
+// is seen as soon as it comes.
+bool results_streaming(AppState& app);
 
 // What the frame's state asks of the repaint rules.
 RepaintReasons repaint_reasons(const AppState& app);

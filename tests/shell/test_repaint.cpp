@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "app/repaint.h"
 
 using namespace vt;
@@ -100,4 +103,45 @@ TEST(ResultFramePace, FramesOfResultsAloneWaitOnlyWhileResultsStream) {
   EXPECT_EQ(result_frame_start(last, true), last + 50ms);
   // A lone result, or the last ones of a folder: no wait beyond the display refresh.
   EXPECT_EQ(result_frame_start(last, false), last);
+}
+
+// The loop's wait for a results frame, on a clock that moves only when the
+// wait returns: at the next scripted wake or at the time asked, whichever is
+// earlier.
+TEST(ResultFrameWait, StartsWhenTheIntervalEndsTheStreamEndsTheDeadlineComesOrInputArrives) {
+  using namespace std::chrono_literals;
+  const SteadyTime last{std::chrono::seconds(100)};
+  struct Case {
+    const char* what;
+    std::vector<std::chrono::milliseconds> wakes;  // after the last frame's start
+    int stream_ends_at_wake;                       // -1: streams throughout; 0: before the first
+    int input_at_wake;                             // -1: none
+    std::optional<std::chrono::milliseconds> deadline;
+    std::chrono::milliseconds started;             // when the wait returns
+  };
+  const Case cases[] = {
+      {"results keep streaming: the interval's end", {10ms, 20ms}, -1, -1, std::nullopt, 50ms},
+      {"the last result wakes it: at once", {10ms, 20ms}, 2, -1, std::nullopt, 20ms},
+      {"nothing streams: no wait", {}, 0, -1, std::nullopt, 0ms},
+      {"a timed rule's deadline first", {10ms}, -1, -1, 30ms, 30ms},
+      {"input at a wake", {10ms, 20ms}, -1, 1, std::nullopt, 10ms},
+  };
+  for (const Case& c : cases) {
+    SteadyTime now = last;
+    size_t woken = 0;
+    const ResultFrameWait w{
+        [&] { return now; },
+        [&] { return c.stream_ends_at_wake < 0 || int(woken) < c.stream_ends_at_wake; },
+        [&] { return c.input_at_wake >= 0 && int(woken) >= c.input_at_wake; },
+        [&](SteadyTime t) {
+          ASSERT_GT(t, now) << c.what;
+          if (woken < c.wakes.size() && last + c.wakes[woken] < t) {
+            now = last + c.wakes[woken++];
+          } else {
+            now = t;
+          }
+        }};
+    wait_for_result_frame(last, c.deadline ? std::optional(last + *c.deadline) : std::nullopt, w);
+    EXPECT_EQ(now - last, c.started) << c.what;
+  }
 }
