@@ -70,9 +70,27 @@ Taps make_taps(uint32_t in, uint32_t out, ResizeFilter f) {
   return t;
 }
 
+// Rounds half to even, as nearbyint does, without a library call per sample:
+// within [0, 255] adding 2^23 leaves no bits for a fraction, so the sum is
+// the rounded value and subtracting 2^23 again is exact.
 inline uint8_t to_u8(float v) {
-  const float r = std::nearbyint(v);
-  return uint8_t(std::clamp(r, 0.0f, 255.0f));
+  const float r = std::clamp(v, 0.0f, 255.0f);
+  return uint8_t(int((r + 8388608.0f) - 8388608.0f));
+}
+
+// Horizontal pass of one float row to bytes; C the channel count when known
+// here (the compiler then unrolls the inner loops), 0 for `channels`.
+template <uint32_t C>
+void horizontal_pass(const Taps& ht, const float* line, uint8_t* d, uint32_t width, uint32_t channels) {
+  const uint32_t c = C ? C : channels;
+  for (uint32_t x = 0; x < width; ++x) {
+    const float* hw = &ht.weights[ht.offset[x]];
+    const float* l = line + size_t(ht.first[x]) * c;
+    float acc[4] = {0, 0, 0, 0};
+    for (uint32_t k = 0; k < ht.count[x]; ++k, l += c)
+      for (uint32_t ch = 0; ch < c; ++ch) acc[ch] += hw[k] * l[ch];
+    for (uint32_t ch = 0; ch < c; ++ch) d[size_t(x) * c + ch] = to_u8(acc[ch]);
+  }
 }
 
 }  // namespace
@@ -99,15 +117,12 @@ PixelImage resize_image(const PixelImage& src, uint32_t width, uint32_t height, 
         const float wk = w[k];
         for (size_t i = 0; i < in_row; ++i) line[i] += wk * float(s[i]);
       }
-      // Horizontal pass to bytes.
       uint8_t* d = out.pixels.data() + size_t(y) * width * c;
-      for (uint32_t x = 0; x < width; ++x) {
-        const float* hw = &ht.weights[ht.offset[x]];
-        const float* l = line.data() + size_t(ht.first[x]) * c;
-        float acc[4] = {0, 0, 0, 0};
-        for (uint32_t k = 0; k < ht.count[x]; ++k, l += c)
-          for (uint32_t ch = 0; ch < c; ++ch) acc[ch] += hw[k] * l[ch];
-        for (uint32_t ch = 0; ch < c; ++ch) d[size_t(x) * c + ch] = to_u8(acc[ch]);
+      switch (c) {
+        case 1: horizontal_pass<1>(ht, line.data(), d, width, c); break;
+        case 3: horizontal_pass<3>(ht, line.data(), d, width, c); break;
+        case 4: horizontal_pass<4>(ht, line.data(), d, width, c); break;
+        default: horizontal_pass<0>(ht, line.data(), d, width, c); break;
       }
     }
   };

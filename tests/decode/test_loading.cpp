@@ -204,6 +204,25 @@ TEST(Resample, TriangleWeightsAndFlatImages) {
   }
 }
 
+// Samples half-way between two levels round to the even one, and ringing
+// past black or white is clamped, not wrapped.
+TEST(Resample, RoundsHalvesToEvenAndClampsRinging) {
+  // Two pixels into one: weights of one half each, so each channel is the mean.
+  const PixelImage pair{2, 1, 4, {0, 1, 2, 254, 1, 2, 3, 255}};
+  EXPECT_EQ(resize_image(pair, 1, 1, ResizeFilter::Triangle).pixels, (std::vector<uint8_t>{0, 2, 2, 254}));
+  // A black-to-white step made three times wider: Lanczos overshoots on both sides.
+  PixelImage step{8, 1, 1, {0, 0, 0, 0, 255, 255, 255, 255}};
+  const PixelImage wide = resize_image(step, 24, 1, ResizeFilter::Lanczos3);
+  for (size_t x = 0; x < 24; ++x) {
+    if (x < 12)
+      EXPECT_LE(wide.pixels[x], 128) << x;
+    else
+      EXPECT_GE(wide.pixels[x], 128) << x;
+  }
+  EXPECT_EQ(wide.pixels.front(), 0);
+  EXPECT_EQ(wide.pixels.back(), 255);
+}
+
 struct RawCase {
   const char* what;
   fx::RawSpec layout;
