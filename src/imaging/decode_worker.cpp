@@ -60,7 +60,7 @@ size_t start_decode_workers(const std::shared_ptr<WorkQueue>& queue, const Sende
   size_t started = 0;
   for (size_t i = 0; i < count; ++i) {
     auto body = [queue, tx, load] {
-      run_as_batch_work();
+      lower_thread_priority();
       decode_worker(queue, tx, load);
     };
     if (spawn_detached(body, "decode_worker")) ++started;

@@ -1,6 +1,5 @@
 // The decode workers' queue order and the workers' life.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -228,27 +227,21 @@ TEST(DecodeWorkers, ErrorsAndPanicsAreValues) {
   q->shutdown();
 }
 
-// Thumbnails in bulk yield the processor to the window: the workers run as
-// batch work at the nice level of the thread that started them, which keeps
-// its own policy.
-TEST(DecodeWorkers, RunAsBatchWork) {
-  const auto tid = [] { return static_cast<id_t>(syscall(SYS_gettid)); };
-  const int own_nice = getpriority(PRIO_PROCESS, tid());
-  const int own_policy = sched_getscheduler(0);
+// Thumbnails in bulk yield the processor to the window: the workers run ten
+// nice levels below the thread that started them (at most 19).
+TEST(DecodeWorkers, RunBelowTheWindowsPriority) {
+  const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
   auto q = std::make_shared<WorkQueue>();
   auto [tx, rx] = channel<DecodeResult>();
-  auto policy = std::make_shared<std::atomic<int>>(-100);
-  auto nice = std::make_shared<std::atomic<int>>(-100);
-  start_decode_workers(q, tx, 1, [=](const std::string& p) {
-    *policy = sched_getscheduler(0);
-    *nice = getpriority(PRIO_PROCESS, tid());
+  auto seen = std::make_shared<std::atomic<int>>(-100);
+  start_decode_workers(q, tx, 1, [seen](const std::string& p) {
+    *seen = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
     return tiny(p);
   });
   q->refill(photos({0}));
   ASSERT_EQ(receive(rx, 1).size(), 1u);
-  EXPECT_EQ(policy->load(), SCHED_BATCH);
-  EXPECT_EQ(nice->load(), own_nice);
-  EXPECT_EQ(sched_getscheduler(0), own_policy);
+  EXPECT_EQ(seen->load(), std::min(own + 10, 19));
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))), own);
   q->shutdown();
 }
 
