@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app_state.h"
+#include "imaging/decode_worker.h"
 #include "imaging/preview_analysis.h"
 #include "imaging/preview_jobs.h"
 #include "util/threads.h"
@@ -76,6 +77,13 @@ void poll_decoded(AppState& app) {
   // Each photo has one decode in flight at most: those still held wait for
   // nothing of one another.
   std::erase_if(app.held_previews, [&](DecodeResult& r) { return take_in(app, r); });
+}
+
+void yield_workers_to_previews(AppState& app) {
+  if (!app.work_queue) return;
+  // Held previews are decoded already: they wait for a texture object only.
+  const size_t decoding = app.pending_previews.size() - std::min(app.pending_previews.size(), app.held_previews.size());
+  app.work_queue->set_decode_limit(kDecodeWorkers - std::min(decoding, kDecodeWorkers / 2));
 }
 
 }  // namespace vt

@@ -22,4 +22,10 @@ void request_exif(AppState& app, std::string path);
 // object is held, still pending, for a later frame. Once per frame, GUI thread.
 void poll_decoded(AppState& app);
 
+// Each preview being decoded keeps one thumbnail worker from taking its next
+// photo (half of them at most), so that the photo the user looks at decodes
+// on a processor of its own while a folder's thumbnails are made. Once per
+// frame, after the views asked for their previews.
+void yield_workers_to_previews(AppState& app);
+
 }  // namespace vt

@@ -9,6 +9,7 @@
 #include "app/clear_fill.h"
 #include "app/folder_open.h"
 #include "app/frame_steps.h"
+#include "app/previews.h"
 #include "app/sidecar_writer.h"
 #include "app/style.h"
 #include "views/develop_sliders.h"
@@ -135,6 +136,7 @@ RepaintPlan update(AppState& app) {
   if (!(app.filters == filters_before) || app.sort_by_rating != sort_before) refresh_visible(app);
   windows(app);
   folder_browser_window(app);
+  yield_workers_to_previews(app);
   // What the panels and windows started may only add frames.
   plan = earliest(plan, plan_repaint(repaint_reasons(app)));
   plan = earliest(plan, save_wake(app.sidecar_dirty, app.last_save, Clock::now()));

@@ -52,6 +52,16 @@ void WorkQueue::set_window(size_t start, size_t end) {
   if (had_work) wake_all();
 }
 
+void WorkQueue::set_decode_limit(size_t limit) {
+  bool rose;
+  {
+    std::lock_guard lock(mutex_);
+    rose = limit > decode_limit_;
+    decode_limit_ = limit;
+  }
+  if (rose) wake_all();
+}
+
 void WorkQueue::shutdown() {
   {
     std::lock_guard lock(mutex_);
@@ -97,7 +107,7 @@ std::optional<std::string> WorkQueue::take_next() {
   std::unique_lock lock(mutex_);
   for (;;) {
     if (stop_.load()) return std::nullopt;
-    if (!pending_.empty() && room_locked()) {
+    if (!pending_.empty() && room_locked() && decoding_ < decode_limit_) {
       ++out_;
       ++decoding_;
       return pick_locked();
@@ -142,6 +152,11 @@ size_t WorkQueue::pending_count() const {
 size_t WorkQueue::decoding_count() const {
   std::lock_guard lock(mutex_);
   return decoding_;
+}
+
+size_t WorkQueue::decode_limit() const {
+  std::lock_guard lock(mutex_);
+  return decode_limit_;
 }
 
 std::pair<size_t, size_t> WorkQueue::window() const {

@@ -46,6 +46,10 @@ class WorkQueue {
   // Stores the visible window [start, end); wakes the workers only when it
   // changed while photos are pending.
   void set_window(size_t start, size_t end);
+  // At most `limit` photos decode at once (no limit until set): a worker
+  // over it waits before taking its next photo. Wakes the workers when the
+  // limit rises.
+  void set_decode_limit(size_t limit);
   // Sets the stop flag under the lock and wakes every worker.
   void shutdown();
   bool stopped() const;
@@ -70,6 +74,7 @@ class WorkQueue {
   // Photos taken by workers whose decode is not over yet.
   size_t decoding_count() const;
   std::pair<size_t, size_t> window() const;
+  size_t decode_limit() const;
   // How many times workers were woken (refill, shutdown, window change).
   uint64_t wake_count() const;
   // Results taken by workers and not yet released, and their image bytes.
@@ -90,6 +95,7 @@ class WorkQueue {
   size_t window_end_ = 0;
   const ResultLimits limits_;
   size_t out_ = 0, out_bytes_ = 0, decoding_ = 0;
+  size_t decode_limit_ = SIZE_MAX;
   std::atomic<bool> stop_{false};
   std::atomic<uint64_t> wakes_{0};
 };

@@ -268,6 +268,56 @@ struct Gate {
   }
 };
 
+// Holds every photo until released, counting the decodes that began.
+struct CountingGate {
+  std::mutex m;
+  std::condition_variable cv;
+  size_t entered = 0;
+  bool released = false;
+  OrError<ColorImage> load(const std::string& p) {
+    std::unique_lock l(m);
+    ++entered;
+    cv.notify_all();
+    cv.wait(l, [&] { return released; });
+    return tiny(p);
+  }
+  void wait_entered(size_t n) {
+    std::unique_lock l(m);
+    cv.wait(l, [&] { return entered >= n; });
+  }
+  size_t entered_now() {
+    std::lock_guard l(m);
+    return entered;
+  }
+  void release() {
+    std::lock_guard l(m);
+    released = true;
+    cv.notify_all();
+  }
+};
+
+TEST(DecodeLimit, WorkersOverTheLimitWaitUntilItRises) {
+  auto q = std::make_shared<WorkQueue>();
+  EXPECT_EQ(q->decode_limit(), SIZE_MAX);  // none until set
+  q->set_decode_limit(1);
+  auto [tx, rx] = channel<DecodeResult>();
+  auto gate = std::make_shared<CountingGate>();
+  start_decode_workers(q, tx, 3, [gate](const std::string& p) { return gate->load(p); });
+  q->refill(photos({0, 1, 2}));
+  gate->wait_entered(1);
+  // The two other workers wait, however long they are given.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(gate->entered_now(), 1u);
+  EXPECT_EQ(q->decoding_count(), 1u);
+  EXPECT_EQ(q->pending_count(), 2u);
+  q->set_decode_limit(3);  // a rise wakes them
+  gate->wait_entered(3);
+  EXPECT_EQ(q->decoding_count(), 3u);
+  gate->release();
+  EXPECT_EQ(receive(rx, 3).size(), 3u);
+  q->shutdown();
+}
+
 TEST(DecodeWorkers, RefillDuringDecodeGivesTwoMessages) {
   auto q = std::make_shared<WorkQueue>();
   auto [tx, rx] = channel<DecodeResult>();
