@@ -175,6 +175,7 @@ int main() {
   auto last_frame = clock::now() - kMinFrame;
   RepaintPlan plan = RepaintPlan::at_once();
   int extra_frames = 2;
+  bool release_waits = false;  // the toolkit saw a button down that is up already
   while (!glfwWindowShouldClose(window)) {
     // A worker's wake is an empty event: one posted while the frame ran ends
     // the next wait at once.
@@ -198,9 +199,11 @@ int main() {
                                }});
     }
     // Whatever ended the wait, frames come at most once a display refresh:
-    // results and input that arrive meanwhile go into the same frame.
+    // results and input that arrive meanwhile go into the same frame. A
+    // click released before the frame that saw it pressed had ended acts in
+    // the next frame, which comes at once.
     const auto next = last_frame + kMinFrame;
-    if (clock::now() < next) std::this_thread::sleep_until(next);
+    if (!release_waits && clock::now() < next) std::this_thread::sleep_until(next);
     glfwPollEvents();
     if (glfwWindowShouldClose(window)) break;
     // Clicks act on release and some effects land after the repaint step:
@@ -228,6 +231,9 @@ int main() {
     glfwSwapBuffers(window);
     frame_log_end(*app);
     text_dump_end_frame();
+    release_waits = false;
+    for (int b = 0; b < IM_ARRAYSIZE(ImGui::GetIO().MouseDown); ++b)
+      release_waits |= ImGui::GetIO().MouseDown[b] && glfwGetMouseButton(window, b) == GLFW_RELEASE;
   }
 
   on_exit(*app);
