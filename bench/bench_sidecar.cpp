@@ -126,7 +126,8 @@ int main() {
 
   {
     // As the folder opening does, its copies made here.
-    const SidecarRecords as_read{app.folder, folder_id(dir), app.files, app.metas, app.develop, app.crops, {}};
+    const SidecarRecords as_read{app.folder, folder_id(dir), app.files, app.metas, app.develop, app.crops, {},
+                                 entry_stamp(dir + "/.vantelle.json"), {}, {}};
     sidecar_folder_opened(app, as_read, as_read);
   }
   double gui_worst = 0, gui_total = 0, cpu_total = 0, disk_worst = 0, disk_total = 0;

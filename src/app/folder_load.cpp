@@ -42,8 +42,10 @@ void read_json_sidecar(const std::string& folder, const std::vector<std::string>
 }
 
 SidecarRecords records_copy(const FolderLoad& load) {
-  return SidecarRecords{load.folder, load.id, load.files, load.records.metas, load.records.develop,
-                        load.records.crops, load.records.xmp_pending};
+  return SidecarRecords{load.folder,           load.id,
+                        load.files,            load.records.metas,
+                        load.records.develop,  load.records.crops,
+                        load.records.xmp_pending, load.records.json_stamp, {}, {}};
 }
 
 // What the folder's background work starts from: the displayed list with a

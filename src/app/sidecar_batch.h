@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "catalog/meta.h"
 #include "imaging/adjust.h"
+#include "platform/atomic_file.h"
 #include "platform/folder_id.h"
 #include "util/channel.h"
 
@@ -29,6 +31,15 @@ struct SidecarRecords {
   // short left stale when the folder was opened, then those of the last save
   // that could not be written. Saves without the XMP flag write them too.
   XmpPending xmp_pending;
+  // The folder's JSON sidecar as these records last read or wrote it: a file
+  // that differs was written by someone else since (a copy or move carrying
+  // records into the open folder writes them there before its photos arrive).
+  std::optional<FileStamp> json_stamp;
+  // Records the window let go of since the folder was opened.
+  std::unordered_set<std::string> dropped;
+  // Entries others wrote there for photos the window has neither a record of
+  // nor let go of: every save keeps them, until the window has its own.
+  std::unordered_map<std::string, ImageMeta> foreign;
 };
 
 // Entries that changed, each with its new value; absent: the entry is gone.
@@ -58,6 +69,8 @@ struct SidecarOutcome {
 };
 
 void apply_changes(SidecarRecords& records, SidecarChanges&& changes);
+// Keeps `records.dropped` up to date with changes about to be applied.
+void note_dropped(SidecarRecords& records, const KeyedChanges<ImageMeta>& changes);
 
 // Writes the JSON sidecar and, with `xmp`, every photo's XMP sidecar (without
 // it, the sidecars `records.xmp_pending` still names), holding `sidecar_lock()`.

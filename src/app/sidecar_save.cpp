@@ -9,6 +9,8 @@
 #include "app/catalog_ops.h"
 #include "app/sidecar_batch.h"
 #include "app/sidecar_writer.h"
+#include "catalog/photo_paths.h"
+#include "catalog/sidecar_json.h"
 #include "util/parallel.h"
 #include "util/threads.h"
 
@@ -36,8 +38,11 @@ SidecarSaver& saver(AppState& app) {
   return s;
 }
 
+// A folder set without opening it is taken as its sidecar stands now.
 SidecarRecords records_of(const AppState& app, std::optional<FolderId> id) {
-  return SidecarRecords{app.folder, id, app.files, app.metas, app.develop, app.crops, {}};
+  SidecarRecords r{app.folder, id, app.files, app.metas, app.develop, app.crops, {}, std::nullopt, {}, {}};
+  if (app.folder) r.json_stamp = entry_stamp(join_path(*app.folder, kSidecarJsonName));
+  return r;
 }
 
 // Brings the shadow to `now`, listing every entry that differs. The lookups run
@@ -83,6 +88,7 @@ SidecarChanges changes_since_last_save(const AppState& app, SidecarSaver& s) {
   }
   if (app.files != s.shadow.files) c.files = s.shadow.files = app.files;
   diff_into(app.metas, s.shadow.metas, c.metas);
+  note_dropped(s.shadow, c.metas);  // the shadow is what a save without the writer thread writes from
   diff_into(app.develop, s.shadow.develop, c.develop);
   diff_into(app.crops, s.shadow.crops, c.crops);
   return c;

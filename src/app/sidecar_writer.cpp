@@ -77,6 +77,31 @@ std::vector<SidecarPlan> sidecars_to_write(SidecarRecords& r, bool xmp) {
   return plans;
 }
 
+// The folder's JSON sidecar from the window's records, with the entries others
+// wrote there since for photos the window has not heard of: a save between a
+// copy's write-ahead of a record and its photo's message drops nothing.
+FileError save_json_keeping_others(SidecarRecords& r) {
+  const std::string path = join_path(*r.folder, kSidecarJsonName);
+  const auto known = [&](const std::string& photo) { return r.metas.count(photo) || r.dropped.count(photo); };
+  if (entry_stamp(path) != r.json_stamp) {
+    r.foreign.clear();
+    for (auto& [photo, meta] : load_sidecar_json(*r.folder))
+      if (!known(photo)) r.foreign.emplace(photo, std::move(meta));
+  } else {
+    std::erase_if(r.foreign, [&](const auto& entry) { return known(entry.first); });
+  }
+  FileError e;
+  if (r.foreign.empty()) {
+    e = save_sidecar_json(*r.folder, r.metas, r.xmp_pending);
+  } else {
+    MetaMap all = r.metas;
+    all.insert(r.foreign.begin(), r.foreign.end());
+    e = save_sidecar_json(*r.folder, all, r.xmp_pending);
+  }
+  r.json_stamp = entry_stamp(path);
+  return e;
+}
+
 // The JSON sidecar, then the XMP sidecars of `plans`: before the first of them
 // is replaced the JSON sidecar names those that change, and once they are
 // written it no longer does (xmp_pending.h). Files whose bytes would not
@@ -95,7 +120,7 @@ void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& 
   }
   const auto save_json = [&] {
     if (!r.folder) return;
-    if (FileError e = save_sidecar_json(*r.folder, r.metas, r.xmp_pending)) errors.push_back(std::move(e));
+    if (FileError e = save_json_keeping_others(r)) errors.push_back(std::move(e));
   };
   save_json();
   const size_t noted = r.xmp_pending.size();
@@ -137,9 +162,19 @@ void apply_keyed(std::unordered_map<std::string, V>& map, KeyedChanges<V>&& chan
 
 }  // namespace
 
+void note_dropped(SidecarRecords& records, const KeyedChanges<ImageMeta>& changes) {
+  for (const auto& [photo, meta] : changes) {
+    if (meta)
+      records.dropped.erase(photo);
+    else
+      records.dropped.insert(photo);
+  }
+}
+
 void apply_changes(SidecarRecords& records, SidecarChanges&& c) {
   if (c.reset) records = std::move(*c.reset);
   if (c.files) records.files = std::move(*c.files);
+  note_dropped(records, c.metas);
   apply_keyed(records.metas, std::move(c.metas));
   apply_keyed(records.develop, std::move(c.develop));
   apply_keyed(records.crops, std::move(c.crops));

@@ -13,6 +13,7 @@
 #include "catalog/sidecar_lock.h"
 #include "folder/open_wait.h"
 #include "temp_folder.h"
+#include "transfer/carried_records.h"
 
 namespace vt {
 namespace {
@@ -58,7 +59,7 @@ SidecarChanges rating(uint64_t serial, const std::string& photo, uint8_t stars) 
 SidecarChanges folder_of(uint64_t serial, const TempFolder& dir, std::vector<std::string> files) {
   SidecarChanges c;
   c.serial = serial;
-  c.reset = SidecarRecords{dir.path, folder_id(dir.path), std::move(files), {}, {}, {}};
+  c.reset = SidecarRecords{dir.path, folder_id(dir.path), std::move(files), {}, {}, {}, {}, std::nullopt, {}, {}};
   return c;
 }
 
@@ -152,6 +153,60 @@ TEST(SidecarWriter, ChangesOfEveryKindReachTheFiles) {
   const auto c = test::get(s.dir / "c.xmp");
   ASSERT_TRUE(c);
   EXPECT_NE(c->find("crs:CropLeft=\"0.100000\""), std::string::npos);
+}
+
+// A copy into the open folder writes its photos' records there before they
+// take their names, and the window hears of each photo only from its message:
+// the window's saves in between keep those records, so a kill there loses none.
+TEST(SidecarWriter, RecordsACopyWroteAheadIntoTheOpenFolderOutliveTheWindowsSaves) {
+  Shoot s({"a.jpg", "b.jpg"});
+  s.rate("a.jpg", 2);
+  s.rate("b.jpg", 3);
+  flush_sidecars(s.app);
+  const std::string copy_a = s.dir / "a (1).jpg", copy_b = s.dir / "b (1).jpg";
+  ImageMeta carried_a;
+  carried_a.stars = 2;
+  carried_a.tagged = true;
+  ImageMeta carried_b;
+  carried_b.stars = 3;
+  CarriedRecords carried{s.dir.path, {}};
+  ASSERT_FALSE(announce_records(carried, {PhotoEntry{copy_a, carried_a}, PhotoEntry{copy_b, carried_b}}));
+
+  // The window rates, twice, before any message: its edits and both records stand.
+  s.rate("a.jpg", 4);
+  flush_sidecars(s.app);
+  s.rate("b.jpg", 1);
+  flush_sidecars(s.app);
+  MetaMap m = load_sidecar_json(s.dir.path);
+  EXPECT_EQ(m[s.dir / "a.jpg"].stars, 4);
+  EXPECT_EQ(m[s.dir / "b.jpg"].stars, 1);
+  EXPECT_EQ(m[copy_a], carried_a);
+  EXPECT_EQ(m[copy_b], carried_b);
+
+  // a's copy arrives and the window takes its record in, then changes it; b's
+  // copy never takes its name, and the job gives the entry its former state.
+  record_taken(carried, copy_a);
+  ASSERT_FALSE(settle_records(carried));
+  s.app.metas[copy_a] = carried_a;
+  s.rate("a (1).jpg", 5);
+  flush_sidecars(s.app);
+  m = load_sidecar_json(s.dir.path);
+  EXPECT_EQ(m[copy_a].stars, 5);
+  EXPECT_FALSE(m.count(copy_b));
+
+  // What the window lets go of goes from the file, whoever wrote the file last.
+  CarriedRecords other{s.dir.path, {}};
+  ImageMeta elsewhere;
+  elsewhere.stars = 1;
+  ASSERT_FALSE(announce_records(other, {PhotoEntry{s.dir / "c.jpg", elsewhere}}));
+  s.app.metas.erase(s.dir / "b.jpg");  // moved away by a file job
+  s.app.files.erase(s.app.files.begin() + 1);
+  s.app.sidecar_dirty = true;
+  flush_sidecars(s.app);
+  m = load_sidecar_json(s.dir.path);
+  EXPECT_FALSE(m.count(s.dir / "b.jpg"));
+  EXPECT_EQ(m[s.dir / "c.jpg"].stars, 1);
+  EXPECT_EQ(m[s.dir / "a.jpg"].stars, 4);
 }
 
 TEST(SidecarWriter, ErrorReachesTheStatusBarWithoutWaiting) {
