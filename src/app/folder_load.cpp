@@ -11,6 +11,7 @@
 #include "catalog/xmp_pending.h"
 #include "catalog/xmp_reader.h"
 #include "imaging/decode_worker.h"
+#include "imaging/preview_jobs.h"
 #include "transfer/rename_recovery.h"
 #include "util/parallel.h"
 #include "util/threads.h"
@@ -58,6 +59,22 @@ void make_folder_work(FolderLoad& load) {
   load.thumbnails.queue = std::make_shared<WorkQueue>();
   load.thumbnails.queue->refill(std::move(items));
   load.exif_files = load.files;
+}
+
+// The window asks for its current photo's preview (the list's first) in the
+// frame that takes the read in. Asked here, before the workers start, its
+// decode has a processor from the start (one worker leaves it one, as the
+// frames then go on doing) and, when the cache has no thumbnail of that
+// photo, makes it too: the photo waits aside meanwhile, and no worker decodes
+// the file a second time.
+void start_first_preview(FolderLoad& load, const Sender<DecodeResult>& previews) {
+  if (load.visible.empty()) return;
+  const std::string& first = load.visible.front();
+  WorkQueue& queue = *load.thumbnails.queue;
+  queue.set_decode_limit(kDecodeWorkers - 1);
+  if (thumbnail_from_preview_wanted(first)) queue.set_aside(first);
+  start_preview_job(previews, first, load.thumbnails.queue);
+  load.preview_started = first;
 }
 
 void start_thumbnails(FolderThumbnails& thumbnails) {
@@ -131,7 +148,8 @@ void copy_for_saving(FolderLoad& load) {
 }
 
 std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRules& rules,
-                                      const std::atomic<bool>& cancel, const FolderReadHook& hook) {
+                                      const std::atomic<bool>& cancel, const FolderReadHook& hook,
+                                      const std::optional<Sender<DecodeResult>>& previews) {
   FolderLoad load;
   load.folder = folder;
   load.rules = rules;
@@ -149,6 +167,7 @@ std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRu
   load.records = read_folder_records(folder, load.files, cancel, hook);
   if (cancel.load()) return std::nullopt;
   make_folder_work(load);
+  if (previews) start_first_preview(load, *previews);
   // The first screen decodes while the saver's copies are made and the frame
   // loop takes the read in.
   start_thumbnails(load.thumbnails);
@@ -157,13 +176,14 @@ std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRu
 }
 
 PendingFolderLoad start_folder_load(const std::string& folder, const DisplayRules& rules,
-                                    std::function<void()> wake, FolderReadHook hook) {
+                                    std::function<void()> wake, FolderReadHook hook,
+                                    std::optional<Sender<DecodeResult>> previews) {
   auto [tx, rx] = channel<FolderLoad>();
   auto cancel = std::make_shared<std::atomic<bool>>(false);
   // Everything the thread touches is its own copy or shared with it: it may
   // end long after the state that started it.
   const std::function<void()> body = [folder, rules, tx = std::move(tx), cancel, wake = std::move(wake),
-                                      hook = std::move(hook)] {
+                                      hook = std::move(hook), previews = std::move(previews)] {
     // Also when the load throws: the frame loop then finds it ended at its next look.
     struct AtEnd {
       const std::function<void()>& wake;
@@ -172,7 +192,7 @@ PendingFolderLoad start_folder_load(const std::string& folder, const DisplayRule
         g_reads_running.fetch_sub(1);
       }
     } at_end{wake};
-    if (std::optional<FolderLoad> load = load_folder(folder, rules, *cancel, hook)) tx.send(std::move(*load));
+    if (std::optional<FolderLoad> load = load_folder(folder, rules, *cancel, hook, previews)) tx.send(std::move(*load));
   };
   g_reads_running.fetch_add(1);
   if (!spawn_detached(body, "folder load")) run_guarded(body, "folder load");

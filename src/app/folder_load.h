@@ -63,6 +63,8 @@ struct FolderLoad {
   std::vector<std::string> visible;
   FolderThumbnails thumbnails;
   std::vector<std::string> exif_files;  // the EXIF scan's own copy of `files`
+  // The photo whose preview the read asked for on the window's behalf.
+  std::optional<std::string> preview_started;
 };
 
 // Where a folder read stands, for a hook that holds it there (tests force the
@@ -89,10 +91,12 @@ bool json_sidecar_unchanged(const std::string& folder, const FolderRecords& reco
 void copy_for_saving(FolderLoad& load);
 
 // Finishes a batch rename cut short there, lists the folder, reads its records,
-// makes its displayed list by `rules`, starts the thumbnail workers on it and
-// copies the records for saving; absent when cancelled on the way.
+// makes its displayed list by `rules`, starts the preview of its first photo
+// (sent on `previews`, when given) and the thumbnail workers on it, and copies
+// the records for saving; absent when cancelled on the way.
 std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRules& rules,
-                                      const std::atomic<bool>& cancel, const FolderReadHook& hook = {});
+                                      const std::atomic<bool>& cancel, const FolderReadHook& hook = {},
+                                      const std::optional<Sender<DecodeResult>>& previews = std::nullopt);
 
 // The GUI's end of a load in flight. Dropping it loses the load's result; the
 // cancel flag stops its reading early.
@@ -109,7 +113,8 @@ struct PendingFolderLoad {
 // thread can be made). The channel closes without a message when the load
 // fails or is cancelled. `wake` (when set) is called once the load has ended.
 PendingFolderLoad start_folder_load(const std::string& folder, const DisplayRules& rules,
-                                    std::function<void()> wake = {}, FolderReadHook hook = {});
+                                    std::function<void()> wake = {}, FolderReadHook hook = {},
+                                    std::optional<Sender<DecodeResult>> previews = std::nullopt);
 
 // Folder reads whose thread has not ended, cancelled ones included, so that
 // whoever removes what they read (a test's folders) can wait for none.

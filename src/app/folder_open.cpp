@@ -1,5 +1,6 @@
 #include "app/folder_open.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -142,6 +143,12 @@ bool drop_moved_away(FolderLoad& load, const std::vector<std::string>& moved) {
   return listed + records != 0;
 }
 
+bool preview_taken_in(const AppState& app, const std::string& path) {
+  const auto held = [&](const DecodeResult& r) { return r.path == path; };
+  return app.preview_lru.contains(path) || app.failed_previews.count(path) ||
+         std::any_of(app.held_previews.begin(), app.held_previews.end(), held);
+}
+
 }  // namespace
 
 void open_folder(AppState& app, const std::string& dir) {
@@ -153,7 +160,7 @@ void open_folder(AppState& app, const std::string& dir) {
   stop_folder_work(app);
   reset_folder_state(app);
   if (app.folder_load) app.folder_load->cancel->store(true);
-  app.folder_load = start_folder_load(dir, display_rules(app), app.wake_frame_loop, app.folder_read_hook);
+  app.folder_load = start_folder_load(dir, display_rules(app), app.wake_frame_loop, app.folder_read_hook, app.preview_tx);
 }
 
 void take_folder_load(AppState& app) {
@@ -180,6 +187,10 @@ void take_folder_load(AppState& app) {
   app.folder = std::move(load.folder);
   app.rename_recovery_error = std::move(load.rename_error);
   sidecar_folder_opened(app, std::move(load.saver_copy), std::move(load.writer_copy));
+  // The read's preview is pending as if the view had asked for it, unless a
+  // slow frame took its result in already.
+  if (load.preview_started && !preview_taken_in(app, *load.preview_started))
+    app.pending_previews.insert(*load.preview_started);
   // The saver's copies may still hold the photos that left: the next save
   // writes the folder's sidecar without their records.
   if (dropped) app.sidecar_dirty = true;

@@ -56,8 +56,7 @@ bool take_in(AppState& app, DecodeResult& result) {
 void request_decode_again(AppState& app, std::string path) {
   if (app.pending_previews.count(path) || app.failed_previews.count(path)) return;
   app.pending_previews.insert(path);
-  pool_enqueue([tx = app.preview_tx, path = std::move(path)] { preview_job(tx, path); },
-               "preview job");
+  start_preview_job(app.preview_tx, std::move(path), app.work_queue);
 }
 
 void request_decode(AppState& app, std::string path) {

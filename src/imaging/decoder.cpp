@@ -213,11 +213,16 @@ OrError<ScaledDecode> load_raw_file(const std::string& path, bool full, uint32_t
 
 }  // namespace
 
-OrError<ScaledDecode> load_image_scaled(const std::string& path, bool full, uint32_t min_long_side) {
+bool loupe_image_gives_thumbnail(std::string_view path) {
   const auto ext = lower_extension(path);
+  return ext && (*ext == "jpg" || *ext == "jpeg");
+}
+
+OrError<ScaledDecode> load_image_scaled(const std::string& path, bool full, uint32_t min_long_side) {
   // The decoder is chosen by the extension alone: without one there is none.
-  if (!ext) return OrError<ScaledDecode>::fail("the image format could not be determined from the file name");
-  if (*ext == "jpg" || *ext == "jpeg") return load_jpeg_file(path, min_long_side);
+  if (!lower_extension(path))
+    return OrError<ScaledDecode>::fail("the image format could not be determined from the file name");
+  if (loupe_image_gives_thumbnail(path)) return load_jpeg_file(path, min_long_side);
   return load_raw_file(path, full, min_long_side);
 }
 
@@ -242,10 +247,16 @@ PixelImage fit_decoded(ScaledDecode d, uint32_t box) {
   return resize_image(d.image, target.width, target.height, ResizeFilter::Triangle);
 }
 
-OrError<ColorImage> load_loupe_image(const std::string& path) {
+OrError<ColorImage> load_loupe_image(const std::string& path, PixelImage* thumbnail) {
   auto d = load_image_scaled(path, true, kLoupeSide);
   if (!d) return OrError<ColorImage>::fail(std::move(d.error));
-  return OrError<ColorImage>::ok(to_rgba(fit_decoded(std::move(*d.value), kLoupeSide)));
+  const Size2 thumb = fit_within(d.value->full_width, d.value->full_height, kThumbnailSide);
+  PixelImage loupe = fit_decoded(std::move(*d.value), kLoupeSide);
+  if (thumbnail && loupe_image_gives_thumbnail(path))
+    *thumbnail = thumb.width == loupe.width && thumb.height == loupe.height
+                     ? loupe
+                     : resize_image(loupe, thumb.width, thumb.height, ResizeFilter::Triangle);
+  return OrError<ColorImage>::ok(to_rgba(std::move(loupe)));
 }
 
 }  // namespace vt

@@ -27,22 +27,17 @@ namespace {
 // path with the same case-folded key never shows someone else's picture.
 constexpr std::string_view kSourceTag = "vantelle-thumb-source\n";
 
-struct FileStamp {
-  uint64_t size = 0;
-  timespec mtime{};
-};
-
-std::optional<FileStamp> stamp_of(const std::string& path) {
+std::optional<PhotoStamp> stamp_of(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileStamp{uint64_t(st.st_size), st.st_mtim};
+  return PhotoStamp{uint64_t(st.st_size), st.st_mtim};
 }
 
 bool not_earlier(const timespec& a, const timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec >= b.tv_nsec;
 }
 
-std::string source_record(const std::string& path, const FileStamp& s) {
+std::string source_record(const std::string& path, const PhotoStamp& s) {
   char nums[96];
   std::snprintf(nums, sizeof nums, "%llu\n%lld.%09ld\n", (unsigned long long)s.size, (long long)s.mtime.tv_sec,
                 long(s.mtime.tv_nsec));
@@ -101,7 +96,7 @@ std::optional<std::vector<uint8_t>> read_small_file(const std::string& path) {
   return out;
 }
 
-std::optional<ColorImage> read_cached(const std::string& cache, const std::string& path, const FileStamp& photo) {
+std::optional<ColorImage> read_cached(const std::string& cache, const std::string& path, const PhotoStamp& photo) {
   const auto bytes = read_small_file(cache);
   if (!bytes) return std::nullopt;
   if (auto rec = find_source_record(*bytes); rec && *rec != source_record(path, photo)) return std::nullopt;
@@ -132,6 +127,11 @@ void write_cache(const std::string& cache, const std::vector<uint8_t>& jpeg) {
   if (!ok || ::rename(tmp.c_str(), cache.c_str()) != 0) ::unlink(tmp.c_str());
 }
 
+bool fresh_cache(const std::string& cache, const std::optional<PhotoStamp>& photo) {
+  const auto cached = stamp_of(cache);
+  return cached && photo && not_earlier(cached->mtime, photo->mtime);
+}
+
 }  // namespace
 
 std::string thumbnail_key(const std::string& path) {
@@ -153,24 +153,30 @@ std::optional<std::string> thumbnail_cache_path(const std::string& path) {
   return vantelle_data_dir() + "/v3/" + key.substr(0, 2) + "/" + key + "_" + std::string(name) + ".jpg";
 }
 
+std::optional<PhotoStamp> thumbnail_wanted(const std::string& path) {
+  const std::optional<PhotoStamp> photo = stamp_of(path);
+  const auto cache = thumbnail_cache_path(path);
+  if (!photo || !cache || fresh_cache(*cache, photo)) return std::nullopt;
+  return photo;
+}
+
+void store_thumbnail(const std::string& path, const std::optional<PhotoStamp>& photo, const PixelImage& thumb) {
+  const auto cache = thumbnail_cache_path(path);
+  if (!cache) return;
+  if (auto jpeg = encode_jpeg_rgb(to_rgb(thumb), 85, true))
+    if (!photo || add_source_record(*jpeg.value, source_record(path, *photo))) write_cache(*cache, *jpeg.value);
+}
+
 OrError<ColorImage> load_thumbnail(const std::string& path) {
   using R = OrError<ColorImage>;
-  const std::optional<FileStamp> photo = stamp_of(path);
-  if (const auto cache = thumbnail_cache_path(path)) {
-    const auto cached = stamp_of(*cache);
-    if (cached && photo && not_earlier(cached->mtime, photo->mtime)) {
-      if (auto img = read_cached(*cache, path, *photo)) return R::ok(std::move(*img));
-    }
+  const std::optional<PhotoStamp> photo = stamp_of(path);
+  if (const auto cache = thumbnail_cache_path(path); cache && fresh_cache(*cache, photo)) {
+    if (auto img = read_cached(*cache, path, *photo)) return R::ok(std::move(*img));
   }
   auto loaded = load_image_scaled(path, false, kThumbnailSide);
   if (!loaded) return R::fail(std::move(loaded.error));
   PixelImage thumb = fit_decoded(std::move(*loaded.value), kThumbnailSide);
-  if (const auto cache = thumbnail_cache_path(path)) {
-    const PixelImage rgb = to_rgb(thumb);
-    if (auto jpeg = encode_jpeg_rgb(rgb, 85, true)) {
-      if (!photo || add_source_record(*jpeg.value, source_record(path, *photo))) write_cache(*cache, *jpeg.value);
-    }
-  }
+  store_thumbnail(path, photo, thumb);
   return R::ok(to_rgba(thumb));
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // Grid thumbnails (long side <= 384) and their JPEG disk cache under
 // <app data>/vantelle/v3/<2 hex>/<key>_<file name>.jpg.
+#include <time.h>
+
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,5 +20,19 @@ std::optional<std::string> thumbnail_cache_path(const std::string& path);
 
 // Cached or regenerated thumbnail as unmultiplied RGBA, or load_image's error.
 OrError<ColorImage> load_thumbnail(const std::string& path);
+
+// What a cache file records of the photo it was made from.
+struct PhotoStamp {
+  uint64_t size = 0;
+  timespec mtime{};
+};
+
+// The photo's stamp, taken before it is read, when its cache file is missing
+// or older than it (a thumbnail made now is worth writing); none otherwise.
+std::optional<PhotoStamp> thumbnail_wanted(const std::string& path);
+
+// Writes `thumb` (RGB or RGBA, long side <= 384) as the photo's cache file,
+// made from the photo as `photo` stamps it. Failures are dropped.
+void store_thumbnail(const std::string& path, const std::optional<PhotoStamp>& photo, const PixelImage& thumb);
 
 }  // namespace vt

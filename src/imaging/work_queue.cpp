@@ -11,6 +11,10 @@ void WorkQueue::wake_all() {
 
 void WorkQueue::insert_locked(std::vector<std::pair<size_t, std::string>>& items) {
   for (auto& [pos, path] : items) {
+    if (auto aside = aside_.find(path); aside != aside_.end()) {
+      aside->second = pos;  // stays aside, at its new position
+      continue;
+    }
     auto [it, fresh] = pending_.try_emplace(path, pos);
     if (!fresh) {
       order_.erase({it->second, path});
@@ -26,6 +30,11 @@ void WorkQueue::refill(std::vector<std::pair<size_t, std::string>> items) {
     std::lock_guard lock(mutex_);
     pending_.clear();
     order_.clear();
+    // A new list: a photo aside stays so only if the list still holds it.
+    std::unordered_map<std::string, size_t> aside = std::move(aside_);
+    aside_.clear();
+    for (const auto& [pos, path] : items)
+      if (aside.count(path)) aside_.emplace(path, pos);
     insert_locked(items);
   }
   wake_all();
@@ -60,6 +69,29 @@ void WorkQueue::set_decode_limit(size_t limit) {
     decode_limit_ = limit;
   }
   if (rose) wake_all();
+}
+
+bool WorkQueue::set_aside(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  if (aside_.count(path)) return true;
+  const auto it = pending_.find(path);
+  if (it == pending_.end()) return false;
+  order_.erase({it->second, path});
+  aside_.emplace(path, it->second);
+  pending_.erase(it);
+  return true;
+}
+
+void WorkQueue::give_back(const std::string& path) {
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = aside_.find(path);
+    if (it == aside_.end()) return;
+    std::vector<std::pair<size_t, std::string>> back{{it->second, path}};
+    aside_.erase(it);
+    insert_locked(back);
+  }
+  wake_all();
 }
 
 void WorkQueue::shutdown() {
@@ -147,6 +179,11 @@ std::optional<std::string> WorkQueue::try_take_next() {
 size_t WorkQueue::pending_count() const {
   std::lock_guard lock(mutex_);
   return pending_.size();
+}
+
+size_t WorkQueue::aside_count() const {
+  std::lock_guard lock(mutex_);
+  return aside_.size();
 }
 
 size_t WorkQueue::decoding_count() const {

@@ -2,7 +2,8 @@
 // The decode workers' shared queue: pending photos with their position in the
 // displayed list, the visible window, a stop flag, one mutex and one condition
 // variable. The next photo is the one nearest to the window (inside it in
-// ascending order, then outwards); picks are O(log n).
+// ascending order, then outwards); picks are O(log n). A photo set aside is
+// pending too, but no worker takes it until it is given back.
 //
 // Back-pressure: a photo taken by a worker counts as one result out until the
 // thumbnail it became is released (or it failed); the bytes of its image count
@@ -50,6 +51,14 @@ class WorkQueue {
   // over it waits before taking its next photo. Wakes the workers when the
   // limit rises.
   void set_decode_limit(size_t limit);
+  // A photo whose thumbnail its preview's decode will make (a JPEG's grid
+  // thumbnail and loupe image come from one decode) waits aside, not taken
+  // by any worker, until given back. True when the photo is aside now: it
+  // was pending, or aside already.
+  bool set_aside(const std::string& path);
+  // Back among the pending photos, at its position, if it was aside; wakes
+  // the workers then.
+  void give_back(const std::string& path);
   // Sets the stop flag under the lock and wakes every worker.
   void shutdown();
   bool stopped() const;
@@ -70,7 +79,9 @@ class WorkQueue {
   // not counted as a result out.
   std::optional<std::string> try_take_next();
 
+  // Photos waiting for a worker, those aside not counted.
   size_t pending_count() const;
+  size_t aside_count() const;
   // Photos taken by workers whose decode is not over yet.
   size_t decoding_count() const;
   std::pair<size_t, size_t> window() const;
@@ -91,6 +102,7 @@ class WorkQueue {
   std::condition_variable cv_;
   std::unordered_map<std::string, size_t> pending_;  // path -> position
   std::set<std::pair<size_t, std::string>> order_;   // (position, path)
+  std::unordered_map<std::string, size_t> aside_;    // path -> position
   size_t window_start_ = 0;
   size_t window_end_ = 0;
   const ResultLimits limits_;

@@ -119,6 +119,37 @@ TEST(WorkQueue, RefillReplacesAndKeepsOneEntryPerPhoto) {
   EXPECT_EQ(q.try_take_next(), std::nullopt);
 }
 
+// A photo aside is taken by no worker until it is given back at its place;
+// a new list keeps it aside only if it still holds it.
+TEST(WorkQueue, APhotoSetAsideWaitsUntilGivenBack) {
+  WorkQueue q;
+  q.refill(photos({0, 1, 2, 3}));
+  EXPECT_TRUE(q.set_aside("/f/0.jpg"));
+  EXPECT_TRUE(q.set_aside("/f/0.jpg"));    // aside already
+  EXPECT_FALSE(q.set_aside("/f/9.jpg"));   // never listed
+  EXPECT_EQ(q.pending_count(), 3u);
+  EXPECT_EQ(q.aside_count(), 1u);
+  EXPECT_EQ(q.try_take_next(), "/f/1.jpg");
+  EXPECT_FALSE(q.set_aside("/f/1.jpg"));   // taken by a worker already
+
+  q.add(photos({0, 5}));  // listed again: stays aside, at its new place
+  EXPECT_EQ(q.aside_count(), 1u);
+  const uint64_t wakes = q.wake_count();
+  q.give_back("/f/0.jpg");
+  EXPECT_GT(q.wake_count(), wakes);  // a worker may take it now
+  q.give_back("/f/0.jpg");           // back already: nothing more
+  EXPECT_EQ(drain(q), (std::vector<size_t>{0, 2, 3, 5}));
+
+  q.refill(photos({0, 1}));
+  ASSERT_TRUE(q.set_aside("/f/1.jpg"));
+  q.refill(photos({1, 2}));  // still listed: still aside
+  EXPECT_EQ(drain(q), (std::vector<size_t>{2}));
+  q.refill(photos({3}));     // no longer listed: forgotten
+  EXPECT_EQ(q.aside_count(), 0u);
+  q.give_back("/f/1.jpg");
+  EXPECT_EQ(drain(q), (std::vector<size_t>{3}));
+}
+
 TEST(WorkQueue, WakeUps) {
   WorkQueue q;
   EXPECT_EQ(q.window(), (std::pair<size_t, size_t>{0, 0}));

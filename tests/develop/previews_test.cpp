@@ -1,6 +1,8 @@
 // Preview and EXIF requests, the preview intake and the texture LRU.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/app_state.h"
@@ -9,6 +11,7 @@
 #include "fixtures.h"
 #include "imaging/preview_analysis.h"
 #include "imaging/preview_jobs.h"
+#include "imaging/thumb_cache.h"
 
 namespace vt {
 namespace {
@@ -148,9 +151,100 @@ TEST(PreviewJob, SendsTheImageWithItsAnalysis) {
   EXPECT_EQ(msg->analysis->small->rgba, local.small->rgba);
 }
 
+// A JPEG whose thumbnail a worker has yet to make waits aside in the folder's
+// queue while its preview decodes; that decode writes the thumbnail to the
+// cache, and the photo goes back to the workers, who then only read it.
+TEST(PreviewJob, MakesTheThumbnailOfAJpegWaitingForIt) {
+  testing::TempDir data, dir;
+  ::setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+  const std::string path = testing::write_jpeg(dir.file("a.jpg"), 3000, 2000);
+  auto queue = std::make_shared<WorkQueue>();
+  queue->refill({{0, path}});
+  auto [tx, rx] = channel<DecodeResult>();
+  preview_job(tx, path, load_loupe_colour, queue);
+  auto msg = rx.try_recv();
+  ASSERT_TRUE(msg && msg->image) << (msg ? msg->error : "no message");
+  EXPECT_EQ(msg->image->width, 2400u);
+  EXPECT_EQ(queue->aside_count(), 0u);
+  EXPECT_EQ(queue->try_take_next(), path);
+
+  EXPECT_FALSE(thumbnail_wanted(path));  // cached, and not older than the photo
+  const auto cached = load_thumbnail(path);
+  ASSERT_TRUE(cached) << cached.error;
+  EXPECT_EQ(cached.value->width, 384u);
+  EXPECT_EQ(cached.value->height, 256u);
+  // The same picture as a worker's own decode gives.
+  std::filesystem::remove(*thumbnail_cache_path(path));
+  const auto own = load_thumbnail(path);
+  ASSERT_TRUE(own) << own.error;
+  ASSERT_EQ(own.value->rgba.size(), cached.value->rgba.size());
+  double diff = 0;
+  for (size_t i = 0; i < own.value->rgba.size(); ++i) diff += std::abs(int(own.value->rgba[i]) - int(cached.value->rgba[i]));
+  EXPECT_LT(diff / double(own.value->rgba.size()), 2.0);
+}
+
+// Asked for by the loader, and aside in the queue while it runs.
+struct LoaderSeen {
+  bool thumbnail_asked = false;
+  size_t aside = 0;
+};
+LoaderSeen g_seen;
+std::shared_ptr<WorkQueue> g_queue;
+
+OrError<ColorImage> seeing_loader(const std::string& path, PixelImage* thumbnail) {
+  g_seen = {thumbnail != nullptr, g_queue->aside_count()};
+  return load_loupe_colour(path, thumbnail);
+}
+
+OrError<ColorImage> failing_loader(const std::string&, PixelImage* thumbnail) {
+  g_seen = {thumbnail != nullptr, g_queue->aside_count()};
+  return OrError<ColorImage>::fail("unreadable");
+}
+
+OrError<ColorImage> throwing_loader(const std::string&, PixelImage* thumbnail) {
+  g_seen = {thumbnail != nullptr, g_queue->aside_count()};
+  throw std::runtime_error("boom");
+}
+
+TEST(PreviewJob, SetsAsideOnlyAPendingJpegWhoseThumbnailIsStillToBeMade) {
+  testing::TempDir data, dir;
+  ::setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+  const std::string jpeg = testing::write_jpeg(dir.file("a.jpg"), 800, 600);
+  const std::string raw = dir.file("a.cr2");
+  std::filesystem::copy_file(jpeg, raw);  // another file type: its thumbnail comes from another image
+  struct Case {
+    const char* what;
+    std::string path;
+    bool pending, cached;
+    ColourLoader load;
+    bool asked;
+  } cases[] = {
+      {"a JPEG still to be made", jpeg, true, false, seeing_loader, true},
+      {"its decode fails", jpeg, true, false, failing_loader, true},
+      {"its decode throws", jpeg, true, false, throwing_loader, true},
+      {"its thumbnail is cached", jpeg, true, true, seeing_loader, false},
+      {"taken by a worker already", jpeg, false, false, seeing_loader, false},
+      {"not a JPEG", raw, true, false, seeing_loader, false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(data.path / "vantelle");
+    if (c.cached) ASSERT_TRUE(load_thumbnail(c.path)) << c.what;
+    g_queue = std::make_shared<WorkQueue>();
+    if (c.pending) g_queue->refill({{0, c.path}});
+    auto [tx, rx] = channel<DecodeResult>();
+    preview_job(tx, c.path, c.load, g_queue);
+    EXPECT_EQ(g_seen.thumbnail_asked, c.asked) << c.what;
+    EXPECT_EQ(g_seen.aside, c.asked ? 1u : 0u) << c.what;
+    EXPECT_TRUE(rx.try_recv()) << c.what;
+    EXPECT_EQ(g_queue->aside_count(), 0u) << c.what;  // given back whatever happened
+    EXPECT_EQ(g_queue->pending_count(), c.pending ? 1u : 0u) << c.what;
+  }
+  g_queue.reset();
+}
+
 TEST(PreviewJob, ThrowingDecodeSendsPanicText) {
   auto [tx, rx] = channel<DecodeResult>();
-  preview_job(tx, "/p/a.jpg", [](const std::string&) -> OrError<ColorImage> {
+  preview_job(tx, "/p/a.jpg", [](const std::string&, PixelImage*) -> OrError<ColorImage> {
     throw std::runtime_error("boom");
   });
   auto msg = rx.try_recv();

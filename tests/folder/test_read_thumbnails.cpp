@@ -14,6 +14,9 @@
 #include "app/folder_load.h"
 #include "app/folder_open.h"
 #include "app/frame_steps.h"
+#include "app/previews.h"
+#include "imaging/jpeg_codec.h"
+#include "imaging/thumb_cache.h"
 #include "imaging/work_queue.h"
 #include "open_wait.h"
 #include "temp_dir.h"
@@ -64,6 +67,46 @@ TEST(FolderReadThumbnails, TheFrameThatTakesTheReadInHasWhatTheWorkersMadeMeanwh
   EXPECT_EQ(app.decode_workers, 8u);
   EXPECT_EQ(app.thumbs_missing, 0u);
   EXPECT_EQ(app.thumb_errors.size(), 3u);
+}
+
+void write_photo(const std::string& path) {
+  PixelImage rgb{640, 480, 3, std::vector<uint8_t>(640 * 480 * 3, 90)};
+  auto jpeg = encode_jpeg_rgb(rgb, 90, true);
+  ASSERT_TRUE(jpeg) << jpeg.error;
+  test::write_file(path, std::string(jpeg.value->begin(), jpeg.value->end()));
+}
+
+// The read asks for its first photo's preview on the window's behalf, before
+// its workers start: that decode makes the photo's thumbnail too, the preview
+// is pending once the read is taken in (unless a slow frame took its result in
+// first), and every thumbnail arrives.
+TEST(FolderReadThumbnails, TheReadStartsItsFirstPhotosPreviewWhichMakesItsThumbnail) {
+  for (const bool preview_first : {false, true}) {
+    SCOPED_TRACE(preview_first ? "the preview taken in before the read" : "the read taken in first");
+    test::TempDir data, dir;
+    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) write_photo(dir.file(name));
+    const std::string first = dir.file("a.jpg");
+    AppState app;
+    test::TestClock{}.drive(app);
+    open_folder(app, dir.path());
+    test::wait_folder_reads_ended();
+    if (preview_first)
+      ASSERT_TRUE(test::wait_until([&] {
+        poll_decoded(app);
+        return app.preview_lru.contains(first);
+      }));
+    test::wait_folder_taken_in(app);
+    EXPECT_EQ(app.pending_previews.count(first), preview_first ? 0u : 1u);
+    ASSERT_TRUE(test::wait_until([&] {
+      take_in_results(app);
+      return app.thumbs_missing == 0 && app.pending_previews.empty();
+    })) << app.thumbs_missing << " thumbnails missing, " << app.pending_previews.size() << " previews pending";
+    EXPECT_TRUE(app.preview_lru.contains(first));
+    EXPECT_EQ(app.thumb_textures.size(), 3u);
+    EXPECT_FALSE(thumbnail_wanted(first));
+    EXPECT_EQ(app.work_queue->aside_count(), 0u);
+  }
 }
 
 TEST(FolderReadThumbnails, WorkersOfAReadNotTakenInAreStopped) {
