@@ -29,7 +29,7 @@ void preview_job(const Sender<DecodeResult>& tx, const std::string& path, Colour
           return;
         }
         if (thumbnail.width > 0) store_thumbnail(path, wanted, thumbnail);
-        if (queue) queue->give_back(path);  // the worker need not wait for the analysis
+        if (queue) queue->give_back(path, thumbnail.width > 0);  // the worker need not wait for the analysis
         auto image = std::make_shared<const ColorImage>(std::move(*loaded.value));
         result.analysis = std::make_shared<const PreviewAnalysis>(analyse_preview(*image));
         result.image = std::move(image);

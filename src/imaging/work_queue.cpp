@@ -30,6 +30,7 @@ void WorkQueue::refill(std::vector<std::pair<size_t, std::string>> items) {
     std::lock_guard lock(mutex_);
     pending_.clear();
     order_.clear();
+    returned_.clear();
     // A new list: a photo aside stays so only if the list still holds it.
     std::unordered_map<std::string, size_t> aside = std::move(aside_);
     aside_.clear();
@@ -78,11 +79,12 @@ bool WorkQueue::set_aside(const std::string& path) {
   if (it == pending_.end()) return false;
   order_.erase({it->second, path});
   aside_.emplace(path, it->second);
+  returned_.erase(path);
   pending_.erase(it);
   return true;
 }
 
-void WorkQueue::give_back(const std::string& path) {
+void WorkQueue::give_back(const std::string& path, bool thumbnail_cached) {
   {
     std::lock_guard lock(mutex_);
     const auto it = aside_.find(path);
@@ -90,6 +92,7 @@ void WorkQueue::give_back(const std::string& path) {
     std::vector<std::pair<size_t, std::string>> back{{it->second, path}};
     aside_.erase(it);
     insert_locked(back);
+    if (thumbnail_cached) returned_.insert(path);
   }
   wake_all();
 }
@@ -107,7 +110,7 @@ bool WorkQueue::stopped() const { return stop_.load(); }
 // The best photo is the one with the highest score: 1e9 - p inside [s, e),
 // p - s before it, e - p at or after its end. Within each region the score is
 // monotonic in p, so only three neighbours in position order can win.
-std::optional<std::string> WorkQueue::pick_locked() {
+std::optional<WorkQueue::Order::iterator> WorkQueue::best_locked() const {
   if (order_.empty()) return std::nullopt;
   const size_t s = window_start_, e = window_end_;
   using It = std::set<std::pair<size_t, std::string>>::iterator;
@@ -129,17 +132,31 @@ std::optional<std::string> WorkQueue::pick_locked() {
     consider(it, int64_t(it->first) - int64_t(s));
   }
   if (auto it = at_or_after(std::max(s, e)); it != order_.end()) consider(it, int64_t(e) - int64_t(it->first));
+  return best;
+}
+
+std::optional<std::string> WorkQueue::pick_locked() {
+  const std::optional<Order::iterator> best = best_locked();
+  if (!best) return std::nullopt;
   std::string path = (*best)->second;
   order_.erase(*best);
   pending_.erase(path);
+  returned_.erase(path);
   return path;
+}
+
+bool WorkQueue::may_take_locked() const {
+  if (decoding_ < decode_limit_) return true;
+  if (returned_.empty()) return false;
+  const std::optional<Order::iterator> best = best_locked();
+  return best && returned_.count((*best)->second);
 }
 
 std::optional<std::string> WorkQueue::take_next() {
   std::unique_lock lock(mutex_);
   for (;;) {
     if (stop_.load()) return std::nullopt;
-    if (!pending_.empty() && room_locked() && decoding_ < decode_limit_) {
+    if (!pending_.empty() && room_locked() && may_take_locked()) {
       ++out_;
       ++decoding_;
       return pick_locked();

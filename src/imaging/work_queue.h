@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -57,8 +58,9 @@ class WorkQueue {
   // was pending, or aside already.
   bool set_aside(const std::string& path);
   // Back among the pending photos, at its position, if it was aside; wakes
-  // the workers then.
-  void give_back(const std::string& path);
+  // the workers then. With its thumbnail cached, a worker may take it over
+  // the decode limit: reading the cache costs next to nothing.
+  void give_back(const std::string& path, bool thumbnail_cached = false);
   // Sets the stop flag under the lock and wakes every worker.
   void shutdown();
   bool stopped() const;
@@ -93,7 +95,10 @@ class WorkQueue {
   size_t result_bytes_out() const;
 
  private:
+  using Order = std::set<std::pair<size_t, std::string>>;
+  std::optional<Order::iterator> best_locked() const;
   std::optional<std::string> pick_locked();
+  bool may_take_locked() const;
   void insert_locked(std::vector<std::pair<size_t, std::string>>& items);
   void wake_all();
   bool room_locked() const { return out_ < limits_.count && out_bytes_ < limits_.bytes; }
@@ -101,8 +106,9 @@ class WorkQueue {
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   std::unordered_map<std::string, size_t> pending_;  // path -> position
-  std::set<std::pair<size_t, std::string>> order_;   // (position, path)
+  Order order_;                                      // (position, path)
   std::unordered_map<std::string, size_t> aside_;    // path -> position
+  std::unordered_set<std::string> returned_;         // given back, not taken yet
   size_t window_start_ = 0;
   size_t window_end_ = 0;
   const ResultLimits limits_;

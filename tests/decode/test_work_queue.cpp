@@ -349,6 +349,33 @@ TEST(DecodeLimit, WorkersOverTheLimitWaitUntilItRises) {
   q->shutdown();
 }
 
+// A photo given back with its thumbnail cached costs a worker a small read:
+// the decode limit does not hold it back, but it holds back one given back
+// without (its preview's decode failed).
+TEST(DecodeLimit, APhotoGivenBackWithItsThumbnailCachedIsTakenOverTheLimit) {
+  auto q = std::make_shared<WorkQueue>();
+  q->refill(photos({0, 1, 2, 3}));
+  ASSERT_TRUE(q->set_aside("/f/0.jpg"));
+  ASSERT_TRUE(q->set_aside("/f/1.jpg"));
+  q->set_decode_limit(1);
+  auto [tx, rx] = channel<DecodeResult>();
+  auto gate = std::make_shared<CountingGate>();
+  start_decode_workers(q, tx, 3, [gate](const std::string& p) { return gate->load(p); });
+  gate->wait_entered(1);  // /f/2.jpg
+  q->give_back("/f/1.jpg", false);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(gate->entered_now(), 1u);  // the limit holds
+  ASSERT_TRUE(q->set_aside("/f/1.jpg"));
+  q->give_back("/f/0.jpg", true);
+  gate->wait_entered(2);
+  EXPECT_EQ(q->decoding_count(), 2u);
+  EXPECT_EQ(q->pending_count(), 1u);  // /f/3.jpg waits for the limit
+  q->give_back("/f/1.jpg", false);
+  gate->release();
+  EXPECT_EQ(receive(rx, 4).size(), 4u);
+  q->shutdown();
+}
+
 TEST(DecodeWorkers, RefillDuringDecodeGivesTwoMessages) {
   auto q = std::make_shared<WorkQueue>();
   auto [tx, rx] = channel<DecodeResult>();
