@@ -43,9 +43,8 @@ void read_json_sidecar(const std::string& folder, const std::vector<std::string>
 }
 
 SidecarRecords records_copy(const FolderLoad& load) {
-  return SidecarRecords{load.folder,           load.id,
-                        load.files,            load.records.metas,
-                        load.records.develop,  load.records.crops,
+  return SidecarRecords{load.folder,        load.id,           load.files,
+                        load.records.metas, load.records.develop, load.records.crops,
                         load.records.xmp_pending, load.records.json_stamp, {}, {}};
 }
 
@@ -192,7 +191,8 @@ PendingFolderLoad start_folder_load(const std::string& folder, const DisplayRule
         g_reads_running.fetch_sub(1);
       }
     } at_end{wake};
-    if (std::optional<FolderLoad> load = load_folder(folder, rules, *cancel, hook, previews)) tx.send(std::move(*load));
+    if (std::optional<FolderLoad> load = load_folder(folder, rules, *cancel, hook, previews))
+      tx.send(std::move(*load));
   };
   g_reads_running.fetch_add(1);
   if (!spawn_detached(body, "folder load")) run_guarded(body, "folder load");

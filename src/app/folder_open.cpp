@@ -160,7 +160,8 @@ void open_folder(AppState& app, const std::string& dir) {
   stop_folder_work(app);
   reset_folder_state(app);
   if (app.folder_load) app.folder_load->cancel->store(true);
-  app.folder_load = start_folder_load(dir, display_rules(app), app.wake_frame_loop, app.folder_read_hook, app.preview_tx);
+  app.folder_load =
+      start_folder_load(dir, display_rules(app), app.wake_frame_loop, app.folder_read_hook, app.preview_tx);
 }
 
 void take_folder_load(AppState& app) {

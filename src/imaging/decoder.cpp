@@ -213,16 +213,11 @@ OrError<ScaledDecode> load_raw_file(const std::string& path, bool full, uint32_t
 
 }  // namespace
 
-bool loupe_image_gives_thumbnail(std::string_view path) {
-  const auto ext = lower_extension(path);
-  return ext && (*ext == "jpg" || *ext == "jpeg");
-}
-
 OrError<ScaledDecode> load_image_scaled(const std::string& path, bool full, uint32_t min_long_side) {
   // The decoder is chosen by the extension alone: without one there is none.
   if (!lower_extension(path))
     return OrError<ScaledDecode>::fail("the image format could not be determined from the file name");
-  if (loupe_image_gives_thumbnail(path)) return load_jpeg_file(path, min_long_side);
+  if (decodes_as_jpeg(path)) return load_jpeg_file(path, min_long_side);
   return load_raw_file(path, full, min_long_side);
 }
 
@@ -252,7 +247,7 @@ OrError<ColorImage> load_loupe_image(const std::string& path, PixelImage* thumbn
   if (!d) return OrError<ColorImage>::fail(std::move(d.error));
   const Size2 thumb = fit_within(d.value->full_width, d.value->full_height, kThumbnailSide);
   PixelImage loupe = fit_decoded(std::move(*d.value), kLoupeSide);
-  if (thumbnail && loupe_image_gives_thumbnail(path))
+  if (thumbnail && decodes_as_jpeg(path))
     *thumbnail = thumb.width == loupe.width && thumb.height == loupe.height
                      ? loupe
                      : resize_image(loupe, thumb.width, thumb.height, ResizeFilter::Triangle);

@@ -3,7 +3,6 @@
 // through their EXIF thumbnail (quick mode) or best embedded JPEG stream.
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "imaging/color_image.h"
 
@@ -30,11 +29,9 @@ OrError<ScaledDecode> load_image_scaled(const std::string& path, bool full, uint
 
 // Full-mode image fitted into 2400 x 2400, as unmultiplied 8-bit RGBA. With
 // `thumbnail`, the grid thumbnail is made from the same decode too (the full
-// upright size fitted into 384): only a JPEG file's, whose quick and full
-// images are one; it stays empty for any other file.
+// upright size fitted into 384): only a JPEG file's (decodes_as_jpeg), whose
+// quick and full images are one; it stays empty for any other file.
 OrError<ColorImage> load_loupe_image(const std::string& path, PixelImage* thumbnail = nullptr);
-// Whether that decode gives the photo's grid thumbnail.
-bool loupe_image_gives_thumbnail(std::string_view path);
 
 struct Size2 {
   uint32_t width = 0;

@@ -25,4 +25,9 @@ bool is_supported_image(std::string_view path) {
          std::end(supported_extensions);
 }
 
+bool decodes_as_jpeg(std::string_view path) {
+  const auto ext = lower_extension(path);
+  return ext && (*ext == "jpg" || *ext == "jpeg");
+}
+
 }  // namespace vt

@@ -21,4 +21,7 @@ std::optional<std::string> lower_extension(std::string_view path);
 
 bool is_supported_image(std::string_view path);
 
+// Whether the file decodes as a JPEG (by its extension alone).
+bool decodes_as_jpeg(std::string_view path);
+
 }  // namespace vt

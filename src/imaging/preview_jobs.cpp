@@ -1,6 +1,7 @@
 #include "imaging/preview_jobs.h"
 
 #include "imaging/decoder.h"
+#include "imaging/file_types.h"
 #include "imaging/preview_analysis.h"
 #include "util/threads.h"
 
@@ -45,7 +46,7 @@ void preview_job(const Sender<DecodeResult>& tx, const std::string& path, Colour
 }
 
 std::optional<PhotoStamp> thumbnail_from_preview_wanted(const std::string& path) {
-  return loupe_image_gives_thumbnail(path) ? thumbnail_wanted(path) : std::nullopt;
+  return decodes_as_jpeg(path) ? thumbnail_wanted(path) : std::nullopt;
 }
 
 void start_preview_job(Sender<DecodeResult> tx, std::string path, std::shared_ptr<WorkQueue> queue) {
