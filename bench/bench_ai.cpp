@@ -14,7 +14,7 @@
 #include <vector>
 
 // The test fixtures' JPEG builders serve the benchmark too.
-#include "decode/fixtures.cpp"
+#include "support/decode_fixtures.h"
 #include "ai/ai_image.h"
 #include "ai/burst_pick.h"
 #include "ai/chat.h"

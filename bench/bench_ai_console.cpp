@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
-#include "headless_ui.h"
-#include "views/panels.h"
+#include "state/app_state.h"
+#include "support/headless_ui.h"
+#include "windows/ai_console_window.h"
 
 namespace {
 

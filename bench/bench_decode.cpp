@@ -19,11 +19,11 @@
 #include <vector>
 
 // The test fixtures' JPEG and RAW-file builders serve the benchmark too.
-#include "decode/fixtures.cpp"
+#include "support/decode_fixtures.h"
 #include "imaging/decode_worker.h"
 #include "imaging/decoder.h"
 #include "imaging/work_queue.h"
-#include "process_io.h"
+#include "support/process_io.h"
 
 extern char** environ;
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/app_state.h"
-#include "app/previews.h"
-#include "imaging/auto_develop.h"
-#include "imaging/develop.h"
+#include "state/app_state.h"
+#include "state/previews.h"
+#include "develop/auto_develop.h"
+#include "develop/develop.h"
 #include "imaging/preview_analysis.h"
 
 namespace {

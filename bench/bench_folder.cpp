@@ -12,15 +12,16 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/catalog_ops.h"
-#include "app/folder_open.h"
+#include "state/app_state.h"
+#include "state/displayed_list.h"
+#include "state/burst_step.h"
+#include "state/folder_open.h"
 #include "catalog/exif_summary.h"
-#include "catalog/xmp_writer.h"
-#include "decode/fixtures.cpp"
-#include "folder/temp_dir.h"
-#include "folder/tiff_builder.h"
-#include "process_io.h"
+#include "sidecars/xmp_writer.h"
+#include "support/decode_fixtures.h"
+#include "support/temp_dir.h"
+#include "support/tiff_builder.h"
+#include "support/process_io.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/catalog_ops.h"
-#include "app/fonts.h"
-#include "app/key_capture.h"
-#include "app/style.h"
-#include "app/update.h"
-#include "headless_ui.h"
+#include "state/app_state.h"
+#include "state/displayed_list.h"
+#include "look/fonts.h"
+#include "frame/key_capture.h"
+#include "look/style.h"
+#include "frame/update.h"
+#include "support/headless_ui.h"
 
 namespace {
 

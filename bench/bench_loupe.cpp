@@ -11,16 +11,16 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/frame_steps.h"
-#include "app/texture.h"
+#include "state/app_state.h"
+#include "state/intake.h"
+#include "textures/texture.h"
 #include "imaging/grids.h"
 #include "imaging/small_copy.h"
-#include "views/live_develop.h"
+#include "state/live_develop.h"
 #include "views/loupe.h"
 #include "views/loupe_overlays.h"
-#include "views/panels.h"
-#include "headless_ui.h"
+#include "views/strip.h"
+#include "support/headless_ui.h"
 
 namespace {
 

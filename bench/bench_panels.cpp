@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/fonts.h"
-#include "app/style.h"
-#include "imaging/develop.h"
-#include "views/develop_sliders.h"
-#include "views/panels.h"
-#include "headless_ui.h"
+#include "state/app_state.h"
+#include "look/fonts.h"
+#include "look/style.h"
+#include "develop/develop.h"
+#include "panels/develop_sliders.h"
+#include "panels/left_panel.h"
+#include "panels/right_panel.h"
+#include "support/headless_ui.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/rename_apply.h"
-#include "catalog/photo_paths.h"
-#include "folder/temp_dir.h"
-#include "headless_ui.h"
-#include "views/panels.h"
+#include "state/app_state.h"
+#include "state/rename_apply.h"
+#include "util/photo_paths.h"
+#include "support/temp_dir.h"
+#include "support/headless_ui.h"
+#include "windows/rename_window.h"
 
 namespace {
 

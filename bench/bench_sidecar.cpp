@@ -12,13 +12,12 @@
 #include <fstream>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/catalog_ops.h"
-#include "app/sidecar_batch.h"
-#include "app/sidecar_writer.h"
-#include "catalog/sidecar_json.h"
-#include "catalog/xmp_reader.h"
-#include "catalog/xmp_writer.h"
+#include "state/app_state.h"
+#include "sidecars/sidecar_writer.h"
+#include "state/sidecar_save.h"
+#include "sidecars/sidecar_json.h"
+#include "sidecars/xmp_reader.h"
+#include "sidecars/xmp_writer.h"
 
 namespace {
 

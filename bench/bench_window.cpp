@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "catalog/xmp_writer.h"
-#include "decode/fixtures.cpp"
+#include "sidecars/xmp_writer.h"
+#include "support/decode_fixtures.h"
 #include "imaging/decode_worker.h"
 #include "imaging/work_queue.h"
 

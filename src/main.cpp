@@ -11,20 +11,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <exiv2/exiv2.hpp>
 #include <string>
 #include <thread>
 
-#include "app/app_creator.h"
-#include "app/app_state.h"
-#include "app/crash_log.h"
-#include "app/fonts.h"
-#include "app/frame_log.h"
-#include "app/frame_steps.h"
-#include "app/gl_texture.h"
-#include "app/style.h"
-#include "app/text_dump.h"
-#include "app/update.h"
+#include "catalog/exif_summary.h"
+#include "state/app_creator.h"
+#include "state/app_state.h"
+#include "platform/crash_log.h"
+#include "look/fonts.h"
+#include "frame/frame_log.h"
+#include "frame/key_capture.h"
+#include "textures/gl_texture.h"
+#include "look/style.h"
+#include "look/text_dump.h"
+#include "frame/update.h"
 #include "imaging/pixel_buffer.h"
 #include "platform/exit_signals.h"
 #include "util/threads.h"
@@ -99,9 +99,7 @@ void request_close() {
 
 void init_libraries() {
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-  Exiv2::XmpParser::initialize();
-  Exiv2::enableBMFF(true);
+  vt::init_exif_reader();
   vt::start_pool();
 }
 

@@ -6,7 +6,7 @@
 #include "ai/burst_pick.h"
 #include "ai/chat.h"
 #include "ai/prompts.h"
-#include "catalog/photo_paths.h"
+#include "util/photo_paths.h"
 #include "util/threads.h"
 #include "util/unicode.h"
 

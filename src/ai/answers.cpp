@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "catalog/plain_text.h"
+#include "util/plain_text.h"
 
 namespace vt {
 

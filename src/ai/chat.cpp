@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "catalog/plain_text.h"
+#include "util/plain_text.h"
 #include "util/unicode.h"
 
 namespace vt {

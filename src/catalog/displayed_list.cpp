@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "catalog/path_order.h"
-#include "catalog/plain_text.h"
+#include "util/path_order.h"
+#include "util/plain_text.h"
 #include "imaging/file_types.h"
 #include "util/unicode.h"
 

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "catalog/exif_block.h"
-#include "catalog/plain_text.h"
+#include "util/plain_text.h"
 #include "imaging/read_buffer.h"
 #include "util/unicode.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "catalog/path_order.h"
-#include "catalog/photo_paths.h"
+#include "util/path_order.h"
+#include "util/photo_paths.h"
 #include "platform/file_ops.h"
 
 namespace vt {

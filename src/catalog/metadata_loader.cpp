@@ -1,5 +1,7 @@
 #include "catalog/metadata_loader.h"
 
+#include "util/threads.h"
+
 namespace vt {
 
 void metadata_loader(Sender<ExifResult> tx, std::vector<std::string> paths,
@@ -9,6 +11,12 @@ void metadata_loader(Sender<ExifResult> tx, std::vector<std::string> paths,
     ExifSummary summary = read_exif_summary(path);
     if (!tx.send(ExifResult(std::move(path), std::move(summary)))) return;
   }
+}
+
+void exif_job(const Sender<ExifResult>& tx, const std::string& path, ExifReader read) {
+  ExifSummary exif;
+  run_guarded([&] { exif = read(path); }, "EXIF read");
+  tx.send(ExifResult(path, std::move(exif)));
 }
 
 }  // namespace vt

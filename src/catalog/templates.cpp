@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "catalog/plain_text.h"
+#include "util/plain_text.h"
 #include "imaging/file_types.h"
 #include "util/unicode.h"
+#include "util/number_forms.h"
 
 namespace vt {
 
@@ -36,13 +37,6 @@ const std::vector<TemplateVariable>& template_variables() {
 namespace {
 
 std::string decimal(uint64_t v) { return std::to_string(v); }
-
-// Fixed-point text with correct rounding (ties to even), independent of the locale.
-std::string fixed(double v, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return buf;
-}
 
 // {seq}, {seq:N}, {seq:+N}; anything else beginning with "seq" has no value.
 std::optional<std::string> seq_value(std::string_view name, uint32_t seq) {
@@ -120,11 +114,11 @@ std::optional<std::string> evaluate(std::string_view name, const TemplateContext
   if (name == "fnum") {
     if (!exif->f_number) return std::nullopt;
     const double x = *exif->f_number;
-    return fixed(x, std::fabs(x - std::round(x)) < 0.05 ? 0 : 1);
+    return fixed_text(x, std::fabs(x - std::round(x)) < 0.05 ? 0 : 1);
   }
   if (name == "focal") {
     if (!exif->focal_mm) return std::nullopt;
-    return fixed(*exif->focal_mm, 0);
+    return fixed_text(*exif->focal_mm, 0);
   }
   if (name == "shutter") return exif->shutter;
   if (name == "camera") return exif->camera;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/photo_paths.h"  // file_name_of
+#include "util/photo_paths.h"  // file_name_of
 
 namespace vt {
 

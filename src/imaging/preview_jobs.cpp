@@ -55,10 +55,4 @@ void start_preview_job(Sender<DecodeResult> tx, std::string path, std::shared_pt
   }, "preview job");
 }
 
-void exif_job(const Sender<ExifResult>& tx, const std::string& path, ExifReader read) {
-  ExifSummary exif;
-  run_guarded([&] { exif = read(path); }, "EXIF read");
-  tx.send(ExifResult(path, std::move(exif)));
-}
-
 }  // namespace vt

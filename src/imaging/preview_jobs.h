@@ -1,10 +1,9 @@
 #pragma once
-// Bodies of the preview and EXIF pool jobs: each owns its path and a sending
+// The body of the preview pool job: each owns its path and a sending
 // end, sends exactly one message and never touches the application state.
 #include <memory>
 #include <string>
 
-#include "catalog/exif_summary.h"
 #include "imaging/color_image.h"
 #include "imaging/decode_result.h"
 #include "imaging/thumb_cache.h"
@@ -20,7 +19,6 @@ OrError<ColorImage> load_loupe_colour(const std::string& path, PixelImage* thumb
 
 // The loaders are parameters so that tests can make them fail.
 using ColourLoader = OrError<ColorImage> (*)(const std::string& path, PixelImage* thumbnail);
-using ExifReader = ExifSummary (*)(const std::string& path);
 
 // Sends the decoded preview with its analysis, or the error text ("panic
 // during decode" when the decode threw). A photo still pending in the
@@ -35,10 +33,5 @@ void preview_job(const Sender<DecodeResult>& tx, const std::string& path, Colour
 std::optional<PhotoStamp> thumbnail_from_preview_wanted(const std::string& path);
 // `preview_job` on the pool, with the folder's queue (none outside a folder).
 void start_preview_job(Sender<DecodeResult> tx, std::string path, std::shared_ptr<WorkQueue> queue);
-
-// Sends the photo's summary; the empty summary when the reader throws, so the
-// photo's pending mark always clears.
-void exif_job(const Sender<ExifResult>& tx, const std::string& path,
-              ExifReader read = read_exif_summary);
 
 }  // namespace vt

@@ -10,11 +10,11 @@
 #include <span>
 #include <thread>
 
-#include "catalog/photo_paths.h"
+#include "util/photo_paths.h"
 #include "imaging/decoder.h"
 #include "imaging/file_types.h"
 #include "imaging/jpeg_codec.h"
-#include "imaging/siphash.h"
+#include "util/siphash.h"
 #include "platform/app_data.h"
 #include "util/unicode.h"
 

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <utility>
 
-#include "catalog/sidecar_json.h"
-#include "catalog/sidecar_lock.h"
+#include "sidecars/sidecar_json.h"
+#include "sidecars/sidecar_lock.h"
 
 namespace vt {
 

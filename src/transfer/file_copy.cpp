@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <set>
 
-#include "catalog/photo_paths.h"
+#include "util/photo_paths.h"
 #include "transfer/unique_destination.h"
 
 namespace vt {

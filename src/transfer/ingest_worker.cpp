@@ -7,9 +7,9 @@
 #include <set>
 
 #include "catalog/exif_summary.h"
-#include "catalog/path_order.h"
-#include "catalog/photo_paths.h"
-#include "catalog/plain_text.h"
+#include "util/path_order.h"
+#include "util/photo_paths.h"
+#include "util/plain_text.h"
 #include "catalog/templates.h"
 #include "platform/folder_id.h"
 #include "transfer/file_copy.h"
@@ -226,15 +226,15 @@ struct SealLine {
   }
 };
 
-void start_sealing(FileOps& ops, const Sender<JobProgress>& tx, SealLine& line) {
+void start_sealing(const std::shared_ptr<FileOps>& ops, const Sender<JobProgress>& tx, SealLine& line) {
   auto [groups_tx, groups_rx] = channel<std::vector<PendingSource>>();
   auto [counted_tx, counted_rx] = channel<bool>();
   auto in = std::make_shared<Receiver<std::vector<PendingSource>>>(std::move(groups_rx));
   const bool started = spawn_detached(
-      [&ops, tx, in, counted_tx = counted_tx] {
+      [ops, tx, in, counted_tx = counted_tx] {
         while (std::optional<std::vector<PendingSource>> group = in->recv()) {
           try {
-            count_group(ops, tx, *group);
+            count_group(*ops, tx, *group);
           } catch (...) {
             // The copies still standing are whole; only their messages are lost.
           }
@@ -267,11 +267,17 @@ void hand_group(FileOps& ops, const Sender<JobProgress>& tx, SealLine& line, std
 }  // namespace
 
 void ingest_worker(FileOps& ops, IngestJob job) {
+  // Not owned: the worker waits for its sealing thread before it returns.
+  ingest_worker(std::shared_ptr<FileOps>(std::shared_ptr<FileOps>(), &ops), std::move(job));
+}
+
+void ingest_worker(std::shared_ptr<FileOps> shared_ops, IngestJob job) {
+  FileOps& ops = *shared_ops;
   const size_t total = job.sources.size();
   size_t handled = 0;
   TargetFolders targets;
   SealLine line;
-  start_sealing(ops, job.progress_tx, line);
+  start_sealing(shared_ops, job.progress_tx, line);
   std::vector<PendingSource> group;
   uint64_t group_bytes = 0;
   for (size_t i = 0; i < total; ++i) {
@@ -312,7 +318,8 @@ RunningJob start(std::vector<std::string> sources, std::string dest_root, std::s
   job.name_template = std::string(trim_white_space(name_template));
   job.backup_root = std::move(backup_root);
   job.seq_start = seq_start;
-  return launch_worker(TransferMode::Ingest, total, std::move(job), std::move(ops), ingest_worker);
+  return launch_worker(TransferMode::Ingest, total, std::move(job), std::move(ops),
+                       [](std::shared_ptr<FileOps> o, IngestJob j) { ingest_worker(std::move(o), std::move(j)); });
 }
 
 }  // namespace ingest

@@ -24,6 +24,9 @@ struct IngestJob {
 };
 
 // The thread body: one message per source handled, then the final message.
+// The thread that seals the copies shares ownership of the file operations.
+void ingest_worker(std::shared_ptr<FileOps> ops, IngestJob job);
+// The same, run in place with file operations the caller keeps until it returns.
 void ingest_worker(FileOps& ops, IngestJob job);
 
 namespace ingest {

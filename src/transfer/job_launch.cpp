@@ -1,6 +1,6 @@
 #include "transfer/job_launch.h"
 
-#include "catalog/photo_paths.h"
+#include "util/photo_paths.h"
 #include "util/threads.h"
 #include "util/unicode.h"
 

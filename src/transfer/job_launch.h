@@ -5,6 +5,7 @@
 // queued before the RunningJob is returned.
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "transfer/types.h"
 
@@ -29,7 +30,11 @@ RunningJob launch_worker(TransferMode kind, size_t total, Job job, std::shared_p
     Job j = std::move(*shared);
     j.progress_tx = tx;
     j.cancel = cancel;
-    worker(*ops, std::move(j));
+    // A worker that starts threads of its own takes the shared file operations.
+    if constexpr (std::is_invocable_v<Worker, std::shared_ptr<Ops>, Job>)
+      worker(ops, std::move(j));
+    else
+      worker(*ops, std::move(j));
   });
 }
 

@@ -4,8 +4,8 @@
 #include <unordered_set>
 
 #include "catalog/folder_listing.h"
-#include "catalog/photo_paths.h"
-#include "catalog/sidecar_json.h"
+#include "util/photo_paths.h"
+#include "sidecars/sidecar_json.h"
 #include "transfer/rename_journal.h"
 #include "util/unicode.h"
 

@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "catalog/folder_listing.h"
-#include "catalog/photo_paths.h"
+#include "util/photo_paths.h"
 #include "util/unicode.h"
 
 namespace vt {

@@ -3,7 +3,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "catalog/photo_paths.h"
+#include "util/photo_paths.h"
 #include "catalog/templates.h"
 #include "transfer/unique_destination.h"
 #include "util/unicode.h"

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "catalog/photo_paths.h"
-#include "catalog/sidecar_json.h"
-#include "catalog/sidecar_lock.h"
+#include "util/photo_paths.h"
+#include "sidecars/sidecar_json.h"
+#include "sidecars/sidecar_lock.h"
 #include "transfer/rename_journal.h"
 #include "transfer/unique_destination.h"
 #include "util/unicode.h"

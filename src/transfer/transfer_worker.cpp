@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <unordered_set>
 
-#include "catalog/photo_paths.h"
+#include "util/photo_paths.h"
 #include "transfer/carried_records.h"
 #include "transfer/export_jpeg.h"
 #include "transfer/file_copy.h"

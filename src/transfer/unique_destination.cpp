@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "catalog/photo_paths.h"
+#include "util/photo_paths.h"
 #include "util/unicode.h"
 
 namespace vt {

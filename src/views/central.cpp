@@ -2,14 +2,13 @@
 // or the thumbnail grid.
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/previews.h"
-#include "app/style.h"
-#include "app/widgets.h"
+#include "state/app_state.h"
+#include "state/previews.h"
+#include "look/style.h"
+#include "look/widgets.h"
 #include "views/compare.h"
 #include "views/grid.h"
 #include "views/loupe.h"
-#include "views/panels.h"
 
 namespace vt {
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/app_state.h"
-#include "app/culling_actions.h"
-#include "app/current_photo.h"
-#include "app/previews.h"
-#include "app/style.h"
-#include "app/widgets.h"
+#include "state/app_state.h"
+#include "state/culling_actions.h"
+#include "state/current_photo.h"
+#include "state/previews.h"
+#include "look/style.h"
+#include "look/widgets.h"
 #include "views/compare_layout.h"
 #include "views/loupe_info.h"
 #include "views/path_position.h"
@@ -104,8 +104,8 @@ void compare_view(AppState& app) {
     const auto meta = app.metas.find(path);
     const std::string caption = fit_compare_caption(
         p, count, display_file_name(path), meta == app.metas.end() ? ImageMeta{} : meta->second,
-        pane.width() - 8.0f, [](std::string_view t) { return text_size(t, 11.5f).x; });
-    const ImVec2 ts = text_size(caption, 11.5f);
+        pane.width() - 8.0f, [](std::string_view t) { return text_size(t, size::text_detail).x; });
+    const ImVec2 ts = text_size(caption, size::text_detail);
     // Centred on the strip's line 14 below the panes, clipped to the pane's columns.
     dl->PushClipRect({pane.x0, pane.y1}, {pane.x1, area.y1}, true);
     draw_text(dl, {compare_caption_x(pane, ts.x), area.y1 - 30.0f + 14.0f - ts.y * 0.5f},

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "views/long_text.h"
+#include "look/long_text.h"
 #include "views/path_position.h"
 
 namespace vt {

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "app/ai_ops.h"
-#include "app/app_state.h"
-#include "app/icons.h"
-#include "app/style.h"
-#include "app/widgets.h"
+#include "assistant/ai_ops.h"
+#include "state/app_state.h"
+#include "look/icons.h"
+#include "look/style.h"
+#include "look/widgets.h"
 #include "views/compare.h"
 
 namespace vt {

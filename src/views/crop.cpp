@@ -2,13 +2,14 @@
 
 #include <imgui.h>
 
-#include "app/app_state.h"
-#include "app/current_photo.h"
-#include "app/culling_actions.h"
-#include "app/fonts.h"
-#include "app/style.h"
-#include "app/widgets.h"
+#include "state/app_state.h"
+#include "state/current_photo.h"
+#include "state/culling_actions.h"
+#include "look/fonts.h"
+#include "look/style.h"
+#include "look/widgets.h"
 #include "views/loupe_geometry.h"
+#include "state/record_change.h"
 
 namespace vt {
 
@@ -60,8 +61,7 @@ void commit_crop(AppState& app) {
     app.crops[*photo] = c;
   app.crop_mode = false;
   set_handle(app, CropHandle::None);
-  app.xmp_dirty = true;
-  app.sidecar_dirty = true;
+  mark_record_changed(app);
 }
 
 void cancel_crop(AppState& app) {

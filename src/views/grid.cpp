@@ -5,22 +5,22 @@
 
 #include <algorithm>
 
-#include "app/ai_ops.h"
-#include "app/app_state.h"
-#include "app/culling_actions.h"
-#include "app/fonts.h"
-#include "app/icons.h"
-#include "app/style.h"
-#include "app/thumb_residency.h"
-#include "app/widgets.h"
-#include "catalog/photo_paths.h"
-#include "catalog/plain_text.h"
+#include "assistant/ai_ops.h"
+#include "state/app_state.h"
+#include "state/culling_actions.h"
+#include "look/fonts.h"
+#include "look/icons.h"
+#include "look/style.h"
+#include "state/thumb_residency.h"
+#include "look/widgets.h"
+#include "util/photo_paths.h"
+#include "util/plain_text.h"
 #include "catalog/templates.h"
-#include "imaging/develop.h"
+#include "develop/develop.h"
 #include "util/unicode.h"
 #include "views/context_menu.h"
 #include "views/crop_geometry.h"
-#include "views/develop_textures.h"
+#include "state/develop_textures.h"
 #include "views/grid_layout.h"
 #include "views/texture_draw.h"
 
@@ -28,7 +28,6 @@ namespace vt {
 
 namespace {
 
-constexpr ImU32 kStarGold = IM_COL32(241, 194, 75, 255);
 constexpr ImU32 kDimStroke = IM_COL32(31, 35, 39, 255);
 constexpr ImU32 kFailedFill = IM_COL32(40, 24, 24, 255);
 const ImageMeta kNoRecord{};
@@ -63,7 +62,7 @@ void paint_burst_badge(ImDrawList* dl, ImVec2 a, size_t count) {
   const float cy = (p0.y + p1.y) * 0.5f;
   dl->AddRectFilled(p0, p1, IM_COL32(0, 0, 0, 160), 10.0f);
   paint_stack_icon(dl, ImRect(p0.x + 5.0f, cy - 5.0f, p0.x + 15.0f, cy + 5.0f), IM_COL32_WHITE);
-  draw_text(dl, ImVec2(p0.x + 19.0f, cy), IM_COL32_WHITE, std::to_string(count), 10.5f, true,
+  draw_text(dl, ImVec2(p0.x + 19.0f, cy), IM_COL32_WHITE, std::to_string(count), size::text_count, true,
             Anchor::LeftCenter);
 }
 
@@ -148,13 +147,13 @@ void grid_cell(AppState& app, size_t index, GridClicks& clicks) {
   dl->AddRectFilled(ImVec2(a.x, b.y), ImVec2(b.x, b.y + kCaptionBand), col::panel);
   const std::string caption =
       fit_caption(cell_caption(app, path, index), caption_free_width(t, meta.stars > 0),
-                  [](std::string_view s) { return text_size(s, 11.5f).x; });
-  draw_text(dl, ImVec2(a.x + 8.0f, band_cy), col::text, caption, 11.5f, false, Anchor::LeftCenter);
+                  [](std::string_view s) { return text_size(s, size::text_detail).x; });
+  draw_text(dl, ImVec2(a.x + 8.0f, band_cy), col::text, caption, size::text_detail, false, Anchor::LeftCenter);
   if (label) dl->AddCircleFilled(ImVec2(b.x - 12.0f, band_cy), 4.0f, *label);
   // At most five stars fit the band; a larger stored value draws five.
   const int stars = std::min<int>(meta.stars, 5);
   const float first = meta.color ? b.x - 30.0f : b.x - 16.0f;
-  for (int k = 0; k < stars; ++k) paint_star(dl, first - 8.0f * static_cast<float>(k), band_cy, 4.0f, true, kStarGold);
+  for (int k = 0; k < stars; ++k) paint_star(dl, first - 8.0f * static_cast<float>(k), band_cy, 4.0f, true, col::star);
 }
 
 }  // namespace

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/app_state.h"
-#include "app/culling_actions.h"
-#include "app/current_photo.h"
-#include "app/previews.h"
-#include "app/style.h"
-#include "app/widgets.h"
+#include "state/app_state.h"
+#include "state/culling_actions.h"
+#include "state/current_photo.h"
+#include "state/previews.h"
+#include "look/style.h"
+#include "look/widgets.h"
 #include "views/crop.h"
-#include "views/live_develop.h"
+#include "state/live_develop.h"
 #include "views/loupe_geometry.h"
 #include "views/loupe_info.h"
 #include "views/loupe_overlays.h"
@@ -41,8 +41,8 @@ void info_box(ImDrawList* dl, const RectF& view, const std::string& path,
       info_box_max_width(view),
       [&](std::string_view t, int i) { return text_size(t, kSizes[i]).x; });
   const std::string &line1 = fitted.lines[0], &line2 = fitted.lines[1], &line3 = fitted.lines[2];
-  const ImVec2 s1 = text_size(line1, 13.0f), s2 = text_size(line2, 11.5f),
-               s3 = text_size(line3, 11.5f);
+  const ImVec2 s1 = text_size(line1, size::text_title), s2 = text_size(line2, size::text_detail),
+               s3 = text_size(line3, size::text_detail);
   float height = 10.0f + s1.y + 10.0f;
   if (!line2.empty()) height += s2.y + 4.0f;
   if (!line3.empty()) height += s3.y + 3.0f;
@@ -50,13 +50,13 @@ void info_box(ImDrawList* dl, const RectF& view, const std::string& path,
   const ImVec2 a{view.x0 + 16.0f, view.y0 + 16.0f}, b{a.x + width, a.y + height};
   dl->AddRectFilled(a, b, kBoxFill, 6.0f);
   dl->AddRect(a, b, col::stroke, 6.0f, 0, 1.0f);
-  draw_text(dl, {a.x + 12.0f, a.y + 10.0f}, col::text, line1, 13.0f);
+  draw_text(dl, {a.x + 12.0f, a.y + 10.0f}, col::text, line1, size::text_title);
   float y = a.y + 10.0f + s1.y + 4.0f;
   if (!line2.empty()) {
-    draw_text(dl, {a.x + 12.0f, y}, col::text_secondary, line2, 11.5f);
+    draw_text(dl, {a.x + 12.0f, y}, col::text_secondary, line2, size::text_detail);
     y += s2.y + 3.0f;
   }
-  if (!line3.empty()) draw_text(dl, {a.x + 12.0f, y}, col::text_secondary, line3, 11.5f);
+  if (!line3.empty()) draw_text(dl, {a.x + 12.0f, y}, col::text_secondary, line3, size::text_detail);
 }
 
 // One 22 × 22 zoom button centred at c; true when clicked.
@@ -80,7 +80,7 @@ void zoom_box(ImDrawList* dl, const RectF& view, AppState& app) {
   if (zoom_button(dl, "##zoom_out", out_c)) app.zoom = zoom_out_step(app.zoom);
   dl->AddLine({out_c.x - 6.0f, mid}, {out_c.x + 6.0f, mid}, col::text, kStroke);
 
-  draw_text(dl, {a.x + 80.0f, mid}, col::text, zoom_label(app.zoom), 12.0f, true, Anchor::Center);
+  draw_text(dl, {a.x + 80.0f, mid}, col::text, zoom_label(app.zoom), size::text_button, true, Anchor::Center);
 
   const ImVec2 in_c{b.x - 40.0f, mid};
   if (zoom_button(dl, "##zoom_in", in_c)) app.zoom = zoom_in_step(app.zoom);
@@ -116,7 +116,7 @@ void loupe_view(AppState& app) {
     app.loupe_path = path;
   }
 
-  const std::optional<TextureHandle> developed = live_develop(app, path);
+  const std::optional<TextureHandle> developed = live_develop(app, path, app.clock());
   const std::optional<TextureHandle> automatic =
       app.loupe_auto ? request_auto_develop(app, path) : std::nullopt;
   TextureHandle shown = developed ? *developed : automatic ? *automatic : nullptr;

@@ -6,6 +6,7 @@
 
 #include "util/unicode.h"
 #include "views/grid_layout.h"
+#include "util/number_forms.h"
 
 namespace vt {
 
@@ -31,17 +32,10 @@ std::string info_camera_line(const ExifSummary& exif) {
 
 std::string info_shooting_line(const ExifSummary& exif) {
   std::string out;
-  char buf[64];
   if (exif.iso) join(out, "ISO " + std::to_string(*exif.iso));
-  if (exif.f_number) {
-    std::snprintf(buf, sizeof buf, "f/%.1f", *exif.f_number);
-    join(out, buf);
-  }
+  if (exif.f_number) join(out, "f/" + fixed_text(*exif.f_number, 1));
   if (exif.shutter) join(out, *exif.shutter);
-  if (exif.focal_mm) {
-    std::snprintf(buf, sizeof buf, "%.0f mm", *exif.focal_mm);
-    join(out, buf);
-  }
+  if (exif.focal_mm) join(out, fixed_text(*exif.focal_mm, 0) + " mm");
   return out;
 }
 

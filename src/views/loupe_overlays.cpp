@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_state.h"
-#include "app/style.h"
-#include "app/widgets.h"
+#include "state/app_state.h"
+#include "look/style.h"
+#include "look/widgets.h"
 
 namespace vt {
 
@@ -26,7 +26,7 @@ constexpr ImU32 with_alpha(ImU32 colour, uint8_t alpha) {
 template <class Paint>
 void for_visible_cells(ImDrawList* dl, const RectF& image, int cols, int rows, Paint paint) {
   const ImVec2 cmin = dl->GetClipRectMin(), cmax = dl->GetClipRectMax();
-  const CellRange range = visible_cells(image, {cmin.x, cmin.y, cmax.x, cmax.y}, cols, rows);
+  const OverlayCells range = visible_cells(image, {cmin.x, cmin.y, cmax.x, cmax.y}, cols, rows);
   const float cw = image.width() / float(cols), ch = image.height() / float(rows);
   for (int r = range.r0; r < range.r1; ++r)
     for (int c = range.c0; c < range.c1; ++c) {
@@ -77,7 +77,7 @@ uint8_t sharpness_alpha(float s) {
   return uint8_t(std::min(255.0f, 180.0f * t));
 }
 
-CellRange visible_cells(const RectF& image, const RectF& clip, int cols, int rows) {
+OverlayCells visible_cells(const RectF& image, const RectF& clip, int cols, int rows) {
   if (cols <= 0 || rows <= 0 || !image.drawable()) return {};
   const float cw = image.width() / float(cols), ch = image.height() / float(rows);
   // One cell of margin on each side covers the rounding of the cell edges.
@@ -87,7 +87,7 @@ CellRange visible_cells(const RectF& image, const RectF& clip, int cols, int row
   auto last = [](float to, float origin, float step, int n) {
     return std::clamp(int(std::ceil((to - origin) / step)) + 1, 0, n);
   };
-  CellRange r{first(clip.x0, image.x0, cw, cols), last(clip.x1, image.x0, cw, cols),
+  OverlayCells r{first(clip.x0, image.x0, cw, cols), last(clip.x1, image.x0, cw, cols),
               first(clip.y0, image.y0, ch, rows), last(clip.y1, image.y0, ch, rows)};
   if (r.c0 >= r.c1 || r.r0 >= r.r1) return {};
   return r;
@@ -142,7 +142,7 @@ void loupe_tools(AppState& app, const RectF& view) {
     dl->AddCircleFilled({r.x0 + 14.0f, cy}, 5.0f, on ? tool.swatch : col::text_secondary);
     dl->AddCircle({r.x0 + 14.0f, cy}, 5.0f, kBoxFill, 0, 1.0f);
     const ImU32 label = on ? tool.on : hovered ? col::text : col::text_secondary;
-    draw_text(dl, {r.x0 + 26.0f, cy}, label, tool.label, 12.0f, false, Anchor::LeftCenter);
+    draw_text(dl, {r.x0 + 26.0f, cy}, label, tool.label, size::text_button, false, Anchor::LeftCenter);
     if (clicked) app.*tool.flag = !on;
   }
 }

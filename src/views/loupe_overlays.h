@@ -40,10 +40,10 @@ uint8_t sharpness_alpha(float s);
 
 // The cells of a cols × rows grid spread over `image` that meet `clip`:
 // columns [c0, c1) and rows [r0, r1), empty when none does.
-struct CellRange {
+struct OverlayCells {
   int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
 };
-CellRange visible_cells(const RectF& image, const RectF& clip, int cols, int rows);
+OverlayCells visible_cells(const RectF& image, const RectF& clip, int cols, int rows);
 
 // Column of the four tool toggles at the view's top-right.
 void loupe_tools(AppState& app, const RectF& view);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/path_order.h"
+#include "util/path_order.h"
 
 namespace vt {
 

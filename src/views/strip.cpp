@@ -4,19 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/catalog_ops.h"
-#include "app/current_photo.h"
-#include "app/icons.h"
-#include "app/style.h"
-#include "app/widgets.h"
+#include "state/app_state.h"
+#include "state/current_photo.h"
+#include "look/icons.h"
+#include "look/style.h"
+#include "look/widgets.h"
 #include "views/crop_geometry.h"
-#include "views/develop_textures.h"
-#include "views/panels.h"
+#include "state/develop_textures.h"
+#include "state/displayed_list.h"
 #include "views/path_position.h"
 #include "views/strip.h"
 #include "views/strip_layout.h"
 #include "views/texture_draw.h"
+#include "state/record_change.h"
 
 namespace vt {
 
@@ -24,7 +24,6 @@ namespace {
 
 constexpr float kHeaderH = 28.0f;
 constexpr ImU32 kGreen = IM_COL32(111, 195, 135, 255);
-constexpr ImU32 kGold = IM_COL32(241, 194, 75, 255);
 // (210,210,210,165) premultiplied is brighter than any straight-alpha grey at
 // that alpha; the nearest the straight-alpha blend can show.
 constexpr ImU32 kNumber = IM_COL32(255, 255, 255, 165);
@@ -74,14 +73,14 @@ bool strip_cell(AppState& app, ImDrawList* dl, const std::string& path, size_t p
     if (record.reject) dl->AddRectFilled({x0, y0}, {x1, y1}, IM_COL32(0, 0, 0, 127), 3.0f);
   }
   if (selected) dl->AddRect({x0, y0}, {x1, y1}, col::accent, 3.0f, 0, 1.5f);
-  draw_text(dl, {x0 + 5.0f, y0 + 5.0f}, kNumber, strip_number(pos), 9.0f, true);
+  draw_text(dl, {x0 + 5.0f, y0 + 5.0f}, kNumber, strip_number(pos), size::text_tiny, true);
   if (record.color) {
     dl->AddCircleFilled({x1 - 8.0f, y0 + 8.0f}, 4.0f, IM_COL32(0, 0, 0, 255));
     if (*record.color >= 1 && *record.color <= 5)
       dl->AddCircleFilled({x1 - 8.0f, y0 + 8.0f}, 3.0f, label_colour(*record.color));
   }
   for (int k = 0; k < record.stars; ++k)
-    paint_star(dl, x0 + 5.0f + 8.0f * static_cast<float>(k), y1 - 7.0f, 3.5f, true, kGold);
+    paint_star(dl, x0 + 5.0f + 8.0f * static_cast<float>(k), y1 - 7.0f, 3.5f, true, col::star);
   return clicked;
 }
 
@@ -92,8 +91,7 @@ void keep_strip_photo(AppState& app) {
   if (!app.strip_burst || !current) return;
   for (const auto& p : photos_to_reject(*app.strip_burst, current, app.strip_index))
     app.metas[p].reject = true;
-  app.sidecar_dirty = true;
-  app.xmp_dirty = true;
+  mark_record_changed(app);
   refresh_visible(app);
 }
 
@@ -132,7 +130,7 @@ void bottom_strip(AppState& app) {
       ImGui::SetScrollX(ImGui::GetScrollX() - io.MouseWheel * kStripPitch);
     }
     ImDrawList* cells_dl = ImGui::GetWindowDrawList();
-    const CellRange range = strip_cells_in_view(n, ImGui::GetScrollX(), area_w);
+    const StripCells range = strip_cells_in_view(n, ImGui::GetScrollX(), area_w);
     for (size_t i = range.first; i < range.end; ++i)
       if (strip_cell(app, cells_dl, list[i], i, has_selection && i == *selected, area_h))
         clicked = i;

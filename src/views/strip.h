@@ -1,5 +1,5 @@
 #pragma once
-// The bottom strip's action on an open burst (its panel body is `bottom_strip`, views/panels.h).
+// The bottom strip: its panel body and its action on an open burst.
 namespace vt {
 
 struct AppState;
@@ -8,5 +8,8 @@ struct AppState;
 // except the one kept (the current photo when it is in the burst, else the
 // strip's selected photo). Nothing without an open burst or a current photo.
 void keep_strip_photo(AppState& app);
+
+// The bottom strip: the displayed photos, or the burst open in it.
+void bottom_strip(AppState& app);
 
 }  // namespace vt

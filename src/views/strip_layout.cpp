@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "catalog/path_order.h"
+#include "util/path_order.h"
 
 namespace vt {
 
@@ -15,7 +15,7 @@ float strip_content_width(size_t count) {
 
 float strip_cell_left(size_t pos) { return kStripMargin + static_cast<float>(pos) * kStripPitch; }
 
-CellRange strip_cells_in_view(size_t count, float scroll, float width) {
+StripCells strip_cells_in_view(size_t count, float scroll, float width) {
   if (count == 0 || !(width > 0.0f) || !std::isfinite(scroll)) return {};
   const float from = std::max(0.0f, scroll - kStripMargin);
   const float to = scroll + width - kStripMargin;

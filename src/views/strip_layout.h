@@ -18,11 +18,11 @@ float strip_content_width(size_t count);
 float strip_cell_left(size_t pos);
 
 // Cells [first, end) that intersect the visible span [scroll, scroll + width).
-struct CellRange {
+struct StripCells {
   size_t first = 0;
   size_t end = 0;
 };
-CellRange strip_cells_in_view(size_t count, float scroll, float width);
+StripCells strip_cells_in_view(size_t count, float scroll, float width);
 
 // Scroll offset that centres the cell at `pos`, within the scrollable range.
 float strip_centred_scroll(size_t pos, size_t count, float width);

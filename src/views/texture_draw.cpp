@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 
 namespace vt {
 
@@ -20,7 +20,7 @@ TextureHandle preview_or_thumbnail(AppState& app, const std::string& path) {
 }
 
 void draw_texture(ImDrawList* dl, const Texture& texture, const RectF& rect, const CropRect& uv) {
-  dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture.id)), {rect.x0, rect.y0},
+  dl->AddImage(texture_id(texture), {rect.x0, rect.y0},
                {rect.x1, rect.y1}, {uv.left, uv.top}, {uv.right, uv.bottom}, IM_COL32_WHITE);
 }
 
@@ -34,7 +34,7 @@ float image_rounding_in_cell(const RectF& image, const RectF& cell, float roundi
 void draw_texture_in_cell(ImDrawList* dl, const Texture& texture, const RectF& rect, const CropRect& uv,
                           const RectF& cell, float rounding) {
   const float r = image_rounding_in_cell(rect, cell, rounding);
-  dl->AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture.id)), {rect.x0, rect.y0},
+  dl->AddImageRounded(texture_id(texture), {rect.x0, rect.y0},
                       {rect.x1, rect.y1}, {uv.left, uv.top}, {uv.right, uv.bottom}, IM_COL32_WHITE, r);
 }
 

@@ -2,7 +2,7 @@
 // Choosing a photo's texture and drawing it with the toolkit's painter.
 #include <string>
 
-#include "app/texture.h"
+#include "textures/texture.h"
 #include "catalog/meta.h"
 #include "views/rect_f.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ai/http_client.h"
-#include "ai_support.h"
-#include "browse/env_guard.h"
+#include "support/ai_support.h"
+#include "support/env_guard.h"
 
 namespace vt {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "ai/model_pull.h"
 #include "ai/server.h"
-#include "ai_support.h"
+#include "support/ai_support.h"
 
 namespace vt {
 namespace {

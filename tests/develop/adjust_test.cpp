@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "imaging/adjust.h"
+#include "develop/adjust.h"
 
 namespace vt {
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "imaging/auto_develop.h"
+#include "develop/auto_develop.h"
 
 namespace vt {
 namespace {

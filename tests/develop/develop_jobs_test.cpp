@@ -1,10 +1,10 @@
 // The automatic and full-size develop jobs on the pool.
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
-#include "imaging/auto_develop.h"
-#include "imaging/develop.h"
-#include "imaging/develop_jobs.h"
+#include "support/develop_fixtures.h"
+#include "develop/auto_develop.h"
+#include "develop/develop.h"
+#include "develop/develop_jobs.h"
 #include "imaging/preview_jobs.h"
 
 namespace vt {

@@ -4,12 +4,12 @@
 #include <stdexcept>
 #include <thread>
 
-#include "catalog/sidecar_json.h"
-#include "catalog/sidecar_lock.h"
+#include "sidecars/sidecar_json.h"
+#include "sidecars/sidecar_lock.h"
 #include "imaging/decoder.h"
 #include "transfer/job_launch.h"
 #include "transfer/transfer_worker.h"
-#include "transfer_fixture.h"
+#include "support/transfer_fixture.h"
 
 namespace vt {
 namespace {

@@ -1,0 +1,113 @@
+#include "frame/bar_texts.h"
+
+#include "state/app_state.h"
+#include "state/current_photo.h"
+#include "util/path_order.h"
+#include "util/photo_paths.h"
+#include "util/unicode.h"
+#include "views/path_position.h"
+
+namespace vt {
+
+namespace {
+constexpr float kThumbTrack = 80.0f;
+constexpr float kJobTrack = 60.0f;
+
+const char* job_label(TransferMode kind) {
+  switch (kind) {
+    case TransferMode::Copy: return "Copie";
+    case TransferMode::Move: return "D\u00e9placement";
+    case TransferMode::Export: return "Export";
+    case TransferMode::Ingest: return "Ingest";
+  }
+  return "";
+}
+
+float bar_length(float track, size_t done, size_t total) {
+  return static_cast<float>(static_cast<double>(track) * static_cast<double>(done) / static_cast<double>(total));
+}
+}  // namespace
+
+std::vector<std::string> breadcrumb_parts(const std::optional<std::string>& folder) {
+  if (!folder) return {"Aucun dossier"};
+  const std::string shown = utf8_lossy(*folder);
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= shown.size()) {
+    size_t end = shown.find_first_of("/\\", start);
+    if (end == std::string::npos) end = shown.size();
+    if (end > start) parts.push_back(shown.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::optional<std::string> shown_folder(const AppState& app) {
+  if (app.folder_load) return app.folder_load->folder;
+  return app.folder;
+}
+
+std::string position_text(const AppState& app) {
+  size_t position = 0;
+  if (const std::optional<std::string> photo = current_photo(app)) {
+    // Mostly the current index already names it; else look it up.
+    if (app.current && *app.current < app.visible.size() && path_equal(app.visible[*app.current], *photo))
+      position = *app.current + 1;
+    else if (const auto at = position_of(app.visible, *photo))
+      position = *at + 1;
+    else if (app.strip_burst && app.current && *app.current < app.visible.size())
+      // A burst photo that the grouping hides: the place of the cell showing its burst.
+      position = *app.current + 1;
+  }
+  return std::to_string(position) + " / " + std::to_string(app.visible.size());
+}
+
+std::optional<std::string> current_name_text(const AppState& app) {
+  const std::optional<std::string> photo = current_photo(app);
+  if (!photo) return std::nullopt;
+  const std::string_view name = file_name_of(*photo);
+  return std::string(is_valid_utf8(name) ? name : std::string_view());
+}
+
+std::vector<std::string> fit_breadcrumb(const std::vector<std::string>& parts, float max_width, float gap,
+                                        const TextWidth& text_width) {
+  const float between = text_width("\u203a") + 2.0f * gap;
+  auto width_of = [&](auto first, auto last) {
+    float w = 0.0f;
+    for (auto it = first; it != last; ++it) w += (it == first ? 0.0f : between) + text_width(*it);
+    return w;
+  };
+  if (parts.empty() || width_of(parts.begin(), parts.end()) <= max_width) return parts;
+  const float ellipsis = text_width("\u2026") + between;
+  for (auto first = parts.begin() + 1; first != parts.end(); ++first)
+    if (ellipsis + width_of(first, parts.end()) <= max_width) {
+      std::vector<std::string> shown{"\u2026"};
+      shown.insert(shown.end(), first, parts.end());
+      return shown;
+    }
+  return {elided_middle(parts.back(), max_width, text_width)};
+}
+
+std::optional<StatusPill> thumbnail_pill(const AppState& app) {
+  const size_t n = app.visible.size();
+  if (app.thumbs_missing == 0 || n == 0) return std::nullopt;
+  const size_t ready = n - std::min(app.thumbs_missing, n);
+  return StatusPill{"Miniatures " + std::to_string(ready) + " / " + std::to_string(n),
+                    kThumbTrack, bar_length(kThumbTrack, ready, n)};
+}
+
+std::optional<StatusPill> job_pill(const AppState& app) {
+  if (!app.job || app.job_total == 0) return std::nullopt;
+  return StatusPill{std::string(job_label(app.job->kind)) + " " + std::to_string(app.job_done) + " / " +
+                        std::to_string(app.job_total),
+                    kJobTrack, bar_length(kJobTrack, app.job_done, app.job_total)};
+}
+
+std::string hint_text(const ShortcutHint& hint) { return std::string(hint.key) + " " + hint.name; }
+
+std::optional<std::string> sidecar_error_text(const AppState& app) {
+  if (!app.sidecar_error) return std::nullopt;
+  return "\u00c9chec de l'enregistrement des sidecars : " + *app.sidecar_error;
+}
+
+}  // namespace vt

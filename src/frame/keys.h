@@ -1,0 +1,13 @@
+#pragma once
+// The frame's keyboard step and the loupe's read-ahead.
+namespace vt {
+
+struct AppState;
+
+// Applies the keyboard shortcuts of this frame (none while a text field is focused).
+void handle_keys(AppState& app);
+
+// Loupe: asks for the current photo's preview and its neighbours'.
+void loupe_prefetch(AppState& app);
+
+}  // namespace vt

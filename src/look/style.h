@@ -1,0 +1,72 @@
+#pragma once
+// The one dark look: palette, panel sizes and the first-frame style step.
+#include <imgui.h>
+
+#include <cstdint>
+
+namespace vt {
+
+struct AppState;
+
+namespace col {
+// Palette (RGB, opaque).
+inline constexpr ImU32 central_bg = IM_COL32(14, 15, 17, 255);
+inline constexpr ImU32 panel = IM_COL32(21, 23, 26, 255);  // panel and window fill
+inline constexpr ImU32 clear = panel;  // what every frame is cleared to
+inline constexpr ImU32 control = IM_COL32(27, 30, 34, 255);
+inline constexpr ImU32 hover = IM_COL32(34, 38, 43, 255);
+inline constexpr ImU32 stroke = IM_COL32(42, 46, 52, 255);  // separators and strokes
+inline constexpr ImU32 text = IM_COL32(231, 233, 236, 255);
+inline constexpr ImU32 text_secondary = IM_COL32(163, 169, 178, 255);
+inline constexpr ImU32 text_muted = IM_COL32(107, 114, 128, 255);  // muted text and icons
+inline constexpr ImU32 accent = IM_COL32(110, 168, 255, 255);
+inline constexpr ImU32 selected_fill = IM_COL32(34, 45, 62, 255);
+inline constexpr ImU32 selected_stroke = IM_COL32(59, 84, 126, 255);
+// Colour labels 1..5.
+inline constexpr ImU32 label_red = IM_COL32(226, 109, 109, 255);
+inline constexpr ImU32 label_yellow = IM_COL32(228, 193, 88, 255);
+inline constexpr ImU32 label_green = IM_COL32(111, 195, 135, 255);
+inline constexpr ImU32 label_blue = IM_COL32(106, 167, 232, 255);
+inline constexpr ImU32 label_purple = IM_COL32(180, 140, 224, 255);
+inline constexpr ImU32 star = IM_COL32(241, 194, 75, 255);  // stars given
+}  // namespace col
+
+// Colour of label 1..5 (red, yellow, green, blue, purple); muted grey otherwise.
+ImU32 label_colour(int label);
+// ImU32 → ImVec4 for the style and for widgets that take float colours.
+ImVec4 to_vec4(ImU32 c);
+
+namespace size {
+// Text sizes: every size drawn is one of these, and each is baked (fonts.cpp).
+inline constexpr float text_tiny = 9.0f;      // strip numbers
+inline constexpr float text_caption = 10.0f;  // key hints, section notes
+inline constexpr float text_count = 10.5f;    // count badges
+inline constexpr float text_small = 11.0f;
+inline constexpr float text_detail = 11.5f;   // captions, secondary lines
+inline constexpr float text_button = 12.0f;
+inline constexpr float text_mono = 12.0f;
+inline constexpr float text_body = 12.5f;
+inline constexpr float text_title = 13.0f;
+inline constexpr float text_heading = 13.5f;
+// Panels of the frame layout.
+inline constexpr float top_bar = 44.0f;
+inline constexpr float status_bar = 28.0f;
+inline constexpr float strip = 124.0f;
+inline constexpr float left_panel = 260.0f;
+inline constexpr float right_panel = 320.0f;
+inline constexpr float toolbar_margin = 14.0f;  // filter toolbar, left and right
+// Widgets.
+inline constexpr float widget_rounding = 4.0f;
+inline constexpr float window_rounding = 6.0f;
+inline constexpr float pill_rounding = 999.0f;
+inline constexpr float icon_button = 28.0f;
+inline constexpr float icon_button_toolbar = 26.0f;  // filter toolbar
+inline constexpr float icon_button_rounding = 5.0f;
+}  // namespace size
+
+// Writes every value of the dark theme into `style` (pure: used by the step and tests).
+void fill_style(ImGuiStyle& style);
+// First step of every frame: installs the look once, while `app.style_applied` is false.
+void apply_style(AppState& app);
+
+}  // namespace vt

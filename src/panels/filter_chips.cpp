@@ -1,0 +1,49 @@
+#include "panels/filter_chips.h"
+
+namespace vt {
+
+namespace {
+
+struct LabelName {
+  const char* name;
+  std::array<uint8_t, 3> rgb;
+};
+constexpr LabelName kLabels[5] = {{"Rouge", {226, 109, 109}},
+                                  {"Jaune", {228, 193, 88}},
+                                  {"Vert", {111, 195, 135}},
+                                  {"Bleu", {106, 167, 232}},
+                                  {"Violet", {180, 140, 224}}};
+
+}  // namespace
+
+std::vector<FilterChip> filter_chips(const FilterSettings& f) {
+  std::vector<FilterChip> chips;
+  if (f.min_stars) {
+    unsigned n = *f.min_stars;
+    chips.push_back({ChipFilter::MinStars, n == 5 ? "= 5★" : "≥ " + std::to_string(n) + "★", {}});
+  }
+  if (f.color) {
+    unsigned c = *f.color;
+    // A label outside 1..5 matches no colour; its chip still lets the user clear it.
+    if (c >= 1 && c <= 5)
+      chips.push_back({ChipFilter::Color, std::string("Étiq. ") + kLabels[c - 1].name,
+                       kLabels[c - 1].rgb});
+    else
+      chips.push_back({ChipFilter::Color, "Étiq. " + std::to_string(c), {}});
+  }
+  if (f.reject_mode == RejectMode::Hide) chips.push_back({ChipFilter::Reject, "Masquer rejets", {}});
+  if (f.reject_mode == RejectMode::Only) chips.push_back({ChipFilter::Reject, "Rejets seuls", {}});
+  if (f.tagged_only) chips.push_back({ChipFilter::Tagged, "Taguées", {}});
+  return chips;
+}
+
+void clear_filter(FilterSettings& f, ChipFilter which) {
+  switch (which) {
+    case ChipFilter::MinStars: f.min_stars.reset(); break;
+    case ChipFilter::Color: f.color.reset(); break;
+    case ChipFilter::Reject: f.reject_mode = RejectMode::All; break;
+    case ChipFilter::Tagged: f.tagged_only = false; break;
+  }
+}
+
+}  // namespace vt

@@ -1,0 +1,101 @@
+#pragma once
+// What a save hands to the sidecar writer thread and what comes back. Used by
+// the save (sidecar_save.cpp) and the writer (sidecar_writer.cpp) only.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "catalog/meta.h"
+#include "develop/adjust.h"
+#include "platform/atomic_file.h"
+#include "platform/folder_id.h"
+#include "util/channel.h"
+
+namespace vt {
+
+struct AppState;
+
+// Everything a save writes from: the open folder's records as last handed over.
+struct SidecarRecords {
+  std::optional<std::string> folder;
+  std::optional<FolderId> folder_id;  // taken when the folder was opened
+  std::vector<std::string> files;
+  std::unordered_map<std::string, ImageMeta> metas;
+  std::unordered_map<std::string, AdjustParams> develop;
+  std::unordered_map<std::string, CropRect> crops;
+  // XMP sidecars a save has yet to write (xmp_pending.h): those a save cut
+  // short left stale when the folder was opened, then those of the last save
+  // that could not be written. Saves without the XMP flag write them too.
+  XmpPending xmp_pending;
+  // The folder's JSON sidecar as these records last read or wrote it: a file
+  // that differs was written by someone else since (a copy or move carrying
+  // records into the open folder writes them there before its photos arrive).
+  std::optional<FileStamp> json_stamp;
+  // Records the window let go of since the folder was opened.
+  std::unordered_set<std::string> dropped;
+  // Entries others wrote there for photos the window has neither a record of
+  // nor let go of: every save keeps them, until the window has its own.
+  std::unordered_map<std::string, ImageMeta> foreign;
+};
+
+// Entries that changed, each with its new value; absent: the entry is gone.
+template <class V>
+using KeyedChanges = std::vector<std::pair<std::string, std::optional<V>>>;
+
+// One message to the writer: what changed since the previous one. Messages are
+// numbered in the order they are sent.
+struct SidecarChanges {
+  uint64_t serial = 0;
+  bool write = false;  // a save: the JSON sidecar, and every XMP sidecar when `xmp`
+  bool xmp = false;
+  std::optional<SidecarRecords> reset;  // replaces all records first (a folder was opened)
+  std::optional<std::vector<std::string>> files;
+  KeyedChanges<ImageMeta> metas;
+  KeyedChanges<AdjustParams> develop;
+  KeyedChanges<CropRect> crops;
+};
+
+// Sent once every message up to `serial` is applied and written.
+struct SidecarOutcome {
+  uint64_t serial = 0;
+  bool wrote = false;        // one of them was a save
+  bool xmp = false;          // one of them asked for the XMP sidecars
+  bool folder_gone = false;  // nothing written: the path no longer names the folder opened
+  std::optional<std::string> error;
+};
+
+void apply_changes(SidecarRecords& records, SidecarChanges&& changes);
+// Keeps `records.dropped` up to date with changes about to be applied.
+void note_dropped(SidecarRecords& records, const KeyedChanges<ImageMeta>& changes);
+
+// Writes the JSON sidecar and, with `xmp`, every photo's XMP sidecar (without
+// it, the sidecars `records.xmp_pending` still names), holding `sidecar_lock()`.
+// Writes nothing into a folder that is not the one opened.
+SidecarOutcome write_sidecars(SidecarRecords& records, bool xmp);
+
+// Body of the writer thread: applies the messages in order; those that wait
+// while it writes are merged into its next write (never past a folder change).
+// Ends when the GUI's sending end is gone.
+void sidecar_writer(Receiver<SidecarChanges> changes, Sender<SidecarOutcome> outcomes);
+
+// The GUI's end of the writer, kept in `AppState.sidecar_saver`.
+struct SidecarSaver {
+  SidecarRecords shadow;  // what the writer has been given so far
+  bool threaded = false;  // false: no writer thread, saves are written on the spot
+  Sender<SidecarChanges> tx;
+  Receiver<SidecarOutcome> rx;
+  uint64_t sent = 0, done = 0;
+};
+
+// After a folder is opened: its records and identity go to the writer as they
+// were read, so later saves send only what changed; sidecars that a save cut
+// short left stale are written again at once. `records` holds them as the
+// state does; `writer_copy` is a second copy, for the writer thread. The caller
+// makes both where copying costs the GUI nothing.
+void sidecar_folder_opened(AppState& app, SidecarRecords records, SidecarRecords writer_copy);
+
+}  // namespace vt

@@ -1,0 +1,261 @@
+#include "sidecars/xmp_reader.h"
+
+#include <cmath>
+
+#include "sidecars/develop_attributes.h"
+#include "util/number_forms.h"
+#include "util/photo_paths.h"
+#include "util/plain_text.h"
+#include "sidecars/sidecar_memo.h"
+#include "sidecars/xml_text.h"
+#include "sidecars/xmp_writer.h"
+#include "platform/atomic_file.h"
+#include "util/unicode.h"
+
+namespace vt {
+
+namespace {
+
+// Where a packet's attribute values and tags may start, found in one pass:
+// every `="` and every `<`. A property is then looked for by comparing its
+// name just before or after those places, not by searching the whole packet
+// once per name (a raw developer's sidecar is some ten kilobytes, and some
+// forty names are read from each).
+struct PacketMarks {
+  std::string_view text;
+  std::vector<size_t> equals;  // offsets of `="`
+  std::vector<size_t> opens;   // offsets of `<`
+};
+
+PacketMarks mark_packet(std::string_view text) {
+  PacketMarks m{text, {}, {}};
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '<')
+      m.opens.push_back(i);
+    else if (text[i] == '=' && i + 1 < text.size() && text[i + 1] == '"')
+      m.equals.push_back(i);
+  }
+  return m;
+}
+
+// Whether `name` stands in `text` at `at`, whole.
+bool name_at(std::string_view text, size_t at, std::string_view name) {
+  return at <= text.size() && text.size() - at >= name.size() && text.compare(at, name.size(), name) == 0;
+}
+
+// The first `</name>` at or after `from`.
+size_t close_tag(const PacketMarks& m, std::string_view name, size_t from) {
+  for (const size_t p : m.opens)
+    if (p >= from && name_at(m.text, p + 1, "/") && name_at(m.text, p + 2, name) &&
+        name_at(m.text, p + 2 + name.size(), ">"))
+      return p;
+  return std::string_view::npos;
+}
+
+// First occurrence of `name="`: it ends at one of the `="` marks, and the
+// marks come in the order of the text.
+std::optional<std::string> attribute(const PacketMarks& m, std::string_view name) {
+  for (const size_t q : m.equals) {
+    if (q < name.size() || !name_at(m.text, q - name.size(), name)) continue;
+    const size_t start = q + 2;
+    const size_t close = m.text.find('"', start);
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view value = trim_white_space(m.text.substr(start, close - start));
+    if (value.empty()) return std::nullopt;
+    return std::string(value);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> element(const PacketMarks& m, std::string_view name) {
+  const std::string_view text = m.text;
+  const size_t open_size = name.size() + 1;
+  // The start tag: the name followed by ">", "/" or white space (attributes),
+  // not a longer name; a look goes on past the whole of a longer name.
+  size_t at = std::string_view::npos, skip_to = 0;
+  for (const size_t p : m.opens) {
+    if (p < skip_to || !name_at(text, p + 1, name)) continue;
+    const size_t next = p + open_size;
+    if (next >= text.size()) return std::nullopt;
+    const char c = text[next];
+    if (c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      at = p;
+      break;
+    }
+    skip_to = next;
+  }
+  if (at == std::string_view::npos) return std::nullopt;
+  const size_t gt = text.find('>', at + open_size);
+  if (gt == std::string_view::npos || text[gt - 1] == '/') return std::nullopt;  // unclosed or empty
+  const size_t end = close_tag(m, name, gt + 1);
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::string_view value = trim_white_space(text.substr(gt + 1, end - gt - 1));
+  // Markup inside is a structure (an rdf:Alt, a nested description), not a value.
+  if (value.empty() || value.find('<') != std::string_view::npos) return std::nullopt;
+  return std::string(value);
+}
+
+std::optional<std::string> property(const PacketMarks& m, std::string_view name) {
+  if (auto v = attribute(m, name)) return v;
+  return element(m, name);
+}
+
+std::vector<std::string> rdf_list(const PacketMarks& m, std::string_view name) {
+  std::vector<std::string> items;
+  const std::string_view text = m.text;
+  size_t start = std::string_view::npos;
+  for (const size_t p : m.opens)
+    if (name_at(text, p + 1, name) && name_at(text, p + 1 + name.size(), ">")) {
+      start = p;
+      break;
+    }
+  if (start == std::string_view::npos) return items;
+  const size_t body_start = start + name.size() + 2;
+  const size_t stop = close_tag(m, name, body_start);
+  if (stop == std::string_view::npos) return items;
+  const std::string_view body = text.substr(body_start, stop - body_start);
+  size_t pos = 0;
+  for (;;) {
+    const size_t li = body.find("<rdf:li", pos);
+    if (li == std::string_view::npos) break;
+    const size_t gt = body.find('>', li);
+    if (gt == std::string_view::npos) break;
+    const size_t end = body.find("</rdf:li>", gt + 1);
+    if (end == std::string_view::npos) break;
+    std::string item = xml_unescape(trim_white_space(body.substr(gt + 1, end - gt - 1)));
+    if (!item.empty()) items.push_back(std::move(item));
+    pos = end + 9;
+  }
+  return items;
+}
+
+float number_or_zero(const PacketMarks& m, std::string_view name) {
+  auto v = property(m, name);
+  if (!v) return 0.0f;
+  return parse_decimal(*v).value_or(0.0f);
+}
+
+std::optional<float> number(const PacketMarks& m, std::string_view name) {
+  auto v = property(m, name);
+  if (!v) return std::nullopt;
+  return parse_decimal(*v);
+}
+
+// Clamp that keeps NaN.
+float clamp_keep_nan(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+std::string decoded_property(const PacketMarks& m, std::string_view name) {
+  auto v = property(m, name);
+  return v ? xml_unescape(*v) : std::string();
+}
+
+std::string first_item(const PacketMarks& m, std::string_view name) {
+  auto items = rdf_list(m, name);
+  return items.empty() ? std::string() : std::move(items.front());
+}
+
+bool is_true_word(const std::optional<std::string>& v) {
+  if (!v || v->size() != 4) return false;
+  constexpr std::string_view word = "true";
+  for (size_t i = 0; i < 4; ++i) {
+    char c = (*v)[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+std::optional<uint8_t> color_of_label(const std::string& label) {
+  constexpr std::string_view names[] = {"Red", "Yellow", "Green", "Blue", "Purple"};
+  for (uint8_t i = 0; i < 5; ++i)
+    if (label == names[i]) return static_cast<uint8_t>(i + 1);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> read_xmp_attribute(std::string_view text, std::string_view name) {
+  return attribute(mark_packet(text), name);
+}
+
+std::optional<std::string> read_xmp_element(std::string_view text, std::string_view name) {
+  return element(mark_packet(text), name);
+}
+
+std::optional<std::string> read_xmp_property(std::string_view text, std::string_view name) {
+  return property(mark_packet(text), name);
+}
+
+std::vector<std::string> read_rdf_list(std::string_view text, std::string_view name) {
+  return rdf_list(mark_packet(text), name);
+}
+
+XmpSidecar parse_xmp_sidecar(std::string_view text) {
+  const PacketMarks m = mark_packet(text);
+  XmpSidecar x;
+  AdjustParams& a = x.develop;
+  for (const DevelopAttribute& d : kToneAttributes) a.*d.field = number_or_zero(m, d.name);
+  float t = number_or_zero(m, "crs:Temperature");
+  if (std::abs(t) > 200.0f) t = (t - 5500.0f) / 20.0f;  // kelvin
+  a.temperature = clamp_keep_nan(t, -100.0f, 100.0f);
+  for (const DevelopAttribute& d : kColourAttributes) a.*d.field = number_or_zero(m, d.name);
+
+  if (auto r = number(m, "xmp:Rating")) x.rating = saturate_i8(*r);
+  x.label = property(m, "xmp:Label");
+  x.tagged = is_true_word(property(m, "photomechanic:Tagged"));
+
+  IptcData i;
+  i.creator = first_item(m, "dc:creator");
+  i.copyright = first_item(m, "dc:rights");
+  i.caption = first_item(m, "dc:description");
+  i.keywords = rdf_list(m, "dc:subject");
+  i.headline = decoded_property(m, "photoshop:Headline");
+  i.city = decoded_property(m, "photoshop:City");
+  i.country = decoded_property(m, "photoshop:Country");
+  if (has_any_field(i)) x.iptc = std::move(i);
+
+  const auto l = number(m, "crs:CropLeft"), t2 = number(m, "crs:CropTop"), r = number(m, "crs:CropRight"),
+             b = number(m, "crs:CropBottom");
+  if (l && t2 && r && b) {
+    const CropRect c{clamp_keep_nan(*l, 0.0f, 1.0f), clamp_keep_nan(*t2, 0.0f, 1.0f),
+                     clamp_keep_nan(*r, 0.0f, 1.0f), clamp_keep_nan(*b, 0.0f, 1.0f)};
+    const bool ordered = c.bottom > c.top && c.right > c.left;
+    const bool cropped = c.right < 0.999f || c.bottom < 0.999f || c.left > 0.001f || c.top > 0.001f;
+    if (ordered && cropped) x.crop = c;
+  }
+  return x;
+}
+
+void merge_xmp_record(ImageMeta& rec, const XmpSidecar& x) {
+  if (rec.stars == 0 && !rec.color && !rec.reject) {
+    if (x.rating == -1) rec.reject = true;
+    else if (x.rating >= 1) rec.stars = static_cast<uint8_t>(x.rating);
+    if (x.label) rec.color = color_of_label(*x.label);
+  }
+  if (x.tagged) rec.tagged = true;
+  if (!rec.iptc) rec.iptc = x.iptc;
+}
+
+std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path) {
+  const std::string sidecar = xmp_sidecar_path(photo_path);
+  auto file = read_whole_file(sidecar);
+  if (!file || !is_valid_utf8(file->bytes)) return std::nullopt;
+  memo_remember(sidecar, file->stamp, file->bytes, is_own_packet(file->bytes));
+  return parse_xmp_sidecar(file->bytes);
+}
+
+PhotoSidecarRead merge_photo_sidecar(const XmpSidecar& x, const ImageMeta* json_record) {
+  PhotoSidecarRead out;
+  if (has_develop_values(x.develop)) out.develop = x.develop;
+  out.crop = x.crop;
+  out.meta = json_record ? *json_record : ImageMeta{};
+  merge_xmp_record(*out.meta, x);
+  return out;
+}
+
+PhotoSidecarRead read_photo_sidecar(const std::string& photo_path, const ImageMeta* json_record) {
+  const std::optional<XmpSidecar> x = read_xmp_file(photo_path);
+  return x ? merge_photo_sidecar(*x, json_record) : PhotoSidecarRead{};
+}
+
+}  // namespace vt

@@ -1,0 +1,64 @@
+#pragma once
+// Reading a photo's XMP sidecar by the fixed text patterns of the writer, and
+// merging it under the folder's JSON record.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/meta.h"
+#include "develop/adjust.h"
+
+namespace vt {
+
+// Value of `name="…"` at the first occurrence of that pattern, trimmed; absent
+// when missing, unclosed or empty. No entity decoding.
+std::optional<std::string> read_xmp_attribute(std::string_view text, std::string_view name);
+
+// Text content of the element `<name>…</name>` (the start tag may carry
+// attributes), trimmed; absent when missing, unclosed, empty or holding
+// markup. No entity decoding, like the attribute form.
+std::optional<std::string> read_xmp_element(std::string_view text, std::string_view name);
+
+// A simple property as other programs write it too: the attribute form when
+// present, else the element form. Both give the same value.
+std::optional<std::string> read_xmp_property(std::string_view text, std::string_view name);
+
+// Items of `<name>…</name>`: each rdf:li trimmed and decoded, empty ones skipped.
+std::vector<std::string> read_rdf_list(std::string_view text, std::string_view name);
+
+// What one sidecar says.
+struct XmpSidecar {
+  AdjustParams develop;  // temperature already as a slider value
+  int8_t rating = 0;
+  std::optional<std::string> label;
+  bool tagged = false;
+  std::optional<IptcData> iptc;
+  std::optional<CropRect> crop;  // only a valid crop
+};
+
+XmpSidecar parse_xmp_sidecar(std::string_view text);
+
+// The precedence rules: the record's rating, label and IPTC data win; the tag is OR-ed.
+void merge_xmp_record(ImageMeta& record, const XmpSidecar& sidecar);
+
+// What a photo's sidecar adds to its state.
+struct PhotoSidecarRead {
+  std::optional<ImageMeta> meta;        // the merged record; absent when the sidecar could not be read
+  std::optional<AdjustParams> develop;  // when a develop value is not 0
+  std::optional<CropRect> crop;         // when the sidecar holds a valid crop
+};
+
+// The sidecar of `photo_path` as read; absent when it cannot be read. Touches
+// no shared state, so photos can be read in parallel, and before their JSON
+// records are known.
+std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path);
+
+// What a read sidecar adds to a photo whose JSON record is `json_record` (null: none).
+PhotoSidecarRead merge_photo_sidecar(const XmpSidecar& sidecar, const ImageMeta* json_record);
+
+// Both: the sidecar of `photo_path` read and merged with the photo's JSON record.
+PhotoSidecarRead read_photo_sidecar(const std::string& photo_path, const ImageMeta* json_record);
+
+}  // namespace vt

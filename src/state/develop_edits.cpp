@@ -1,0 +1,80 @@
+#include "state/develop_edits.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "state/app_state.h"
+
+namespace vt {
+
+const std::array<DevelopSlider, 13>& develop_sliders() {
+  static const std::array<DevelopSlider, 13> rows = {{
+      {"Exposition", &AdjustParams::brightness, -1.0f, 1.0f},
+      {"H. lumières", &AdjustParams::highlights, -100.0f, 100.0f},
+      {"Ombres", &AdjustParams::shadows, -100.0f, 100.0f},
+      {"Blancs", &AdjustParams::whites, -100.0f, 100.0f},
+      {"Noirs", &AdjustParams::blacks, -100.0f, 100.0f},
+      {"Contraste", &AdjustParams::contrast, -100.0f, 100.0f},
+      {"Température", &AdjustParams::temperature, -100.0f, 100.0f},
+      {"Teinte", &AdjustParams::tint, -100.0f, 100.0f},
+      {"Vibrance", &AdjustParams::vibrance, -100.0f, 100.0f},
+      {"Saturation", &AdjustParams::saturation, -100.0f, 100.0f},
+      {"Texture", &AdjustParams::texture, -100.0f, 100.0f},
+      {"Clarté", &AdjustParams::clarity, -100.0f, 100.0f},
+      {"Brume", &AdjustParams::dehaze, -100.0f, 100.0f},
+  }};
+  return rows;
+}
+
+const std::array<DevelopGroup, 3>& develop_groups() {
+  static const std::array<DevelopGroup, 3> groups = {{
+      {"LUMIÈRE", 0, 6},
+      {"COULEUR", 6, 4},
+      {"PRÉSENCE", 10, 3},
+  }};
+  return groups;
+}
+
+bool develop_is_neutral(const AdjustParams& p) {
+  for (const DevelopSlider& s : develop_sliders())
+    if (!(p.*s.field == 0.0f)) return false;
+  return true;
+}
+
+void store_develop_change(AppState& app, const std::string& path, const AdjustParams& w, LiveDevelop live) {
+  app.last_develop_change = app.clock();
+  if (live == LiveDevelop::Drop) {
+    app.develop_hi.erase(path);
+    app.develop_lo.erase(path);
+  }
+  // Develop settings live in the XMP sidecars only; the JSON sidecar is untouched.
+  app.xmp_dirty = true;
+  if (develop_is_neutral(w)) {
+    app.develop.erase(path);
+    app.develop_hi.erase(path);
+  } else {
+    app.develop[path] = w;
+  }
+}
+
+RepaintPlan develop_settle_wake(SteadyTime last_develop_change, SteadyTime now) {
+  using std::chrono::milliseconds;
+  auto still = std::chrono::duration_cast<milliseconds>(now - last_develop_change).count();
+  // A few milliseconds of slack: the loupe may have looked just before the
+  // 40 ms were over in this same frame.
+  if (still > 45) return RepaintPlan::idle();
+  return RepaintPlan::after(static_cast<int>(std::max<long long>(41 - still, 1)));
+}
+
+TextureHandle develop_preview_texture(AppState& app, const std::string& path) {
+  if (auto it = app.develop_lo.find(path); it != app.develop_lo.end() && it->second.texture)
+    return it->second.texture;
+  if (auto it = app.develop_hi.find(path); it != app.develop_hi.end() && it->second.texture)
+    return it->second.texture;
+  if (auto t = app.preview_lru.get(path); t && *t) return *t;
+  if (auto it = app.thumb_textures.find(path); it != app.thumb_textures.end() && it->second)
+    return it->second;
+  return nullptr;
+}
+
+}  // namespace vt

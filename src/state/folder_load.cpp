@@ -1,0 +1,204 @@
+#include "state/folder_load.h"
+
+#include <functional>
+#include <mutex>
+
+#include "catalog/folder_listing.h"
+#include "util/photo_paths.h"
+#include "sidecars/sidecar_json.h"
+#include "sidecars/sidecar_lock.h"
+#include "sidecars/sidecar_temps.h"
+#include "sidecars/xmp_pending.h"
+#include "sidecars/xmp_reader.h"
+#include "imaging/decode_worker.h"
+#include "imaging/preview_jobs.h"
+#include "transfer/rename_recovery.h"
+#include "util/parallel.h"
+#include "util/threads.h"
+
+namespace vt {
+
+namespace {
+
+std::string json_sidecar_path(const std::string& folder) { return join_path(folder, kSidecarJsonName); }
+
+std::atomic<size_t> g_reads_running{0};
+
+// The JSON sidecar's bytes, after the temporary files of killed saves are
+// removed, both under the sidecar lock: a file job may be writing this
+// folder's sidecar right now. The bytes are parsed after the lock is let go,
+// so that a read cancelled in the parse of a large sidecar holds no other
+// folder's read back; a cancelled read does not parse them.
+void read_json_sidecar(const std::string& folder, const std::vector<std::string>& files, FolderRecords& records,
+                       const std::atomic<bool>& cancel, const FolderReadHook& hook) {
+  std::optional<FileContent> file;
+  {
+    std::lock_guard lock(sidecar_lock());
+    remove_stale_sidecar_temps(folder, files);
+    records.json_stamp = entry_stamp(json_sidecar_path(folder));
+    file = read_whole_file(json_sidecar_path(folder));
+  }
+  if (hook) hook(FolderReadStep::JsonRead, folder);
+  if (file && !cancel.load()) records.metas = sidecar_json_records(folder, *file, &records.xmp_pending);
+}
+
+SidecarRecords records_copy(const FolderLoad& load) {
+  return SidecarRecords{load.folder,        load.id,           load.files,
+                        load.records.metas, load.records.develop, load.records.crops,
+                        load.records.xmp_pending, load.records.json_stamp, {}, {}};
+}
+
+// What the folder's background work starts from: the displayed list with a
+// thumbnail queue filled by it, and the EXIF scan's list.
+void make_folder_work(FolderLoad& load) {
+  load.visible = displayed_photos(load.files, load.records.metas, {}, load.rules, nullptr);
+  std::vector<std::pair<size_t, std::string>> items;
+  items.reserve(load.visible.size());
+  for (size_t i = 0; i < load.visible.size(); ++i) items.emplace_back(i, load.visible[i]);
+  load.thumbnails.queue = std::make_shared<WorkQueue>();
+  load.thumbnails.queue->refill(std::move(items));
+  load.exif_files = load.files;
+}
+
+// The window asks for its current photo's preview (the list's first) in the
+// frame that takes the read in. Asked here, before the workers start, its
+// decode has a processor from the start (one worker leaves it one, as the
+// frames then go on doing) and, when the cache has no thumbnail of that
+// photo, makes it too: the photo waits aside meanwhile, and no worker decodes
+// the file a second time.
+void start_first_preview(FolderLoad& load, const Sender<DecodeResult>& previews) {
+  if (load.visible.empty()) return;
+  const std::string& first = load.visible.front();
+  WorkQueue& queue = *load.thumbnails.queue;
+  queue.set_decode_limit(kDecodeWorkers - 1);
+  if (thumbnail_from_preview_wanted(first)) queue.set_aside(first);
+  start_preview_job(previews, first, load.thumbnails.queue);
+  load.preview_started = first;
+}
+
+void start_thumbnails(FolderThumbnails& thumbnails) {
+  auto [tx, rx] = channel<DecodeResult>();
+  thumbnails.rx = std::move(rx);
+  thumbnails.workers = start_decode_workers(thumbnails.queue, tx);
+}
+
+}  // namespace
+
+FolderThumbnails& FolderThumbnails::operator=(FolderThumbnails&& o) noexcept {
+  if (this != &o) {
+    if (queue) queue->shutdown();
+    queue = std::move(o.queue);
+    rx = std::move(o.rx);
+    workers = o.workers;
+  }
+  return *this;
+}
+
+FolderThumbnails::~FolderThumbnails() {
+  if (queue) queue->shutdown();
+}
+
+FolderRecords read_folder_records(const std::string& folder, const std::vector<std::string>& files,
+                                  const std::atomic<bool>& cancel, const FolderReadHook& hook) {
+  FolderRecords records;
+  // The XMP sidecars do not need the JSON records until they are merged: the
+  // JSON sidecar is read as item 0 of the same loop, beside them. That item
+  // waits for nothing of the pool while it holds the lock.
+  std::vector<std::optional<XmpSidecar>> sidecars(files.size());
+  vt::parallel_for(size_t(0), files.size() + 1, [&](size_t i) {
+    if (i == 0) return read_json_sidecar(folder, files, records, cancel, hook);
+    if (!cancel.load(std::memory_order_relaxed)) sidecars[i - 1] = read_xmp_file(files[i - 1]);
+  });
+  records.xmp_pending = stale_sidecars(files, records.xmp_pending);
+  // Each photo's merge depends only on its own sidecar and record; they are
+  // stored in list order.
+  std::vector<PhotoSidecarRead> reads(files.size());
+  vt::parallel_for(size_t(0), files.size(), [&](size_t i) {
+    if (!sidecars[i]) return;
+    auto it = records.metas.find(files[i]);
+    reads[i] = merge_photo_sidecar(*sidecars[i], it == records.metas.end() ? nullptr : &it->second);
+    // A stale sidecar gives develop and crop only: the record is newer.
+    if (names_sidecar_of(records.xmp_pending, files[i])) reads[i].meta.reset();
+  });
+  // Sized once: ten thousand photos would otherwise rehash each map a dozen times.
+  size_t developed = 0, cropped = 0;
+  for (const PhotoSidecarRead& r : reads) {
+    developed += r.develop.has_value();
+    cropped += r.crop.has_value();
+  }
+  records.metas.reserve(records.metas.size() + files.size());
+  records.develop.reserve(developed);
+  records.crops.reserve(cropped);
+  for (size_t i = 0; i < reads.size(); ++i) {
+    const std::string& path = files[i];
+    if (reads[i].meta) records.metas.insert_or_assign(path, std::move(*reads[i].meta));
+    if (reads[i].develop) records.develop.insert_or_assign(path, *reads[i].develop);
+    if (reads[i].crop) records.crops.insert_or_assign(path, *reads[i].crop);
+  }
+  return records;
+}
+
+bool json_sidecar_unchanged(const std::string& folder, const FolderRecords& records) {
+  return entry_stamp(json_sidecar_path(folder)) == records.json_stamp;
+}
+
+void copy_for_saving(FolderLoad& load) {
+  vt::parallel_for(0, 2, [&](int i) { (i == 0 ? load.saver_copy : load.writer_copy) = records_copy(load); });
+}
+
+std::optional<FolderLoad> load_folder(const std::string& folder, const DisplayRules& rules,
+                                      const std::atomic<bool>& cancel, const FolderReadHook& hook,
+                                      const std::optional<Sender<DecodeResult>>& previews) {
+  FolderLoad load;
+  load.folder = folder;
+  load.rules = rules;
+  load.id = folder_id(folder);
+  // A rename cut short is finished first, so its photos are listed under their
+  // real names; by one read at a time, as a cancelled read may still be at it.
+  static std::mutex recovery_mutex;
+  std::unique_lock recovery_lock(recovery_mutex);
+  const RenameRecovery recovered = finish_interrupted_rename(system_file_ops(), folder);
+  recovery_lock.unlock();
+  load.rename_error = recovered.error;
+  load.files = list_folder(folder);
+  if (hook) hook(FolderReadStep::Listed, folder);
+  if (cancel.load()) return std::nullopt;
+  load.records = read_folder_records(folder, load.files, cancel, hook);
+  if (cancel.load()) return std::nullopt;
+  make_folder_work(load);
+  if (previews) start_first_preview(load, *previews);
+  // The first screen decodes while the saver's copies are made and the frame
+  // loop takes the read in.
+  start_thumbnails(load.thumbnails);
+  copy_for_saving(load);
+  return load;
+}
+
+PendingFolderLoad start_folder_load(const std::string& folder, const DisplayRules& rules,
+                                    std::function<void()> wake, FolderReadHook hook,
+                                    std::optional<Sender<DecodeResult>> previews) {
+  auto [tx, rx] = channel<FolderLoad>();
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  // Everything the thread touches is its own copy or shared with it: it may
+  // end long after the state that started it.
+  const std::function<void()> body = [folder, rules, tx = std::move(tx), cancel, wake = std::move(wake),
+                                      hook = std::move(hook), previews = std::move(previews)] {
+    // Also when the load throws: the frame loop then finds it ended at its next look.
+    struct AtEnd {
+      const std::function<void()>& wake;
+      ~AtEnd() {
+        if (wake) wake();
+        g_reads_running.fetch_sub(1);
+      }
+    } at_end{wake};
+    if (std::optional<FolderLoad> load = load_folder(folder, rules, *cancel, hook, previews))
+      tx.send(std::move(*load));
+  };
+  g_reads_running.fetch_add(1);
+  if (!spawn_detached(body, "folder load")) run_guarded(body, "folder load");
+  return PendingFolderLoad{folder, std::move(rx), std::move(cancel), {}};
+}
+
+size_t folder_reads_running() { return g_reads_running.load(); }
+
+}  // namespace vt

@@ -1,0 +1,110 @@
+#include "util/photo_paths.h"
+
+#include <vector>
+
+namespace vt {
+
+namespace {
+
+// Components as a path comparison sees them: a leading "/" is one component,
+// empty components and inner "." are skipped (a leading "." of a relative path
+// stays unless the path is to be joined to a folder).
+std::vector<std::string_view> components(std::string_view p, bool joined_to_folder = false) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  if (!p.empty() && p[0] == '/') {
+    out.push_back(p.substr(0, 1));
+    i = 1;
+  }
+  while (i <= p.size()) {
+    size_t j = p.find('/', i);
+    if (j == std::string_view::npos) j = p.size();
+    const std::string_view c = p.substr(i, j - i);
+    if (!c.empty() && !(c == "." && (joined_to_folder || !(out.empty() && i == 0)))) out.push_back(c);
+    i = j + 1;
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string_view>& comps, size_t from) {
+  std::string out;
+  for (size_t k = from; k < comps.size(); ++k) {
+    if (!out.empty() && out != "/") out += '/';
+    out += comps[k];
+  }
+  return out;
+}
+
+// No empty or "." component and no trailing separator: such paths compare
+// component by component exactly as their texts compare.
+bool is_clean(std::string_view p) {
+  if (p.empty() || p == "." || p.starts_with("./") || p.ends_with("/.") || (p.size() > 1 && p.back() == '/'))
+    return false;
+  return p.find("//") == std::string_view::npos && p.find("/./") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string_view file_name_of(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return name == ".." ? std::string_view() : name;
+}
+
+std::string with_extension(std::string_view path, std::string_view ext) {
+  const std::string_view name = file_name_of(path);
+  size_t stem_end = path.size();
+  if (!name.empty()) {
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string_view::npos && dot > 0) stem_end = path.size() - name.size() + dot;
+  }
+  std::string out(path.substr(0, stem_end));
+  out += '.';
+  out += ext;
+  return out;
+}
+
+std::optional<std::string> folder_of(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
+}
+
+std::string with_file_name(std::string_view path, std::string_view name) {
+  const size_t slash = path.find_last_of('/');
+  std::string out(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));
+  out += name;
+  return out;
+}
+
+std::string xmp_sidecar_path(std::string_view photo) { return with_extension(photo, "xmp"); }
+
+std::string join_path(std::string_view folder, std::string_view name) {
+  if (!name.empty() && name[0] == '/') return joined(components(name), 0);
+  // A single name, as file jobs join thousands of: nothing in it to sort out.
+  const bool single = !name.empty() && name != "." && name.find('/') == std::string_view::npos;
+  const std::string rel = single ? std::string() : joined(components(name, !folder.empty()), 0);
+  while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+  std::string out;
+  out.reserve(folder.size() + 1 + (single ? name.size() : rel.size()));
+  out += folder;
+  if (!out.empty() && out.back() != '/') out += '/';
+  out += single ? name : std::string_view(rel);
+  return out;
+}
+
+std::optional<std::string> relative_path(std::string_view folder, std::string_view path) {
+  if (folder != "/" && is_clean(folder) && is_clean(path)) {  // the common case, without allocations
+    if (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/')
+      return std::string(path.substr(folder.size() + 1));
+    return path == folder ? std::optional<std::string>("") : std::nullopt;
+  }
+  const auto f = components(folder);
+  const auto p = components(path);
+  if (f.size() > p.size()) return std::nullopt;
+  for (size_t k = 0; k < f.size(); ++k)
+    if (f[k] != p[k]) return std::nullopt;
+  return joined(p, f.size());
+}
+
+}  // namespace vt

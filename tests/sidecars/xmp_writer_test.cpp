@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "util/number_forms.h"
+#include "sidecars/xml_text.h"
+#include "sidecars/xmp_reader.h"
+#include "sidecars/xmp_writer.h"
+#include "support/temp_folder.h"
+
+namespace vt {
+namespace {
+
+using test::TempFolder;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+TEST(NumberForms, SignedValues) {
+  struct Case {
+    float v;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.5f, 2, "+0.50"},   {-0.004f, 2, "-0.00"}, {-1.0f, 2, "-1.00"},  {0.35f, 2, "+0.35"},
+      {0.125f, 2, "+0.12"},  // exact tie, even digit
+      {0.375f, 2, "+0.38"},  // exact tie, even digit
+      {0.005f, 2, "+0.00"},  // the float lies just below 0.005
+      {12.5f, 0, "+12"},     {13.5f, 0, "+14"},    {-0.3f, 0, "-0"},     {2.5f, 0, "+2"},
+      {-40.0f, 0, "-40"},    {100.0f, 0, "+100"},  {kNaN, 0, "NaN"},     {kNaN, 2, "NaN"},
+      {kInf, 0, "+inf"},     {-kInf, 2, "-inf"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_signed(c.v, c.decimals), c.text) << c.v;
+}
+
+TEST(NumberForms, CropEdgesAndKelvin) {
+  EXPECT_EQ(format_crop_edge(0.125f), "0.125000");
+  EXPECT_EQ(format_crop_edge(-0.0f), "0.000000");
+  EXPECT_EQ(format_crop_edge(0.998f), "0.998000");
+  EXPECT_EQ(format_crop_edge(1.0f), "1.000000");
+  EXPECT_EQ(format_crop_edge(kNaN), "NaN");
+
+  struct Case {
+    float t;
+    uint32_t kelvin;
+  };
+  const Case cases[] = {{10.0f, 5700},    {-200.0f, 2000}, {0.03f, 5500},  {100.0f, 7500}, {-100.0f, 3500},
+                        {2300.0f, 50000}, {kNaN, 0},       {-kInf, 2000}, {kInf, 50000}, {-0.03f, 5499}};
+  for (const Case& c : cases) EXPECT_EQ(temperature_to_kelvin(c.t), c.kelvin) << c.t;
+}
+
+TEST(NumberForms, DecimalGrammar) {
+  struct Case {
+    const char* text;
+    std::optional<float> value;
+  };
+  const Case cases[] = {
+      {"+0.50", 0.5f},  {"-1", -1.0f},      {".5", 0.5f},      {"5.", 5.0f},     {"1e3", 1000.0f},
+      {"1E-1", 0.1f},   {"+2.5e+1", 25.0f}, {"007", 7.0f},     {"1,5", {}},      {"1 2", {}},
+      {" 1", {}},       {"1 ", {}},         {"", {}},          {".", {}},        {"+", {}},
+      {"e5", {}},       {"1e", {}},         {"1e+", {}},       {"0x10", {}},     {"nan(1)", {}},
+      {"infinit", {}},  {"1.2.3", {}},      {"--1", {}},       {"1f", {}},
+  };
+  for (const Case& c : cases) {
+    const auto v = parse_decimal(c.text);
+    ASSERT_EQ(v.has_value(), c.value.has_value()) << c.text;
+    if (v) {
+      EXPECT_EQ(*v, *c.value) << c.text;
+    }
+  }
+  for (const char* word : {"inf", "-INF", "Infinity", "+infinity"}) {
+    const auto v = parse_decimal(word);
+    ASSERT_TRUE(v) << word;
+    EXPECT_TRUE(std::isinf(*v)) << word;
+    EXPECT_EQ(*v < 0, word[0] == '-') << word;
+  }
+  for (const char* word : {"nan", "NaN", "-nan"}) {
+    const auto v = parse_decimal(word);
+    ASSERT_TRUE(v) << word;
+    EXPECT_TRUE(std::isnan(*v)) << word;
+  }
+  EXPECT_EQ(parse_decimal("1e50"), kInf);
+  EXPECT_EQ(saturate_i8(kNaN), 0);
+  EXPECT_EQ(saturate_i8(-1.9f), -1);
+  EXPECT_EQ(saturate_i8(1000.0f), 127);
+  EXPECT_EQ(saturate_i8(-kInf), -128);
+}
+
+TEST(XmlText, EscapesAndDropsForbiddenControls) {
+  EXPECT_EQ(xml_escape("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e'f");
+  EXPECT_EQ(xml_escape("&lt;"), "&amp;lt;");
+  EXPECT_EQ(xml_escape(std::string("x\x01\x08\x0b\x0c\x1f\x7fy\t\n\r", 12)), "x\x7fy\t\n\r");
+  EXPECT_EQ(xml_escape(std::string("a\0b", 3)), "ab");
+  EXPECT_EQ(xml_unescape("&amp;lt; &quot;&gt;&lt;&amp; &#38; &apos;"), "&lt; \"><& &#38; &apos;");
+}
+
+// Brightness 0.5, highlights 12.5, shadows -0.3, blacks 13.5, temperature 10,
+// tint -7, clarity 100, dehaze -0.004; the other values 0.
+AdjustParams sample_develop() {
+  AdjustParams a;
+  a.brightness = 0.5f;
+  a.highlights = 12.5f;
+  a.shadows = -0.3f;
+  a.blacks = 13.5f;
+  a.temperature = 10.0f;
+  a.tint = -7.0f;
+  a.clarity = 100.0f;
+  a.dehaze = -0.004f;
+  return a;
+}
+
+ImageMeta sample_meta() {
+  ImageMeta m;
+  m.stars = 4;
+  m.color = 2;
+  m.tagged = true;
+  m.iptc = IptcData{"Jean & Marie",
+                    "\xC2\xA9 2024",
+                    "Un \"titre\" <b>\x01",
+                    "Ligne 1\nLigne 2\x07",
+                    {"mer", "", "\xC3\xA9t\xC3\xA9"},
+                    "Saint-Malo",
+                    "France"};
+  m.ai_description = "jamais dans le paquet";
+  m.ai_rating_overall = 9;
+  return m;
+}
+
+const char* const kGoldenPacket =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"vantelle\">\n"
+    " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+    "  <rdf:Description rdf:about=\"IMG_&amp;1.CR2\"\n"
+    "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+    "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+    "    xmlns:crs=\"http://ns.adobe.com/camera-raw-settings/1.0/\"\n"
+    "    xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\"\n"
+    "    xmlns:photomechanic=\"http://ns.camerabits.com/photomechanic/1.0/\"\n"
+    "    xmp:Rating=\"4\"\n"
+    "    xmp:Label=\"Yellow\"\n"
+    "    photomechanic:Tagged=\"True\"\n"
+    "    photoshop:Headline=\"Un &quot;titre&quot; &lt;b&gt;\"\n"
+    "    photoshop:City=\"Saint-Malo\"\n"
+    "    photoshop:Country=\"France\"\n"
+    "    crs:HasCrop=\"True\"\n"
+    "    crs:CropLeft=\"0.100000\"\n"
+    "    crs:CropTop=\"0.200000\"\n"
+    "    crs:CropRight=\"0.900000\"\n"
+    "    crs:CropBottom=\"0.800000\"\n"
+    "    crs:CropAngle=\"0\"\n"
+    "    crs:ProcessVersion=\"11.0\"\n"
+    "    crs:Exposure2012=\"+0.50\"\n"
+    "    crs:Highlights2012=\"+12\"\n"
+    "    crs:Shadows2012=\"-0\"\n"
+    "    crs:Blacks2012=\"+14\"\n"
+    "    crs:WhiteBalance=\"Custom\"\n"
+    "    crs:Temperature=\"5700\"\n"
+    "    crs:Tint=\"-7\"\n"
+    "    crs:Clarity2012=\"+100\"\n"
+    "    crs:Dehaze=\"-0\"\n"
+    "    crs:HasSettings=\"True\"\n"
+    "    >\n"
+    "   <dc:creator>\n"
+    "    <rdf:Seq>\n"
+    "     <rdf:li>Jean &amp; Marie</rdf:li>\n"
+    "    </rdf:Seq>\n"
+    "   </dc:creator>\n"
+    "   <dc:rights>\n"
+    "    <rdf:Alt>\n"
+    "     <rdf:li xml:lang=\"x-default\">\xC2\xA9 2024</rdf:li>\n"
+    "    </rdf:Alt>\n"
+    "   </dc:rights>\n"
+    "   <dc:description>\n"
+    "    <rdf:Alt>\n"
+    "     <rdf:li xml:lang=\"x-default\">Ligne 1\nLigne 2</rdf:li>\n"
+    "    </rdf:Alt>\n"
+    "   </dc:description>\n"
+    "   <dc:subject>\n"
+    "    <rdf:Bag>\n"
+    "     <rdf:li>mer</rdf:li>\n"
+    "     <rdf:li></rdf:li>\n"
+    "     <rdf:li>\xC3\xA9t\xC3\xA9</rdf:li>\n"
+    "    </rdf:Bag>\n"
+    "   </dc:subject>\n"
+    "  </rdf:Description>\n"
+    " </rdf:RDF>\n"
+    "</x:xmpmeta>\n";
+
+TEST(XmpPacket, GoldenPacket) {
+  const CropRect crop{0.1f, 0.2f, 0.9f, 0.8f};
+  EXPECT_EQ(xmp_packet_text("/photos/IMG_&1.CR2", sample_meta(), sample_develop(), crop), kGoldenPacket);
+}
+
+// The shortest packet: the fixed lines only.
+const char* const kMinimalPacket =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"vantelle\">\n"
+    " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+    "  <rdf:Description rdf:about=\"\"\n"
+    "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+    "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+    "    xmlns:crs=\"http://ns.adobe.com/camera-raw-settings/1.0/\"\n"
+    "    xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\"\n"
+    "    xmlns:photomechanic=\"http://ns.camerabits.com/photomechanic/1.0/\"\n"
+    "    xmp:Rating=\"-1\"\n"
+    "    crs:ProcessVersion=\"11.0\"\n"
+    "    >\n"
+    "  </rdf:Description>\n"
+    " </rdf:RDF>\n"
+    "</x:xmpmeta>\n";
+
+TEST(XmpPacket, ConditionalLines) {
+  ImageMeta rejected;
+  rejected.stars = 3;
+  rejected.reject = true;
+  rejected.color = 7;             // a label without a name writes no xmp:Label
+  rejected.iptc = IptcData{};     // present but empty: no IPTC line
+  EXPECT_EQ(xmp_packet_text("/p/bad\xFF.jpg", rejected, AdjustParams{}, std::nullopt), kMinimalPacket);
+
+  ImageMeta m;
+  m.stars = 200;  // read back as a signed 8-bit value
+  const std::string p = xmp_packet_text("/p/a.jpg", m, AdjustParams{}, CropRect{0.0005f, 0, 1, 0.9995f});
+  EXPECT_NE(p.find("xmp:Rating=\"-56\"\n"), std::string::npos);
+  EXPECT_EQ(p.find("crs:HasCrop"), std::string::npos);
+  EXPECT_EQ(p.find("crs:HasSettings"), std::string::npos);
+
+  const std::string c = xmp_packet_text("/p/a.jpg", ImageMeta{}, AdjustParams{}, CropRect{0, 0, 1, 0.998f});
+  EXPECT_NE(c.find("    xmp:Rating=\"0\"\n"
+                   "    crs:HasCrop=\"True\"\n"
+                   "    crs:CropLeft=\"0.000000\"\n"
+                   "    crs:CropTop=\"0.000000\"\n"
+                   "    crs:CropRight=\"1.000000\"\n"
+                   "    crs:CropBottom=\"0.998000\"\n"
+                   "    crs:CropAngle=\"0\"\n"),
+            std::string::npos)
+      << c;
+
+  AdjustParams odd;
+  odd.temperature = 0.03f;
+  odd.saturation = kNaN;
+  const std::string d = xmp_packet_text("/p/a.jpg", ImageMeta{}, odd, std::nullopt);
+  EXPECT_NE(d.find("    crs:WhiteBalance=\"Custom\"\n    crs:Temperature=\"5500\"\n"), std::string::npos);
+  EXPECT_NE(d.find("    crs:Saturation=\"NaN\"\n"), std::string::npos);
+  EXPECT_NE(d.find("    crs:HasSettings=\"True\"\n    >\n"), std::string::npos);
+}
+
+TEST(XmpPacket, WhoNeedsAPacket) {
+  struct Case {
+    const char* what;
+    ImageMeta meta;
+    AdjustParams develop;
+    std::optional<CropRect> crop;
+    bool expected;
+  };
+  ImageMeta artistic;
+  artistic.ai_rating_artistic = 8;
+  ImageMeta label0;
+  label0.color = 0;
+  AdjustParams nan_develop;
+  nan_develop.texture = kNaN;
+  AdjustParams tiny;
+  tiny.highlights = 0.1f;
+  const Case cases[] = {
+      {"nothing", ImageMeta{}, AdjustParams{}, std::nullopt, false},
+      {"only an AI artistic score", artistic, AdjustParams{}, std::nullopt, false},
+      {"label 0", label0, AdjustParams{}, std::nullopt, true},
+      {"develop NaN", ImageMeta{}, nan_develop, std::nullopt, true},
+      {"develop written as +0", ImageMeta{}, tiny, std::nullopt, true},
+      {"full-frame crop", ImageMeta{}, AdjustParams{}, CropRect{0.001f, 0.001f, 0.999f, 0.999f}, false},
+      {"crop", ImageMeta{}, AdjustParams{}, CropRect{0.0f, 0.0f, 1.0f, 0.998f}, true},
+      {"NaN crop edge", ImageMeta{}, AdjustParams{}, CropRect{kNaN, 0, 1, 1}, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(needs_packet(c.meta, c.develop, c.crop), c.expected) << c.what;
+}
+
+TEST(XmpPacket, RdfList) {
+  std::string out = "x\n";
+  write_rdf_list(out, "dc:subject", "Bag", {"a<b", ""}, false);
+  write_rdf_list(out, "dc:rights", "Alt", {"c"}, true);
+  EXPECT_EQ(out,
+            "x\n"
+            "   <dc:subject>\n"
+            "    <rdf:Bag>\n"
+            "     <rdf:li>a&lt;b</rdf:li>\n"
+            "     <rdf:li></rdf:li>\n"
+            "    </rdf:Bag>\n"
+            "   </dc:subject>\n"
+            "   <dc:rights>\n"
+            "    <rdf:Alt>\n"
+            "     <rdf:li xml:lang=\"x-default\">c</rdf:li>\n"
+            "    </rdf:Alt>\n"
+            "   </dc:rights>\n");
+}
+
+TEST(AiDescription, PatchCases) {
+  const std::string block =
+      "<dc:description><rdf:Alt><rdf:li xml:lang=\"fr\">Un &quot;ciel&quot; &amp; la mer</rdf:li></rdf:Alt>"
+      "</dc:description>";
+  const std::string text = "Un \"ciel\" & la mer\x02";
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"replaces the caption list",
+       "A\n   <dc:description>\n    <rdf:Alt>\n     <rdf:li>old</rdf:li>\n    </rdf:Alt>\n   </dc:description>\nB",
+       "A\n   " + block + "\nB"},
+      {"inserts before the end of the description", "A\n  </rdf:Description>\nB",
+       "A\n  \n   " + block + "\n   </rdf:Description>\nB"},
+      {"closing tag only before the opening one", "</dc:description>X<dc:description>Y",
+       "</dc:description>X" + block + "<dc:description>Y"},
+      {"only the first description is replaced",
+       "<dc:description>1</dc:description><dc:description>2</dc:description>",
+       block + "<dc:description>2</dc:description>"},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    test::put(dir / "a.xmp", c.before + " x:xmptk=\"vantelle\"");
+    EXPECT_FALSE(write_ai_description(dir / "a.NEF", text)) << c.what;
+    EXPECT_EQ(test::get(dir / "a.xmp"), c.after + " x:xmptk=\"vantelle\"") << c.what;
+    EXPECT_FALSE(test::exists(dir / "a.xmp.vantelle-tmp")) << c.what;
+    EXPECT_FALSE(test::exists(dir / "a.xmp.bak")) << c.what;
+  }
+
+  TempFolder dir;
+  EXPECT_FALSE(write_ai_description(dir / "none.jpg", text));
+  EXPECT_FALSE(test::exists(dir / "none.xmp"));
+  test::put(dir / "plain.xmp", "no anchors here");
+  EXPECT_FALSE(write_ai_description(dir / "plain.jpg", text));
+  EXPECT_EQ(test::get(dir / "plain.xmp"), "no anchors here");
+  test::put(dir / "bad.xmp", "\xFF</rdf:Description>");
+  EXPECT_FALSE(write_ai_description(dir / "bad.jpg", text));
+  EXPECT_EQ(test::get(dir / "bad.xmp"), "\xFF</rdf:Description>");
+}
+
+TEST(AiDescription, ReadsBackAsTheCaption) {
+  TempFolder dir;
+  const std::string photo = dir / "a.jpg";
+  ImageMeta m;
+  m.stars = 1;
+  ASSERT_FALSE(write_xmp_packet(photo, m, AdjustParams{}, std::nullopt));
+  ASSERT_FALSE(write_ai_description(photo, "Vue de Paris & la Seine"));
+  const PhotoSidecarRead read = read_photo_sidecar(photo, nullptr);
+  ASSERT_TRUE(read.meta && read.meta->iptc);
+  EXPECT_EQ(read.meta->iptc->caption, "Vue de Paris & la Seine");
+}
+
+TEST(AiDescription, ForeignSidecarIsBackedUpFirst) {
+  TempFolder dir;
+  const std::string foreign = "<x:xmpmeta x:xmptk=\"Other 1.0\"><rdf:Description a=\"1\"></rdf:Description>";
+  test::put(dir / "a.xmp", foreign);
+  ASSERT_FALSE(write_ai_description(dir / "a.jpg", "x"));
+  EXPECT_EQ(test::get(dir / "a.xmp.bak"), foreign);
+  EXPECT_NE(test::get(dir / "a.xmp"), foreign);
+}
+
+}  // namespace
+}  // namespace vt

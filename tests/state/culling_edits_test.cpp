@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "state/app_state.h"
+#include "state/culling_edits.h"
+#include "state/current_photo.h"
+
+namespace vt {
+namespace {
+
+using Paths = std::vector<std::string>;
+
+struct Selection {
+  const char* what;
+  ViewMode mode;
+  Paths compare;
+  size_t compare_selected;
+  std::optional<Paths> burst;
+  size_t strip_index;
+  std::optional<size_t> current;
+  std::optional<std::string> expected;
+};
+
+void select(AppState& app, const Selection& s) {
+  app.files = {"/f/a.jpg", "/f/b.jpg", "/f/c.jpg"};
+  app.visible = app.files;
+  app.view_mode = s.mode;
+  app.compare_list = s.compare;
+  app.compare_selected = s.compare_selected;
+  app.strip_burst = s.burst;
+  app.strip_index = s.strip_index;
+  app.current = s.current;
+}
+
+const std::vector<Selection>& selections() {
+  static const std::vector<Selection> cases = {
+      {"compare pane", ViewMode::Compare, {"/f/b.jpg", "/f/c.jpg"}, 1, Paths{"/f/a.jpg", "/f/b.jpg"}, 0, 0,
+       "/f/c.jpg"},
+      {"compare index beyond: strip", ViewMode::Compare, {"/f/b.jpg"}, 1, Paths{"/f/a.jpg", "/f/b.jpg"}, 1, 2,
+       "/f/b.jpg"},
+      {"compare index beyond, no strip: list", ViewMode::Compare, {"/f/b.jpg"}, 3, std::nullopt, 0, 2, "/f/c.jpg"},
+      {"compare list outside compare view is ignored", ViewMode::Grid, {"/f/b.jpg"}, 0, std::nullopt, 0, 0,
+       "/f/a.jpg"},
+      {"strip index beyond: last photo", ViewMode::Loupe, {}, 0, Paths{"/f/b.jpg", "/f/c.jpg"}, 9, 0, "/f/c.jpg"},
+      {"strip applies in the grid too", ViewMode::Grid, {}, 0, Paths{"/f/c.jpg", "/f/b.jpg"}, 1, 0, "/f/b.jpg"},
+      {"empty strip burst: list", ViewMode::Loupe, {}, 0, Paths{}, 0, 1, "/f/b.jpg"},
+      {"current beyond the list: none", ViewMode::Grid, {}, 0, std::nullopt, 0, 3, std::nullopt},
+      {"no current: none", ViewMode::Grid, {}, 0, std::nullopt, 0, std::nullopt, std::nullopt},
+  };
+  return cases;
+}
+
+TEST(CurrentPhoto, Rule) {
+  for (const Selection& s : selections()) {
+    AppState app;
+    select(app, s);
+    EXPECT_EQ(current_photo(app), s.expected) << s.what;
+  }
+}
+
+TEST(CullingEdits, SettersActOnTheCurrentPhotoOrNothing) {
+  for (const Selection& s : selections()) {
+    AppState app;
+    select(app, s);
+    set_stars(app, 3);
+    if (!s.expected) {
+      EXPECT_TRUE(app.metas.empty()) << s.what;
+      EXPECT_FALSE(app.sidecar_dirty || app.xmp_dirty) << s.what;
+      set_color_label(app, 2);
+      EXPECT_TRUE(app.metas.empty()) << s.what;
+      continue;
+    }
+    ASSERT_EQ(app.metas.size(), 1u) << s.what;
+    EXPECT_EQ(app.metas.at(*s.expected).stars, 3) << s.what;
+    EXPECT_TRUE(app.sidecar_dirty && app.xmp_dirty) << s.what;
+  }
+}
+
+TEST(CullingEdits, StarsAndLabels) {
+  AppState app;
+  select(app, {"list", ViewMode::Grid, {}, 0, std::nullopt, 0, 0, "/f/a.jpg"});
+  const std::string a = "/f/a.jpg";
+
+  set_stars(app, 0);  // a default record, no content
+  ASSERT_TRUE(app.metas.count(a));
+  EXPECT_EQ(app.metas.at(a), ImageMeta{});
+
+  set_stars(app, 9);  // stored as passed
+  EXPECT_EQ(app.metas.at(a).stars, 9);
+
+  const std::pair<uint8_t, std::optional<uint8_t>> labels[] = {{3, 3}, {3, std::nullopt}, {3, 3},
+                                                               {2, 2}, {0, 0},            {0, std::nullopt}};
+  for (const auto& [press, after] : labels) {
+    set_color_label(app, press);
+    EXPECT_EQ(app.metas.at(a).color, after) << int(press);
+  }
+
+  // The same value again still marks both sidecars.
+  app.sidecar_dirty = app.xmp_dirty = false;
+  set_stars(app, 9);
+  EXPECT_TRUE(app.sidecar_dirty && app.xmp_dirty);
+}
+
+TEST(CullingEdits, IptcForm) {
+  AppState app;
+  app.iptc_creator = " \t Anne\xC2\xA0";
+  app.iptc_copyright = "\xE3\x80\x80(c) A\xE2\x80\xAF";
+  app.iptc_headline = "\n \r\n";
+  app.iptc_caption = "  ligne 1\nligne 2 \n";
+  app.iptc_city = "Saint\xE2\x80\x82Malo";
+  app.iptc_country = "";
+  app.iptc_keywords = " mer , ,\xE2\x80\x83,Mer;plage, mer,\n";
+  const IptcData i = iptc_from_form(app);
+  EXPECT_EQ(i, (IptcData{"Anne", "(c) A", "", "ligne 1\nligne 2", {"mer", "Mer;plage", "mer"},
+                         "Saint\xE2\x80\x82Malo", ""}));
+  EXPECT_EQ(app.iptc_creator, " \t Anne\xC2\xA0");  // the form is left as it is
+  EXPECT_FALSE(app.sidecar_dirty);
+
+  app.iptc_keywords = "  \t ";
+  EXPECT_TRUE(iptc_from_form(app).keywords.empty());
+  app.iptc_keywords = "a;b\nc";
+  EXPECT_EQ(iptc_from_form(app).keywords, std::vector<std::string>{"a;b\nc"});
+  // Neither a lone continuation byte nor a non-space letter is trimmed.
+  app.iptc_keywords = "\x85x\xC3\xA0";
+  EXPECT_EQ(iptc_from_form(app).keywords, std::vector<std::string>{"\x85x\xC3\xA0"});
+}
+
+}  // namespace
+}  // namespace vt

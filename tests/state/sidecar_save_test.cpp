@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "state/app_state.h"
+#include "state/sidecar_save.h"
+#include "sidecars/sidecar_json.h"
+#include "sidecars/xmp_reader.h"
+#include "sidecars/xmp_writer.h"
+#include "support/temp_folder.h"
+#include "support/file_state.h"
+
+namespace vt {
+namespace {
+
+using test::TempFolder;
+
+// A folder with the given photo files (empty), listed in path order in `app.files`.
+struct Folder {
+  TempFolder dir;
+  AppState app;
+  explicit Folder(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    for (const auto& n : names) {
+      test::put(dir / n, "");
+      app.files.push_back(dir / n);
+    }
+    app.folder = dir.path;
+  }
+  std::string at(const std::string& name) const { return dir / name; }
+  void rate(const std::string& name, uint8_t stars) {
+    app.metas[at(name)].stars = stars;
+    app.sidecar_dirty = app.xmp_dirty = true;
+  }
+  void save() { flush_sidecars(app); }
+};
+
+using test::same_file_state;
+using test::stat_of;
+
+TEST(SaveSidecars, FlagsDecideWhatIsWritten) {
+  Folder f({"a.jpg", "b.jpg"});
+  f.app.metas[f.at("a.jpg")].stars = 2;
+
+  f.save();  // neither flag: nothing
+  EXPECT_FALSE(test::exists(f.at(".vantelle.json")));
+
+  const Instant before = f.app.last_save;
+  f.app.sidecar_dirty = true;  // JSON only
+  f.save();
+  EXPECT_TRUE(test::exists(f.at(".vantelle.json")));
+  EXPECT_FALSE(test::exists(f.at("a.xmp")));
+  EXPECT_FALSE(f.app.sidecar_dirty);
+  EXPECT_GT(f.app.last_save, before);
+
+  std::filesystem::remove(f.at(".vantelle.json"));
+  f.app.xmp_dirty = true;  // the XMP flag alone writes the JSON too
+  f.save();
+  EXPECT_TRUE(test::exists(f.at(".vantelle.json")));
+  EXPECT_EQ(test::get(f.at("a.xmp")), xmp_packet_text(f.at("a.jpg"), f.app.metas[f.at("a.jpg")], {}, {}));
+  EXPECT_FALSE(test::exists(f.at("b.xmp")));
+  EXPECT_FALSE(f.app.xmp_dirty);
+  EXPECT_FALSE(f.app.sidecar_error);
+}
+
+TEST(SaveSidecars, PhotosWithoutDataLoseTheirSidecar) {
+  Folder f({"a.jpg", "b.jpg", "c.jpg"});
+  test::put(f.at("b.xmp"), "<x:xmpmeta x:xmptk=\"vantelle\"/>");
+  ImageMeta scores;
+  scores.ai_rating_artistic = 8;
+  f.app.metas[f.at("b.jpg")] = scores;
+  f.app.develop[f.at("c.jpg")].dehaze = 5.0f;  // develop alone needs a packet
+  f.app.xmp_dirty = true;
+  f.save();
+  EXPECT_FALSE(test::exists(f.at("a.xmp")));
+  EXPECT_FALSE(test::exists(f.at("b.xmp")));
+  EXPECT_FALSE(test::exists(f.at("b.xmp.bak")));
+  ASSERT_TRUE(test::exists(f.at("c.xmp")));
+  EXPECT_NE(test::get(f.at("c.xmp"))->find("crs:Dehaze=\"+5\""), std::string::npos);
+  EXPECT_FALSE(test::exists(f.at(".vantelle.json")));  // no record has content
+}
+
+TEST(SaveSidecars, TwinsShareOneSidecar) {
+  struct Case {
+    const char* what;
+    int raw_stars, jpg_stars;  // 0: no data
+    std::optional<std::string> about;  // photo named by the sidecar, absent: no sidecar
+  };
+  const Case cases[] = {
+      {"both need one: the later in path order writes", 2, 4, "IMG_1.JPG"},
+      {"only the RAW needs one: it is kept", 2, 0, "IMG_1.CR2"},
+      {"only the JPEG needs one", 0, 4, "IMG_1.JPG"},
+      {"neither: removed", 0, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    // "IMG_1.Cx.jpg" sorts between the twins and has its own sidecar.
+    Folder f({"IMG_1.CR2", "IMG_1.JPG", "IMG_1.Cx.jpg"});
+    test::put(f.at("IMG_1.xmp"), "<x:xmpmeta x:xmptk=\"vantelle\"/>");
+    f.rate("IMG_1.CR2", static_cast<uint8_t>(c.raw_stars));
+    f.rate("IMG_1.JPG", static_cast<uint8_t>(c.jpg_stars));
+    f.rate("IMG_1.Cx.jpg", 1);
+    f.save();
+    const auto text = test::get(f.at("IMG_1.xmp"));
+    ASSERT_EQ(text.has_value(), c.about.has_value()) << c.what;
+    if (c.about) {
+      EXPECT_NE(text->find("rdf:about=\"" + *c.about + "\""), std::string::npos) << c.what;
+      const int stars = *c.about == "IMG_1.JPG" ? c.jpg_stars : c.raw_stars;
+      EXPECT_NE(text->find("xmp:Rating=\"" + std::to_string(stars) + "\""), std::string::npos) << c.what;
+    }
+    EXPECT_TRUE(test::exists(f.at("IMG_1.Cx.xmp"))) << c.what;
+  }
+}
+
+TEST(SaveSidecars, UnchangedFilesAreNotRewritten) {
+  Folder f({"a.jpg", "b.jpg", "c.jpg"});
+  f.rate("a.jpg", 1);
+  f.rate("b.jpg", 2);
+  f.rate("c.jpg", 3);
+  f.save();
+  const auto a0 = stat_of(f.at("a.xmp")), b0 = stat_of(f.at("b.xmp")), j0 = stat_of(f.at(".vantelle.json"));
+
+  f.rate("b.jpg", 5);
+  f.save();
+  EXPECT_TRUE(same_file_state(a0, stat_of(f.at("a.xmp"))));
+  EXPECT_FALSE(same_file_state(b0, stat_of(f.at("b.xmp"))));
+  EXPECT_FALSE(same_file_state(j0, stat_of(f.at(".vantelle.json"))));
+
+  // A file another program changed is written again, even to the same size.
+  std::string other = *test::get(f.at("c.xmp"));
+  other.replace(other.find("xmp:Rating=\"3\""), 14, "xmp:Rating=\"4\"");
+  test::put(f.at("c.xmp"), other);
+  f.app.xmp_dirty = true;
+  f.save();
+  EXPECT_EQ(test::get(f.at("c.xmp")), xmp_packet_text(f.at("c.jpg"), f.app.metas[f.at("c.jpg")], {}, {}));
+  EXPECT_FALSE(test::exists(f.at("c.xmp.bak")));  // it still carries our toolkit mark
+
+  // Sidecars read when the folder opened count as known too.
+  Folder g({"a.jpg"});
+  g.rate("a.jpg", 2);
+  g.save();
+  AppState fresh;
+  fresh.files = g.app.files;
+  fresh.folder = g.app.folder;
+  fresh.metas = load_sidecar_json(g.dir.path);
+  for (const std::string& photo : fresh.files) {
+    PhotoSidecarRead read = read_photo_sidecar(photo, &fresh.metas[photo]);
+    fresh.metas[photo] = *read.meta;
+  }
+  const auto s0 = stat_of(g.at("a.xmp"));
+  fresh.xmp_dirty = true;
+  flush_sidecars(fresh);
+  EXPECT_TRUE(same_file_state(s0, stat_of(g.at("a.xmp"))));
+}
+
+TEST(SaveSidecars, ForeignSidecarIsBackedUpOnce) {
+  Folder f({"a.jpg", "b.jpg"});
+  const std::string foreign_a = "<x:xmpmeta x:xmptk=\"Other\"><rdf:Description xmp:Rating=\"5\"/></x:xmpmeta>";
+  const std::string foreign_b = "<x:xmpmeta x:xmptk=\"Other\"><rdf:Description xmp:Label=\"Red\"/></x:xmpmeta>";
+  test::put(f.at("a.xmp"), foreign_a);
+  test::put(f.at("b.xmp"), foreign_b);
+  test::put(f.at("b.xmp.bak"), "older backup");
+  f.rate("a.jpg", 2);
+  f.save();
+  EXPECT_EQ(test::get(f.at("a.xmp.bak")), foreign_a);
+  EXPECT_EQ(test::get(f.at("a.xmp")), xmp_packet_text(f.at("a.jpg"), f.app.metas[f.at("a.jpg")], {}, {}));
+  EXPECT_FALSE(test::exists(f.at("b.xmp")));            // no data: removed
+  EXPECT_EQ(test::get(f.at("b.xmp.bak")), "older backup");  // the name was taken
+
+  f.rate("a.jpg", 3);
+  f.save();
+  EXPECT_EQ(test::get(f.at("a.xmp.bak")), foreign_a);
+}
+
+TEST(SaveSidecars, BlockedTempKeepsTheOldSidecarAndReports) {
+  Folder f({"a.jpg", "b.jpg"});
+  f.rate("a.jpg", 1);
+  f.rate("b.jpg", 1);
+  f.save();
+  const auto old_a = test::get(f.at("a.xmp"));
+  std::filesystem::create_directory(f.at("a.xmp.vantelle-tmp"));
+  f.rate("a.jpg", 4);
+  f.rate("b.jpg", 4);
+  f.save();
+  EXPECT_EQ(test::get(f.at("a.xmp")), old_a);
+  EXPECT_TRUE(std::filesystem::is_directory(f.at("a.xmp.vantelle-tmp")));
+  EXPECT_NE(test::get(f.at("b.xmp"))->find("xmp:Rating=\"4\""), std::string::npos);  // the others go on
+  ASSERT_TRUE(f.app.sidecar_error);
+  EXPECT_NE(f.app.sidecar_error->find("a.xmp.vantelle-tmp"), std::string::npos) << *f.app.sidecar_error;
+  EXPECT_FALSE(f.app.xmp_dirty);
+
+  // A sidecar that cannot be removed (a non-empty folder of that name) is reported too.
+  std::filesystem::remove(f.at("a.xmp.vantelle-tmp"));
+  std::filesystem::remove(f.at("b.xmp"));
+  std::filesystem::create_directories(f.at("b.xmp/inner"));
+  f.rate("b.jpg", 0);
+  f.save();
+  ASSERT_TRUE(f.app.sidecar_error);
+  EXPECT_NE(f.app.sidecar_error->find("b.xmp"), std::string::npos) << *f.app.sidecar_error;
+  EXPECT_NE(test::get(f.at("a.xmp"))->find("xmp:Rating=\"4\""), std::string::npos);
+
+  // Renaming onto it fails as well: the temp does not stay behind.
+  f.rate("b.jpg", 2);
+  f.save();
+  ASSERT_TRUE(f.app.sidecar_error);
+  EXPECT_FALSE(test::exists(f.at("b.xmp.vantelle-tmp")));
+  EXPECT_TRUE(std::filesystem::is_directory(f.at("b.xmp/inner")));
+
+  std::filesystem::remove_all(f.at("b.xmp"));
+  f.rate("b.jpg", 0);
+  f.save();
+  EXPECT_FALSE(f.app.sidecar_error);  // cleared by a save without failure
+}
+
+}  // namespace
+}  // namespace vt
