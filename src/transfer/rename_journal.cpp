@@ -69,6 +69,7 @@ std::string journal_text(const RenameJournal& journal) {
               {"ino", e.photo.ino},
               {"size", e.photo.size}};
     if (e.sidecar) p["xmp"] = {{"ino", e.sidecar->ino}, {"size", e.sidecar->size}};
+    if (e.sidecar_copy) p["xmp_copy"] = {{"ino", e.sidecar_copy->ino}, {"size", e.sidecar_copy->size}};
     photos.push_back(std::move(p));
   }
   const json doc = {{"records", journal.records ? stamp_json(*journal.records) : json(nullptr)},
@@ -90,6 +91,8 @@ std::optional<RenameJournal> parse_journal(std::string_view bytes) {
       e.photo = FileIdentity{p.at("ino").get<uint64_t>(), p.at("size").get<uint64_t>()};
       if (const auto x = p.find("xmp"); x != p.end())
         e.sidecar = FileIdentity{x->at("ino").get<uint64_t>(), x->at("size").get<uint64_t>()};
+      if (const auto x = p.find("xmp_copy"); x != p.end())
+        e.sidecar_copy = FileIdentity{x->at("ino").get<uint64_t>(), x->at("size").get<uint64_t>()};
       if (!is_plain_name(e.old_name) || !is_plain_name(e.new_name) || !is_rename_temp_name(e.temp_name) ||
           e.old_name == e.new_name || is_rename_temp_name(e.new_name))
         return std::nullopt;
@@ -107,7 +110,7 @@ std::optional<RenameJournal> parse_journal(std::string_view bytes) {
   }
 }
 
-OsStatus write_file_flushed(FileOps& ops, const std::string& path, std::string_view bytes) {
+OsStatus write_file_flushed(FileOps& ops, const std::string& path, std::string_view bytes, bool replace) {
   const std::string temp = path + std::string(kTempSuffix);
   if (ops.exists(temp)) ops.remove_unheld(temp);  // left by a write cut short, unless one still writes it
   int fd = -1;
@@ -115,7 +118,7 @@ OsStatus write_file_flushed(FileOps& ops, const std::string& path, std::string_v
   // Held until it has its name, so that no sweep takes it meanwhile.
   OsStatus st = ops.write_data(fd, bytes.data(), bytes.size());
   if (!st) st = ops.sync_data(fd);
-  if (!st) st = ops.rename_over(temp, path);
+  if (!st) st = replace ? ops.rename_over(temp, path) : ops.rename_new(temp, path);
   if (st) ops.remove_file(temp);
   const OsStatus closed = ops.close_file(fd);
   if (st) return st;

@@ -32,6 +32,9 @@ struct JournalEntry {
   std::string old_name, temp_name, new_name;
   FileIdentity photo;
   std::optional<FileIdentity> sidecar;  // the XMP sidecar that moves with it
+  // The sidecar it shares with a photo that keeps its name: it stays, and
+  // the renamed photo gets a copy of it.
+  std::optional<FileIdentity> sidecar_copy;
 };
 
 struct RenameJournal {
@@ -50,9 +53,10 @@ std::string journal_text(const RenameJournal& journal);
 std::optional<RenameJournal> parse_journal(std::string_view bytes);
 
 // Writes a file that replaces `path` whole or not at all: a temporary name
-// created exclusively, the bytes flushed, renamed over `path`, the folder
-// flushed. A failure removes the temporary file.
-OsStatus write_file_flushed(FileOps& ops, const std::string& path, std::string_view bytes);
+// created exclusively, the bytes flushed, renamed over `path` (or, without
+// `replace`, to `path` only while no file has that name), the folder flushed.
+// A failure removes the temporary file.
+OsStatus write_file_flushed(FileOps& ops, const std::string& path, std::string_view bytes, bool replace = true);
 
 // Writes the journal of `folder` before any of its files moves.
 OsStatus write_rename_journal(FileOps& ops, const std::string& folder, const RenameJournal& journal);
