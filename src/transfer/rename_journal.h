@@ -53,10 +53,9 @@ std::string journal_text(const RenameJournal& journal);
 std::optional<RenameJournal> parse_journal(std::string_view bytes);
 
 // Writes a file that replaces `path` whole or not at all: a temporary name
-// created exclusively, the bytes flushed, renamed over `path` (or, without
-// `replace`, to `path` only while no file has that name), the folder flushed.
-// A failure removes the temporary file.
-OsStatus write_file_flushed(FileOps& ops, const std::string& path, std::string_view bytes, bool replace = true);
+// created exclusively, the bytes flushed, renamed over `path`, the folder
+// flushed. A failure removes the temporary file.
+OsStatus write_file_flushed(FileOps& ops, const std::string& path, std::string_view bytes);
 
 // Writes the journal of `folder` before any of its files moves.
 OsStatus write_rename_journal(FileOps& ops, const std::string& folder, const RenameJournal& journal);
