@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "catalog/photo_paths.h"
@@ -181,13 +182,15 @@ class Recovery {
     const auto change = [](const Photo& p) {
       return NameChange(std::string(file_name_of(p.names[Old])), std::string(file_name_of(p.names[New])));
     };
+    // The photos that went to their new names, by their old sidecar and their new one.
+    std::unordered_map<std::string, std::vector<const Photo*>> arrived;
+    for (const Photo& p : photos_)
+      if (p.at == New) arrived[xmp_sidecar_path(p.names[Old]) + '\0' + xmp_sidecar_path(p.names[New])].push_back(&p);
     for (const Sidecar& s : sidecars_) {
       if (s.photo->at != New || s.now != s.names[New]) continue;
       std::vector<NameChange> moved{change(*s.photo)};
-      for (const Photo& p : photos_)
-        if (&p != s.photo && p.at == New && xmp_sidecar_path(p.names[Old]) == s.names[Old] &&
-            xmp_sidecar_path(p.names[New]) == s.names[New])
-          moved.push_back(change(p));
+      for (const Photo* p : arrived[s.names[Old] + '\0' + s.names[New]])
+        if (p != s.photo) moved.push_back(change(*p));
       retarget_sidecar(ops_, s.now, moved);
     }
     std::unordered_set<std::string> copied;
