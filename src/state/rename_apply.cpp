@@ -47,7 +47,7 @@ void execute_rename(AppState& app, FileOps& ops) {
   }
 
   app.rename_errors.clear();
-  RenameMoves moves = move_planned_files(ops, plan);
+  RenameMoves moves = move_planned_files(ops, plan, app.files);
   app.rename_errors = std::move(moves.errors);
   if (!moves.started) return;
   carry_over(app, moves.renamed);

@@ -1,6 +1,7 @@
 #include "transfer/ingest_worker.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <map>
 #include <memory>
@@ -22,18 +23,41 @@ namespace vt {
 
 namespace {
 
-// "{stem}.{ext}" from the name template, the source's own stem when the
-// template gives nothing, the source's extension exactly as it is.
-std::string target_name(const IngestJob& job, const TemplateContext& ctx) {
+// The stem from the name template, the source's own stem when the template
+// gives nothing ("photo" when it has none that is text).
+std::string target_stem(const IngestJob& job, const TemplateContext& ctx) {
   const NameParts src = split_file_name(file_name_of(ctx.path));
   std::string stem = sanitize_component(expand_template(job.name_template, ctx));
   if (stem.empty()) stem = src.stem.empty() || !is_valid_utf8(src.stem) ? "photo" : std::string(src.stem);
+  return stem;
+}
+
+// "{stem}.{ext}" with the source's extension exactly as it is.
+std::string with_source_ext(std::string stem, const std::string& source) {
+  const NameParts src = split_file_name(file_name_of(source));
   if (src.ext && !src.ext->empty() && is_valid_utf8(*src.ext)) {
     stem += '.';
     stem += *src.ext;
   }
   return stem;
 }
+
+// The files of one shot in one root: they must take one stem, so that they
+// keep sharing their sidecar there.
+struct ShotPlace {
+  std::vector<std::string> exts;    // of its files
+  std::optional<std::string> stem;  // the one its first placed copy took
+};
+
+// One shot of the job (shot_numbers): its sources, and, once its first source
+// is handled, the stem and the folders all of them take.
+struct Shot {
+  std::vector<size_t> sources;
+  size_t left = 0;  // sources not handled yet
+  std::optional<std::string> stem;
+  std::vector<std::string> folders;
+  std::shared_ptr<ShotPlace> main, backup;  // for shots of two files or more
+};
 
 // A group holds at most this many sources, or about this many bytes of main
 // copies. Its copies are written with their writeback started, then flushed
@@ -60,6 +84,7 @@ struct TargetFolders {
 // One copy of a source: written under its partial name, then placed.
 struct Copy {
   std::shared_ptr<const HeldFolder> folder;  // open while the copy is
+  std::shared_ptr<ShotPlace> shot;           // when other files of its shot go there too
   PartialFile file;
   std::optional<std::string> path;  // once placed
 };
@@ -92,8 +117,10 @@ OsStatus target_folder(FileOps& ops, TargetFolders& targets, const std::string& 
 // A size-checked copy under its partial name, its data already on its way to disk.
 std::optional<std::string> write_copy(FileOps& ops, TargetFolders& targets, const std::string& source,
                                       const std::string& root, const std::vector<std::string>& subfolders,
-                                      const std::string& name, std::optional<Copy>& out) {
+                                      const std::string& name, const std::shared_ptr<ShotPlace>& shot,
+                                      std::optional<Copy>& out) {
   Copy copy;
+  copy.shot = shot;
   if (OsStatus e = target_folder(ops, targets, root, subfolders, copy.folder)) return e->text;
   if (auto e = write_partial_copy(ops, source, copy.folder->folder, name, copy.file)) return e;
   ops.start_flush(copy.file.fd);
@@ -101,14 +128,29 @@ std::optional<std::string> write_copy(FileOps& ops, TargetFolders& targets, cons
   return std::nullopt;
 }
 
+// The stem and folders of a shot, from the first of its sources and the first
+// EXIF summary found among them (a RAW whose summary cannot be read takes its
+// JPEG's date).
+void name_shot(const IngestJob& job, uint32_t seq, Shot& shot) {
+  const std::string& first = job.sources[shot.sources.front()];
+  ExifSummary exif;
+  for (size_t i : shot.sources)
+    if (!((exif = read_exif_summary(job.sources[i])) == ExifSummary{})) break;
+  const TemplateContext ctx{first, &exif, seq, 0};
+  shot.folders = expand_folder_names(job.subfolder_template, ctx);
+  shot.stem = target_stem(job, ctx);
+}
+
 // The write half of a source: its main copy, then its backup copy.
-void write_source(FileOps& ops, TargetFolders& targets, const IngestJob& job, uint32_t seq, PendingSource& p) {
-  const ExifSummary exif = read_exif_summary(p.source);
-  const TemplateContext ctx{p.source, &exif, seq, 0};
-  const std::string name = target_name(job, ctx);
-  const std::vector<std::string> folders = expand_folder_names(job.subfolder_template, ctx);
-  if ((p.error = write_copy(ops, targets, p.source, job.dest_root, folders, name, p.main)) || !job.backup_root) return;
-  if (auto e = write_copy(ops, targets, p.source, *job.backup_root, folders, name, p.backup))
+void write_source(FileOps& ops, TargetFolders& targets, const IngestJob& job, uint32_t seq, Shot& shot,
+                  PendingSource& p) {
+  if (!shot.stem) name_shot(job, seq, shot);
+  const std::string name = with_source_ext(*shot.stem, p.source);
+  const std::vector<std::string>& folders = shot.folders;
+  if ((p.error = write_copy(ops, targets, p.source, job.dest_root, folders, name, shot.main, p.main)) ||
+      !job.backup_root)
+    return;
+  if (auto e = write_copy(ops, targets, p.source, *job.backup_root, folders, name, shot.backup, p.backup))
     p.error = backup_failure_error(*e);
 }
 
@@ -181,6 +223,29 @@ void flush_folders(FileOps& ops, std::vector<PendingSource>& group) {
   });
 }
 
+// Places a copy under its free name. The first copy of a shot in a folder
+// takes the first stem under which every file of the shot is free there; the
+// others then take that stem.
+PathOrError place_copy(FileOps& ops, Copy& c) {
+  if (!c.shot) return place_partial(ops, c.file);
+  const std::optional<std::string_view> own = split_file_name(c.file.name).ext;
+  if (c.shot->stem) {
+    c.file.name = with_source_ext(*c.shot->stem, c.file.name);
+    return place_partial(ops, c.file);
+  }
+  const ShotPlace& shot = *c.shot;
+  const BeforePlace whole_shot_free = [&](const std::string& dest) -> OsStatus {
+    const std::string_view stem = split_file_name(file_name_of(dest)).stem;
+    for (const std::string& ext : shot.exts)
+      if ((!own || ext != *own) && ops.exists(with_file_name(dest, std::string(stem) + "." + ext)))
+        return os_error(EEXIST);
+    return std::nullopt;
+  };
+  PathOrError placed = place_partial(ops, c.file, whole_shot_free);
+  if (placed) c.shot->stem = std::string(split_file_name(file_name_of(*placed.path)).stem);
+  return placed;
+}
+
 // The other half, for a whole group: every copy flushed and closed, each
 // placed under its free name in source order (main before backup), then each
 // folder's entries flushed once.
@@ -190,7 +255,7 @@ void seal_group(FileOps& ops, std::vector<PendingSource>& group) {
     return std::nullopt;
   });
   each_copy(ops, group, [&](Copy& c) -> std::optional<std::string> {
-    PathOrError placed = place_partial(ops, c.file);
+    PathOrError placed = place_copy(ops, c);
     if (!placed) return placed.error;
     c.path = *placed.path;
     return std::nullopt;
@@ -280,15 +345,36 @@ void ingest_worker(std::shared_ptr<FileOps> shared_ops, IngestJob job) {
   start_sealing(shared_ops, job.progress_tx, line);
   std::vector<PendingSource> group;
   uint64_t group_bytes = 0;
+  const std::vector<size_t> shot_of = shot_numbers(job.sources);
+  std::vector<Shot> shots;
+  for (size_t i = 0; i < total; ++i) {
+    if (shot_of[i] == shots.size()) shots.emplace_back();
+    Shot& shot = shots[shot_of[i]];
+    shot.sources.push_back(i);
+    ++shot.left;
+  }
+  for (Shot& shot : shots) {
+    if (shot.sources.size() < 2) continue;
+    ShotPlace place;
+    for (size_t i : shot.sources)
+      if (const auto ext = split_file_name(file_name_of(job.sources[i])).ext; ext && !ext->empty() && is_valid_utf8(*ext))
+        place.exts.emplace_back(*ext);
+    shot.main = std::make_shared<ShotPlace>(place);
+    shot.backup = std::make_shared<ShotPlace>(std::move(place));
+  }
   for (size_t i = 0; i < total; ++i) {
     if (job.cancel && job.cancel->load()) break;
-    const uint64_t seq = std::min<uint64_t>(uint64_t(job.seq_start) + i, std::numeric_limits<uint32_t>::max());
+    // A shot's number: the next one after the previous shot's.
+    const uint64_t seq =
+        std::min<uint64_t>(uint64_t(job.seq_start) + shot_of[i], std::numeric_limits<uint32_t>::max());
+    Shot& shot = shots[shot_of[i]];
     PendingSource& p = group.emplace_back();
     p.source = job.sources[i];
     p.msg.name = text_file_name(p.source);
     p.msg.index = ++handled;
     p.msg.total = total;
-    guarded(ops, p, [&] { write_source(ops, targets, job, uint32_t(seq), p); });
+    guarded(ops, p, [&] { write_source(ops, targets, job, uint32_t(seq), shot, p); });
+    if (--shot.left == 0) shot = Shot{};
     if (p.main) group_bytes += p.main->file.size;
     if (group.size() >= kGroupSources || group_bytes >= kGroupBytes) {
       hand_group(ops, job.progress_tx, line, group);

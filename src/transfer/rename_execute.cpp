@@ -1,12 +1,15 @@
 #include "transfer/rename_execute.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "catalog/folder_listing.h"
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_json.h"
 #include "transfer/rename_journal.h"
+#include "transfer/sidecar_about.h"
 #include "util/unicode.h"
 
 namespace vt {
@@ -28,7 +31,9 @@ bool already_named(const RenamePlanEntry& e) {
 
 struct Moved {
   std::string source, temp, final_path;
+  bool copy = false;     // its sidecar stays with a photo that keeps its name
   bool sidecar = false;  // its sidecar went to the temporary name too
+  bool sidecar_final = false;  // and then to the final one
 };
 
 class Mover {
@@ -44,7 +49,7 @@ class Mover {
       return false;
     }
     const std::string sidecar = xmp_sidecar_path(m.source);
-    if (!ops_.exists(sidecar)) return true;
+    if (m.copy || !ops_.exists(sidecar)) return true;
     // A sidecar name held by a photo outside the rename stays its own.
     const std::string dest = xmp_sidecar_path(m.final_path);
     if (!leaving.count(dest) && ops_.exists(dest)) {
@@ -61,7 +66,7 @@ class Mover {
   // neither forward nor back, it stays under its temporary name; if its old
   // name is now another file's, that path is where the state must follow it,
   // and its sidecar stays beside it rather than by that other file.
-  const std::string& to_final(const Moved& m) {
+  const std::string& to_final(Moved& m) {
     const std::string temp_xmp = xmp_sidecar_path(m.temp);
     if (const OsStatus st = ops_.rename_new(m.temp, m.final_path)) {
       std::string text = st->text;
@@ -78,8 +83,38 @@ class Mover {
         error(m.source, "XMP laissé sous " + quoted_name(temp_xmp) + " (" + st->text + ")");
       else
         error(m.source, "XMP laissé sous son ancien nom (" + st->text + ")");
+    } else {
+      m.sidecar_final = true;
     }
     return m.final_path;
+  }
+
+  // Once every photo has its name: a photo renamed away from the photo it
+  // shares its sidecar with gets a copy of it (once for all the photos of its
+  // new stem), and a sidecar at its new name names the photo's new name.
+  void finish_sidecars(const std::vector<const Moved*>& renamed) {
+    // The renamed photos by their old sidecar: they are the ones named in it.
+    std::unordered_map<std::string, std::vector<NameChange>> by_sidecar;
+    for (const Moved* m : renamed)
+      by_sidecar[xmp_sidecar_path(m->source)].emplace_back(file_name_of(m->source), file_name_of(m->final_path));
+    std::unordered_set<std::string> copied;
+    for (const Moved* m : renamed) {
+      const std::string source = xmp_sidecar_path(m->source), dest = xmp_sidecar_path(m->final_path);
+      std::vector<NameChange> moved = by_sidecar[source];
+      const auto self = std::find_if(moved.begin(), moved.end(),
+                                     [&](const NameChange& c) { return c.first == file_name_of(m->source); });
+      std::rotate(moved.begin(), self, self + 1);  // named for this photo when it names the one that stays
+      if (m->sidecar_final) {
+        retarget_sidecar(ops_, dest, moved);
+      } else if (m->copy && ops_.exists(source) && copied.insert(dest).second) {
+        if (const OsStatus st = copy_sidecar_retargeted(ops_, source, dest, moved)) {
+          if (st->code == EEXIST)
+            error(m->source, "XMP non copié, " + quoted_name(dest) + " existe déjà");
+          else
+            error(m->source, "XMP non copié (" + st->text + ")");
+        }
+      }
+    }
   }
 
  private:
@@ -104,7 +139,10 @@ RenameJournal journal_of(const FileOps& ops, const std::string& folder, const st
     e.new_name = file_name_of(m.final_path);
     e.photo = *photo;
     const std::string sidecar = xmp_sidecar_path(m.source);
-    if (claimed.insert(sidecar).second) e.sidecar = file_identity(sidecar);
+    if (m.copy)
+      e.sidecar_copy = file_identity(sidecar);
+    else if (claimed.insert(sidecar).second)
+      e.sidecar = file_identity(sidecar);
   }
   return j;
 }
@@ -115,20 +153,31 @@ std::string rename_temp_path(const std::string& path, size_t index) {
   return with_file_name(path, rename_temp_name(index));
 }
 
-RenameMoves move_planned_files(FileOps& ops, const RenamePlan& plan) {
+RenameMoves move_planned_files(FileOps& ops, const RenamePlan& plan, const std::vector<std::string>& folder_photos) {
   RenameMoves out;
   Mover mover(ops, out);
+  std::unordered_set<std::string> moving;
+  for (const RenamePlanEntry& e : plan.entries)
+    if (!already_named(e)) moving.insert(e.source);
+  // Sidecars of photos that keep their names: they stay where they are.
+  std::unordered_set<std::string> kept;
+  for (const std::string& p : folder_photos)
+    if (!moving.count(p)) kept.insert(xmp_sidecar_path(p));
+  for (const RenamePlanEntry& e : plan.entries)
+    if (!moving.count(e.source)) kept.insert(xmp_sidecar_path(e.source));
   // Sidecar names that the photos of the rename vacate in the first phase.
   std::unordered_set<std::string> leaving;
-  for (const RenamePlanEntry& e : plan.entries)
-    if (!already_named(e)) leaving.insert(xmp_sidecar_path(e.source));
+  for (const std::string& p : moving)
+    if (!kept.count(xmp_sidecar_path(p))) leaving.insert(xmp_sidecar_path(p));
 
   std::vector<Moved> planned;
   planned.reserve(plan.entries.size());
   for (size_t i = 0; i < plan.entries.size(); ++i) {
     const RenamePlanEntry& e = plan.entries[i];
-    if (!already_named(e))
-      planned.push_back(Moved{e.source, rename_temp_path(e.source, i), with_file_name(e.source, e.new_name)});
+    if (moving.count(e.source)) {
+      Moved& m = planned.emplace_back(Moved{e.source, rename_temp_path(e.source, i), with_file_name(e.source, e.new_name)});
+      m.copy = kept.count(xmp_sidecar_path(e.source)) > 0;
+    }
   }
   if (!planned.empty()) {
     const std::string folder = folder_of(planned.front().source).value_or(".");
@@ -144,8 +193,13 @@ RenameMoves move_planned_files(FileOps& ops, const RenamePlan& plan) {
   moved.reserve(planned.size());
   for (Moved& m : planned)
     if (mover.to_temp(m, leaving)) moved.push_back(std::move(m));
-  for (const Moved& m : moved)
-    if (const std::string& at = mover.to_final(m); at != m.source) out.renamed.push_back(RenamedPhoto{m.source, at});
+  std::vector<const Moved*> renamed;
+  for (Moved& m : moved) {
+    const std::string& at = mover.to_final(m);
+    if (at != m.source) out.renamed.push_back(RenamedPhoto{m.source, at});
+    if (at == m.final_path) renamed.push_back(&m);
+  }
+  mover.finish_sidecars(renamed);
   return out;
 }
 

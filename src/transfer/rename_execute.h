@@ -35,9 +35,13 @@ std::string rename_temp_path(const std::string& path, size_t index);
 // cannot be written starts nothing). Entries already named as planned are left
 // alone but keep their position for the temporary names. A sidecar follows its
 // photo only when its new name is free or is the sidecar of another photo being
-// renamed; a sidecar that stays behind gets an error line too. A photo stuck
-// under its temporary name whose old name another file took is reported as
-// renamed to the temporary name, its sidecar beside it.
-RenameMoves move_planned_files(FileOps& ops, const RenamePlan& plan);
+// renamed; a sidecar that stays behind gets an error line too. A sidecar shared
+// with a photo that keeps its name (one of the plan's, or of `folder_photos`:
+// the RAW of a renamed JPEG) stays with that photo, and the renamed one gets a
+// copy. A sidecar that reaches its new name names the photo's new name. A
+// photo stuck under its temporary name whose old name another file took is
+// reported as renamed to the temporary name, its sidecar beside it.
+RenameMoves move_planned_files(FileOps& ops, const RenamePlan& plan,
+                               const std::vector<std::string>& folder_photos = {});
 
 }  // namespace vt

@@ -69,6 +69,7 @@ std::string journal_text(const RenameJournal& journal) {
               {"ino", e.photo.ino},
               {"size", e.photo.size}};
     if (e.sidecar) p["xmp"] = {{"ino", e.sidecar->ino}, {"size", e.sidecar->size}};
+    if (e.sidecar_copy) p["xmp_copy"] = {{"ino", e.sidecar_copy->ino}, {"size", e.sidecar_copy->size}};
     photos.push_back(std::move(p));
   }
   const json doc = {{"records", journal.records ? stamp_json(*journal.records) : json(nullptr)},
@@ -90,6 +91,8 @@ std::optional<RenameJournal> parse_journal(std::string_view bytes) {
       e.photo = FileIdentity{p.at("ino").get<uint64_t>(), p.at("size").get<uint64_t>()};
       if (const auto x = p.find("xmp"); x != p.end())
         e.sidecar = FileIdentity{x->at("ino").get<uint64_t>(), x->at("size").get<uint64_t>()};
+      if (const auto x = p.find("xmp_copy"); x != p.end())
+        e.sidecar_copy = FileIdentity{x->at("ino").get<uint64_t>(), x->at("size").get<uint64_t>()};
       if (!is_plain_name(e.old_name) || !is_plain_name(e.new_name) || !is_rename_temp_name(e.temp_name) ||
           e.old_name == e.new_name || is_rename_temp_name(e.new_name))
         return std::nullopt;

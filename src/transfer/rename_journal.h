@@ -32,6 +32,9 @@ struct JournalEntry {
   std::string old_name, temp_name, new_name;
   FileIdentity photo;
   std::optional<FileIdentity> sidecar;  // the XMP sidecar that moves with it
+  // The sidecar it shares with a photo that keeps its name: it stays, and
+  // the renamed photo gets a copy of it.
+  std::optional<FileIdentity> sidecar_copy;
 };
 
 struct RenameJournal {

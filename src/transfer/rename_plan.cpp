@@ -1,6 +1,8 @@
 #include "transfer/rename_plan.h"
 
+#include <algorithm>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "util/photo_paths.h"
@@ -49,16 +51,43 @@ bool memo_matches(const RenamePlanMemo& m, const RenameInputs& in, const std::ve
   return true;
 }
 
+bool has_values(const ExifSummary* e) { return e && !(*e == ExifSummary{}); }
+
 void fill_names(RenamePlanMemo& m, const RenameInputs& in, const std::vector<PhotoEntry>& targets) {
   m = RenamePlanMemo{};
   m.rename_template = std::string(in.rename_template);
   m.seq_start = in.seq_start;
+  for (const PhotoEntry& t : targets) m.paths.push_back(t.path);
+  m.shots = shot_numbers(m.paths);
+  // What each shot's stem is expanded from.
+  struct Shot {
+    size_t first;
+    const ExifSummary* exif;
+    uint8_t stars;
+  };
+  std::vector<Shot> shots;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const ExifSummary* exif = exif_of(in, targets[i].path);
+    const uint8_t stars = targets[i].meta.stars;
+    if (m.shots[i] == shots.size()) {
+      shots.push_back(Shot{i, exif, stars});
+      continue;
+    }
+    Shot& s = shots[m.shots[i]];
+    if (!has_values(s.exif) && has_values(exif)) s.exif = exif;
+    s.stars = std::max(s.stars, stars);
+  }
+  std::vector<std::string> shot_stems;
+  shot_stems.reserve(shots.size());
+  for (size_t k = 0; k < shots.size(); ++k) {
+    const uint64_t seq = std::min<uint64_t>(uint64_t(in.seq_start) + k, std::numeric_limits<uint32_t>::max());
+    const TemplateContext ctx{targets[shots[k].first].path, shots[k].exif, uint32_t(seq), shots[k].stars};
+    shot_stems.push_back(sanitize_component(expand_template(in.rename_template, ctx)));
+  }
   for (size_t i = 0; i < targets.size(); ++i) {
     const PhotoEntry& t = targets[i];
     const ExifSummary* exif = exif_of(in, t.path);
-    const uint64_t seq = std::min<uint64_t>(uint64_t(in.seq_start) + i, std::numeric_limits<uint32_t>::max());
-    const TemplateContext ctx{t.path, exif, uint32_t(seq), t.meta.stars};
-    std::string stem = sanitize_component(expand_template(in.rename_template, ctx));
+    std::string stem = shot_stems[m.shots[i]];
     const std::optional<std::string_view> ext = split_file_name(file_name_of(t.path)).ext;
     std::string name;
     if (!stem.empty()) {
@@ -68,7 +97,6 @@ void fill_names(RenamePlanMemo& m, const RenameInputs& in, const std::vector<Pho
         name += *ext;
       }
     }
-    m.paths.push_back(t.path);
     m.stars.push_back(t.meta.stars);
     m.exif.push_back(exif ? std::optional<ExifSummary>(*exif) : std::nullopt);
     m.stems.push_back(std::move(stem));
@@ -85,7 +113,7 @@ RenamePlan plan_rename(const FileOps& ops, const RenameInputs& in, const std::ve
   std::unordered_set<std::string> target_paths;
   target_paths.reserve(targets.size());
   for (const PhotoEntry& t : targets) target_paths.insert(path_key(t.path));
-  std::unordered_set<std::string> seen;
+  std::unordered_map<std::string, size_t> taken;  // folded stem -> the shot that has it
   RenamePlan plan;
   plan.entries.reserve(targets.size());
   for (size_t i = 0; i < targets.size(); ++i) {
@@ -93,7 +121,8 @@ RenamePlan plan_rename(const FileOps& ops, const RenameInputs& in, const std::ve
     const std::string& stem = memo.stems[i];
     bool conflict = true;
     if (!stem.empty()) {
-      const bool duplicate = !seen.insert(ascii_lower(stem)).second;
+      const auto [at, fresh] = taken.emplace(ascii_lower(stem), memo.shots[i]);
+      const bool duplicate = !fresh && at->second != memo.shots[i];
       const std::string dest = with_file_name(source, memo.new_names[i]);
       if (path_key(dest) == path_key(source) || !ops.exists(dest)) {
         conflict = duplicate;

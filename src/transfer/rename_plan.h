@@ -28,9 +28,13 @@ struct RenameInputs {
   const std::unordered_map<std::string, ExifSummary>& exif;
 };
 
-// Conflicts, in this order: an empty stem; a stem already seen (ASCII letters
-// folded, so a RAW and a JPEG of one shot collide); a new path that exists and
-// is not one of the targets' paths. Existence is asked through `ops`.
+// The files of one shot among the targets (shot_numbers) take one counter
+// value, the next one after the previous shot's, and one stem, expanded for
+// the shot: its first file's name, the first EXIF summary known among its
+// files, the highest rating among them.
+// Conflicts, in this order: an empty stem; a stem another shot already took
+// (ASCII letters folded); a new path that exists and is not one of the
+// targets' paths. Existence is asked through `ops`.
 RenamePlan plan_rename(const FileOps& ops, const RenameInputs& in, const std::vector<PhotoEntry>& targets);
 
 // Keeps the expanded names of the last call while the template, the first
@@ -42,6 +46,7 @@ struct RenamePlanMemo {
   std::vector<std::string> paths;
   std::vector<uint8_t> stars;
   std::vector<std::optional<ExifSummary>> exif;
+  std::vector<size_t> shots;           // shot of each target
   std::vector<std::string> stems;      // sanitized expansions
   std::vector<std::string> new_names;  // stem + source extension
   bool valid = false;

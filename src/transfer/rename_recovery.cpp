@@ -4,12 +4,14 @@
 #include <array>
 #include <cerrno>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/sidecar_lock.h"
 #include "transfer/rename_journal.h"
+#include "transfer/sidecar_about.h"
 #include "transfer/unique_destination.h"
 #include "util/unicode.h"
 
@@ -80,6 +82,7 @@ class Recovery {
     for (Photo& p : photos_) p.at = p.found;
     move_photos();
     move_sidecars();
+    finish_sidecars();
     if (rekey_records(journal)) finish();
   }
 
@@ -124,28 +127,33 @@ class Recovery {
   // they are tried again until none moves. A sidecar rewritten since has
   // another number; only under its temporary name, which no other file uses,
   // does its size alone tell it.
+  struct Sidecar {
+    Names names;
+    const Photo* photo;
+    Where found = Nowhere;
+    std::string now;  // where it is after the moves; empty: not found
+  };
+  std::vector<Sidecar> sidecars_;
+
   void move_sidecars() {
-    struct Sidecar {
-      Names names;
-      const Photo* photo;
-      Where found = Nowhere;
-    };
-    std::vector<Sidecar> sidecars;
+    std::vector<Sidecar>& sidecars = sidecars_;
     for (const Photo& p : photos_) {
       if (!p.entry->sidecar || p.at == Nowhere) continue;
-      Sidecar& s = sidecars.emplace_back(Sidecar{{}, &p});
+      Sidecar& s = sidecars.emplace_back(Sidecar{{}, &p, Nowhere, {}});
       for (size_t i = 0; i < 3; ++i) s.names[i] = xmp_sidecar_path(p.names[i]);
     }
     locate_all(sidecars, [](const Sidecar& s) { return *s.photo->entry->sidecar; }, true);
     struct Move {
       std::string now;
       const std::string& want;
-      const Sidecar* sidecar;
+      Sidecar* sidecar;
     };
     std::vector<Move> pending;
-    for (const Sidecar& s : sidecars)
+    for (Sidecar& s : sidecars) {
+      if (s.found != Nowhere) s.now = s.names[s.found];
       if (s.found != Nowhere && s.names[s.found] != s.names[s.photo->at])
         pending.push_back(Move{s.names[s.found], s.names[s.photo->at], &s});
+    }
     for (bool changed = true; changed;) {
       changed = false;
       for (Move& m : pending)
@@ -155,11 +163,45 @@ class Recovery {
         }
     }
     for (Move& m : pending) {
-      if (m.now == m.want) continue;
-      const Names& names = m.sidecar->names;
-      if (m.now == names[Temp] && !ops_.rename_new(m.now, names[Old])) m.now = names[Old];
-      problems.push_back("XMP de " + quoted(m.sidecar->photo->names[m.sidecar->photo->at]) + " laissé sous " +
-                         quoted(m.now));
+      if (m.now != m.want) {
+        const Names& names = m.sidecar->names;
+        if (m.now == names[Temp] && !ops_.rename_new(m.now, names[Old])) m.now = names[Old];
+        problems.push_back("XMP de " + quoted(m.sidecar->photo->names[m.sidecar->photo->at]) + " laissé sous " +
+                           quoted(m.now));
+      }
+      m.sidecar->now = m.now;
+    }
+  }
+
+  // What the rename does once every photo has its name, where it had not
+  // been done: a sidecar that reached its new name names the photo's new
+  // name (one rewritten already is not the file the plan knows, and is left
+  // alone), and a photo renamed away from the photo it shares its sidecar
+  // with gets its copy.
+  void finish_sidecars() {
+    const auto change = [](const Photo& p) {
+      return NameChange(std::string(file_name_of(p.names[Old])), std::string(file_name_of(p.names[New])));
+    };
+    // The photos that went to their new names, by their old sidecar and their new one.
+    std::unordered_map<std::string, std::vector<const Photo*>> arrived;
+    for (const Photo& p : photos_)
+      if (p.at == New) arrived[xmp_sidecar_path(p.names[Old]) + '\0' + xmp_sidecar_path(p.names[New])].push_back(&p);
+    for (const Sidecar& s : sidecars_) {
+      if (s.photo->at != New || s.now != s.names[New]) continue;
+      std::vector<NameChange> moved{change(*s.photo)};
+      for (const Photo* p : arrived[s.names[Old] + '\0' + s.names[New]])
+        if (p != s.photo) moved.push_back(change(*p));
+      retarget_sidecar(ops_, s.now, moved);
+    }
+    std::unordered_set<std::string> copied;
+    for (const Photo& p : photos_) {
+      if (!p.entry->sidecar_copy || p.at != New) continue;
+      const std::string source = xmp_sidecar_path(p.names[Old]), dest = xmp_sidecar_path(p.names[New]);
+      const std::optional<FileIdentity> id = file_identity(source);
+      if (!id || id->size != p.entry->sidecar_copy->size || ops_.exists(dest) || !copied.insert(dest).second)
+        continue;
+      if (const OsStatus st = copy_sidecar_retargeted(ops_, source, dest, {change(p)}))
+        problems.push_back("XMP de " + quoted(p.names[New]) + " non copié (" + st->text + ")");
     }
   }
 
@@ -239,6 +281,8 @@ RenamePlanBounds rename_plan_bounds(size_t folder_files) {
 
 RenameRecovery finish_interrupted_rename(FileOps& ops, const std::string& folder) {
   const std::string path = join_path(folder, kRenameJournalName);
+  // A plan whose writing was cut short: no file had moved yet.
+  if (const std::string temp = path + std::string(kTempSuffix); ops.exists(temp)) ops.remove_unheld(temp);
   const EntryKind kind = entry_kind(path);
   if (kind == EntryKind::None) return {};
   // Each photo of a plan is a file of the folder: a plan larger than the

@@ -81,7 +81,7 @@ TEST(ExecuteRename, PlansThatCannotBeCarriedOutChangeNothing) {
     const char* tpl;
   };
   const std::vector<Case> cases = {
-      {"RAW and JPEG twins keep one stem", {{"IMG_1.CR2"}, {"IMG_1.JPG", 0, false}}, "{filename}"},
+      {"a shot takes the stem of another", {{"IMG_1.CR2"}, {"IMG_1.JPG", 0, false}, {"b.jpg"}}, "x"},
       {"empty names", {{"a.jpg"}, {"b.jpg"}}, " .. "},
       {"same stars, no counter", {{"a.jpg", 3}, {"b.jpg", 3}}, "{stars}"},
       {"nothing in scope", {}, "{seq}"},
@@ -104,12 +104,12 @@ TEST(ExecuteRename, PlansThatCannotBeCarriedOutChangeNothing) {
   }
 }
 
-TEST(ExecuteRename, TwinsWithOwnNamesShareTheSidecarWithTheFirst) {
+TEST(ExecuteRename, TwinsKeepSharingTheirSidecar) {
   Shoot s({{"IMG_1.CR2"}, {"IMG_1.JPG", 0, false}});  // one IMG_1.xmp for both
   s.app.rename_template = "{seq:2}";
   execute_rename(s.app, s.ops);
   EXPECT_TRUE(s.app.rename_errors.empty());
-  EXPECT_EQ(s.names(), names({"01.CR2", "01.xmp", "02.JPG"}));
+  EXPECT_EQ(s.names(), names({"01.CR2", "01.JPG", "01.xmp"}));
   EXPECT_EQ(test::read_text(s.path("01.xmp")), Shoot::xmp(1));
 }
 

@@ -113,8 +113,12 @@ TEST(RenamePlan, ConflictRules) {
   };
   const Case cases[] = {
       {"nothing to rename", "{filename}", {}, {}, 0},
+      // One shot: one stem, shared with no other shot.
       {"RAW and JPEG of one shot", "{filename}", {target(d.file("IMG_0001.CR2")), target(d.file("IMG_0001.JPG"))},
-       {"IMG_0001.CR2", "IMG_0001.JPG"}, 1},
+       {"IMG_0001.CR2", "IMG_0001.JPG"}, 0},
+      {"a shot whose stem another shot took", "X",
+       {target(d.file("IMG_0001.CR2")), target(d.file("IMG_0001.JPG")), target(d.file("3.jpg"))},
+       {"X.CR2", "X.JPG", "X.jpg"}, 1},
       {"same date, no counter", "{date}", {target(d.file("3.jpg")), target(d.file("4.jpg"))},
        {"20240517.jpg", "20240517.jpg"}, 1},
       {"folded duplicates", "X{stars}", {target(d.file("3.jpg"), 1), target(d.file("README"), 1)}, {"X1.jpg", "X1"}, 1},
@@ -135,6 +139,55 @@ TEST(RenamePlan, ConflictRules) {
     EXPECT_EQ(p.names, c.names) << c.what;
     EXPECT_EQ(p.conflicts, c.conflicts) << c.what;
   }
+}
+
+// The files of one shot (one folder, one stem) take one counter value and one
+// stem, wherever they stand among the targets; the same stem in two folders
+// is two shots.
+TEST(RenamePlan, FilesOfOneShotTakeOneNumberAndOneStem) {
+  TempDir d;
+  fs::create_directories(d.file("g"));
+  fs::create_directories(d.file("h"));
+  test::FaultyOps ops;
+  ExifSummary june;
+  june.date = "2024-06-15 09:30:00";
+  const std::unordered_map<std::string, ExifSummary> exif{{d.file("p.JPG"), june}};
+  struct Case {
+    const char* what;
+    const char* tpl;
+    std::vector<PhotoEntry> targets;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"pairs and singles", "{seq:2}",
+       {target(d.file("IMG_1.CR2")), target(d.file("IMG_1.JPG")), target(d.file("IMG_2.JPG")),
+        target(d.file("IMG_3.JPG")), target(d.file("IMG_3.CR2"))},
+       {"01.CR2", "01.JPG", "02.JPG", "03.JPG", "03.CR2"}},
+      // Apart in the displayed order (a rating sort), still one shot.
+      {"a pair apart in the list", "{seq:2}",
+       {target(d.file("IMG_1.JPG")), target(d.file("IMG_2.JPG")), target(d.file("IMG_1.CR2"))},
+       {"01.JPG", "02.JPG", "01.CR2"}},
+      {"a pair split across folders", "{seq:2}",
+       {target(d.file("g/IMG_4.CR2")), target(d.file("h/IMG_4.JPG")), target(d.file("g/IMG_4.JPG"))},
+       {"01.CR2", "02.JPG", "01.JPG"}},
+      {"a name with two dots is its own shot", "{seq}",
+       {target(d.file("a.b.jpg")), target(d.file("a.jpg")), target(d.file("a.b.CR2"))}, {"1.jpg", "2.jpg", "1.CR2"}},
+      // The JPEG is the one rated, and the one whose EXIF is known.
+      {"the shot's rating is its best", "{stars}_{seq}",
+       {target(d.file("IMG_1.CR2"), 0), target(d.file("IMG_1.JPG"), 4), target(d.file("IMG_2.JPG"), 2)},
+       {"4_1.CR2", "4_1.JPG", "2_2.JPG"}},
+      {"the shot's date from the file that has one", "{date}_{seq}",
+       {target(d.file("p.CR2")), target(d.file("p.JPG"))}, {"20240615_1.CR2", "20240615_1.JPG"}},
+  };
+  for (const Case& c : cases) {
+    const Planned p = plan(ops, c.tpl, c.targets, 1, exif);
+    EXPECT_EQ(p.names, c.names) << c.what;
+    EXPECT_EQ(p.conflicts, 0u) << c.what;
+  }
+  // Shots count from the first value, and a shot of several files uses one.
+  EXPECT_EQ(plan(ops, "{seq}", {target(d.file("a.CR2")), target(d.file("a.JPG")), target(d.file("b.JPG"))}, 999999)
+                .names,
+            (std::vector<std::string>{"999999.CR2", "999999.JPG", "1000000.JPG"}));
 }
 
 TEST(RenamePlan, CountersAndCaseBlindFileSystems) {

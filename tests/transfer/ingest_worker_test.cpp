@@ -99,6 +99,84 @@ TEST(IngestWorker, AFailedSourceUsesUpItsNumber) {
   EXPECT_EQ(tree(dest.path()), (std::vector<std::string>{"img_0001.JPG", "img_0003.JPG"}));
 }
 
+// The files of one shot (one card folder, one stem) take one counter value,
+// one stem and one folder, so they keep sharing their XMP sidecar; the same
+// stem in another card folder is another shot.
+TEST(IngestWorker, FilesOfOneShotTakeOneNumberAndOneStem) {
+  struct Case {
+    const char* what;
+    const char* subfolders;
+    const char* names;
+    std::vector<std::string> already;  // in the main root before the ingest
+    bool backup_beside;                // the backup root is the main root
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"pairs, singles, a pair split across folders", "", "{seq:4}", {}, false,
+       {"0001.CR2", "0001.JPG", "0002.JPG", "0003.JPG", "0004.CR2", "0004.JPG"}},
+      // The RAW's summary cannot be read: the shot's date is the JPEG's.
+      {"one folder for the shot", "{date}", "{filename}", {}, false,
+       {"20240615/IMG_0003 (1).JPG", "20240615/IMG_0003.CR2", "20240615/IMG_0003.JPG", "20240615/IMG_0004.JPG",
+        "{date}/IMG_0005.CR2", "{date}/IMG_0005.JPG"}},
+      // A name taken by one file of the shot numbers the whole shot.
+      {"a name taken in the root", "", "{seq:4}", {"0001.JPG", "0001 (1).JPG"}, false,
+       {"0001 (1).JPG", "0001 (2).CR2", "0001 (2).JPG", "0001.JPG", "0002.JPG", "0003.JPG", "0004.CR2", "0004.JPG"}},
+      {"backup beside the main copies", "", "{seq:4}", {}, true,
+       {"0001 (1).CR2", "0001 (1).JPG", "0001.CR2", "0001.JPG", "0002 (1).JPG", "0002.JPG", "0003 (1).JPG",
+        "0003.JPG", "0004 (1).CR2", "0004 (1).JPG", "0004.CR2", "0004.JPG"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir card, dest;
+    fs::create_directories(card.file("DCIM/100CANON"));
+    fs::create_directories(card.file("DCIM/101CANON"));
+    fs::create_directories(card.file("DCIM/102CANON"));
+    test::write_text(card.file("DCIM/100CANON/IMG_0003.CR2"), "raw bytes");
+    write_photo(card.file("DCIM/100CANON/IMG_0003.JPG"), 16, 8, "2024:06:15 10:00:00");
+    write_photo(card.file("DCIM/100CANON/IMG_0004.JPG"), 16, 8, "2024:06:15 10:00:01");
+    write_photo(card.file("DCIM/101CANON/IMG_0003.JPG"), 16, 8, "2024:06:15 10:05:00");
+    test::write_text(card.file("DCIM/102CANON/IMG_0005.CR2"), "raw bytes");
+    test::write_text(card.file("DCIM/102CANON/IMG_0005.JPG"), "no EXIF either");
+    for (const std::string& n : c.already) test::write_text(dest.file(n), "already there");
+    std::vector<std::string> sources;
+    for (const char* n : {"100CANON/IMG_0003.CR2", "100CANON/IMG_0003.JPG", "100CANON/IMG_0004.JPG",
+                          "101CANON/IMG_0003.JPG", "102CANON/IMG_0005.CR2", "102CANON/IMG_0005.JPG"})
+      sources.push_back(card.file(std::string("DCIM/") + n));
+    FaultyOps ops;
+    Ingest in{sources, dest.path(), c.subfolders, c.names};
+    if (c.backup_beside) in.backup = dest.path();
+    const auto all = run(ops, in);
+    ASSERT_EQ(all.size(), 7u);
+    for (size_t i = 0; i < 6; ++i) EXPECT_FALSE(all[i].error) << *all[i].error;
+    EXPECT_EQ(tree(dest.path()), c.want);
+    EXPECT_EQ(read_text(*all[1].path), read_text(sources[1]));
+  }
+}
+
+// A shot whose sources fall into two groups of copies keeps one stem.
+TEST(IngestWorker, AShotAcrossTwoGroupsKeepsOneStem) {
+  TempDir card, dest;
+  std::vector<std::string> sources{card.file("IMG_09.JPG")};
+  test::write_text(sources.back(), "single");
+  for (int i = 0; i < 8; ++i)  // the last pair: sources 16 and 17, one in each group
+    for (const char* ext : {".CR2", ".JPG"}) {
+      sources.push_back(card.file("IMG_" + std::to_string(10 + i) + ext));
+      test::write_text(sources.back(), "photo " + std::to_string(i) + ext);
+    }
+  test::write_text(dest.file("x (8).CR2"), "already there");
+  FaultyOps ops;
+  const auto all = run(ops, {sources, dest.path(), "", "x"});
+  ASSERT_EQ(all.size(), 18u);
+  EXPECT_EQ(read_text(dest.file("x.JPG")), "single");
+  // Each shot under the first stem free for both its files.
+  for (int i = 0; i < 8; ++i) {
+    const std::string stem = "x (" + std::to_string(i < 7 ? i + 1 : 9) + ")";
+    EXPECT_EQ(read_text(dest.file(stem + ".CR2")), "photo " + std::to_string(i) + ".CR2") << stem;
+    EXPECT_EQ(read_text(dest.file(stem + ".JPG")), "photo " + std::to_string(i) + ".JPG") << stem;
+  }
+  EXPECT_EQ(tree(dest.path()).size(), 18u);
+}
+
 TEST(IngestWorker, AnInvalidNameIsShownLossilyInItsErrorLine) {
   TempDir card, dest;
   test::write_text(card.file("IMG_\xff\xfe.CR2"), "raw");

@@ -162,6 +162,69 @@ TEST(RenameRecovery, AnOpenKilledWhileFinishingIsFinishedByTheNext) {
   }
 }
 
+// The JPEG of a pair and a single photo renamed, the RAW left as it is, cut
+// short at every step; the open that finishes the rename is cut short at
+// every step too, once all the photos are under their temporary names: every
+// photo keeps a sidecar of its own (the RAW the one it had, the JPEG the same
+// or a copy naming its new name), and nothing of the rename is left.
+TEST(RenameRecovery, APairSplitByARenameKilledAtEveryStep) {
+  const auto packet = [](const std::string& about) {
+    return "<x:xmpmeta x:xmptk=\"vantelle\">\n <rdf:Description rdf:about=\"" + about +
+           "\" xmp:Rating=\"3\"/>\n</x:xmpmeta>\n";
+  };
+  bool open_cut = false;  // the open has been cut short at each of its steps
+  for (size_t k = 0;; ++k) {
+    bool rename_killed = true, cut_open = false;
+    for (size_t j = 0;; ++j) {
+      SCOPED_TRACE("rename killed at " + std::to_string(k) + ", open killed at " + std::to_string(j));
+      Shoot s({{"IMG_1.CR2", 2}, {"IMG_1.JPG", 4, false}, {"a.jpg", 3}});
+      prepare(s);
+      test::write_text(s.path("IMG_1.xmp"), packet("IMG_1.JPG"));
+      test::write_text(s.path("a.xmp"), packet("a.jpg"));
+      s.app.visible = {s.path("IMG_1.JPG"), s.path("a.jpg")};  // the RAW is not renamed
+      rename_killed = rename_killed_at(s, k);
+      if (j == 0) cut_open = !open_cut && rename_killed && second_phase_started(s.ops.log);
+      test::FaultyOps ops;
+      size_t calls = 0;
+      ops.fault = [&](const std::string&, const std::string&) -> OsStatus {
+        if (cut_open && calls++ == j) throw Killed{};
+        return std::nullopt;
+      };
+      bool open_killed = false;
+      try {
+        finish_interrupted_rename(ops, s.dir.path());
+      } catch (const Killed&) {
+        ops.die();
+        open_killed = true;
+      }
+      const Reopened r = reopen(s.dir.path());
+      EXPECT_FALSE(r.recovery.error) << *r.recovery.error;
+      ASSERT_EQ(r.files.size(), 3u);
+      for (const std::string& p : r.files) {
+        const int photo = s.photo_at(p);
+        ASSERT_NE(photo, 0) << p;
+        ASSERT_TRUE(r.metas.count(p)) << p;
+        EXPECT_EQ(r.metas.at(p).color, uint8_t(photo)) << p;
+        const std::string name(file_name_of(p));
+        // The RAW's sidecar is the one it had; each renamed photo's names it.
+        EXPECT_EQ(test::read_text(xmp_sidecar_path(p)), packet(photo == 1 ? "IMG_1.JPG" : name)) << p;
+      }
+      if (second_phase_started(s.ops.log)) {
+        EXPECT_EQ(r.files, (std::vector<std::string>{s.path("3.jpg"), s.path("4.JPG"), s.path("IMG_1.CR2")}));
+      }
+      for (const std::string& n : s.names()) {
+        EXPECT_EQ(n.find("kx_ren"), std::string::npos) << n;
+        EXPECT_EQ(n.find("vantelle-tmp"), std::string::npos) << n;
+        EXPECT_NE(n, kRenameJournalName);
+      }
+      if (!open_killed) break;
+    }
+    open_cut |= cut_open;
+    if (!rename_killed) break;
+  }
+  EXPECT_TRUE(open_cut);
+}
+
 // The rotation whose first photo cannot move leaves the last under its
 // temporary name (its new name and its old one are taken); the rename dies
 // before its plan goes. The next open lists the photo there, with its own
