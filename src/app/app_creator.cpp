@@ -1,5 +1,6 @@
 #include "app/app_creator.h"
 
+#include "app/ai_ops.h"
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
 #include "app/sidecar_writer.h"
@@ -37,6 +38,8 @@ void on_exit(AppState& app) {
     app.exif_scan_cancel.reset();
     cancel->store(true);
   }
+  // An answer that came after the last frame took the AI's in is saved too.
+  take_ai_answers(app);
   flush_sidecars(app);
 }
 
