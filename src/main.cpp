@@ -15,16 +15,19 @@
 #include <thread>
 
 #include "catalog/exif_summary.h"
-#include "state/app_creator.h"
-#include "state/app_state.h"
-#include "platform/crash_log.h"
-#include "look/fonts.h"
+#include "frame/frame_hold.h"
 #include "frame/frame_log.h"
+#include "frame/input_queue.h"
 #include "frame/key_capture.h"
-#include "textures/gl_texture.h"
+#include "frame/update.h"
+#include "frame/window_input.h"
+#include "look/fonts.h"
 #include "look/style.h"
 #include "look/text_dump.h"
-#include "frame/update.h"
+#include "platform/crash_log.h"
+#include "state/app_creator.h"
+#include "state/app_state.h"
+#include "textures/gl_texture.h"
 #include "imaging/pixel_buffer.h"
 #include "platform/exit_signals.h"
 #include "util/threads.h"
@@ -128,6 +131,7 @@ int main() {
   init_libraries();
   text_dump_init(std::getenv("VANTELLE_TEXT_DUMP"));
   frame_log_init(std::getenv("VANTELLE_FRAME_LOG"));
+  frame_hold_init(std::getenv("VANTELLE_FRAME_HOLD"));
 
   glfwSetErrorCallback(on_glfw_error);
   if (!glfwInit()) return fail("the windowing system cannot be initialised");
@@ -153,8 +157,10 @@ int main() {
   load_fonts();
   install_input_watchers(window);
   install_key_capture(window);
-  if (!ImGui_ImplGlfw_InitForOpenGL(window, true) || !ImGui_ImplOpenGL3_Init("#version 330"))
+  // The backend only polls: our callbacks queue the input it is given.
+  if (!ImGui_ImplGlfw_InitForOpenGL(window, false) || !ImGui_ImplOpenGL3_Init("#version 330"))
     return fail("the OpenGL context cannot be used");
+  install_window_input(window);
   set_texture_backend(&gl_texture_backend());
   // A hidden window lends the blank maker a context sharing the window's objects.
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
@@ -173,11 +179,13 @@ int main() {
   auto last_frame = clock::now() - kMinFrame;
   RepaintPlan plan = RepaintPlan::at_once();
   int extra_frames = 2;
-  bool release_waits = false;  // the toolkit saw a button down that is up already
   while (!glfwWindowShouldClose(window)) {
+    // Input left by the last frame (a release after its press) is given in
+    // the next one, which comes at once.
+    const bool input_left = !window_input().empty();
     // A worker's wake is an empty event: one posted while the frame ran ends
     // the next wait at once.
-    if (extra_frames == 0 && plan.kind != RepaintPlan::Kind::AtOnce) {
+    if (extra_frames == 0 && plan.kind != RepaintPlan::Kind::AtOnce && !input_left) {
       const bool timed = plan.kind == RepaintPlan::Kind::After;
       const auto deadline = clock::now() + std::chrono::milliseconds(timed ? plan.after_ms : 0);
       if (timed)
@@ -197,24 +205,25 @@ int main() {
                                }});
     }
     // Whatever ended the wait, frames come at most once a display refresh:
-    // results and input that arrive meanwhile go into the same frame. A
-    // click released before the frame that saw it pressed had ended acts in
-    // the next frame, which comes at once.
+    // results and input that arrive meanwhile go into the same frame.
     const auto next = last_frame + kMinFrame;
-    if (!release_waits && clock::now() < next) std::this_thread::sleep_until(next);
+    if (!input_left && clock::now() < next) std::this_thread::sleep_until(next);
     glfwPollEvents();
     if (glfwWindowShouldClose(window)) break;
-    // Clicks act on release and some effects land after the repaint step:
-    // two more frames after any input let them show.
-    if (g_input_seen.exchange(false))
-      extra_frames = 2;
-    else if (extra_frames > 0)
-      --extra_frames;
+    const bool window_events = g_input_seen.exchange(false);
     last_frame = clock::now();
 
     frame_log_begin();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    const FrameInput input = window_input().take_frame();
+    feed_toolkit(ImGui::GetIO(), input);
+    // Clicks act on release and some effects land after the repaint step:
+    // two more frames after any input (or a resize) let them show.
+    if (window_events || input.took_any)
+      extra_frames = 2;
+    else if (extra_frames > 0)
+      --extra_frames;
     ImGui::NewFrame();
     plan = update(*app);
     ImGui::Render();
@@ -229,9 +238,7 @@ int main() {
     glfwSwapBuffers(window);
     frame_log_end(*app);
     text_dump_end_frame();
-    release_waits = false;
-    for (int b = 0; b < IM_ARRAYSIZE(ImGui::GetIO().MouseDown); ++b)
-      release_waits |= ImGui::GetIO().MouseDown[b] && glfwGetMouseButton(window, b) == GLFW_RELEASE;
+    frame_hold();
   }
 
   on_exit(*app);

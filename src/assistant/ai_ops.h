@@ -43,6 +43,11 @@ void recheck_ai_server(AppState& app);
 // its job, or becomes a new line (the oldest goes past kJournalCap lines).
 void merge_journal(std::vector<AiLogEntry>& journal, AiLogEntry snapshot);
 
+// Takes in the journal snapshots and results the worker has sent so far, in
+// that order (the frame's AI step, and the exit before it saves); returns
+// whether a result was applied.
+bool take_ai_answers(AppState& app);
+
 // One result applied to its photo's record and develop settings: in memory
 // for a photo of the open folder, else straight to its own folder's sidecar.
 void apply_ai_result(AppState& app, const AiResult& result);

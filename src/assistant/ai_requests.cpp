@@ -75,6 +75,9 @@ void request_burst_pick(AppState& app, const std::string& photo) {
 void start_model_pull(AppState& app) {
   if (app.selected_model.empty() || app.pulling_model) return;
   auto [tx, rx] = channel<PullProgress>();
+  // Each progress text wakes the loop, and the download's end does, so no
+  // frame is drawn for a download that has nothing new to show.
+  rx.wake_on_send(app.frame_wake);
   app.pull_rx = std::move(rx);
   app.pulling_model = app.selected_model;
   app.pull_status = "Démarrage…";

@@ -29,15 +29,24 @@ void probe_step(AppState& app) {
   if (!probe_due(app.last_server_check, app.clock())) return;
   const AiServerStatus outcome = probe_ai_server(app.ai_url);
   // Created once: later Offline probes and rechecks leave it running.
-  if (outcome == AiServerStatus::Online && !app.ai_worker)
+  if (outcome == AiServerStatus::Online && !app.ai_worker) {
     app.ai_worker = start_ai_worker(AiWorkerConfig{app.ai_url});
+    // Its snapshots and answers end the loop's wait like any other result.
+    if (app.ai_worker) {
+      app.ai_worker->journal_rx.wake_on_send(app.frame_wake);
+      app.ai_worker->result_rx.wake_on_send(app.frame_wake);
+    }
+  }
   app.ai_status = outcome;
   app.last_server_check = app.clock();  // after the request: the next one is due 10 s later
   if (app.ai_status == AiServerStatus::Online && !app.models_loaded) fetch_models(app);
 }
 
+}  // namespace
+
 // Journal first: a result then finds the line its final snapshot closed.
-void worker_step(AppState& app) {
+bool take_ai_answers(AppState& app) {
+  if (!app.ai_worker) return false;
   AiWorker& w = *app.ai_worker;
   std::vector<AiLogEntry> snapshots;
   std::vector<AiResult> results;
@@ -47,11 +56,8 @@ void worker_step(AppState& app) {
   while (w.result_rx.try_recv(result) == RecvStatus::Message) results.push_back(std::move(result));
   for (AiLogEntry& s : snapshots) merge_journal(app.ai_journal, std::move(s));
   for (const AiResult& r : results) apply_ai_result(app, r);
-  // The job's last snapshot may come just after its result: one more frame takes it.
-  app.ai_results_applied = !results.empty();
+  return !results.empty();
 }
-
-}  // namespace
 
 bool probe_due(std::optional<Instant> last_check, Instant now) {
   if (!last_check) return true;
@@ -60,10 +66,12 @@ bool probe_due(std::optional<Instant> last_check, Instant now) {
 }
 
 void poll_ai(AppState& app) {
-  app.ai_results_applied = false;
   probe_step(app);
+  const bool pulling = app.pull_rx.has_value();
   drain_pull(app);
-  if (app.ai_worker) worker_step(app);
+  // A job's last snapshot may come just after its result, and a finished
+  // download changes the model row: one more frame follows either.
+  app.ai_results_applied = take_ai_answers(app) || (pulling && !app.pull_rx);
   send_waiting_ai_requests(app);
 }
 

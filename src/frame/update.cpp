@@ -110,6 +110,10 @@ void windows(AppState& app) {
 }  // namespace
 
 bool results_streaming(AppState& app) {
+  // A download's progress and an AI exchange's snapshots keep coming until
+  // they end: their wakes are paced too.
+  if (app.pull_rx) return true;
+  if (app.ai_worker && app.ai_worker->pending && app.ai_worker->pending->load() > 0) return true;
   if (!app.work_queue) return false;
   if (app.work_queue->pending_count() > 0) return true;
   // Rearmed before the look: a result sent after it wakes the loop again.
@@ -123,8 +127,13 @@ RepaintReasons repaint_reasons(const AppState& app) {
   r.thumbs_held = app.thumb_residency.waiting;
   r.previews_held = !app.held_previews.empty();
   r.slider_dragging = app.slider_dragging;
-  r.ai_pending = app.ai_worker && app.ai_worker->pending ? app.ai_worker->pending->load() : 0;
-  r.model_pulling = app.pull_rx.has_value();
+  if (app.ai_worker) {
+    // The count first: the worker sends a job's answer before it counts the
+    // job off, so an answer that came after the frame's AI step is either
+    // still counted or already waiting in its channel.
+    r.ai_pending = app.ai_worker->pending ? app.ai_worker->pending->load() : 0;
+    r.ai_answers_waiting = app.ai_worker->result_rx.has_message() || app.ai_worker->journal_rx.has_message();
+  }
   r.ai_results = app.ai_results_applied;
   r.job_running = app.job.has_value();
   r.source_scanning = app.source_scanning;
@@ -143,6 +152,7 @@ RepaintPlan update(AppState& app) {
   regroup_bursts(app);
   handle_keys(app);
   if (app.view_mode == ViewMode::Loupe) loupe_prefetch(app);
+  if (app.before_repaint_plan) app.before_repaint_plan();
   RepaintPlan plan = plan_repaint(repaint_reasons(app));
   // The frame's throttles read the state's clock, which tests move themselves.
   const Instant now = app.clock();

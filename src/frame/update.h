@@ -12,8 +12,8 @@ struct AppState;
 // returns when the next frame is wanted without input.
 RepaintPlan update(AppState& app);
 
-// Photos still wait for a thumbnail worker or are being decoded: their
-// results keep coming. Once none waits, asking rearms the frame's wake, so
+// Photos still wait for a thumbnail worker or are being decoded, a model
+// downloads or AI jobs are pending: their results keep coming. Once none waits, asking rearms the frame's wake, so
 // each of the last results in flight ends a paced wait and the stream's end
 // is seen as soon as it comes.
 bool results_streaming(AppState& app);

@@ -1,7 +1,14 @@
 #include "state/app_creator.h"
 
+<<<<<<< HEAD:src/state/app_creator.cpp
 #include "state/app_state.h"
 #include "state/sidecar_save.h"
+=======
+#include "assistant/ai_ops.h"
+#include "state/app_state.h"
+#include "state/catalog_ops.h"
+#include "state/sidecar_save.h"
+>>>>>>> h43c:src/app/app_creator.cpp
 #include "transfer/card_watcher.h"
 #include "util/panic.h"
 
@@ -36,6 +43,8 @@ void on_exit(AppState& app) {
     app.exif_scan_cancel.reset();
     cancel->store(true);
   }
+  // An answer that came after the last frame took the AI's in is saved too.
+  take_ai_answers(app);
   flush_sidecars(app);
 }
 

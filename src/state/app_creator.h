@@ -17,8 +17,9 @@ std::unique_ptr<AppState> app_creator(std::function<void()> wake_frame_loop = {}
 // channels signal it; an opened folder's thumbnail channel signals it too.
 void wake_on_results(AppState& app, std::function<void()> wake_frame_loop);
 
-// When the window closes: stops the decode workers, cancels the EXIF scan and
-// saves the sidecars. No thread is joined.
+// When the window closes: stops the decode workers, cancels the EXIF scan,
+// takes in the AI answers already sent and saves the sidecars. No thread is
+// joined.
 void on_exit(AppState& app);
 
 }  // namespace vt

@@ -88,6 +88,9 @@ struct AppState : PhotoCaches {
   // The same wake, coalesced, signalled by every result channel the frame
   // awaits; the frame rearms it before it takes results in.
   std::shared_ptr<WakeSignal> frame_wake;
+  // Called by the frame after it has taken results in and before it plans the
+  // next frame (tests have a worker answer there); empty in the program.
+  std::function<void()> before_repaint_plan;
   std::vector<std::string> files;
   std::vector<std::string> visible;
   uint64_t visible_version = 0;  // counts the refreshes of `visible`

@@ -33,10 +33,9 @@ RepaintPlan earliest(RepaintPlan a, RepaintPlan b) {
 
 RepaintPlan plan_repaint(const RepaintReasons& r) {
   RepaintPlan plan;
-  if (r.thumbs_queued || r.thumbs_held || r.previews_held || r.slider_dragging || r.model_pulling ||
-      r.ai_results)
+  if (r.thumbs_queued || r.thumbs_held || r.previews_held || r.slider_dragging || r.ai_results)
     plan = earliest(plan, RepaintPlan::at_once());
-  if (r.ai_pending != 0) plan = earliest(plan, RepaintPlan::after(30));
+  if (r.ai_pending != 0 || r.ai_answers_waiting) plan = earliest(plan, RepaintPlan::after(30));
   if (r.job_running || r.source_scanning) plan = earliest(plan, RepaintPlan::after(100));
   if (r.ingest_open) plan = earliest(plan, RepaintPlan::after(500));
   return plan;

@@ -21,18 +21,19 @@ struct RepaintPlan {
 };
 
 // The independent tests of the frame. Results it awaits (thumbnails, previews,
-// EXIF summaries, develops) are none of them: each wakes the loop when it
-// arrives (its channel signals the frame's wake), so waiting asks for no frame.
+// EXIF summaries, develops, the AI's snapshots and answers, a download's
+// progress) are none of them: each wakes the loop when it arrives (its
+// channel signals the frame's wake), so waiting asks for no frame.
 struct RepaintReasons {
   // Taken in, or changing, with no wake to announce it: at once.
   bool thumbs_queued = false;     // thumbnails left in their channel past the frame's limit
   bool thumbs_held = false;       // thumbnails held for upload time, or evicted ones being made again
   bool previews_held = false;     // decoded previews waiting for a texture object
   bool slider_dragging = false;   // a develop slider is being dragged
-  bool model_pulling = false;     // a model download runs
   bool ai_results = false;        // AI results were applied in this frame
   // Polled.
   size_t ai_pending = 0;          // AI jobs sent and not yet answered
+  bool ai_answers_waiting = false;  // the AI worker sent more after the frame took its answers in
   bool job_running = false;       // a file job runs
   bool source_scanning = false;   // an ingest source scan runs
   bool ingest_open = false;       // the "Ingest" window is open

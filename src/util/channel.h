@@ -2,7 +2,7 @@
 // Unbounded multi-producer channel (mutex + deque + condition variable).
 // `send` fails once the receiver is gone; a receiver sees "closed" once every
 // sender is gone and the queue is drained. The receiver may ask to be woken
-// (a `WakeSignal`) after each message sent.
+// (a `WakeSignal`) after each message sent, and when the last sender goes.
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -63,15 +63,18 @@ class Sender {
     std::lock_guard lock(core_->mutex);
     ++core_->senders;
   }
-  // Same order as the receiver's close: unlock, notify, then let go.
+  // Same order as the receiver's close: unlock, notify, then let go. The last
+  // sender's going is news to a receiver that waits to be woken, as a message is.
   void detach() {
     if (!core_) return;
     auto core = std::move(core_);
+    std::shared_ptr<WakeSignal> wake;
     {
       std::lock_guard lock(core->mutex);
-      --core->senders;
+      if (--core->senders == 0 && core->receiver_alive) wake = core->wake;
     }
     core->cv.notify_all();
+    if (wake) wake->signal();
   }
   std::shared_ptr<detail::ChannelCore<T>> core_;
 };
@@ -125,7 +128,8 @@ class Receiver {
     std::lock_guard lock(core_->mutex);
     return !core_->queue.empty();
   }
-  // Every later send signals `wake` once its message is queued.
+  // Every later send signals `wake` once its message is queued, and so does
+  // the last sender's going.
   void wake_on_send(std::shared_ptr<WakeSignal> wake) {
     if (!core_) return;
     std::lock_guard lock(core_->mutex);

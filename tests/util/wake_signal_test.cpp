@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "util/channel.h"
@@ -27,6 +28,30 @@ TEST(WakeSignal, OneHookCallPerRoundOfSends) {
   int v = 0;
   for (int i = 0; i < 4; ++i) EXPECT_EQ(rx.try_recv(v), RecvStatus::Message);
   EXPECT_FALSE(rx.has_message());
+}
+
+// A worker that ends without a last message leaves a closed channel, which
+// the loop must see as soon as a message: the last sender's going wakes it.
+TEST(WakeSignal, TheLastSendersGoingWakesAReceiverThatIsStillThere) {
+  int calls = 0;
+  auto wake = std::make_shared<WakeSignal>([&] { ++calls; });
+  auto [tx, rx] = channel<int>();
+  rx.wake_on_send(wake);
+  std::optional<Sender<int>> copy(tx);
+  copy.reset();
+  EXPECT_EQ(calls, 0) << "another sender is left";
+  { Sender<int> gone = std::move(tx); }
+  EXPECT_EQ(calls, 1);
+  int v = 0;
+  EXPECT_EQ(rx.try_recv(v), RecvStatus::Closed);
+
+  // A receiver already gone asks for nothing.
+  auto [tx2, rx2] = channel<int>();
+  rx2.wake_on_send(wake);
+  wake->rearm();
+  { Receiver<int> dropped = std::move(rx2); }
+  { Sender<int> gone = std::move(tx2); }
+  EXPECT_EQ(calls, 1);
 }
 
 TEST(WakeSignal, NoSendIsLeftWithoutAWake) {
