@@ -25,7 +25,7 @@
 #include "look/style.h"
 #include "look/text_dump.h"
 #include "platform/crash_log.h"
-#include "state/app_creator.h"
+#include "frame/app_creator.h"
 #include "state/app_state.h"
 #include "textures/gl_texture.h"
 #include "imaging/pixel_buffer.h"

@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "support/ai_ui_fixture.h"
-#include "state/app_creator.h"
+#include "frame/app_creator.h"
 #include "frame/update.h"
 #include "support/headless_ui.h"
 #include "support/wait_until.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "state/app_creator.h"
+#include "frame/app_creator.h"
 #include "state/app_state.h"
 #include "state/intake.h"
 #include "state/repaint.h"

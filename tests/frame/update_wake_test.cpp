@@ -2,7 +2,7 @@
 // asks for no frame, and what is already there to take in asks for one at once.
 #include <gtest/gtest.h>
 
-#include "state/app_creator.h"
+#include "frame/app_creator.h"
 #include "state/intake.h"
 #include "state/repaint.h"
 #include "frame/update.h"

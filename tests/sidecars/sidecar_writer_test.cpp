@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "state/app_creator.h"
+#include "frame/app_creator.h"
 #include "state/app_state.h"
 #include "state/folder_open.h"
 #include "sidecars/sidecar_writer.h"

@@ -1,14 +1,8 @@
-#include "state/app_creator.h"
+#include "frame/app_creator.h"
 
-<<<<<<< HEAD:src/state/app_creator.cpp
-#include "state/app_state.h"
-#include "state/sidecar_save.h"
-=======
 #include "assistant/ai_ops.h"
 #include "state/app_state.h"
-#include "state/catalog_ops.h"
 #include "state/sidecar_save.h"
->>>>>>> h43c:src/app/app_creator.cpp
 #include "transfer/card_watcher.h"
 #include "util/panic.h"
 

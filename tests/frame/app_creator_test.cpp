@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "state/app_creator.h"
+#include "frame/app_creator.h"
 #include "state/app_state.h"
 #include "support/wait_until.h"
 
