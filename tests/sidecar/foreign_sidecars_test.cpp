@@ -1,0 +1,340 @@
+// Sidecars as other photo programs write them: read to the right record, and
+// rewritten after an edit here with everything of theirs as it stood.
+#include <exiv2/exiv2.hpp>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <sstream>
+#include <map>
+#include <set>
+
+#include "catalog/xmp_document.h"
+#include "catalog/xmp_reader.h"
+#include "catalog/xmp_writer.h"
+#include "temp_folder.h"
+
+extern char** environ;
+
+namespace vt {
+namespace {
+
+using test::TempFolder;
+
+// Runs a program, its standard output to `out`; false when it cannot be run or fails.
+bool run(std::vector<std::string> args, const std::string& out = "/dev/null") {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (spawned != 0) return false;
+  int status = 0;
+  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool exiftool_runs() {
+  static const bool runs = run({"exiftool", "-ver"});
+  return runs;
+}
+
+// exiftool's tags of an XMP file (`exiftool -X -XMP:All`), each with its value
+// as exiftool prints it; absent when exiftool cannot be run.
+std::optional<std::map<std::string, std::string>> exiftool_tags(const std::string& xmp, const TempFolder& dir) {
+  const std::string out = dir / "exiftool.out";
+  if (!run({"exiftool", "-X", "-XMP:All", xmp}, out)) return std::nullopt;
+  const auto text = test::get(out);
+  pugi::xml_document doc;
+  if (!text || !doc.load_string(text->c_str())) return std::nullopt;
+  std::map<std::string, std::string> tags;
+  for (pugi::xml_node d : doc.child("rdf:RDF").children("rdf:Description"))
+    for (pugi::xml_node tag : d.children()) {
+      std::ostringstream value;
+      for (pugi::xml_node c : tag.children()) c.print(value, "", pugi::format_raw);
+      tags[tag.name()] = value.str();
+    }
+  return tags;
+}
+
+// exiftool's names for the properties this program writes (and its toolkit mark).
+const std::set<std::string> kOwnExiftoolTags = {
+    "XMP-x:XMPToolkit",       "XMP-xmp:Rating",         "XMP-xmp:Label",          "XMP-photomech:Tagged",
+    "XMP-photoshop:Headline", "XMP-photoshop:City",     "XMP-photoshop:Country",  "XMP-dc:Creator",
+    "XMP-dc:Rights",          "XMP-dc:Description",     "XMP-dc:Subject",         "XMP-crs:HasCrop",
+    "XMP-crs:CropLeft",       "XMP-crs:CropTop",        "XMP-crs:CropRight",      "XMP-crs:CropBottom",
+    "XMP-crs:CropAngle",      "XMP-crs:ProcessVersion", "XMP-crs:Exposure2012",   "XMP-crs:Highlights2012",
+    "XMP-crs:Shadows2012",    "XMP-crs:Whites2012",     "XMP-crs:Blacks2012",     "XMP-crs:Contrast2012",
+    "XMP-crs:WhiteBalance",   "XMP-crs:ColorTemperature", "XMP-crs:Tint",         "XMP-crs:Vibrance",
+    "XMP-crs:Saturation",     "XMP-crs:Texture",        "XMP-crs:Clarity2012",    "XMP-crs:Dehaze",
+    "XMP-crs:HasSettings",    "XMP-tiff:ImageWidth",    "XMP-tiff:ImageHeight",   "XMP-tiff:Orientation"};
+
+// exiv2's properties of a packet by namespace URI and path, with their values.
+std::map<std::pair<std::string, std::string>, std::string> exiv2_properties(const std::string& packet) {
+  Exiv2::XmpData data;
+  std::map<std::pair<std::string, std::string>, std::string> out;
+  if (Exiv2::XmpParser::decode(data, packet) != 0) {
+    ADD_FAILURE() << "exiv2 cannot read:\n" << packet;
+    return out;
+  }
+  for (const Exiv2::Xmpdatum& d : data) out[{Exiv2::XmpProperties::ns(d.groupName()), d.tagName()}] = d.toString();
+  return out;
+}
+
+bool own_property(const std::pair<std::string, std::string>& key) {
+  static const std::map<std::string, std::string> prefixes = {
+      {"http://ns.adobe.com/xap/1.0/", "xmp"},
+      {"http://purl.org/dc/elements/1.1/", "dc"},
+      {"http://ns.adobe.com/camera-raw-settings/1.0/", "crs"},
+      {"http://ns.adobe.com/photoshop/1.0/", "photoshop"},
+      {"http://ns.camerabits.com/photomechanic/1.0/", "photomechanic"},
+      {"http://ns.adobe.com/tiff/1.0/", "tiff"}};
+  const auto p = prefixes.find(key.first);
+  if (p == prefixes.end()) return false;
+  const std::string name = p->second + ":" + key.second;
+  for (std::string_view own : kOwnXmpProperties)
+    if (own == name) return true;
+  return false;
+}
+
+IptcData iptc(std::string creator, std::string copyright, std::string headline, std::string caption,
+              std::vector<std::string> keywords, std::string city, std::string country) {
+  return IptcData{std::move(creator), std::move(copyright), std::move(headline), std::move(caption),
+                  std::move(keywords), std::move(city), std::move(country)};
+}
+
+struct Expected {
+  int rating = 0;
+  std::optional<uint8_t> color;
+  bool tagged = false;
+  std::optional<IptcData> iptc;
+  float brightness = 0, contrast = 0, temperature = 0, texture = 0;
+  std::optional<CropRect> crop;
+};
+
+struct Written {
+  const char* program;
+  std::string text;
+  Expected read;
+  bool xml = true;  // false: not XML, replaced by this program's packet with a copy kept
+};
+
+std::vector<Written> sidecars_of_other_programs() {
+  std::vector<Written> out;
+  out.push_back({"exiftool, default form",
+                 "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+                 "<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Image::ExifTool 12.57'>\n"
+                 "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n\n"
+                 " <rdf:Description rdf:about=''\n  xmlns:dc='http://purl.org/dc/elements/1.1/'>\n"
+                 "  <dc:subject>\n   <rdf:Bag>\n    <rdf:li>phare</rdf:li>\n   </rdf:Bag>\n  </dc:subject>\n"
+                 "  <dc:title>\n   <rdf:Alt>\n    <rdf:li xml:lang='x-default'>Phare du Cr\xC3\xA9"
+                 "ac\xE2\x80\x99h</rdf:li>\n   </rdf:Alt>\n  </dc:title>\n </rdf:Description>\n\n"
+                 " <rdf:Description rdf:about=''\n  xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/'>\n"
+                 "  <photoshop:State>Finist\xC3\xA8re</photoshop:State>\n </rdf:Description>\n\n"
+                 " <rdf:Description rdf:about=''\n  xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n"
+                 "  <xmp:Label>Rouge</xmp:Label>\n  <xmp:Rating>4</xmp:Rating>\n </rdf:Description>\n"
+                 "</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>",
+                 {.rating = 4, .color = 1, .iptc = iptc("", "", "", "", {"phare"}, "", "")}});
+  out.push_back({"exiftool, shorthand with single quotes",
+                 "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+                 "<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Image::ExifTool 12.57'>\n"
+                 "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n\n"
+                 " <rdf:Description rdf:about=''\n  xmlns:dc='http://purl.org/dc/elements/1.1/'>\n"
+                 "  <dc:title>\n   <rdf:Alt>\n    <rdf:li xml:lang='x-default'>T</rdf:li>\n   </rdf:Alt>\n"
+                 "  </dc:title>\n </rdf:Description>\n\n"
+                 " <rdf:Description rdf:about=''\n  xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/'\n"
+                 "  photoshop:City='Brest &amp; Co'/>\n\n"
+                 " <rdf:Description rdf:about=''\n  xmlns:xmp='http://ns.adobe.com/xap/1.0/'\n"
+                 "  xmp:Rating = '2'\n  xmp:Label='jaune'/>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>",
+                 {.rating = 2, .color = 2, .iptc = iptc("", "", "", "", {}, "Brest & Co", "")}});
+  out.push_back({"Camera Raw, attributes in a packet wrapper",
+                 "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                 "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"Adobe XMP Core 7.0-c000 1.000000\">\n"
+                 " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                 "  <rdf:Description rdf:about=\"\"\n"
+                 "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+                 "    xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"\n"
+                 "    xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"\n"
+                 "    xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\"\n"
+                 "    xmlns:crs=\"http://ns.adobe.com/camera-raw-settings/1.0/\"\n"
+                 "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+                 "   xmp:Rating=\"3\"\n   xmp:Label=\"Blue\"\n"
+                 "   xmp:CreatorTool=\"Adobe Photoshop Lightroom Classic 13.0\"\n"
+                 "   tiff:Make=\"Canon\"\n   tiff:Orientation=\"1\"\n   tiff:ImageWidth=\"6000\"\n"
+                 "   tiff:ImageLength=\"4000\"\n   exif:ExposureTime=\"1/250\"\n   photoshop:City=\"Quimper\"\n"
+                 "   crs:Version=\"16.0\"\n   crs:ProcessVersion=\"15.4\"\n   crs:WhiteBalance=\"As Shot\"\n"
+                 "   crs:Temperature=\"6000\"\n   crs:Exposure2012=\"+0.35\"\n   crs:Contrast2012=\"+12\"\n"
+                 "   crs:Texture=\"+15\"\n   crs:Sharpness=\"40\"\n   crs:HasSettings=\"True\"\n"
+                 "   crs:CropTop=\"0.1\"\n   crs:CropLeft=\"0.2\"\n   crs:CropBottom=\"0.8\"\n"
+                 "   crs:CropRight=\"0.9\"\n   crs:CropAngle=\"0\"\n   crs:HasCrop=\"True\">\n"
+                 "   <crs:ToneCurvePV2012>\n    <rdf:Seq>\n     <rdf:li>0, 0</rdf:li>\n"
+                 "     <rdf:li>255, 255</rdf:li>\n    </rdf:Seq>\n   </crs:ToneCurvePV2012>\n"
+                 "   <dc:subject>\n    <rdf:Bag>\n     <rdf:li>phare</rdf:li>\n     <rdf:li>mer</rdf:li>\n"
+                 "    </rdf:Bag>\n   </dc:subject>\n  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n"
+                 "                                                                                \n"
+                 "<?xpacket end=\"w\"?>",
+                 {.rating = 3,
+                  .color = 4,
+                  .iptc = iptc("", "", "", "", {"phare", "mer"}, "Quimper", ""),
+                  .brightness = 0.35f,
+                  .contrast = 12.0f,
+                  .temperature = 25.0f,
+                  .texture = 15.0f,
+                  .crop = CropRect{0.2f, 0.1f, 0.9f, 0.8f}}});
+  out.push_back({"darktable, a caption with character references",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"XMP Core 4.4.0-Exiv2\">\n"
+                 " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                 "  <rdf:Description rdf:about=\"\"\n"
+                 "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+                 "    xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\"\n"
+                 "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+                 "    xmlns:lr=\"http://ns.adobe.com/lightroom/1.0/\"\n"
+                 "    xmlns:darktable=\"http://darktable.sf.net/\"\n"
+                 "   xmp:Rating=\"2\"\n   xmpMM:DerivedFrom=\"IMG_0001.CR2\"\n"
+                 "   darktable:import_timestamp=\"63842150400000000\"\n   darktable:xmp_version=\"5\"\n"
+                 "   darktable:raw_params=\"0\"\n   darktable:auto_presets_applied=\"1\"\n"
+                 "   darktable:history_end=\"1\"\n   darktable:iop_order_version=\"4\">\n"
+                 "   <dc:description>\n    <rdf:Alt>\n"
+                 "     <rdf:li xml:lang=\"x-default\">Ligne 1&#xA;Ligne 2 &#xE9;t&#xE9; &apos;x&apos;</rdf:li>\n"
+                 "    </rdf:Alt>\n   </dc:description>\n"
+                 "   <lr:hierarchicalSubject>\n    <rdf:Bag>\n     <rdf:li>lieux|Bretagne</rdf:li>\n"
+                 "    </rdf:Bag>\n   </lr:hierarchicalSubject>\n"
+                 "   <darktable:history>\n    <rdf:Seq>\n     <rdf:li\n      darktable:num=\"0\"\n"
+                 "      darktable:operation=\"exposure\"\n      darktable:enabled=\"1\"\n"
+                 "      darktable:modversion=\"6\"\n      darktable:params=\"0000000000000000\"\n"
+                 "      darktable:multi_name=\"&lt;&gt;\"/>\n    </rdf:Seq>\n   </darktable:history>\n"
+                 "  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n",
+                 {.rating = 2, .iptc = iptc("", "", "", "Ligne 1\nLigne 2 \xC3\xA9t\xC3\xA9 'x'", {}, "", "")}});
+  out.push_back({"exiv2",
+                 "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                 "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"XMP Core 4.4.0-Exiv2\">\n"
+                 " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                 "  <rdf:Description rdf:about=\"\"\n"
+                 "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+                 "    xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\"\n"
+                 "    xmlns:Iptc4xmpCore=\"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/\"\n"
+                 "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+                 "    xmlns:photomechanic=\"http://ns.camerabits.com/photomechanic/1.0/\"\n"
+                 "   xmp:Rating=\"5\"\n   photoshop:State=\"Bretagne\"\n"
+                 "   Iptc4xmpCore:Location=\"Pointe du Raz\"\n   photomechanic:Tagged=\"True\">\n"
+                 "   <dc:creator>\n    <rdf:Seq>\n     <rdf:li>Anne</rdf:li>\n    </rdf:Seq>\n   </dc:creator>\n"
+                 "   <dc:rights>\n    <rdf:Alt>\n     <rdf:li xml:lang=\"fr-FR\">\xC2\xA9 Anne</rdf:li>\n"
+                 "     <rdf:li xml:lang=\"x-default\">(c) Anne</rdf:li>\n    </rdf:Alt>\n   </dc:rights>\n"
+                 "  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>",
+                 {.rating = 5, .tagged = true, .iptc = iptc("Anne", "(c) Anne", "", "", {}, "", "")}});
+  out.push_back({"a byte-order mark and CRLF line ends",
+                 "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                 "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\r\n"
+                 "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\r\n"
+                 "<rdf:Description rdf:about=\"uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b\" "
+                 "xmlns:MicrosoftPhoto=\"http://ns.microsoft.com/photo/1.0/\">"
+                 "<MicrosoftPhoto:Rating>75</MicrosoftPhoto:Rating></rdf:Description>\r\n"
+                 "<rdf:Description rdf:about=\"uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b\" "
+                 "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"><xmp:Rating>4</xmp:Rating></rdf:Description>\r\n"
+                 "<rdf:Description rdf:about=\"uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b\" "
+                 "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:description><rdf:Alt>"
+                 "<rdf:li xml:lang=\"x-default\">Ligne A\r\nLigne B</rdf:li></rdf:Alt></dc:description>"
+                 "</rdf:Description>\r\n</rdf:RDF>\r\n</x:xmpmeta>\r\n",
+                 {.rating = 4, .iptc = iptc("", "", "", "Ligne A\nLigne B", {}, "", "")}});
+  out.push_back({"not XML",
+                 "xmp:Rating=\"3\" xmp:Label=\"Green\"\n<dc:subject><rdf:Bag><rdf:li>a &amp; b</rdf:li></rdf:Bag>"
+                 "</dc:subject>\n<unclosed",
+                 {.rating = 3, .color = 3, .iptc = iptc("", "", "", "", {"a & b"}, "", "")},
+                 false});
+  return out;
+}
+
+void expect_read(const XmpSidecar& x, const Expected& e, const std::string& what) {
+  EXPECT_EQ(x.rating, e.rating) << what;
+  EXPECT_EQ(x.label ? color_of_label(*x.label) : std::nullopt, e.color) << what;
+  EXPECT_EQ(x.tagged, e.tagged) << what;
+  EXPECT_EQ(x.iptc, e.iptc) << what;
+  EXPECT_EQ(x.develop.brightness, e.brightness) << what;
+  EXPECT_EQ(x.develop.contrast, e.contrast) << what;
+  EXPECT_EQ(x.develop.temperature, e.temperature) << what;
+  EXPECT_EQ(x.develop.texture, e.texture) << what;
+  EXPECT_EQ(x.crop, e.crop) << what;
+}
+
+class ForeignSidecars : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    Exiv2::XmpParser::initialize();
+  }
+};
+
+TEST_F(ForeignSidecars, ReadAndRewrittenWithEverythingOfTheirsUnchanged) {
+  for (const Written& w : sidecars_of_other_programs()) {
+    SCOPED_TRACE(w.program);
+    TempFolder dir;
+    const std::string photo = dir / "IMG_0001.CR2", sidecar = dir / "IMG_0001.xmp";
+    test::put(photo, "");
+    test::put(sidecar, w.text);
+    const std::optional<XmpSidecar> before = read_xmp_file(photo);
+    ASSERT_TRUE(before);
+    expect_read(*before, w.read, "as read");
+    const auto tags_before = exiftool_tags(sidecar, dir);
+
+    // An edit here: two stars more, tagged, a headline.
+    ImageMeta m;
+    m.stars = static_cast<uint8_t>(before->rating + 2);
+    m.color = w.read.color;
+    m.tagged = true;
+    m.iptc = before->iptc.value_or(IptcData{});
+    m.iptc->headline = "Vu d'ici";
+    ASSERT_FALSE(write_xmp_packet(photo, m, before->develop, before->crop));
+    const std::string after = *test::get(sidecar);
+    const std::optional<XmpSidecar> reread = read_xmp_file(photo);
+    ASSERT_TRUE(reread);
+    Expected e = w.read;
+    e.rating = m.stars;
+    e.tagged = true;
+    e.iptc = m.iptc;
+    expect_read(*reread, e, "after the rewrite");
+
+    EXPECT_EQ(test::get(sidecar + ".bak"), w.text);  // the first rewrite keeps a copy, as ever
+    if (!w.xml) {
+      EXPECT_EQ(after, xmp_packet_text(photo, m, before->develop, before->crop));
+      continue;
+    }
+    // Every property of another namespace or name, as exiv2 reads it, is there unchanged.
+    const auto theirs = [](std::map<std::pair<std::string, std::string>, std::string> all) {
+      std::erase_if(all, [](const auto& kv) { return own_property(kv.first); });
+      return all;
+    };
+    const auto props_before = theirs(exiv2_properties(w.text)), props_after = theirs(exiv2_properties(after));
+    EXPECT_FALSE(props_before.empty());
+    EXPECT_EQ(props_before, props_after) << after;
+
+    // And as exiftool reads them.
+    if (!tags_before) continue;
+    auto tags_after = exiftool_tags(sidecar, dir);
+    ASSERT_TRUE(tags_after);
+    auto ours_dropped = [](std::map<std::string, std::string> tags) {
+      std::erase_if(tags, [](const auto& kv) { return kOwnExiftoolTags.count(kv.first) != 0; });
+      return tags;
+    };
+    EXPECT_EQ(ours_dropped(*tags_before), ours_dropped(*tags_after)) << after;
+    EXPECT_EQ((*tags_after)["XMP-xmp:Rating"], std::to_string(m.stars));
+    EXPECT_EQ((*tags_after)["XMP-photoshop:Headline"], "Vu d'ici");
+
+    // Rewritten again with the same record: nothing changes.
+    const auto stamp = entry_stamp(sidecar);
+    ASSERT_FALSE(write_xmp_packet(photo, m, before->develop, before->crop));
+    EXPECT_EQ(test::get(sidecar), after);
+    EXPECT_EQ(entry_stamp(sidecar), stamp);
+  }
+  if (!exiftool_runs()) GTEST_SKIP() << "exiftool cannot be run: checked with exiv2 only";
+}
+
+}  // namespace
+}  // namespace vt
