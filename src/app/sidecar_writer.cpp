@@ -121,17 +121,25 @@ SidecarHistory history_of(const XmpKnowledge& k, const SidecarPlan& p) {
   return h;
 }
 
-// After a save: what the sidecars now hold, where that is this program's doing.
-void note_written(XmpKnowledge& k, const std::vector<SidecarPlan>& plans) {
+// After a save: what the sidecars now hold, where that is this program's
+// doing. True when what it wrote changed.
+bool note_written(XmpKnowledge& k, const std::vector<SidecarPlan>& plans) {
+  bool changed = false;
   for (const SidecarPlan& p : plans) {
     if (p.error || !p.step.ours) continue;
     const std::string name = pending_name(p.sidecar);
     k.seen.insert_or_assign(name, p.step.hash);
-    if (p.step.hash)
+    const auto it = k.written.find(name);
+    if (p.step.hash) {
+      if (it != k.written.end() && it->second == p.step.hash) continue;
       k.written.insert_or_assign(name, *p.step.hash);
-    else
-      k.written.erase(name);
+      changed = true;
+    } else if (it != k.written.end()) {
+      k.written.erase(it);
+      changed = true;
+    }
   }
+  return changed;
 }
 
 void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& plans,
@@ -158,8 +166,7 @@ void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& 
   vt::parallel_for(size_t{0}, plans.size(), [&](size_t i) {
     if (plans[i].step.action != SidecarAction::Keep) plans[i].error = put_xmp_sidecar(plans[i].sidecar, plans[i].packet);
   });
-  const XmpPending written_before = r.xmp.written;
-  note_written(r.xmp, plans);
+  const bool written_changed = note_written(r.xmp, plans);
   if (xmp) r.edited.clear();
   for (SidecarPlan& p : plans) {
     if (p.error)
@@ -167,7 +174,7 @@ void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& 
     else
       r.xmp_pending.erase(pending_name(p.sidecar));
   }
-  if (r.xmp_pending.size() != noted || r.xmp.written != written_before) save_json();
+  if (r.xmp_pending.size() != noted || written_changed) save_json();
 }
 
 std::optional<std::string> summary(std::vector<FileError>& errors) {

@@ -336,5 +336,156 @@ TEST_F(ForeignSidecars, ReadAndRewrittenWithEverythingOfTheirsUnchanged) {
   if (!exiftool_runs()) GTEST_SKIP() << "exiftool cannot be run: checked with exiv2 only";
 }
 
+TEST(XmpXml, OnePropertyInEveryFormItComesIn) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int rating;
+    std::optional<uint8_t> color;
+    std::string city;
+  };
+  const Case cases[] = {
+      {"single quotes", "<rdf:Description xmp:Rating='3'/>", 3, {}, ""},
+      {"white space around the equals sign", "<rdf:Description xmp:Rating =\n \"3\" xmp:Label\t= 'Bleu'/>", 3, 4, ""},
+      {"element form", "<rdf:Description><xmp:Rating>\n 2 \n</xmp:Rating></rdf:Description>", 2, {}, ""},
+      {"other prefixes for the namespaces",
+       "<r:RDF xmlns:r='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><r:Description "
+       "xmlns:a='http://ns.adobe.com/xap/1.0/' a:Rating='4'><a:Label>violet</a:Label></r:Description></r:RDF>",
+       4, 5, ""},
+      {"the usual prefix bound to another namespace",
+       "<rdf:Description xmlns:xmp='http://example.com/ns/' xmp:Rating='4'/>", 0, {}, ""},
+      {"a structure's field is no property of the photo",
+       "<rdf:Description><xmpMM:DerivedFrom><rdf:Description xmp:Rating='5'/></xmpMM:DerivedFrom>"
+       "</rdf:Description>",
+       0, {}, ""},
+      {"several descriptions: the first occurrence counts",
+       "<rdf:RDF><rdf:Description xmp:Rating='1'/><rdf:Description xmp:Rating='5' xmp:Label='Vert'/></rdf:RDF>", 1,
+       3, ""},
+      {"entity and character references",
+       "<rdf:Description photoshop:City='A&#x26;B &#233;t&#xE9; &apos;x&apos; &quot;&lt;&gt;'/>", 0, {},
+       "A&B \xC3\xA9t\xC3\xA9 'x' \"<>"},
+      {"character data", "<rdf:Description><photoshop:City><![CDATA[<Brest>]]></photoshop:City></rdf:Description>", 0,
+       {}, "<Brest>"},
+      {"an undeclared entity: not XML, read by the patterns",
+       "<rdf:Description xmp:Rating=\"3\" photoshop:City=\"a &nbsp; b\"/>", 3, {}, "a &nbsp; b"},
+      {"unclosed: not XML", "<rdf:Description xmp:Rating=\"2\" photoshop:City=\"Caf&amp;\">", 2, {}, "Caf&"},
+      {"a packet wrapper and a byte-order mark",
+       "\xEF\xBB\xBF<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+       "<rdf:RDF><rdf:Description xmp:Rating='5'/></rdf:RDF></x:xmpmeta><?xpacket end='w'?>",
+       5, {}, ""},
+  };
+  for (const Case& c : cases) {
+    const XmpSidecar x = parse_xmp_sidecar(c.text);
+    EXPECT_EQ(x.rating, c.rating) << c.what;
+    EXPECT_EQ(x.label ? color_of_label(*x.label) : std::nullopt, c.color) << c.what;
+    EXPECT_EQ(x.iptc ? x.iptc->city : "", c.city) << c.what;
+  }
+}
+
+TEST(XmpXml, LabelsInEnglishOrFrenchInAnyCase) {
+  const std::pair<const char*, std::optional<uint8_t>> cases[] = {
+      {"Red", 1},   {"red", 1},    {"ROUGE", 1},  {"Rouge", 1},  {"Yellow", 2}, {"jaune", 2}, {"Green", 3},
+      {"vert", 3},  {"VERT", 3},   {"Blue", 4},   {"Bleu", 4},   {"bLEU", 4},   {"Purple", 5}, {"Violet", 5},
+      {"violet", 5}, {"Orange", {}}, {"Rouges", {}}, {"", {}},     {"Gr\xC3\xBCn", {}}};
+  for (const auto& [label, color] : cases) EXPECT_EQ(color_of_label(label), color) << label;
+
+  // Written as ever.
+  ImageMeta m;
+  m.color = 5;
+  EXPECT_NE(xmp_packet_text("/p/a.jpg", m, {}, std::nullopt).find("    xmp:Label=\"Purple\"\n"), std::string::npos);
+}
+
+TEST(XmpXml, TextureUnderItsCameraRawName) {
+  AdjustParams a;
+  a.texture = 15.0f;
+  const std::string packet = xmp_packet_text("/p/a.jpg", ImageMeta{}, a, std::nullopt);
+  EXPECT_NE(packet.find("    crs:Texture=\"+15\"\n"), std::string::npos) << packet;
+  EXPECT_EQ(packet.find("Texture2012"), std::string::npos);
+  EXPECT_EQ(parse_xmp_sidecar(packet).develop.texture, 15.0f);
+  // This program's older packets, and a file holding both names.
+  EXPECT_EQ(parse_xmp_sidecar("<rdf:Description crs:Texture2012='-20'/>").develop.texture, -20.0f);
+  EXPECT_EQ(parse_xmp_patterns("crs:Texture2012=\"-20\"").develop.texture, -20.0f);
+  EXPECT_EQ(parse_xmp_sidecar("<rdf:Description crs:Texture2012='-20' crs:Texture='+7'/>").develop.texture, 7.0f);
+}
+
+TEST(XmpMerge, ASidecarOfOnlyThisProgramsPropertiesBecomesItsPacket) {
+  TempFolder dir;
+  const std::string photo = dir / "a.jpg", sidecar = dir / "a.xmp";
+  test::put(photo, "");
+  ImageMeta m;
+  m.stars = 2;
+  m.tagged = true;
+  const std::string packet = xmp_packet_text(photo, m, {}, std::nullopt);
+  // Another program's, with nothing but properties this program writes: its packet, byte for byte.
+  test::put(sidecar,
+            "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n<x:xmpmeta xmlns:x='adobe:ns:meta/' "
+            "x:xmptk='Image::ExifTool 12.57'>\n<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+            " <rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n  <xmp:Rating>4</xmp:Rating>\n"
+            " </rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>");
+  ASSERT_FALSE(write_xmp_packet(photo, m, {}, std::nullopt));
+  EXPECT_EQ(test::get(sidecar), packet);
+  // One of this program's packets of another record, likewise.
+  m.stars = 3;
+  ASSERT_FALSE(write_xmp_packet(photo, m, {}, std::nullopt));
+  EXPECT_EQ(test::get(sidecar), xmp_packet_text(photo, m, {}, std::nullopt));
+}
+
+TEST(XmpMerge, OwnValuesGoWhereTheFileBindsTheirNamespaces) {
+  const std::string theirs =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Other 1.0'><rdf:RDF "
+      "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:ns1='http://ns.adobe.com/xap/1.0/' xmlns:xmp='http://example.com/ns/' "
+      "ns1:Rating='2' xmp:Rating='keep' xmp:Label='me'><ns1:Label>Red</ns1:Label>"
+      "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>T &amp; &lt;t&gt;</rdf:li></rdf:Alt></dc:title>"
+      "</rdf:Description></rdf:RDF></x:xmpmeta>";
+  ImageMeta m;
+  m.stars = 5;
+  const std::optional<std::string> merged = merge_xmp_packet(theirs, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt));
+  ASSERT_TRUE(merged);
+  const XmpSidecar x = parse_xmp_sidecar(*merged);
+  EXPECT_EQ(x.rating, 5);
+  EXPECT_FALSE(x.label);  // the record has none: theirs goes
+  EXPECT_NE(merged->find("ns1:Rating=\"5\""), std::string::npos) << *merged;
+  EXPECT_NE(merged->find("xmp:Rating=\"keep\" xmp:Label=\"me\""), std::string::npos) << *merged;
+  EXPECT_NE(merged->find("xmlns:xmp=\"http://example.com/ns/\""), std::string::npos) << *merged;
+  EXPECT_NE(merged->find("T &amp; &lt;t&gt;"), std::string::npos) << *merged;
+  EXPECT_NE(merged->find("x:xmptk=\"vantelle\""), std::string::npos) << *merged;
+  EXPECT_TRUE(is_own_packet(*merged));
+  // Merging the same values again changes nothing.
+  EXPECT_EQ(merge_xmp_packet(*merged, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt)), merged);
+  // What cannot be merged into: not XML, no RDF.
+  EXPECT_FALSE(merge_xmp_packet("<a", xmp_packet_text("/p/a.jpg", m, {}, std::nullopt)));
+  EXPECT_FALSE(merge_xmp_packet("<html><body/></html>", xmp_packet_text("/p/a.jpg", m, {}, std::nullopt)));
+}
+
+TEST(XmpMerge, AValueLeftAsItReadsKeepsItsFormItemsAndLanguages) {
+  const std::string theirs =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+      "xmlns:xmp='http://ns.adobe.com/xap/1.0/'><xmp:Rating>3</xmp:Rating>"
+      "<dc:creator><rdf:Seq><rdf:li>Anne</rdf:li><rdf:li>Yann</rdf:li></rdf:Seq></dc:creator>"
+      "<dc:rights><rdf:Alt><rdf:li xml:lang='x-default'>(c) Anne</rdf:li><rdf:li xml:lang='fr'>\xC2\xA9 Anne</rdf:li>"
+      "</rdf:Alt></dc:rights></rdf:Description></rdf:RDF></x:xmpmeta>";
+  ImageMeta m;
+  m.stars = 3;
+  m.iptc = IptcData{"Anne", "(c) Anne", "", "", {}, "", ""};
+  const std::optional<std::string> same = merge_xmp_packet(theirs, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt));
+  ASSERT_TRUE(same);
+  for (const char* kept : {"<xmp:Rating>3</xmp:Rating>", "<rdf:li>Yann</rdf:li>", "\xC2\xA9 Anne"})
+    EXPECT_NE(same->find(kept), std::string::npos) << kept << "\n" << *same;
+  // A changed value replaces the property whole.
+  m.stars = 4;
+  m.iptc->copyright = "(c) Yann";
+  const std::optional<std::string> changed =
+      merge_xmp_packet(theirs, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt));
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->find("<xmp:Rating>"), std::string::npos) << *changed;
+  EXPECT_EQ(changed->find("\xC2\xA9 Anne"), std::string::npos) << *changed;
+  EXPECT_NE(changed->find("<rdf:li>Yann</rdf:li>"), std::string::npos) << *changed;  // the creator stayed
+  const XmpSidecar x = parse_xmp_sidecar(*changed);
+  EXPECT_EQ(x.rating, 4);
+  EXPECT_EQ(x.iptc->copyright, "(c) Yann");
+}
+
 }  // namespace
 }  // namespace vt
