@@ -105,10 +105,7 @@ FileError save_json_keeping_others(SidecarRecords& r) {
   return e;
 }
 
-// The JSON sidecar, then the XMP sidecars of `plans`: before the first of them
-// is replaced the JSON sidecar names those that change, and once they are
-// written it no longer does (xmp_pending.h). Files whose bytes would not
-// change stay untouched.
+// What the save knows of a plan's sidecar.
 SidecarHistory history_of(const XmpKnowledge& k, const SidecarPlan& p) {
   SidecarHistory h;
   const std::string name = pending_name(p.sidecar);
@@ -142,6 +139,11 @@ bool note_written(XmpKnowledge& k, const std::vector<SidecarPlan>& plans) {
   return changed;
 }
 
+// The JSON sidecar, then the XMP sidecars of `plans`: before the first of them
+// is replaced the JSON sidecar names those that change, and once they are
+// written it no longer does (xmp_pending.h). Files whose bytes would not
+// change stay untouched; what this program last wrote there is noted after
+// them, in a second write of the JSON sidecar.
 void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& plans,
                          std::vector<FileError>& errors) {
   vt::parallel_for(size_t{0}, plans.size(), [&](size_t i) {
@@ -164,7 +166,8 @@ void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& 
   save_json();
   const size_t noted = r.xmp_pending.size();
   vt::parallel_for(size_t{0}, plans.size(), [&](size_t i) {
-    if (plans[i].step.action != SidecarAction::Keep) plans[i].error = put_xmp_sidecar(plans[i].sidecar, plans[i].packet);
+    SidecarPlan& p = plans[i];
+    if (p.step.action != SidecarAction::Keep) p.error = put_xmp_sidecar(p.sidecar, p.packet);
   });
   const bool written_changed = note_written(r.xmp, plans);
   if (xmp) r.edited.clear();

@@ -2,7 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include <sstream>
+#include <array>
 
 #include "catalog/plain_text.h"
 
@@ -92,13 +92,30 @@ bool is_rdf(const Scope& s, std::string_view qname, std::string_view local) {
 constexpr int kNotProperty = -2;  // namespace declaration, rdf: or xml: attribute
 constexpr int kForeign = -1;
 
-int own_index(std::string_view uri, std::string_view local) {
-  for (const KnownNs& k : kKnownNs) {
-    if (k.uri != uri) continue;
+// The table's names split once: the namespace (an index of kKnownNs) and the local name.
+struct OwnName {
+  size_t ns = 0;
+  std::string_view local;
+};
+const std::array<OwnName, kOwnCount>& own_names() {
+  static const std::array<OwnName, kOwnCount> names = [] {
+    std::array<OwnName, kOwnCount> out{};
     for (size_t i = 0; i < kOwnCount; ++i) {
       const auto [p, l] = split_name(kOwnXmpProperties[i]);
-      if (p == k.prefix && l == local) return static_cast<int>(i);
+      for (size_t n = 0; n < std::size(kKnownNs); ++n)
+        if (kKnownNs[n].prefix == p) out[i] = {n, l};
     }
+    return out;
+  }();
+  return names;
+}
+
+int own_index(std::string_view uri, std::string_view local) {
+  for (size_t n = 0; n < std::size(kKnownNs); ++n) {
+    if (kKnownNs[n].uri != uri) continue;
+    const auto& names = own_names();
+    for (size_t i = 0; i < kOwnCount; ++i)
+      if (names[i].ns == n && names[i].local == local) return static_cast<int>(i);
     return kForeign;
   }
   return kForeign;
@@ -118,11 +135,15 @@ int element_kind(const Scope& s, std::string_view qname) {
   return own_index(s.uri(prefix), local);
 }
 
+// Packets put their descriptions two or three levels deep; deeper ones are
+// not looked for (a hostile file could nest elements by the million).
+constexpr int kMaxDepth = 16;
+
 // Calls `visit(description, scope)` for each top-level rdf:Description (one
 // inside no other) and `other(node)` for each element outside them that is not
 // part of the packet's frame (x:xmpmeta, rdf:RDF).
 template <class Visit, class Other>
-void walk(pugi::xml_node node, Scope& scope, Visit& visit, Other& other) {
+void walk(pugi::xml_node node, Scope& scope, Visit& visit, Other& other, int depth = 0) {
   for (pugi::xml_node e = node.first_child(); e; e = e.next_sibling()) {
     if (e.type() != pugi::node_element) continue;
     const size_t m = scope.mark();
@@ -133,7 +154,7 @@ void walk(pugi::xml_node node, Scope& scope, Visit& visit, Other& other) {
       visit(e, scope);
     } else {
       if (!((uri == kMetaUri && local == "xmpmeta") || (uri == kRdfUri && local == "RDF"))) other(e);
-      walk(e, scope, visit, other);
+      if (depth < kMaxDepth) walk(e, scope, visit, other, depth + 1);
     }
     scope.pop_to(m);
   }
@@ -333,7 +354,7 @@ struct Frame {
   std::vector<Description> descriptions;
 };
 
-void find_frame(pugi::xml_node node, Scope& scope, Frame& f) {
+void find_frame(pugi::xml_node node, Scope& scope, Frame& f, int depth = 0) {
   for (pugi::xml_node e = node.first_child(); e; e = e.next_sibling()) {
     if (e.type() != pugi::node_element) continue;
     const size_t m = scope.mark();
@@ -347,7 +368,7 @@ void find_frame(pugi::xml_node node, Scope& scope, Frame& f) {
         f.rdf = e;
         f.rdf_scope = scope;
       }
-      find_frame(e, scope, f);
+      if (depth < kMaxDepth) find_frame(e, scope, f, depth + 1);
     }
     scope.pop_to(m);
   }
@@ -406,16 +427,22 @@ std::string escaped(std::string_view v, bool attribute) {
   return out;
 }
 
-void escape_values(pugi::xml_node n) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+// Over the whole tree without recursion: pugixml's walker keeps no stack of ours.
+struct Escaper : pugi::xml_tree_walker {
+  bool for_each(pugi::xml_node& c) override {
     if (c.type() == pugi::node_pcdata) {
       c.set_value(escaped(c.value(), false).c_str());
     } else if (c.type() == pugi::node_element) {
       for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute())
         a.set_value(escaped(a.value(), true).c_str());
-      escape_values(c);
     }
+    return true;
   }
+};
+
+void escape_values(pugi::xml_document& doc) {
+  Escaper e;
+  doc.traverse(e);
 }
 
 struct StringWriter : pugi::xml_writer {

@@ -19,7 +19,8 @@ tag() { exiftool -n -s3 "-XMP-$2" "$DIR/$1" 2>/dev/null; }
 current_name() { awk -F'\t' '$2 > 860 && $5 ~ /^IMG_[0-9]+\.JPG$/ { print $5; exit }' "$VT_DUMP"; }
 # kept_count: the number drawn on the row of the "Retenues (★≥4)" collection.
 kept_count() {
-  awk -F'\t' '$5 ~ /^Retenues / { y = $2 } y != "" && $2 == y && $5 ~ /^[0-9]+$/ { print $5; exit }' "$VT_DUMP"
+  awk -F'\t' '$5 ~ /^Retenues / { y = $2; next }
+    y != "" && $2 - y < 1 && y - $2 < 1 && $5 ~ /^[0-9]+$/ { print $5; exit }' "$VT_DUMP"
 }
 open_shoot() {
   vt_start VT_PICK_FOLDER="$DIR"

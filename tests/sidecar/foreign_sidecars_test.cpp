@@ -487,5 +487,22 @@ TEST(XmpMerge, AValueLeftAsItReadsKeepsItsFormItemsAndLanguages) {
   EXPECT_EQ(x.iptc->copyright, "(c) Yann");
 }
 
+TEST(XmpXml, ElementsNestedDeeplyDoNoHarm) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<e>";
+  for (int i = 0; i < 100000; ++i) deep += "</e>";
+  const std::string text = "<x:xmpmeta xmlns:x='adobe:ns:meta/'>" + deep +
+                           "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                           "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='2'><xmp:Other>" +
+                           deep + "</xmp:Other></rdf:Description></rdf:RDF></x:xmpmeta>";
+  EXPECT_EQ(parse_xmp_sidecar(text).rating, 2);
+  ImageMeta m;
+  m.stars = 3;
+  const std::optional<std::string> merged = merge_xmp_packet(text, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt));
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(parse_xmp_sidecar(*merged).rating, 3);
+  EXPECT_NE(merged->find(deep.substr(0, 3 * 99999)), std::string::npos);  // all but the empty innermost one
+}
+
 }  // namespace
 }  // namespace vt
