@@ -47,10 +47,13 @@ bool has_content(const ImageMeta& meta);
 using XmpPending = std::map<std::string, std::optional<std::string>>;
 
 // The ".vantelle.json" document: entry name (path relative to the folder) to
-// record, and the member "xmp_pending" that other readers skip.
+// record, and the members "xmp_pending" and "xmp_written" that other readers
+// skip ("xmp_written": by XMP sidecar file name, the `xmp_content_hash` of what
+// this program last wrote there).
 struct SidecarFile {
   std::map<std::string, ImageMeta> entries;
   XmpPending xmp_pending;
+  XmpPending xmp_written;
 };
 
 // Fractions of the frame; (0,0,1,1) is the full frame.

@@ -11,6 +11,7 @@ struct DevelopAttribute {
   float AdjustParams::*field;
   const char* name;
   int decimals;  // digits after the point in the written form
+  const char* old_name = nullptr;  // read when `name` is absent (older packets of this program)
 };
 
 // The temperature is not listed: it is written and read in kelvin, with the
@@ -27,7 +28,7 @@ inline constexpr std::array<DevelopAttribute, 6> kColourAttributes{{
     {&AdjustParams::tint, "crs:Tint", 0},
     {&AdjustParams::vibrance, "crs:Vibrance", 0},
     {&AdjustParams::saturation, "crs:Saturation", 0},
-    {&AdjustParams::texture, "crs:Texture2012", 0},
+    {&AdjustParams::texture, "crs:Texture", 0, "crs:Texture2012"},
     {&AdjustParams::clarity, "crs:Clarity2012", 0},
     {&AdjustParams::dehaze, "crs:Dehaze", 0},
 }};

@@ -25,7 +25,9 @@ enum class Ctx : uint8_t {
 constexpr int kUnknown = -1;
 constexpr int kEntriesMember = 0;
 constexpr int kPendingMember = 1;
+constexpr int kWrittenMember = 2;
 constexpr std::string_view kPendingKey = "xmp_pending";
+constexpr std::string_view kWrittenKey = "xmp_written";
 constexpr std::string_view kMetaKeys[] = {"stars",          "color",          "reject",
                                           "tagged",         "iptc",           "ai_description",
                                           "ai_rating_artistic", "ai_rating_technical",
@@ -75,7 +77,10 @@ class Reader : public nlohmann::json_sax<json> {
     switch (f.ctx) {
       case Ctx::Skip: return true;
       case Ctx::TopObject:
-        f.field = k == "entries" ? kEntriesMember : k == kPendingKey ? kPendingMember : kUnknown;
+        f.field = k == "entries"      ? kEntriesMember
+                  : k == kPendingKey ? kPendingMember
+                  : k == kWrittenKey ? kWrittenMember
+                                     : kUnknown;
         if (f.field == kEntriesMember) {
           if (entries_seen) return false;
           entries_seen = true;
@@ -99,6 +104,7 @@ class Reader : public nlohmann::json_sax<json> {
   std::vector<Frame> stack_{Frame{Ctx::Top}};
   std::string name_;
   std::string pending_name_;
+  XmpPending* pending_ = nullptr;  // the member being read: "xmp_pending" or "xmp_written"
   ImageMeta meta_;
   bool bool_ = false;
   uint8_t byte_ = 0;
@@ -144,7 +150,10 @@ class Reader : public nlohmann::json_sax<json> {
         if (v == Value::Array) return push(Ctx::TopArray);
         return false;
       case Ctx::TopObject:
-        if (f.field == kPendingMember && v == Value::Object) return push(Ctx::Pending);
+        if ((f.field == kPendingMember || f.field == kWrittenMember) && v == Value::Object) {
+          pending_ = f.field == kPendingMember ? &doc.xmp_pending : &doc.xmp_written;
+          return push(Ctx::Pending);
+        }
         if (f.field != kEntriesMember) return container ? push(Ctx::Skip) : true;
         return v == Value::Object && push(Ctx::Entries);
       case Ctx::TopArray:
@@ -174,8 +183,8 @@ class Reader : public nlohmann::json_sax<json> {
         return true;
       case Ctx::Pending:
         // Only a help after a kill: a value of another kind is passed over, never an error.
-        if (v == Value::String) doc.xmp_pending[pending_name_] = std::move(*str_);
-        if (v == Value::Null) doc.xmp_pending[pending_name_] = std::nullopt;
+        if (v == Value::String) (*pending_)[pending_name_] = std::move(*str_);
+        if (v == Value::Null) (*pending_)[pending_name_] = std::nullopt;
         return container ? push(Ctx::Skip) : true;
     }
     return false;
@@ -286,11 +295,11 @@ using EntryRefs = std::vector<std::pair<std::string, const ImageMeta*>>;
 
 constexpr auto kReplace = ojson::error_handler_t::replace;  // a stray invalid byte must not throw
 
-// The member after "entries", in the same pretty form; nothing when empty.
-std::string pending_text(const XmpPending& pending) {
+// A member after "entries", in the same pretty form; nothing when empty.
+std::string pending_text(const XmpPending& pending, std::string_view key = kPendingKey) {
   if (pending.empty()) return {};
   std::string out = ",\n  \"";
-  out += kPendingKey;
+  out += key;
   out += "\": {";
   const char* sep = "\n    ";
   for (const auto& [name, was] : pending) {
@@ -307,8 +316,9 @@ std::string pending_text(const XmpPending& pending) {
 // The pretty document. Each entry is dumped on its own (in parallel; a large
 // folder has thousands) and indented to its level, which gives the same bytes
 // as dumping the whole document at once.
-std::string document_text(const EntryRefs& entries, const XmpPending& pending) {
-  if (entries.empty()) return "{\n  \"entries\": {}" + pending_text(pending) + "\n}";
+std::string document_text(const EntryRefs& entries, const XmpPending& pending, const XmpPending& written) {
+  if (entries.empty())
+    return "{\n  \"entries\": {}" + pending_text(pending) + pending_text(written, kWrittenKey) + "\n}";
   std::vector<std::string> parts(entries.size());
   vt::parallel_for(size_t{0}, entries.size(), [&](size_t i) {
     const std::string body = meta_json(*entries[i].second).dump(2, ' ', false, kReplace);
@@ -333,6 +343,7 @@ std::string document_text(const EntryRefs& entries, const XmpPending& pending) {
   }
   text += "  }";
   text += pending_text(pending);
+  text += pending_text(written, kWrittenKey);
   text += "\n}";
   return text;
 }
@@ -362,31 +373,37 @@ std::string sidecar_json_text(const SidecarFile& doc) {
   EntryRefs refs;
   refs.reserve(doc.entries.size());
   for (const auto& [name, meta] : doc.entries) refs.emplace_back(name, &meta);
-  return document_text(refs, doc.xmp_pending);
+  return document_text(refs, doc.xmp_pending, doc.xmp_written);
 }
 
 namespace {
 
-// The "xmp_pending" of the sidecar as it stands; only a file that names the
-// member is parsed again.
-XmpPending pending_on_disk(const std::string& path) {
+// The "xmp_pending" and "xmp_written" members of the sidecar as it stands;
+// only a file that names one of them is parsed again.
+SidecarFile members_on_disk(const std::string& path) {
   std::optional<std::string> bytes;
   if (const auto stamp = entry_stamp(path)) bytes = memo_bytes(path, *stamp);
   if (!bytes)
     if (auto file = read_whole_file(path)) bytes = std::move(file->bytes);
-  if (!bytes || bytes->find('"' + std::string(kPendingKey) + '"') == std::string::npos) return {};
+  const auto names = [&](std::string_view key) {
+    return bytes->find('"' + std::string(key) + '"') != std::string::npos;
+  };
+  if (!bytes || (!names(kPendingKey) && !names(kWrittenKey))) return {};
   auto doc = parse_sidecar_json(*bytes);
-  return doc ? std::move(doc->xmp_pending) : XmpPending{};
+  if (!doc) return {};
+  doc->entries.clear();
+  return std::move(*doc);
 }
 
 }  // namespace
 
-MetaMap load_sidecar_json(const std::string& folder, XmpPending* pending) {
+MetaMap load_sidecar_json(const std::string& folder, XmpPending* pending, XmpPending* written) {
   const auto file = read_whole_file(join_path(folder, kSidecarJsonName));
-  return file ? sidecar_json_records(folder, *file, pending) : MetaMap{};
+  return file ? sidecar_json_records(folder, *file, pending, written) : MetaMap{};
 }
 
-MetaMap sidecar_json_records(const std::string& folder, const FileContent& file, XmpPending* pending) {
+MetaMap sidecar_json_records(const std::string& folder, const FileContent& file, XmpPending* pending,
+                             XmpPending* written) {
   MetaMap out;
   auto doc = parse_sidecar_json(file.bytes);
   // Under the stamp of the bytes read: should a writer have replaced the file
@@ -394,16 +411,23 @@ MetaMap sidecar_json_records(const std::string& folder, const FileContent& file,
   memo_remember(join_path(folder, kSidecarJsonName), file.stamp, file.bytes, doc.has_value());
   if (!doc) return out;
   if (pending) *pending = std::move(doc->xmp_pending);
+  if (written) *written = std::move(doc->xmp_written);
   out.reserve(doc->entries.size());
   for (auto& [name, meta] : doc->entries) out[join_path(folder, name)] = std::move(meta);
   return out;
 }
 
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas) {
-  return save_sidecar_json(folder, metas, pending_on_disk(join_path(folder, kSidecarJsonName)));
+  const SidecarFile kept = members_on_disk(join_path(folder, kSidecarJsonName));
+  return save_sidecar_json(folder, metas, kept.xmp_pending, kept.xmp_written);
 }
 
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending) {
+  return save_sidecar_json(folder, metas, pending, members_on_disk(join_path(folder, kSidecarJsonName)).xmp_written);
+}
+
+FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
+                            const XmpPending& written) {
   EntryRefs entries;
   for (const auto& [path, meta] : metas) {
     if (!has_content(meta)) continue;
@@ -423,7 +447,7 @@ FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, con
     memo_forget(path);
     return remove_file(path);
   }
-  const std::string text = document_text(entries, pending);
+  const std::string text = document_text(entries, pending, written);
   if (stamp && memo_matches(path, *stamp, text)) return std::nullopt;
   if (stamp) {
     if (FileError e = keep_unreadable_copy(path, *stamp)) return e;

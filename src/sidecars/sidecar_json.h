@@ -22,14 +22,14 @@ std::optional<SidecarFile> parse_sidecar_json(std::string_view bytes);
 std::string sidecar_json_text(const SidecarFile& doc);
 
 // Records of the folder's sidecar keyed by photo path; empty when the file is
-// missing or unreadable in any way. `pending` (when given) receives its
-// "xmp_pending" member.
-MetaMap load_sidecar_json(const std::string& folder, XmpPending* pending = nullptr);
+// missing or unreadable in any way. `pending` and `written` (when given)
+// receive its "xmp_pending" and "xmp_written" members.
+MetaMap load_sidecar_json(const std::string& folder, XmpPending* pending = nullptr, XmpPending* written = nullptr);
 
 // The same from the bytes of the folder's sidecar already read whole, so that
 // a reader may parse them after it lets go of `sidecar_lock()`.
 MetaMap sidecar_json_records(const std::string& folder, const FileContent& file,
-                             XmpPending* pending = nullptr);
+                             XmpPending* pending = nullptr, XmpPending* written = nullptr);
 
 // Writes the records that have content (relative names, valid UTF-8 only) or
 // deletes the sidecar when none has. The file is replaced atomically and left
@@ -37,11 +37,16 @@ MetaMap sidecar_json_records(const std::string& folder, const FileContent& file,
 // read is first kept as a backup (sidecar_backup.h). The caller holds
 // `sidecar_lock()` around its whole read-modify-write of the file.
 // Returns the error text of a failed write or delete. The file's own
-// "xmp_pending" member is kept as it is.
+// "xmp_pending" and "xmp_written" members are kept as they are.
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas);
 
 // The same with `pending` as its "xmp_pending" member; while that is not
 // empty the file is written even without a record.
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending);
+
+// The same with `written` as its "xmp_written" member (xmp_pending.h), which
+// is written only beside records or pending sidecars.
+FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
+                            const XmpPending& written);
 
 }  // namespace vt

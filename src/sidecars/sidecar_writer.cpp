@@ -23,7 +23,9 @@ struct SidecarPlan {
   const ImageMeta* meta = nullptr;
   const AdjustParams* develop = nullptr;
   std::optional<CropRect> crop;
-  std::optional<std::string> packet;  // absent: the file is removed
+  bool edited = false;                // one of its photos changed since the last save
+  SidecarStep step;                   // what the save does with the file
+  std::optional<std::string> packet;  // the file's new content; absent: the file is removed
   PendingBefore before;
   FileError error;
 };
@@ -43,9 +45,10 @@ std::vector<SidecarPlan> plan_sidecars(const SidecarRecords& r) {
   plans.reserve(r.files.size());
   by_sidecar.reserve(r.files.size());
   for (const std::string& photo : r.files) {
-    std::string sidecar = xmp_sidecar_path(photo);
+    std::string sidecar = sidecar_path_of(photo, r.xmp.names);
     auto [it, fresh] = by_sidecar.try_emplace(sidecar, plans.size());
     if (fresh) plans.emplace_back().sidecar = std::move(sidecar);
+    if (!r.edited.empty() && r.edited.count(photo)) plans[it->second].edited = true;
     const ImageMeta* meta = find_in(r.metas, photo);
     const AdjustParams* develop = find_in(r.develop, photo);
     const CropRect* crop = find_in(r.crops, photo);
@@ -92,26 +95,64 @@ FileError save_json_keeping_others(SidecarRecords& r) {
   }
   FileError e;
   if (r.foreign.empty()) {
-    e = save_sidecar_json(*r.folder, r.metas, r.xmp_pending);
+    e = save_sidecar_json(*r.folder, r.metas, r.xmp_pending, r.xmp.written);
   } else {
     MetaMap all = r.metas;
     all.insert(r.foreign.begin(), r.foreign.end());
-    e = save_sidecar_json(*r.folder, all, r.xmp_pending);
+    e = save_sidecar_json(*r.folder, all, r.xmp_pending, r.xmp.written);
   }
   r.json_stamp = entry_stamp(path);
   return e;
 }
 
+// What the save knows of a plan's sidecar.
+SidecarHistory history_of(const XmpKnowledge& k, const SidecarPlan& p) {
+  SidecarHistory h;
+  const std::string name = pending_name(p.sidecar);
+  if (const auto w = k.written.find(name); w != k.written.end()) h.written = w->second;
+  if (const auto s = k.seen.find(name); s != k.seen.end()) {
+    h.seen = true;
+    h.seen_hash = s->second;
+  }
+  h.edited = p.edited;
+  return h;
+}
+
+// After a save: what the sidecars now hold, where that is this program's
+// doing. True when what it wrote changed.
+bool note_written(XmpKnowledge& k, const std::vector<SidecarPlan>& plans) {
+  bool changed = false;
+  for (const SidecarPlan& p : plans) {
+    if (p.error || !p.step.ours) continue;
+    const std::string name = pending_name(p.sidecar);
+    k.seen.insert_or_assign(name, p.step.hash);
+    const auto it = k.written.find(name);
+    if (p.step.hash) {
+      if (it != k.written.end() && it->second == p.step.hash) continue;
+      k.written.insert_or_assign(name, *p.step.hash);
+      changed = true;
+    } else if (it != k.written.end()) {
+      k.written.erase(it);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
 // The JSON sidecar, then the XMP sidecars of `plans`: before the first of them
 // is replaced the JSON sidecar names those that change, and once they are
 // written it no longer does (xmp_pending.h). Files whose bytes would not
-// change stay untouched.
+// change stay untouched; what this program last wrote there is noted after
+// them, in a second write of the JSON sidecar.
 void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& plans,
                          std::vector<FileError>& errors) {
   vt::parallel_for(size_t{0}, plans.size(), [&](size_t i) {
     SidecarPlan& p = plans[i];
-    if (p.writer) p.packet = xmp_packet_text(*p.writer, *p.meta, *p.develop, p.crop);
-    if (xmp) p.before = pending_before(p.sidecar, p.packet);
+    std::optional<std::string> packet;
+    if (p.writer) packet = xmp_packet_text(*p.writer, *p.meta, *p.develop, p.crop, frame_for_packet(*p.writer, p.crop));
+    p.step = plan_xmp_sidecar(p.sidecar, packet, history_of(r.xmp, p));
+    if (p.step.action == SidecarAction::Write) p.packet = std::move(p.step.text);
+    if (xmp && p.step.action != SidecarAction::Keep) p.before = pending_before(p.sidecar, p.packet);
   });
   if (xmp) {
     r.xmp_pending.clear();
@@ -124,15 +165,19 @@ void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& 
   };
   save_json();
   const size_t noted = r.xmp_pending.size();
-  vt::parallel_for(size_t{0}, plans.size(),
-                   [&](size_t i) { plans[i].error = put_xmp_sidecar(plans[i].sidecar, plans[i].packet); });
+  vt::parallel_for(size_t{0}, plans.size(), [&](size_t i) {
+    SidecarPlan& p = plans[i];
+    if (p.step.action != SidecarAction::Keep) p.error = put_xmp_sidecar(p.sidecar, p.packet);
+  });
+  const bool written_changed = note_written(r.xmp, plans);
+  if (xmp) r.edited.clear();
   for (SidecarPlan& p : plans) {
     if (p.error)
       errors.push_back(std::move(p.error));
     else
       r.xmp_pending.erase(pending_name(p.sidecar));
   }
-  if (r.xmp_pending.size() != noted) save_json();
+  if (r.xmp_pending.size() != noted || written_changed) save_json();
 }
 
 std::optional<std::string> summary(std::vector<FileError>& errors) {
@@ -171,9 +216,16 @@ void note_dropped(SidecarRecords& records, const KeyedChanges<ImageMeta>& change
   }
 }
 
+void note_edited(SidecarRecords& records, const SidecarChanges& c) {
+  for (const auto& e : c.metas) records.edited.insert(e.first);
+  for (const auto& e : c.develop) records.edited.insert(e.first);
+  for (const auto& e : c.crops) records.edited.insert(e.first);
+}
+
 void apply_changes(SidecarRecords& records, SidecarChanges&& c) {
   if (c.reset) records = std::move(*c.reset);
   if (c.files) records.files = std::move(*c.files);
+  note_edited(records, c);
   note_dropped(records, c.metas);
   apply_keyed(records.metas, std::move(c.metas));
   apply_keyed(records.develop, std::move(c.develop));

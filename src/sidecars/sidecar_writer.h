@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalog/meta.h"
+#include "sidecars/xmp_pending.h"
 #include "develop/adjust.h"
 #include "platform/atomic_file.h"
 #include "platform/folder_id.h"
@@ -40,6 +41,11 @@ struct SidecarRecords {
   // Entries others wrote there for photos the window has neither a record of
   // nor let go of: every save keeps them, until the window has its own.
   std::unordered_map<std::string, ImageMeta> foreign;
+  // What the XMP sidecars held when last read or written here (xmp_pending.h).
+  XmpKnowledge xmp;
+  // Photos whose record, develop values or crop changed since the last save of
+  // the XMP sidecars: theirs are written even over another program's change.
+  std::unordered_set<std::string> edited;
 };
 
 // Entries that changed, each with its new value; absent: the entry is gone.
@@ -71,6 +77,8 @@ struct SidecarOutcome {
 void apply_changes(SidecarRecords& records, SidecarChanges&& changes);
 // Keeps `records.dropped` up to date with changes about to be applied.
 void note_dropped(SidecarRecords& records, const KeyedChanges<ImageMeta>& changes);
+// Keeps `records.edited` up to date with changes about to be applied.
+void note_edited(SidecarRecords& records, const SidecarChanges& changes);
 
 // Writes the JSON sidecar and, with `xmp`, every photo's XMP sidecar (without
 // it, the sidecars `records.xmp_pending` still names), holding `sidecar_lock()`.

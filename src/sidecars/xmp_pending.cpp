@@ -1,5 +1,7 @@
 #include "sidecars/xmp_pending.h"
 
+#include <dirent.h>
+
 #include <cstdio>
 #include <unordered_set>
 
@@ -20,10 +22,6 @@ std::string xmp_content_hash(std::string_view bytes) {
 }
 
 std::string pending_name(std::string_view sidecar) { return std::string(file_name_of(sidecar)); }
-
-bool names_sidecar_of(const XmpPending& pending, std::string_view photo) {
-  return !pending.empty() && pending.contains(pending_name(xmp_sidecar_path(photo)));
-}
 
 PendingBefore pending_before(const std::string& sidecar, const std::optional<std::string>& packet) {
   const auto stamp = entry_stamp(sidecar);
@@ -47,13 +45,50 @@ bool still_as_noted(const std::string& sidecar, const std::optional<std::string>
   return was && file && is_own_packet(file->bytes) && xmp_content_hash(file->bytes) == *was;
 }
 
-XmpPending stale_sidecars(const std::vector<std::string>& files, const XmpPending& pending) {
+std::string sidecar_path_of(std::string_view photo, const SidecarNames& names) {
+  std::string sidecar = xmp_sidecar_path(photo);
+  if (names.empty()) return sidecar;
+  const auto it = names.find(sidecar);
+  return it == names.end() ? sidecar : it->second;
+}
+
+SidecarNames xmp_case_variants(const std::string& folder) {
+  SidecarNames out;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return out;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name.size() < 5 || name[name.size() - 4] != '.') continue;
+    const std::string_view ext = name.substr(name.size() - 3);
+    if (ext == "xmp") continue;
+    bool xmp = true;
+    for (size_t i = 0; i < 3; ++i) xmp &= (ext[i] | 0x20) == "xmp"[i];
+    if (!xmp) continue;
+    std::string key = join_path(folder, name.substr(0, name.size() - 3));
+    key += "xmp";
+    std::string path = join_path(folder, name);
+    auto [it, fresh] = out.try_emplace(std::move(key), path);
+    if (!fresh && path < it->second) it->second = std::move(path);
+  }
+  ::closedir(dir);
+  return out;
+}
+
+std::string existing_sidecar_path(std::string_view photo) {
+  std::string sidecar = xmp_sidecar_path(photo);
+  if (entry_kind(sidecar) != EntryKind::None) return sidecar;
+  const std::optional<std::string> folder = folder_of(photo);
+  return sidecar_path_of(photo, xmp_case_variants(folder ? *folder : "."));
+}
+
+XmpPending stale_sidecars(const std::vector<std::string>& files, const XmpPending& pending,
+                          const SidecarNames& names) {
   XmpPending stale;
   if (pending.empty()) return stale;
   std::vector<std::pair<std::string, XmpPending::const_iterator>> named;
   std::unordered_set<std::string> seen;
   for (const std::string& photo : files) {
-    std::string sidecar = xmp_sidecar_path(photo);
+    std::string sidecar = sidecar_path_of(photo, names);
     const auto it = pending.find(pending_name(sidecar));
     if (it != pending.end() && seen.insert(sidecar).second) named.emplace_back(std::move(sidecar), it);
   }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "catalog/meta.h"
@@ -28,9 +29,6 @@ std::string xmp_content_hash(std::string_view bytes);
 // The name of `sidecar` in "xmp_pending": its file name.
 std::string pending_name(std::string_view sidecar);
 
-// Whether `pending` names the sidecar of `photo`.
-bool names_sidecar_of(const XmpPending& pending, std::string_view photo);
-
 // What a save notes before it brings `sidecar` to `packet` (absent: removes it).
 struct PendingBefore {
   bool noted = false;              // false: the file holds `packet` already, or is not this program's
@@ -42,8 +40,44 @@ PendingBefore pending_before(const std::string& sidecar, const std::optional<std
 // `was`, or no file when `was` is absent.
 bool still_as_noted(const std::string& sidecar, const std::optional<std::string>& was);
 
+// Sidecars whose extension is not written "xmp" (IMG_0001.XMP, as cameras and
+// some programs name them): the path `xmp_sidecar_path` gives, to the path of
+// the file on disk. They keep their name when they are written again.
+using SidecarNames = std::unordered_map<std::string, std::string>;
+
+// The sidecar of `photo`: its `xmp_sidecar_path`, or the file `names` puts there.
+std::string sidecar_path_of(std::string_view photo, const SidecarNames& names);
+
+// The sidecar of `photo` as it stands on disk: its `xmp_sidecar_path` when
+// that exists, else a file whose extension differs from it in letter case
+// only, else the `xmp_sidecar_path`.
+std::string existing_sidecar_path(std::string_view photo);
+
+// The files directly in `folder` whose extension is "xmp" in another letter
+// case, keyed by the path with the extension in lower case; of two such files
+// for one path, the first in name order.
+SidecarNames xmp_case_variants(const std::string& folder);
+
+// What a save knows of the folder's XMP sidecars besides their records. A
+// sidecar whose content is not what this program last wrote or read there was
+// changed by someone else since: the newer decision, which a save neither
+// overwrites (unless the photo was edited here since) nor removes, and which
+// the next open takes into the records (".vantelle.json" keeps `written` as its
+// "xmp_written" member for that). Content, not modification times, tells them
+// apart, for the reasons given above.
+struct XmpKnowledge {
+  // By sidecar file name: the content hash of what this program last wrote there.
+  XmpPending written;
+  // By sidecar file name: the content hash of what stood there when this program
+  // last read or wrote it, absent when there was no file. Names not in it are
+  // unknown (a photo that arrived since, a folder saved without being opened).
+  std::unordered_map<std::string, std::optional<std::string>> seen;
+  SidecarNames names;
+};
+
 // The entries of `pending` that the sidecars of `files` still match: the ones
 // a save cut short left stale. Entries naming no sidecar of `files` are dropped.
-XmpPending stale_sidecars(const std::vector<std::string>& files, const XmpPending& pending);
+XmpPending stale_sidecars(const std::vector<std::string>& files, const XmpPending& pending,
+                          const SidecarNames& names = {});
 
 }  // namespace vt

@@ -4,10 +4,13 @@
 
 #include "sidecars/develop_attributes.h"
 #include "util/number_forms.h"
+#include "sidecars/photo_frame.h"
 #include "util/photo_paths.h"
 #include "util/plain_text.h"
 #include "sidecars/sidecar_memo.h"
 #include "sidecars/xml_text.h"
+#include "sidecars/xmp_document.h"
+#include "sidecars/xmp_pending.h"
 #include "sidecars/xmp_writer.h"
 #include "platform/atomic_file.h"
 #include "util/unicode.h"
@@ -129,18 +132,6 @@ std::vector<std::string> rdf_list(const PacketMarks& m, std::string_view name) {
   return items;
 }
 
-float number_or_zero(const PacketMarks& m, std::string_view name) {
-  auto v = property(m, name);
-  if (!v) return 0.0f;
-  return parse_decimal(*v).value_or(0.0f);
-}
-
-std::optional<float> number(const PacketMarks& m, std::string_view name) {
-  auto v = property(m, name);
-  if (!v) return std::nullopt;
-  return parse_decimal(*v);
-}
-
 // Clamp that keeps NaN.
 float clamp_keep_nan(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -165,14 +156,19 @@ bool is_true_word(const std::optional<std::string>& v) {
   return true;
 }
 
-std::optional<uint8_t> color_of_label(const std::string& label) {
-  constexpr std::string_view names[] = {"Red", "Yellow", "Green", "Blue", "Purple"};
-  for (uint8_t i = 0; i < 5; ++i)
-    if (label == names[i]) return static_cast<uint8_t>(i + 1);
-  return std::nullopt;
-}
 
 }  // namespace
+
+std::optional<uint8_t> color_of_label(std::string_view label) {
+  constexpr std::string_view names[][2] = {
+      {"red", "rouge"}, {"yellow", "jaune"}, {"green", "vert"}, {"blue", "bleu"}, {"purple", "violet"}};
+  std::string lower(label);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (uint8_t i = 0; i < 5; ++i)
+    if (lower == names[i][0] || lower == names[i][1]) return static_cast<uint8_t>(i + 1);
+  return std::nullopt;
+}
 
 std::optional<std::string> read_xmp_attribute(std::string_view text, std::string_view name) {
   return attribute(mark_packet(text), name);
@@ -190,32 +186,76 @@ std::vector<std::string> read_rdf_list(std::string_view text, std::string_view n
   return rdf_list(mark_packet(text), name);
 }
 
-XmpSidecar parse_xmp_sidecar(std::string_view text) {
-  const PacketMarks m = mark_packet(text);
+namespace {
+
+// The properties of a packet read by the writer's text patterns, for a file
+// that is not XML: attribute values undecoded but for the three text fields.
+struct PatternSource {
+  PacketMarks m;
+  std::optional<std::string> text(std::string_view name) const { return property(m, name); }
+  std::string decoded(std::string_view name) const { return decoded_property(m, name); }
+  std::vector<std::string> items(std::string_view name) const { return rdf_list(m, name); }
+  std::string first(std::string_view name) const { return first_item(m, name); }
+  std::string alternative(std::string_view name) const { return first_item(m, name); }
+};
+
+// The same from the XML document: every value decoded already.
+struct DocumentSource {
+  const XmpDocument& d;
+  std::optional<std::string> text(std::string_view name) const { return d.text(name); }
+  std::string decoded(std::string_view name) const { return d.text(name).value_or(std::string()); }
+  std::vector<std::string> items(std::string_view name) const { return d.items(name); }
+  std::string first(std::string_view name) const {
+    auto v = d.items(name);
+    return v.empty() ? std::string() : std::move(v.front());
+  }
+  std::string alternative(std::string_view name) const { return d.default_item(name).value_or(std::string()); }
+};
+
+template <class Source>
+float number_or_zero(const Source& s, std::string_view name) {
+  auto v = s.text(name);
+  if (!v) return 0.0f;
+  return parse_decimal(*v).value_or(0.0f);
+}
+
+template <class Source>
+std::optional<float> number(const Source& s, std::string_view name) {
+  auto v = s.text(name);
+  if (!v) return std::nullopt;
+  return parse_decimal(*v);
+}
+
+template <class Source>
+XmpSidecar sidecar_from(const Source& s) {
   XmpSidecar x;
   AdjustParams& a = x.develop;
-  for (const DevelopAttribute& d : kToneAttributes) a.*d.field = number_or_zero(m, d.name);
-  float t = number_or_zero(m, "crs:Temperature");
+  for (const DevelopAttribute& d : kToneAttributes) a.*d.field = number_or_zero(s, d.name);
+  float t = number_or_zero(s, "crs:Temperature");
   if (std::abs(t) > 200.0f) t = (t - 5500.0f) / 20.0f;  // kelvin
   a.temperature = clamp_keep_nan(t, -100.0f, 100.0f);
-  for (const DevelopAttribute& d : kColourAttributes) a.*d.field = number_or_zero(m, d.name);
+  for (const DevelopAttribute& d : kColourAttributes) {
+    // This program's older packets name the texture as no other program does.
+    const bool old_name = d.old_name && !s.text(d.name);
+    a.*d.field = number_or_zero(s, old_name ? d.old_name : d.name);
+  }
 
-  if (auto r = number(m, "xmp:Rating")) x.rating = saturate_i8(*r);
-  x.label = property(m, "xmp:Label");
-  x.tagged = is_true_word(property(m, "photomechanic:Tagged"));
+  if (auto r = number(s, "xmp:Rating")) x.rating = saturate_i8(*r);
+  x.label = s.text("xmp:Label");
+  x.tagged = is_true_word(s.text("photomechanic:Tagged"));
 
   IptcData i;
-  i.creator = first_item(m, "dc:creator");
-  i.copyright = first_item(m, "dc:rights");
-  i.caption = first_item(m, "dc:description");
-  i.keywords = rdf_list(m, "dc:subject");
-  i.headline = decoded_property(m, "photoshop:Headline");
-  i.city = decoded_property(m, "photoshop:City");
-  i.country = decoded_property(m, "photoshop:Country");
+  i.creator = s.first("dc:creator");
+  i.copyright = s.alternative("dc:rights");
+  i.caption = s.alternative("dc:description");
+  i.keywords = s.items("dc:subject");
+  i.headline = s.decoded("photoshop:Headline");
+  i.city = s.decoded("photoshop:City");
+  i.country = s.decoded("photoshop:Country");
   if (has_any_field(i)) x.iptc = std::move(i);
 
-  const auto l = number(m, "crs:CropLeft"), t2 = number(m, "crs:CropTop"), r = number(m, "crs:CropRight"),
-             b = number(m, "crs:CropBottom");
+  const auto l = number(s, "crs:CropLeft"), t2 = number(s, "crs:CropTop"), r = number(s, "crs:CropRight"),
+             b = number(s, "crs:CropBottom");
   if (l && t2 && r && b) {
     const CropRect c{clamp_keep_nan(*l, 0.0f, 1.0f), clamp_keep_nan(*t2, 0.0f, 1.0f),
                      clamp_keep_nan(*r, 0.0f, 1.0f), clamp_keep_nan(*b, 0.0f, 1.0f)};
@@ -225,6 +265,15 @@ XmpSidecar parse_xmp_sidecar(std::string_view text) {
   }
   return x;
 }
+
+}  // namespace
+
+XmpSidecar parse_xmp_sidecar(std::string_view text) {
+  if (const std::optional<XmpDocument> doc = XmpDocument::parse(text)) return sidecar_from(DocumentSource{*doc});
+  return parse_xmp_patterns(text);
+}
+
+XmpSidecar parse_xmp_patterns(std::string_view text) { return sidecar_from(PatternSource{mark_packet(text)}); }
 
 void merge_xmp_record(ImageMeta& rec, const XmpSidecar& x) {
   if (rec.stars == 0 && !rec.color && !rec.reject) {
@@ -236,20 +285,50 @@ void merge_xmp_record(ImageMeta& rec, const XmpSidecar& x) {
   if (!rec.iptc) rec.iptc = x.iptc;
 }
 
-std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path) {
-  const std::string sidecar = xmp_sidecar_path(photo_path);
-  auto file = read_whole_file(sidecar);
-  if (!file || !is_valid_utf8(file->bytes)) return std::nullopt;
-  memo_remember(sidecar, file->stamp, file->bytes, is_own_packet(file->bytes));
-  return parse_xmp_sidecar(file->bytes);
+void take_newer_xmp_record(ImageMeta& rec, const XmpSidecar& x) {
+  // What this program's packet of the record says, as it reads back.
+  const XmpSidecar ours = parse_xmp_sidecar(xmp_packet_text("", rec, AdjustParams{}, std::nullopt));
+  if (x.rating != ours.rating) {
+    if (x.rating == -1) {
+      rec.reject = true;
+    } else if (x.rating >= 0) {
+      rec.reject = false;
+      rec.stars = static_cast<uint8_t>(x.rating);
+    }
+  }
+  const auto color = [](const XmpSidecar& s) { return s.label ? color_of_label(*s.label) : std::nullopt; };
+  if (color(x) != color(ours)) rec.color = color(x);
+  rec.tagged = x.tagged;
+  if (x.iptc != ours.iptc) rec.iptc = x.iptc;
 }
 
-PhotoSidecarRead merge_photo_sidecar(const XmpSidecar& x, const ImageMeta* json_record) {
+std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path) {
+  return read_xmp_file(photo_path, xmp_sidecar_path(photo_path));
+}
+
+std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path, const std::string& sidecar) {
+  auto file = read_whole_file(sidecar);
+  if (!file || !is_valid_utf8(file->bytes)) return std::nullopt;
+  std::optional<XmpDocument> doc = XmpDocument::parse(file->bytes);
+  memo_remember(sidecar, file->stamp, file->bytes, doc && doc->marked_own());
+  XmpSidecar x = doc ? sidecar_from(DocumentSource{*doc}) : parse_xmp_patterns(file->bytes);
+  x.content_hash = xmp_content_hash(file->bytes);
+  // Crop edges are fractions of the stored pixels.
+  if (x.crop)
+    if (const std::optional<PhotoFrame> frame = photo_frame(photo_path))
+      x.crop = crop_to_shown(*x.crop, frame->orientation);
+  return x;
+}
+
+PhotoSidecarRead merge_photo_sidecar(const XmpSidecar& x, const ImageMeta* json_record, bool newer) {
   PhotoSidecarRead out;
   if (has_develop_values(x.develop)) out.develop = x.develop;
   out.crop = x.crop;
   out.meta = json_record ? *json_record : ImageMeta{};
-  merge_xmp_record(*out.meta, x);
+  if (newer)
+    take_newer_xmp_record(*out.meta, x);
+  else
+    merge_xmp_record(*out.meta, x);
   return out;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Reading a photo's XMP sidecar by the fixed text patterns of the writer, and
-// merging it under the folder's JSON record.
+// Reading a photo's XMP sidecar, as XML or, for a file that is not, by the
+// fixed text patterns of the writer, and merging it with the folder's JSON record.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,13 +35,28 @@ struct XmpSidecar {
   std::optional<std::string> label;
   bool tagged = false;
   std::optional<IptcData> iptc;
-  std::optional<CropRect> crop;  // only a valid crop
+  std::optional<CropRect> crop;  // only a valid crop; as the file holds it until `read_xmp_file` turns it
+  std::string content_hash;      // `xmp_content_hash` of the file (`read_xmp_file` only)
 };
 
+// A sidecar as XML (xmp_document.h); a text that is not XML is read by the
+// patterns above.
 XmpSidecar parse_xmp_sidecar(std::string_view text);
+// By the patterns alone.
+XmpSidecar parse_xmp_patterns(std::string_view text);
+
+// The colour label (1 red … 5 purple) a label name stands for: English or
+// French ("Rouge", "Jaune", "Vert", "Bleu", "Violet"), in any letter case.
+std::optional<uint8_t> color_of_label(std::string_view label);
 
 // The precedence rules: the record's rating, label and IPTC data win; the tag is OR-ed.
 void merge_xmp_record(ImageMeta& record, const XmpSidecar& sidecar);
+
+// A sidecar changed elsewhere since this program wrote it holds the photo's
+// newest decisions: each of rating, label, tag and descriptive fields that the
+// sidecar says otherwise than this program's packet of `record` would is
+// taken from the sidecar; the others stay as the record has them.
+void take_newer_xmp_record(ImageMeta& record, const XmpSidecar& sidecar);
 
 // What a photo's sidecar adds to its state.
 struct PhotoSidecarRead {
@@ -50,13 +65,16 @@ struct PhotoSidecarRead {
   std::optional<CropRect> crop;         // when the sidecar holds a valid crop
 };
 
-// The sidecar of `photo_path` as read; absent when it cannot be read. Touches
-// no shared state, so photos can be read in parallel, and before their JSON
-// records are known.
+// The sidecar of `photo_path` as read (from `sidecar`, by default its
+// `xmp_sidecar_path`); absent when it cannot be read. A crop is turned into the
+// frame the photo is shown in. Touches no shared state, so photos can be read
+// in parallel, and before their JSON records are known.
 std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path);
+std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path, const std::string& sidecar);
 
-// What a read sidecar adds to a photo whose JSON record is `json_record` (null: none).
-PhotoSidecarRead merge_photo_sidecar(const XmpSidecar& sidecar, const ImageMeta* json_record);
+// What a read sidecar adds to a photo whose JSON record is `json_record` (null:
+// none); `newer`: the sidecar changed elsewhere since this program wrote it.
+PhotoSidecarRead merge_photo_sidecar(const XmpSidecar& sidecar, const ImageMeta* json_record, bool newer = false);
 
 // Both: the sidecar of `photo_path` read and merged with the photo's JSON record.
 PhotoSidecarRead read_photo_sidecar(const std::string& photo_path, const ImageMeta* json_record);

@@ -8,6 +8,8 @@
 #include "sidecars/sidecar_backup.h"
 #include "sidecars/sidecar_memo.h"
 #include "sidecars/xml_text.h"
+#include "sidecars/xmp_document.h"
+#include "sidecars/xmp_pending.h"
 #include "util/unicode.h"
 
 namespace vt {
@@ -51,15 +53,20 @@ void single_list(std::string& out, std::string_view property, std::string_view k
   if (!item.empty()) write_rdf_list(out, property, kind, std::vector<std::string>{item}, language);
 }
 
-// A sidecar written by another program is kept before it is replaced or
-// removed, so what this program cannot carry over survives.
-FileError keep_foreign_copy(const std::string& sidecar, const FileStamp& stamp) {
-  return keep_foreign_version(sidecar, stamp, is_own_packet);
+// The toolkit mark alone, as the description patch looks for it: the patch
+// changes a text in place and keeps whatever else it holds.
+bool has_own_mark(std::string_view text) { return text.find(kToolkitAttr) != std::string_view::npos; }
+
+// A sidecar written by another program (or one that is not XML) is kept
+// before it is replaced or removed, so what this program cannot carry over survives.
+FileError keep_foreign_copy(const std::string& sidecar, const FileStamp& stamp,
+                            bool (*ours)(std::string_view) = is_own_packet) {
+  return keep_foreign_version(sidecar, stamp, ours);
 }
 
-FileError replace_remembered(const std::string& sidecar, const std::string& text) {
+FileError replace_remembered(const std::string& sidecar, const std::string& text, bool own) {
   if (FileError e = replace_file(sidecar, text)) return e;
-  if (auto written = entry_stamp(sidecar)) memo_remember(sidecar, *written, text, is_own_packet(text));
+  if (auto written = entry_stamp(sidecar)) memo_remember(sidecar, *written, text, own);
   return std::nullopt;
 }
 
@@ -73,7 +80,11 @@ bool has_develop_values(const AdjustParams& a) {
   return false;
 }
 
-bool is_own_packet(std::string_view text) { return text.find(kToolkitAttr) != std::string_view::npos; }
+bool is_own_packet(std::string_view text) {
+  if (!has_own_mark(text) || !is_valid_utf8(text)) return false;
+  const std::optional<XmpDocument> doc = XmpDocument::parse(text);
+  return doc && doc->marked_own();
+}
 
 bool needs_packet(const ImageMeta& meta, const AdjustParams& develop, const std::optional<CropRect>& crop) {
   return has_content(meta) || has_develop_values(develop) || has_crop(crop);
@@ -99,7 +110,9 @@ void write_rdf_list(std::string& out, std::string_view property, std::string_vie
 }
 
 std::string xmp_packet_text(std::string_view photo_path, const ImageMeta& m, const AdjustParams& a,
-                            const std::optional<CropRect>& crop) {
+                            const std::optional<CropRect>& crop, const std::optional<PhotoFrame>& frame) {
+  const bool cropped = has_crop(crop);
+  const bool framed = cropped && frame;
   std::string out;
   out.reserve(1024);
   out +=
@@ -116,6 +129,7 @@ std::string xmp_packet_text(std::string_view photo_path, const ImageMeta& m, con
       "    xmlns:crs=\"http://ns.adobe.com/camera-raw-settings/1.0/\"\n"
       "    xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\"\n"
       "    xmlns:photomechanic=\"http://ns.camerabits.com/photomechanic/1.0/\"\n";
+  if (framed) out += "    xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"\n";
   char rating[8];
   std::snprintf(rating, sizeof rating, "%d", m.reject ? -1 : static_cast<int>(static_cast<int8_t>(m.stars)));
   attr(out, "xmp:Rating", rating);
@@ -126,13 +140,22 @@ std::string xmp_packet_text(std::string_view photo_path, const ImageMeta& m, con
     text_attr(out, "photoshop:City", m.iptc->city);
     text_attr(out, "photoshop:Country", m.iptc->country);
   }
-  if (has_crop(crop)) {
+  if (cropped) {
+    // Camera Raw's frame: the stored pixels, with their size and orientation.
+    const CropRect c = framed ? crop_to_stored(*crop, frame->orientation) : *crop;
     attr(out, "crs:HasCrop", "True");
-    attr(out, "crs:CropLeft", format_crop_edge(crop->left));
-    attr(out, "crs:CropTop", format_crop_edge(crop->top));
-    attr(out, "crs:CropRight", format_crop_edge(crop->right));
-    attr(out, "crs:CropBottom", format_crop_edge(crop->bottom));
+    attr(out, "crs:CropLeft", format_crop_edge(c.left));
+    attr(out, "crs:CropTop", format_crop_edge(c.top));
+    attr(out, "crs:CropRight", format_crop_edge(c.right));
+    attr(out, "crs:CropBottom", format_crop_edge(c.bottom));
     attr(out, "crs:CropAngle", "0");
+    if (framed) {
+      if (frame->width > 0 && frame->height > 0) {
+        attr(out, "tiff:ImageWidth", std::to_string(frame->width));
+        attr(out, "tiff:ImageLength", std::to_string(frame->height));
+      }
+      attr(out, "tiff:Orientation", std::to_string(frame->orientation));
+    }
   }
   attr(out, "crs:ProcessVersion", "11.0");
   for (const DevelopAttribute& d : kToneAttributes) develop_attr(out, d.name, a.*d.field, d.decimals);
@@ -175,18 +198,98 @@ FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::s
     }
     if (FileError e = keep_foreign_copy(sidecar, *stamp)) return e;
   }
-  return replace_remembered(sidecar, *packet);
+  return replace_remembered(sidecar, *packet, is_own_packet(*packet));
+}
+
+std::optional<PhotoFrame> frame_for_packet(const std::string& photo, const std::optional<CropRect>& crop) {
+  return has_crop(crop) ? photo_frame(photo) : std::nullopt;
+}
+
+namespace {
+
+SidecarStep write_step(std::string text) {
+  SidecarStep s;
+  s.action = SidecarAction::Write;
+  s.ours = true;
+  s.hash = xmp_content_hash(text);
+  s.text = std::move(text);
+  return s;
+}
+
+SidecarStep remove_step() {
+  SidecarStep s;
+  s.action = SidecarAction::Remove;
+  s.ours = true;
+  return s;
+}
+
+SidecarStep keep_step(std::optional<std::string> hash, bool ours) {
+  SidecarStep s;
+  s.ours = ours;
+  s.hash = std::move(hash);
+  return s;
+}
+
+// `text` as the file's new content, unless it holds that already.
+SidecarStep bring_to(std::string text, const std::string& bytes, const std::string& hash) {
+  return text == bytes ? keep_step(hash, true) : write_step(std::move(text));
+}
+
+}  // namespace
+
+SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
+                             const SidecarHistory& h) {
+  const std::optional<FileStamp> stamp = entry_stamp(sidecar);
+  if (!stamp) return packet ? write_step(*packet) : keep_step(std::nullopt, true);
+  std::optional<std::string> bytes = memo_bytes(sidecar, *stamp);
+  if (!bytes) {
+    if (std::optional<FileContent> file = read_whole_file(sidecar)) {
+      memo_remember(sidecar, file->stamp, file->bytes, is_own_packet(file->bytes));
+      bytes = std::move(file->bytes);
+    }
+  }
+  // Not a file anyone can read (a folder, no access): written or removed as
+  // ever, which reports why it cannot be.
+  if (!bytes) return packet ? write_step(*packet) : remove_step();
+  const std::string hash = xmp_content_hash(*bytes);
+  if (packet && *bytes == *packet) return keep_step(hash, true);
+  const bool changed_elsewhere = h.seen && h.seen_hash != hash;
+  if (changed_elsewhere && !h.edited) return keep_step(std::nullopt, false);
+  // What another program put there is merged with, never copied from through a link.
+  const bool link = entry_kind(sidecar) == EntryKind::Link;
+  const auto merged = [&](const std::string& own) -> std::optional<std::string> {
+    if (link) return std::nullopt;
+    const std::optional<XmpDocument> doc = XmpDocument::parse(*bytes);
+    if (!doc || !doc->holds_foreign()) return std::nullopt;
+    return merge_xmp_packet(*bytes, own);
+  };
+  if (packet) {
+    if (std::optional<std::string> text = merged(*packet)) return bring_to(std::move(*text), *bytes, hash);
+    return write_step(*packet);
+  }
+  const bool last_ours = h.written ? *h.written == hash
+                                   : (!h.seen || h.seen_hash == hash) && is_own_packet(*bytes);
+  if (!last_ours) return keep_step(std::nullopt, false);
+  // Other programs' properties stay, under this program's values for a photo without data.
+  if (std::optional<std::string> text = merged(xmp_packet_text("", ImageMeta{}, AdjustParams{}, std::nullopt)))
+    return bring_to(std::move(*text), *bytes, hash);
+  return remove_step();
 }
 
 FileError write_xmp_packet(const std::string& photo_path, const ImageMeta& meta, const AdjustParams& develop,
                            const std::optional<CropRect>& crop) {
   std::optional<std::string> packet;
-  if (needs_packet(meta, develop, crop)) packet = xmp_packet_text(photo_path, meta, develop, crop);
-  return put_xmp_sidecar(xmp_sidecar_path(photo_path), packet);
+  if (needs_packet(meta, develop, crop))
+    packet = xmp_packet_text(photo_path, meta, develop, crop, frame_for_packet(photo_path, crop));
+  const std::string sidecar = xmp_sidecar_path(photo_path);
+  const SidecarStep step = plan_xmp_sidecar(sidecar, packet, SidecarHistory{});
+  if (step.action == SidecarAction::Keep) return std::nullopt;
+  return put_xmp_sidecar(sidecar, step.action == SidecarAction::Write ? std::optional<std::string>(step.text)
+                                                                      : std::nullopt);
 }
 
 FileError write_ai_description(const std::string& photo_path, std::string_view description) {
-  const std::string sidecar = xmp_sidecar_path(photo_path);
+  const std::string sidecar = existing_sidecar_path(photo_path);
   std::string text;
   std::optional<FileStamp> stamp;
   if (auto file = read_whole_file(sidecar); file && is_valid_utf8(file->bytes)) {
@@ -205,8 +308,8 @@ FileError write_ai_description(const std::string& photo_path, std::string_view d
   } else {
     return std::nullopt;
   }
-  if (FileError e = keep_foreign_copy(sidecar, *stamp)) return e;
-  return replace_remembered(sidecar, text);
+  if (FileError e = keep_foreign_copy(sidecar, *stamp, has_own_mark)) return e;
+  return replace_remembered(sidecar, text, is_own_packet(text));
 }
 
 }  // namespace vt

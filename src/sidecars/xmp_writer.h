@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalog/meta.h"
+#include "sidecars/photo_frame.h"
 #include "develop/adjust.h"
 #include "platform/atomic_file.h"
 
@@ -19,8 +20,15 @@ bool has_develop_values(const AdjustParams& develop);
 bool needs_packet(const ImageMeta& meta, const AdjustParams& develop, const std::optional<CropRect>& crop);
 
 // The 45-line packet of one photo (`crop` absent or full frame: no crop lines).
+// With a crop and the photo's `frame`, the crop edges are written in the
+// stored pixels' frame, with the stored size and the orientation beside them;
+// without a frame, as they are.
 std::string xmp_packet_text(std::string_view photo_path, const ImageMeta& meta, const AdjustParams& develop,
-                            const std::optional<CropRect>& crop);
+                            const std::optional<CropRect>& crop,
+                            const std::optional<PhotoFrame>& frame = std::nullopt);
+
+// The frame a packet of `photo` needs: the photo's when it has a crop.
+std::optional<PhotoFrame> frame_for_packet(const std::string& photo, const std::optional<CropRect>& crop);
 
 // Appends one list property ("Seq", "Alt" or "Bag"); items are written as they are, empty ones included.
 void write_rdf_list(std::string& out, std::string_view property, std::string_view kind,
@@ -31,7 +39,39 @@ void write_rdf_list(std::string& out, std::string_view property, std::string_vie
 // version another program wrote is first kept as a backup (sidecar_backup.h).
 FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet);
 
-// One photo's step of a save: writes, replaces or deletes its sidecar.
+// What a save knows of one sidecar (xmp_pending.h).
+struct SidecarHistory {
+  std::optional<std::string> written;  // the hash of what this program last wrote there
+  bool seen = false;                   // whether `seen_hash` is known
+  std::optional<std::string> seen_hash;  // what stood there when last read or written; absent: no file
+  bool edited = true;                  // the photo's data changed here since the last save
+};
+
+enum class SidecarAction : uint8_t { Keep, Write, Remove };
+
+struct SidecarStep {
+  SidecarAction action = SidecarAction::Keep;
+  std::string text;  // Write: the file's new content
+  // Whether the file then holds what this program wrote there (or nothing),
+  // with `hash` its content hash (absent: no file).
+  bool ours = false;
+  std::optional<std::string> hash;
+};
+
+// What a save does with one sidecar, given this program's `packet` for it
+// (absent: its photo needs none):
+// - a file changed by someone else since (by content, see `history`) is kept
+//   as it stands unless the photo was edited here since;
+// - a file is removed only when it holds what this program last wrote there
+//   (or, with nothing known, one of its own packets), never another writer's;
+// - a sidecar that holds other programs' properties keeps them: only this
+//   program's properties are replaced (xmp_document.h), none are removed;
+// - any other file becomes the packet, byte for byte.
+SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
+                             const SidecarHistory& history);
+
+// One photo's step of a save with nothing known of its sidecar (at its
+// `xmp_sidecar_path`): writes, replaces or deletes it as `plan_xmp_sidecar` says.
 FileError write_xmp_packet(const std::string& photo_path, const ImageMeta& meta, const AdjustParams& develop,
                            const std::optional<CropRect>& crop);
 
@@ -40,7 +80,8 @@ FileError write_xmp_packet(const std::string& photo_path, const ImageMeta& meta,
 // (success). Only the final write can fail.
 FileError write_ai_description(const std::string& photo_path, std::string_view description);
 
-// Whether a sidecar text was written by this program.
+// Whether a sidecar text was written by this program: well-formed XML whose
+// x:xmpmeta names this program as its toolkit.
 bool is_own_packet(std::string_view text);
 
 }  // namespace vt

@@ -1,5 +1,6 @@
 #include "state/folder_load.h"
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 
@@ -39,13 +40,15 @@ void read_json_sidecar(const std::string& folder, const std::vector<std::string>
     file = read_whole_file(json_sidecar_path(folder));
   }
   if (hook) hook(FolderReadStep::JsonRead, folder);
-  if (file && !cancel.load()) records.metas = sidecar_json_records(folder, *file, &records.xmp_pending);
+  if (file && !cancel.load())
+    records.metas = sidecar_json_records(folder, *file, &records.xmp_pending, &records.xmp.written);
 }
 
 SidecarRecords records_copy(const FolderLoad& load) {
   return SidecarRecords{load.folder,        load.id,           load.files,
                         load.records.metas, load.records.develop, load.records.crops,
-                        load.records.xmp_pending, load.records.json_stamp, {}, {}};
+                        load.records.xmp_pending, load.records.json_stamp, {}, {},
+                        load.records.xmp, {}};
 }
 
 // What the folder's background work starts from: the displayed list with a
@@ -109,16 +112,49 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
     if (i == 0) return read_json_sidecar(folder, files, records, cancel, hook);
     if (!cancel.load(std::memory_order_relaxed)) sidecars[i - 1] = read_xmp_file(files[i - 1]);
   });
-  records.xmp_pending = stale_sidecars(files, records.xmp_pending);
+  // Photos without a sidecar of that name may have one named in other letters
+  // (IMG_0001.XMP): the folder is listed once for them.
+  SidecarNames& names = records.xmp.names;
+  if (std::find(sidecars.begin(), sidecars.end(), std::nullopt) != sidecars.end() && !cancel.load()) {
+    SidecarNames variants = xmp_case_variants(folder);
+    for (size_t i = 0; i < files.size() && !variants.empty(); ++i) {
+      if (sidecars[i]) continue;
+      const auto it = variants.find(xmp_sidecar_path(files[i]));
+      if (it == variants.end()) continue;
+      sidecars[i] = read_xmp_file(files[i], it->second);
+      names.insert(*it);
+    }
+  }
+  // Where a save was cut short, what stands there is this program's older
+  // packet or someone's change to it: which of its values are whose cannot be
+  // told, so those are read as ever, under the record.
+  const XmpPending cut_short = std::move(records.xmp_pending);
+  records.xmp_pending = stale_sidecars(files, cut_short, names);
+  // What each sidecar holds now, and whether it changed since this program
+  // wrote it (not a save cut short: someone else's newer decision).
+  std::vector<char> newer(files.size(), 0);
+  records.xmp.seen.reserve(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string name = pending_name(sidecar_path_of(files[i], names));
+    if (!sidecars[i]) {
+      records.xmp.seen.try_emplace(name, std::nullopt);
+      continue;
+    }
+    records.xmp.seen.try_emplace(name, sidecars[i]->content_hash);
+    if (records.xmp.written.empty() || cut_short.contains(name)) continue;
+    const auto w = records.xmp.written.find(name);
+    newer[i] = w != records.xmp.written.end() && w->second != sidecars[i]->content_hash;
+  }
   // Each photo's merge depends only on its own sidecar and record; they are
   // stored in list order.
   std::vector<PhotoSidecarRead> reads(files.size());
   vt::parallel_for(size_t(0), files.size(), [&](size_t i) {
     if (!sidecars[i]) return;
     auto it = records.metas.find(files[i]);
-    reads[i] = merge_photo_sidecar(*sidecars[i], it == records.metas.end() ? nullptr : &it->second);
+    reads[i] = merge_photo_sidecar(*sidecars[i], it == records.metas.end() ? nullptr : &it->second, newer[i]);
     // A stale sidecar gives develop and crop only: the record is newer.
-    if (names_sidecar_of(records.xmp_pending, files[i])) reads[i].meta.reset();
+    if (!records.xmp_pending.empty() && records.xmp_pending.contains(pending_name(sidecar_path_of(files[i], names))))
+      reads[i].meta.reset();
   });
   // Sized once: ten thousand photos would otherwise rehash each map a dozen times.
   size_t developed = 0, cropped = 0;

@@ -13,6 +13,7 @@
 #include "state/displayed_list.h"
 #include "sidecars/sidecar_writer.h"
 #include "catalog/meta.h"
+#include "sidecars/xmp_pending.h"
 #include "develop/adjust.h"
 #include "imaging/decode_result.h"
 #include "imaging/work_queue.h"
@@ -31,6 +32,9 @@ struct FolderRecords {
   std::optional<FileStamp> json_stamp;
   // The sidecars a save cut short left stale, to be written again (xmp_pending.h).
   XmpPending xmp_pending;
+  // What the XMP sidecars held when read, what this program last wrote there,
+  // and their names on disk (xmp_pending.h).
+  XmpKnowledge xmp;
 };
 
 // The folder's thumbnail workers, started by the read on its filled queue so

@@ -39,7 +39,7 @@ SidecarSaver& saver(AppState& app) {
 
 // A folder set without opening it is taken as its sidecar stands now.
 SidecarRecords records_of(const AppState& app, std::optional<FolderId> id) {
-  SidecarRecords r{app.folder, id, app.files, app.metas, app.develop, app.crops, {}, std::nullopt, {}, {}};
+  SidecarRecords r{app.folder, id, app.files, app.metas, app.develop, app.crops, {}, std::nullopt, {}, {}, {}, {}};
   if (app.folder) r.json_stamp = entry_stamp(join_path(*app.folder, kSidecarJsonName));
   return r;
 }
@@ -90,6 +90,7 @@ SidecarChanges changes_since_last_save(const AppState& app, SidecarSaver& s) {
   note_dropped(s.shadow, c.metas);  // the shadow is what a save without the writer thread writes from
   diff_into(app.develop, s.shadow.develop, c.develop);
   diff_into(app.crops, s.shadow.crops, c.crops);
+  note_edited(s.shadow, c);
   return c;
 }
 

@@ -180,7 +180,7 @@ TEST(XmpMerge, JsonRecordComesFirst) {
   minus1.label = "Red";
   XmpSidecar minus2;
   minus2.rating = -2;
-  minus2.label = "red";
+  minus2.label = "Orange";
   XmpSidecar tag_only;
   tag_only.tagged = true;
   XmpSidecar high;

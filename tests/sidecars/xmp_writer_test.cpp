@@ -137,6 +137,7 @@ const char* const kGoldenPacket =
     "    xmlns:crs=\"http://ns.adobe.com/camera-raw-settings/1.0/\"\n"
     "    xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\"\n"
     "    xmlns:photomechanic=\"http://ns.camerabits.com/photomechanic/1.0/\"\n"
+    "    xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"\n"
     "    xmp:Rating=\"4\"\n"
     "    xmp:Label=\"Yellow\"\n"
     "    photomechanic:Tagged=\"True\"\n"
@@ -149,6 +150,9 @@ const char* const kGoldenPacket =
     "    crs:CropRight=\"0.900000\"\n"
     "    crs:CropBottom=\"0.800000\"\n"
     "    crs:CropAngle=\"0\"\n"
+    "    tiff:ImageWidth=\"6000\"\n"
+    "    tiff:ImageLength=\"4000\"\n"
+    "    tiff:Orientation=\"1\"\n"
     "    crs:ProcessVersion=\"11.0\"\n"
     "    crs:Exposure2012=\"+0.50\"\n"
     "    crs:Highlights2012=\"+12\"\n"
@@ -189,7 +193,38 @@ const char* const kGoldenPacket =
 
 TEST(XmpPacket, GoldenPacket) {
   const CropRect crop{0.1f, 0.2f, 0.9f, 0.8f};
-  EXPECT_EQ(xmp_packet_text("/photos/IMG_&1.CR2", sample_meta(), sample_develop(), crop), kGoldenPacket);
+  EXPECT_EQ(xmp_packet_text("/photos/IMG_&1.CR2", sample_meta(), sample_develop(), crop, PhotoFrame{1, 6000, 4000}),
+            kGoldenPacket);
+}
+
+TEST(XmpPacket, CropOfAPhotoShownRotatedIsWrittenInTheStoredFrame) {
+  // Shown upright, a photo stored 6000 x 4000 with orientation 6 (turned a
+  // quarter clockwise) is 4000 wide: the crop's left edge is the stored top.
+  const CropRect shown{0.125f, 0.25f, 0.5f, 0.75f};
+  struct Case {
+    uint8_t orientation;
+    const char* edges;  // left, top, right, bottom in the stored frame
+  };
+  const Case cases[] = {
+      {1, "0.125000 0.250000 0.500000 0.750000"}, {3, "0.500000 0.250000 0.875000 0.750000"},
+      {6, "0.250000 0.500000 0.750000 0.875000"}, {8, "0.250000 0.125000 0.750000 0.500000"},
+      {2, "0.500000 0.250000 0.875000 0.750000"}, {5, "0.250000 0.125000 0.750000 0.500000"},
+  };
+  for (const Case& c : cases) {
+    const std::string p = xmp_packet_text("/p/a.jpg", ImageMeta{}, {}, shown, PhotoFrame{c.orientation, 6000, 4000});
+    const XmpSidecar x = parse_xmp_sidecar(p);
+    ASSERT_TRUE(x.crop) << p;
+    char edges[64];
+    std::snprintf(edges, sizeof edges, "%.6f %.6f %.6f %.6f", x.crop->left, x.crop->top, x.crop->right,
+                  x.crop->bottom);
+    EXPECT_STREQ(edges, c.edges) << int(c.orientation);
+    EXPECT_NE(p.find("    tiff:Orientation=\"" + std::to_string(c.orientation) + "\"\n"), std::string::npos) << p;
+    EXPECT_EQ(crop_to_shown(*x.crop, c.orientation), shown) << int(c.orientation);
+  }
+  // Without the photo's frame (it could not be read): as shown, no frame lines.
+  const std::string bare = xmp_packet_text("/p/a.jpg", ImageMeta{}, {}, shown);
+  EXPECT_EQ(bare.find("tiff:"), std::string::npos);
+  EXPECT_EQ(parse_xmp_sidecar(bare).crop, shown);
 }
 
 // The shortest packet: the fixed lines only.

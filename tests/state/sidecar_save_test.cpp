@@ -126,11 +126,15 @@ TEST(SaveSidecars, UnchangedFilesAreNotRewritten) {
   EXPECT_FALSE(same_file_state(b0, stat_of(f.at("b.xmp"))));
   EXPECT_FALSE(same_file_state(j0, stat_of(f.at(".vantelle.json"))));
 
-  // A file another program changed is written again, even to the same size.
+  // A file another program changed since, even to the same size, holds its
+  // newer decision: saves leave it as it is until the photo is edited here.
   std::string other = *test::get(f.at("c.xmp"));
   other.replace(other.find("xmp:Rating=\"3\""), 14, "xmp:Rating=\"4\"");
   test::put(f.at("c.xmp"), other);
-  f.app.xmp_dirty = true;
+  f.rate("b.jpg", 4);
+  f.save();
+  EXPECT_EQ(test::get(f.at("c.xmp")), other);
+  f.rate("c.jpg", 2);
   f.save();
   EXPECT_EQ(test::get(f.at("c.xmp")), xmp_packet_text(f.at("c.jpg"), f.app.metas[f.at("c.jpg")], {}, {}));
   EXPECT_FALSE(test::exists(f.at("c.xmp.bak")));  // it still carries our toolkit mark
@@ -164,8 +168,9 @@ TEST(SaveSidecars, ForeignSidecarIsBackedUpOnce) {
   f.save();
   EXPECT_EQ(test::get(f.at("a.xmp.bak")), foreign_a);
   EXPECT_EQ(test::get(f.at("a.xmp")), xmp_packet_text(f.at("a.jpg"), f.app.metas[f.at("a.jpg")], {}, {}));
-  EXPECT_FALSE(test::exists(f.at("b.xmp")));            // no data: removed
-  EXPECT_EQ(test::get(f.at("b.xmp.bak")), "older backup");  // the name was taken
+  // No data here, but another program's sidecar: never removed, nor touched.
+  EXPECT_EQ(test::get(f.at("b.xmp")), foreign_b);
+  EXPECT_EQ(test::get(f.at("b.xmp.bak")), "older backup");
 
   f.rate("a.jpg", 3);
   f.save();

@@ -1,0 +1,78 @@
+#pragma once
+// XMP sidecars read as XML documents: the properties of their top-level
+// rdf:Description elements, with namespaces resolved, whichever form other
+// programs write them in; and the rewrite that replaces only this program's
+// properties in another program's sidecar.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vt {
+
+// The properties this program writes, by their usual prefixed names; a
+// property counts as one of them by its namespace URI and local name,
+// whatever prefix a file binds to that namespace.
+inline constexpr std::string_view kOwnXmpProperties[] = {
+    "xmp:Rating",          "xmp:Label",          "photomechanic:Tagged", "photoshop:Headline",
+    "photoshop:City",      "photoshop:Country",  "crs:HasCrop",          "crs:CropLeft",
+    "crs:CropTop",         "crs:CropRight",      "crs:CropBottom",       "crs:CropAngle",
+    "crs:ProcessVersion",  "crs:Exposure2012",   "crs:Highlights2012",   "crs:Shadows2012",
+    "crs:Whites2012",      "crs:Blacks2012",     "crs:Contrast2012",     "crs:WhiteBalance",
+    "crs:Temperature",     "crs:Tint",           "crs:Vibrance",         "crs:Saturation",
+    "crs:Texture",         "crs:Texture2012",    "crs:Clarity2012",      "crs:Dehaze",
+    "crs:HasSettings",     "dc:creator",         "dc:rights",            "dc:description",
+    "dc:subject",          "tiff:ImageWidth",    "tiff:ImageLength",     "tiff:Orientation",
+};
+
+// One parsed sidecar. Values are decoded (entity and character references)
+// and trimmed of white space; the first occurrence of a property counts.
+class XmpDocument {
+ public:
+  // Absent when the text is not well-formed XML (an undeclared entity
+  // reference included). A byte-order mark is allowed.
+  static std::optional<XmpDocument> parse(std::string_view text);
+
+  // A simple property: an attribute, or an element holding only text. Absent
+  // when missing, empty or structured.
+  std::optional<std::string> text(std::string_view name) const;
+  // The items of a list property (rdf:Bag, rdf:Seq or rdf:Alt), empty ones
+  // skipped; a simple value counts as one item.
+  std::vector<std::string> items(std::string_view name) const;
+  // A language alternative's default: the "x-default" item, else the first.
+  std::optional<std::string> default_item(std::string_view name) const;
+
+  // What this program reads from a property, for comparing two documents:
+  // the text of a simple one, all items of dc:subject, the first of dc:creator,
+  // the default of dc:rights and dc:description. Absent when missing.
+  std::optional<std::vector<std::string>> read_value(std::string_view name) const;
+
+  // Whether the document holds anything besides this program's properties in
+  // the packet structure (other properties, namespaces' values, other nodes).
+  bool holds_foreign() const { return foreign_; }
+  // Whether its x:xmpmeta element names this program as the toolkit.
+  bool marked_own() const { return marked_; }
+
+ private:
+  struct Value {
+    std::string text;                // simple form
+    std::vector<std::string> items;  // list form
+    std::optional<size_t> default_index;
+    bool present = false, simple = false;
+  };
+  std::vector<Value> values_;  // indexed like kOwnXmpProperties
+  bool foreign_ = false, marked_ = false;
+  const Value* find(std::string_view name) const;
+};
+
+// `existing` (another program's sidecar, well-formed XML with an rdf:RDF
+// element) with this program's properties replaced by those of `packet`
+// (a packet of this program's writer); every other property, namespace and
+// node stays as it stands. A property of this program's whose value the
+// packet leaves as it reads is kept as the other program wrote it (its form,
+// its other items and languages), and so are a crs:ProcessVersion and the
+// tiff: frame properties already there. Absent when `existing` cannot be
+// rewritten so (not XML, no rdf:RDF).
+std::optional<std::string> merge_xmp_packet(std::string_view existing, std::string_view packet);
+
+}  // namespace vt
