@@ -1,5 +1,7 @@
 #include "app/app_creator.h"
 
+#include <cstdio>
+
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
 #include "app/sidecar_writer.h"
@@ -38,6 +40,9 @@ void on_exit(AppState& app) {
     cancel->store(true);
   }
   flush_sidecars(app);
+  const KeptAside kept = keep_unsaved_records(app);
+  if (kept.error) std::fprintf(stderr, "vantelle: %s\n", kept.error->c_str());
+  if (kept.note) std::fprintf(stderr, "vantelle: %s\n", kept.note->c_str());
 }
 
 }  // namespace vt

@@ -121,6 +121,7 @@ RepaintPlan update(AppState& app) {
   // Before any channel is looked at: a result sent from here on wakes the loop again.
   if (app.frame_wake) app.frame_wake->rearm();
   apply_style(app);
+  const bool slider_held = app.slider_dragging;  // as the last frame's panels left it
   app.slider_dragging = false;
   take_folder_load(app);
   take_in_results(app);
@@ -129,7 +130,7 @@ RepaintPlan update(AppState& app) {
   handle_keys(app);
   if (app.view_mode == ViewMode::Loupe) loupe_prefetch(app);
   RepaintPlan plan = plan_repaint(repaint_reasons(app));
-  if (save_due(app.sidecar_dirty, app.last_save, Clock::now())) save_sidecars(app);
+  if (sidecar_save_due(app, slider_held, app.clock())) save_sidecars(app);
   const FilterSettings filters_before = app.filters;
   const bool sort_before = app.sort_by_rating;
   panels(app);
@@ -139,7 +140,7 @@ RepaintPlan update(AppState& app) {
   yield_workers_to_previews(app);
   // What the panels and windows started may only add frames.
   plan = earliest(plan, plan_repaint(repaint_reasons(app)));
-  plan = earliest(plan, save_wake(app.sidecar_dirty, app.last_save, Clock::now()));
+  plan = earliest(plan, sidecar_save_wake(app, app.slider_dragging, app.clock()));
   plan = earliest(plan, regroup_wake(app.bursts_dirty, app.last_burst_grouping, Clock::now()));
   plan = earliest(plan, develop_settle_wake(app.last_develop_change, Clock::now()));
   plan = earliest(plan, sidecar_step(app));
