@@ -1,5 +1,7 @@
 #include "frame/app_creator.h"
 
+#include <cstdio>
+
 #include "assistant/ai_ops.h"
 #include "state/app_state.h"
 #include "state/sidecar_save.h"
@@ -40,6 +42,9 @@ void on_exit(AppState& app) {
   // An answer that came after the last frame took the AI's in is saved too.
   take_ai_answers(app);
   flush_sidecars(app);
+  const KeptAside kept = keep_unsaved_records(app);
+  if (kept.error) std::fprintf(stderr, "vantelle: %s\n", kept.error->c_str());
+  if (kept.note) std::fprintf(stderr, "vantelle: %s\n", kept.note->c_str());
 }
 
 }  // namespace vt

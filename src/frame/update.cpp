@@ -145,6 +145,7 @@ RepaintPlan update(AppState& app) {
   // Before any channel is looked at: a result sent from here on wakes the loop again.
   if (app.frame_wake) app.frame_wake->rearm();
   apply_style(app);
+  const bool slider_held = app.slider_dragging;  // as the last frame's panels left it
   app.slider_dragging = false;
   take_folder_load(app);
   take_in_results(app);
@@ -154,9 +155,7 @@ RepaintPlan update(AppState& app) {
   if (app.view_mode == ViewMode::Loupe) loupe_prefetch(app);
   if (app.before_repaint_plan) app.before_repaint_plan();
   RepaintPlan plan = plan_repaint(repaint_reasons(app));
-  // The frame's throttles read the state's clock, which tests move themselves.
-  const Instant now = app.clock();
-  if (save_due(app.sidecar_dirty, app.last_save, now)) save_sidecars(app);
+  if (sidecar_save_due(app, slider_held, app.clock())) save_sidecars(app);
   const FilterSettings filters_before = app.filters;
   const bool sort_before = app.sort_by_rating;
   panels(app);
@@ -166,8 +165,9 @@ RepaintPlan update(AppState& app) {
   yield_workers_to_previews(app);
   // What the panels and windows started may only add frames.
   plan = earliest(plan, plan_repaint(repaint_reasons(app)));
+  // The frame's throttles read the state's clock, which tests move themselves.
   const Instant later = app.clock();
-  plan = earliest(plan, save_wake(app.sidecar_dirty, app.last_save, later));
+  plan = earliest(plan, sidecar_save_wake(app, app.slider_dragging, later));
   plan = earliest(plan, regroup_wake(app.bursts_dirty, app.last_burst_grouping, later));
   plan = earliest(plan, develop_settle_wake(app.last_develop_change, later));
   plan = earliest(plan, sidecar_step(app));

@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
+#include "platform/file_ops.h"
 #include "platform/held_files.h"
 
 namespace vt {
@@ -133,26 +137,131 @@ std::optional<FileContent> read_whole_file(const std::string& path) {
   return out;
 }
 
-FileError replace_file(const std::string& path, std::string_view bytes, bool flush) {
-  std::string temp = path;
-  temp += kTempSuffix;
-  // A stale temp from an interrupted save goes; one that another save still
-  // holds stays, and this save fails on its name.
-  remove_unheld(temp);
-  // A private sidecar stays private once rewritten.
-  struct stat st;
-  const unsigned mode = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 0777) : 0666;
-  int fd = -1;
-  if (int err = write_held(temp, bytes, flush, mode, fd)) return file_error_text("d’écrire", temp, err);
-  // Held until it has the sidecar's name, so no sweep takes it meanwhile.
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    ::close(fd);
-    return file_error_text("de remplacer", path, err);
+namespace {
+
+std::mutex g_replace_ops_mutex;
+std::shared_ptr<FileOps> g_replace_ops;  // absent: the system's
+
+std::shared_ptr<FileOps> replace_file_ops() {
+  std::lock_guard lock(g_replace_ops_mutex);
+  return g_replace_ops ? g_replace_ops : shared_system_file_ops();
+}
+
+// This machine in temporary names: a hash of its host name, so that writers of
+// two machines sharing a folder never take each other's names, and a sweep
+// judges only processes it can see.
+const std::string& machine_mark() {
+  static const std::string mark = [] {
+    char host[HOST_NAME_MAX + 1] = {};
+    ::gethostname(host, sizeof host - 1);
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (const char* p = host; *p; ++p) h = (h ^ static_cast<uint8_t>(*p)) * 16777619u;
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", h);
+    return std::string(text);
+  }();
+  return mark;
+}
+
+std::atomic<uint64_t> g_temp_serial{0};
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+bool all_digits(std::string_view s) {
+  if (s.empty() || s.size() > 18) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::string folder_part(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A file cannot be made in the folder at all: the message says so, rather than
+// naming a temporary file the user never sees.
+std::string create_error_text(const std::string& path, int err) {
+  if (err == EACCES || err == EPERM || err == EROFS) return file_error_text("d’écrire dans le dossier", folder_part(path), err);
+  return file_error_text("d’écrire", path, err);
+}
+
+// Creates a temporary file of this writer's own for `path`, held. A name
+// taken, by anything, moves on to the next one; where the target's name leaves
+// no room for the writer's mark the plain temporary name serves, a stale one
+// of which (no writer holds it) goes first.
+OsStatus create_temp(FileOps& ops, const std::string& path, std::string& temp, int& fd) {
+  const std::string pid = std::to_string(::getpid());
+  const size_t name_size = path.size() - (path.find_last_of('/') + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = path + "." + machine_mark() + "-" + pid + "-" + std::to_string(++g_temp_serial) + std::string(kTempSuffix);
+    if (name_size + (temp.size() - path.size()) > NAME_MAX) break;
+    OsStatus st = ops.create_new(FilePath(temp), fd);
+    if (!st || st->code != EEXIST) return st;
   }
-  if (::close(fd) != 0) return file_error_text("d’écrire", path, errno);
+  temp = path + std::string(kTempSuffix);
+  ops.remove_unheld(FilePath(temp));
+  return ops.create_new(FilePath(temp), fd);
+}
+
+}  // namespace
+
+std::shared_ptr<FileOps> set_replace_file_ops(std::shared_ptr<FileOps> ops) {
+  std::lock_guard lock(g_replace_ops_mutex);
+  std::swap(ops, g_replace_ops);
+  return ops;
+}
+
+FileError replace_file(const std::string& path, std::string_view bytes, bool flush) {
+  const std::shared_ptr<FileOps> ops = replace_file_ops();
+  struct stat st;
+  const bool replaces = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  std::string temp;
+  int fd = -1;
+  if (OsStatus e = create_temp(*ops, path, temp, fd)) return create_error_text(path, e->code);
+  // A private sidecar stays private once rewritten.
+  struct stat made;
+  if (replaces && ::fstat(fd, &made) == 0 && (made.st_mode & 0777 & ~st.st_mode) != 0)
+    ::fchmod(fd, made.st_mode & st.st_mode & 0777);
+  OsStatus e = ops->write_data(fd, bytes.data(), bytes.size());
+  if (!e && flush) e = ops->sync_data(fd);
+  std::string text;
+  if (e) {
+    text = file_error_text("d’écrire", path, e->code);
+  } else if ((e = ops->rename_over(FilePath(temp), FilePath(path)))) {
+    // Held until it has the sidecar's name, so no sweep takes it meanwhile.
+    text = file_error_text("de remplacer", path, e->code);
+  }
+  if (e) {
+    ops->remove_file(FilePath(temp));
+    ops->close_file(fd);
+    return text;
+  }
+  if (OsStatus c = ops->close_file(fd)) return file_error_text("d’écrire", path, c->code);
   return std::nullopt;
+}
+
+std::optional<TempName> parse_temp_name(std::string_view name) {
+  if (name.size() <= kTempSuffix.size() || !name.ends_with(kTempSuffix)) return std::nullopt;
+  name.remove_suffix(kTempSuffix.size());
+  TempName out;
+  // "{target}.{mark}-{pid}-{n}", else the plain "{target}".
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string_view::npos && dot > 0) {
+    const std::string_view writer = name.substr(dot + 1);
+    const size_t a = writer.find('-'), b = a == std::string_view::npos ? a : writer.find('-', a + 1);
+    bool marked = a == 8 && b != std::string_view::npos;
+    for (size_t i = 0; marked && i < 8; ++i) marked = is_hex_digit(writer[i]);
+    if (marked && all_digits(writer.substr(a + 1, b - a - 1)) && all_digits(writer.substr(b + 1))) {
+      out.target = std::string(name.substr(0, dot));
+      out.this_machine = writer.substr(0, 8) == machine_mark();
+      out.pid = std::stol(std::string(writer.substr(a + 1, b - a - 1)));
+      return out;
+    }
+  }
+  out.target = std::string(name);
+  return out;
 }
 
 void remove_stale_temps(const std::string& dir, const std::function<bool(std::string_view)>& is_target) {
@@ -160,9 +269,11 @@ void remove_stale_temps(const std::string& dir, const std::function<bool(std::st
   if (!d) return;
   const int fd = ::dirfd(d);
   while (const struct dirent* e = ::readdir(d)) {
-    const std::string_view name = e->d_name;
-    if (name.size() <= kTempSuffix.size() || !name.ends_with(kTempSuffix)) continue;
-    if (is_target(name.substr(0, name.size() - kTempSuffix.size()))) remove_unheld_at(fd, e->d_name);
+    const std::optional<TempName> temp = parse_temp_name(e->d_name);
+    if (!temp || !is_target(temp->target)) continue;
+    // Without locks, a leftover's own name tells whether its writer is gone.
+    if (remove_unheld_at(fd, e->d_name) == ENOLCK && temp->this_machine && !process_runs(temp->pid))
+      remove_leftover_at(fd, e->d_name);
   }
   ::closedir(d);
 }

@@ -3,11 +3,14 @@
 // French, ready to be shown to the user; an absent error means success.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace vt {
+
+class FileOps;
 
 // Identity of a directory entry's content as the file system reports it; two
 // equal stamps mean nobody replaced or rewrote the file in between.
@@ -32,21 +35,40 @@ struct FileContent {
 // without blocking). Absent when it cannot be read.
 std::optional<FileContent> read_whole_file(const std::string& path);
 
-// Temporary files of `replace_file` are "<path>" followed by this suffix, a
-// name no other program uses, so leftovers of a killed save can be told apart.
+// Temporary files of `replace_file` end in this suffix, a name no other
+// program uses, so leftovers of a killed save can be told apart.
 inline constexpr std::string_view kTempSuffix = ".vantelle-tmp";
 
-// Writes `bytes` to the temporary name (a stale temp that no writer holds is
-// removed first; created with O_EXCL|O_NOFOLLOW, held while written, and with at
+// Writes `bytes` to a temporary name of its own, "<path>.<writer>.vantelle-tmp"
+// (the writer: this machine's mark, the process id and a counter, so that
+// whatever stands under another name, another writer's temp included, never
+// stops a save; created with O_EXCL|O_NOFOLLOW, held while written, and with at
 // most the permissions of the file it replaces), optionally flushes it, then
 // renames it over `path`. On any failure the temp is removed and `path` is left
-// as it was.
+// as it was. Error texts name `path`, or its folder when no file can be made
+// there.
 FileError replace_file(const std::string& path, std::string_view bytes, bool flush = false);
 
+// The operations `replace_file` goes through: the system's, unless a test put
+// its own (which may fail any step). Returns the ones replaced.
+std::shared_ptr<FileOps> set_replace_file_ops(std::shared_ptr<FileOps> ops);
+
 // Removes the temporary files that killed saves left directly in `dir`: for a
-// file name that `is_target` accepts, "{name}" followed by `kTempSuffix`, a
-// regular file that no writer holds; nothing else.
+// file name that `is_target` accepts, "{name}.vantelle-tmp" or
+// "{name}.<writer>.vantelle-tmp", a regular file that no writer holds; where
+// the file system has no locks, one whose writer's process no longer runs on
+// this machine. Nothing else.
 void remove_stale_temps(const std::string& dir, const std::function<bool(std::string_view)>& is_target);
+
+// The file that a temporary name of `replace_file` (a file name, no folder)
+// stands for, and its writer's process when the name says; absent for any
+// other name.
+struct TempName {
+  std::string target;
+  bool this_machine = false;
+  long pid = 0;  // 0: the name does not say
+};
+std::optional<TempName> parse_temp_name(std::string_view name);
 
 // Creates `path` with `bytes` only when no entry of that name exists; a
 // partial file is removed on failure. "Already exists" is an error too.

@@ -5,15 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 
 namespace vt {
 
 namespace {
 
+std::atomic<bool> g_refuse_locks{false};
+
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 int lock_exclusive(int fd, int how) {
+  if (g_refuse_locks.load(std::memory_order_relaxed)) return ENOLCK;
   while (::flock(fd, how) != 0)
     if (errno != EINTR) return errno;
   return 0;
@@ -49,6 +54,7 @@ int remove_unheld_at(int dir_fd, const char* name) {
   const int fd = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno;
   int err = lock_exclusive(fd, LOCK_EX | LOCK_NB);
+  if (err != 0 && err != EWOULDBLOCK) err = ENOLCK;  // no lock to be had here: held, as far as anyone can tell
   // Held by us now: no writer can take the file back; it must still be the
   // one the name gave.
   struct stat opened, again;
@@ -61,5 +67,19 @@ int remove_unheld_at(int dir_fd, const char* name) {
 }
 
 int remove_unheld(const std::string& path) { return remove_unheld_at(AT_FDCWD, path.c_str()); }
+
+int remove_leftover_at(int dir_fd, const char* name) {
+  struct stat named;
+  if (::fstatat(dir_fd, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (!S_ISREG(named.st_mode)) return EINVAL;
+  return ::unlinkat(dir_fd, name, 0) == 0 ? 0 : errno;
+}
+
+bool process_runs(long pid) {
+  if (pid <= 0 || pid == static_cast<long>(::getpid())) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+void refuse_locks_for_testing(bool refuse) { g_refuse_locks.store(refuse); }
 
 }  // namespace vt

@@ -159,9 +159,10 @@ void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& 
     for (const SidecarPlan& p : plans)
       if (p.before.noted) r.xmp_pending.emplace(pending_name(p.sidecar), p.before.was);
   }
+  // Written twice, the JSON sidecar is still one file: the last write's outcome counts.
+  FileError json_error;
   const auto save_json = [&] {
-    if (!r.folder) return;
-    if (FileError e = save_json_keeping_others(r)) errors.push_back(std::move(e));
+    if (r.folder) json_error = save_json_keeping_others(r);
   };
   save_json();
   const size_t noted = r.xmp_pending.size();
@@ -178,6 +179,7 @@ void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& 
       r.xmp_pending.erase(pending_name(p.sidecar));
   }
   if (r.xmp_pending.size() != noted || written_changed) save_json();
+  if (json_error) errors.insert(errors.begin(), std::move(json_error));
 }
 
 std::optional<std::string> summary(std::vector<FileError>& errors) {

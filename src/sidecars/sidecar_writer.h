@@ -97,6 +97,10 @@ struct SidecarSaver {
   Sender<SidecarChanges> tx;
   Receiver<SidecarOutcome> rx;
   uint64_t sent = 0, done = 0;
+  // A recovery file whose records the open folder took in: removed once a save
+  // sent after message `recovery_after` has written everything.
+  std::optional<std::string> recovery_file;
+  uint64_t recovery_after = 0;
 };
 
 // After a folder is opened: its records and identity go to the writer as they

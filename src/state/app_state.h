@@ -210,6 +210,12 @@ struct AppState : PhotoCaches {
 
   // Last sidecar save failure, shown by the status bar until a save succeeds.
   std::optional<std::string> sidecar_error;
+  // The last save could not write everything: what it had to write stays due
+  // and is tried again by itself, paced (sidecar_writer.h).
+  bool save_failed = false;
+  // What the saves have to say besides a failure (records taken back at the
+  // folder's open, or kept aside when it was left); status bar.
+  std::optional<std::string> sidecar_note;
   // The GUI's end of the sidecar writer thread; made by the first save.
   std::shared_ptr<SidecarSaver> sidecar_saver;
 };

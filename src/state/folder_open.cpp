@@ -126,9 +126,11 @@ bool preview_taken_in(const AppState& app, const std::string& path) {
 
 void open_folder(AppState& app, const std::string& dir) {
   flush_sidecars(app);
-  // Edits that could not reach a vanished folder go with it.
-  app.sidecar_dirty = app.xmp_dirty = false;
-  app.sidecar_error.reset();
+  // What could not be written waits for the folder's next open.
+  KeptAside kept = keep_unsaved_records(app);
+  app.sidecar_dirty = app.xmp_dirty = app.save_failed = false;
+  app.sidecar_error = std::move(kept.error);
+  app.sidecar_note = std::move(kept.note);
   app.rename_recovery_error.reset();
   stop_folder_work(app);
   reset_folder_state(app);
@@ -168,7 +170,8 @@ void take_folder_load(AppState& app) {
   // The saver's copies may still hold the photos that left: the next save
   // writes the folder's sidecar without their records.
   if (dropped) app.sidecar_dirty = true;
-  start_folder_work(app, load, read_again || dropped);
+  const bool recovered = take_in_kept_records(app);
+  start_folder_work(app, load, read_again || dropped || recovered);
 }
 
 RepaintPlan folder_load_wake(const AppState& app) {

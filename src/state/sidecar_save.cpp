@@ -3,10 +3,12 @@
 // the file work.
 #include <oneapi/tbb/combinable.h>
 
+#include <unordered_set>
 #include <utility>
 
 #include "state/app_state.h"
 #include "sidecars/sidecar_writer.h"
+#include "state/sidecar_recovery.h"
 #include "state/sidecar_save.h"
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_json.h"
@@ -96,12 +98,45 @@ SidecarChanges changes_since_last_save(const AppState& app, SidecarSaver& s) {
 
 void take_outcome(AppState& app, SidecarSaver& s, const SidecarOutcome& o) {
   s.done = o.serial;
-  if (o.wrote) app.sidecar_error = o.error;
-  // The edits stay in memory and are tried again until the folder is back.
-  if (o.folder_gone) {
+  if (!o.wrote) return;
+  app.sidecar_error = o.error;
+  // What a save could not write (a full disk, a folder gone) stays due and is
+  // tried again, paced, until it goes through.
+  app.save_failed = o.error.has_value();
+  if (o.error) {
     app.sidecar_dirty = true;
     app.xmp_dirty |= o.xmp;
+  } else if (s.recovery_file && o.serial > s.recovery_after) {
+    remove_file(*s.recovery_file);  // its records are in the folder now
+    s.recovery_file.reset();
   }
+}
+
+// Writing a develop change waits for the slider's release.
+bool save_wanted(const AppState& app, bool slider_held) {
+  return app.sidecar_dirty || (app.xmp_dirty && !slider_held);
+}
+
+Clock::duration elapsed_since(Instant since, Instant now) { return now > since ? now - since : Clock::duration::zero(); }
+
+std::string folder_name(const std::string& folder) {
+  const size_t end = folder.find_last_not_of('/');
+  if (end == std::string::npos) return folder;
+  const size_t slash = folder.find_last_of('/', end);
+  return folder.substr(slash == std::string::npos ? 0 : slash + 1, end - (slash == std::string::npos ? 0 : slash + 1) + 1);
+}
+
+template <class Map, class V>
+bool set_or_erase(Map& map, const std::string& key, const std::optional<V>& value) {
+  const auto it = map.find(key);
+  if (!value) {
+    if (it == map.end()) return false;
+    map.erase(it);
+    return true;
+  }
+  if (it != map.end() && it->second == *value) return false;
+  map.insert_or_assign(key, *value);
+  return true;
 }
 
 // Without a writer thread: the shadow already holds everything handed over.
@@ -170,6 +205,74 @@ RepaintPlan sidecar_step(AppState& app) {
     take_outcome(app, s, o);
   }
   return RepaintPlan::idle();
+}
+
+bool sidecar_save_due(const AppState& app, bool slider_held, Instant now) {
+  if (!save_wanted(app, slider_held)) return false;
+  if (!app.save_failed) return save_due(true, app.last_save, now);
+  return elapsed_since(app.last_save, now) > kSaveRetryPace;
+}
+
+RepaintPlan sidecar_save_wake(const AppState& app, bool slider_held, Instant now) {
+  if (!save_wanted(app, slider_held)) return RepaintPlan::idle();
+  if (!app.save_failed) return save_wake(true, app.last_save, now);
+  const Clock::duration elapsed = elapsed_since(app.last_save, now);
+  if (elapsed > kSaveRetryPace) return RepaintPlan::at_once();
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kSaveRetryPace - elapsed);
+  return RepaintPlan::after(static_cast<int>(left.count()) + 1);
+}
+
+KeptAside keep_unsaved_records(AppState& app) {
+  KeptAside out;
+  // A recovery file taken in and not yet saved is written again below.
+  if (app.sidecar_saver) app.sidecar_saver->recovery_file.reset();
+  if (!app.folder || !app.save_failed) return out;
+  const std::optional<FolderId> id =
+      app.sidecar_saver ? app.sidecar_saver->shadow.folder_id : folder_id(*app.folder);
+  const std::string name = folder_name(*app.folder);
+  if (FileError e = keep_records_aside(*app.folder, id, app.files, app.metas, app.develop, app.crops))
+    out.error = "les décisions de « " + name + " » sont perdues (" + *e + ")";
+  else
+    out.note = "Décisions de « " + name + " » gardées à part : elles seront reprises à sa prochaine ouverture";
+  return out;
+}
+
+bool take_in_kept_records(AppState& app) {
+  if (!app.folder || !app.sidecar_saver) return false;
+  SidecarSaver& s = *app.sidecar_saver;
+  std::optional<KeptRecords> kept = read_kept_records(*app.folder, s.shadow.folder_id);
+  if (!kept) return false;
+  // The record written last wins: the recovery file's, unless the folder's
+  // sidecar (or, for develop and crop, the photo's XMP sidecar) was written since.
+  const auto newer = [&](const std::string& file) {
+    const std::optional<FileStamp> st = entry_stamp(file);
+    return st && st->mtime_ns > kept->written_ns;
+  };
+  const bool json_newer = newer(join_path(*app.folder, kSidecarJsonName));
+  const std::unordered_set<std::string> listed(app.files.begin(), app.files.end());
+  size_t taken = 0;
+  for (auto& [photo, k] : kept->photos) {
+    if (!listed.count(photo)) continue;  // the photo left the folder
+    const bool xmp_newer = newer(xmp_sidecar_path(photo));
+    bool changed = false;
+    if (!json_newer && !xmp_newer)
+      changed |= set_or_erase(app.metas, photo, k.meta == ImageMeta{} ? std::nullopt : std::optional(k.meta));
+    if (!xmp_newer) {
+      changed |= set_or_erase(app.develop, photo, k.develop);
+      changed |= set_or_erase(app.crops, photo, k.crop);
+    }
+    taken += changed;
+  }
+  if (taken == 0) {
+    remove_file(kept->file);  // nothing in it that the folder does not hold
+    return false;
+  }
+  app.sidecar_dirty = app.xmp_dirty = true;
+  s.recovery_file = kept->file;
+  s.recovery_after = s.sent;
+  app.sidecar_note = "Décisions de " + std::to_string(taken) + (taken == 1 ? " photo" : " photos") +
+                     " reprises : elles n'avaient pas pu être enregistrées";
+  return true;
 }
 
 void sidecar_folder_opened(AppState& app, SidecarRecords records, SidecarRecords writer_copy) {

@@ -3,14 +3,23 @@
 // window, opening another folder, a copy or move, a rename, an answer applied
 // to another folder. Saves themselves (`save_sidecars`) hand their file work
 // to one writer thread and return at once.
+#include <chrono>
+#include <optional>
+#include <string>
+
 #include "state/repaint.h"
 
 namespace vt {
 
 struct AppState;
 
+// After a save that could not write everything, the next try comes by itself,
+// but no sooner than this after it: a full disk is not asked twice a second.
+inline constexpr std::chrono::seconds kSaveRetryPace{3};
+
 // Saves now when either dirty flag is set, then waits until every save handed
-// to the writer so far is on disk. A failure is left in `AppState.sidecar_error`.
+// to the writer so far is on disk. A failure is left in `AppState.sidecar_error`,
+// with the dirty flags set again: what failed is still to be written.
 void flush_sidecars(AppState& app);
 
 // Once per frame: takes the writer's finished saves into the state (the save
@@ -20,5 +29,27 @@ RepaintPlan sidecar_step(AppState& app);
 
 // Hands the dirty records to the writer thread and returns at once.
 void save_sidecars(AppState& app);
+
+// The frame's throttled save: records changed (or develop settings, once the
+// slider that changes them is let go: `slider_held` is whether one was held in
+// the last frame) and more than half a second since the last save; after a
+// failed save, more than `kSaveRetryPace`.
+bool sidecar_save_due(const AppState& app, bool slider_held, std::chrono::steady_clock::time_point now);
+// The frame that such a save waits for, without input.
+RepaintPlan sidecar_save_wake(const AppState& app, bool slider_held, std::chrono::steady_clock::time_point now);
+
+// What became of the records that the last save before a close or a folder
+// change could not write: a note, or the failure (status bar texts).
+struct KeptAside {
+  std::optional<std::string> note, error;
+};
+// Called after that save (flush_sidecars): when it failed, the open folder's
+// records go to its recovery file (sidecar_recovery.h).
+KeptAside keep_unsaved_records(AppState& app);
+
+// At a folder's open, once its records are in the state: takes in what its
+// recovery file holds, saved at the next save; the status bar says so. True
+// when a record changed.
+bool take_in_kept_records(AppState& app);
 
 }  // namespace vt

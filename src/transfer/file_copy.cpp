@@ -4,6 +4,7 @@
 #include <set>
 
 #include "util/photo_paths.h"
+#include "imaging/file_types.h"
 #include "transfer/unique_destination.h"
 
 namespace vt {
@@ -28,6 +29,20 @@ OsStatus claim_free_name(FileOps& ops, const Folder& folder, std::string_view na
     if (!st || st->code != EEXIST || attempt >= 1000) return st;
     clashed.insert(file.path);
   }
+}
+
+// Whether a partial file is one a job could have written: that of a photo or
+// of an XMP sidecar, numbered when its name was taken, or one whose name was
+// shortened to fit (its extension may be cut off). A user's
+// ".notes.txt.vantelle-part" is none of them.
+bool partial_of_job_file(std::string_view partial) {
+  if (partial.size() + 3 >= kMaxNameBytes) return true;  // a UTF-8 character cut at the end leaves at most 3 bytes
+  std::string_view name = partial.substr(1, partial.size() - 1 - kPartialSuffix.size());
+  if (const size_t open = name.rfind(" ("); open != std::string_view::npos && name.ends_with(')')) {
+    const std::string_view n = name.substr(open + 2, name.size() - open - 3);
+    if (!n.empty() && n.find_first_not_of("0123456789") == std::string_view::npos) name = name.substr(0, open);
+  }
+  return is_supported_image(name) || lower_extension(name) == "xmp";
 }
 
 std::string folder_entry_of(const std::string& path) { return folder_of(path).value_or("."); }
@@ -79,7 +94,7 @@ void remove_stale_partials(FileOps& ops, const Folder& folder) {
   std::vector<std::string> names;
   if (list_regular_files(folder.path, names)) return;
   for (const std::string& n : names)
-    if (is_partial_name(n)) ops.remove_unheld(in_folder(folder, n));
+    if (is_partial_name(n) && partial_of_job_file(n)) ops.remove_unheld(in_folder(folder, n));
 }
 
 OsStatus open_partial(FileOps& ops, const Folder& folder, std::string_view name, PartialFile& out) {

@@ -34,7 +34,8 @@ std::string partial_name(std::string_view name);
 // Whether a file name has the partial files' pattern.
 bool is_partial_name(std::string_view name);
 // Removes the partial files a stopped job left in `folder`: regular files of
-// that pattern that no writer holds, links never followed. Failures are ignored.
+// that pattern for a name a job writes (a photo or its XMP sidecar) that no
+// writer holds, links never followed. Failures are ignored.
 void remove_stale_partials(FileOps& ops, const Folder& folder);
 
 // A new file on its way to its final name in `folder`.

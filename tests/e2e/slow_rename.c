@@ -2,8 +2,8 @@
 // waits VT_SLOW_RENAME_MS milliseconds first, so that a kill lands inside a
 // batch rename (test_kill_rename.sh), and each move done is appended to
 // VT_RENAME_LOG. With VT_SLOW_RENAME_SUFFIX set, only the moves whose new name
-// ends with it wait and are logged, rename(2) ones included: the sidecar saves
-// (test_kill_xmp.sh).
+// ends with it wait and are logged, rename(2) and renameat(2) ones included:
+// the sidecar saves (test_kill_xmp.sh).
 // Built by the test itself: cc -shared -fPIC -o slow_rename.so slow_rename.c -ldl
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -59,6 +59,16 @@ int rename(const char* oldpath, const char* newpath) {
   const int slow = watched(newpath, 0);
   if (slow) wait_first();
   const int r = real(oldpath, newpath);
+  if (r == 0 && slow) log_move(oldpath, newpath);
+  return r;
+}
+
+int renameat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath) {
+  static int (*real)(int, const char*, int, const char*);
+  if (!real) real = (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
+  const int slow = watched(newpath, 0);
+  if (slow) wait_first();
+  const int r = real(olddirfd, oldpath, newdirfd, newpath);
   if (r == 0 && slow) log_move(oldpath, newpath);
   return r;
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+
+#include "support/blocked_writes.h"
 #include "sidecars/sidecar_json.h"
+#include "sidecars/sidecar_temps.h"
 #include "platform/held_files.h"
 #include "support/temp_folder.h"
 
@@ -394,40 +398,67 @@ TEST(SidecarJsonFile, UnreadableFileIsKeptOnceAsBackup) {
   EXPECT_EQ(test::get(other / ".vantelle.json.bak"), "\xEF\xBB\xBF{\"entries\":{}}");
 }
 
-TEST(SidecarJsonFile, BlockedTempLeavesTheOldFileAndReportsIt) {
-  TempFolder dir;
-  MetaMap m;
-  m[dir / "a.jpg"] = rated(1);
-  ASSERT_FALSE(save_sidecar_json(dir.path, m));
+// Whatever stands at a temporary name, a folder or a link, the save goes
+// through its own and leaves that entry alone; a write that fails leaves the
+// old file and names the sidecar, not the temporary file.
+TEST(SidecarJsonFile, NothingAtATemporaryNameBlocksTheSave) {
+  TempFolder dir, outside;
+  test::put(outside / "target", "outside");
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> put;
+  };
+  const Case cases[] = {
+      {"a folder", [](const std::string& at) { std::filesystem::create_directory(at); }},
+      {"a link", [&](const std::string& at) { std::filesystem::create_symlink(outside / "target", at); }},
+      {"a file of a killed save", [](const std::string& at) { test::put(at, "half"); }},
+  };
+  uint8_t stars = 1;
+  for (const Case& c : cases) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir / ".vantelle.json.vantelle-tmp", ec);
+    c.put(dir / ".vantelle.json.vantelle-tmp");
+    MetaMap m;
+    m[dir / "a.jpg"] = rated(++stars);
+    EXPECT_FALSE(save_sidecar_json(dir.path, m)) << c.what;
+    EXPECT_EQ(load_sidecar_json(dir.path).at(dir / "a.jpg").stars, stars) << c.what;
+    EXPECT_TRUE(test::exists(dir / ".vantelle.json.vantelle-tmp")) << c.what;
+  }
+  EXPECT_EQ(test::get(outside / "target"), "outside");
+
   const auto before = test::get(dir / ".vantelle.json");
-  std::filesystem::create_directory(dir / ".vantelle.json.vantelle-tmp");
-  m[dir / "a.jpg"] = rated(2);
+  test::BlockedWrites disk;
+  disk.block(dir / ".vantelle.json");
+  MetaMap m;
+  m[dir / "a.jpg"] = rated(5);
   const FileError err = save_sidecar_json(dir.path, m);
   ASSERT_TRUE(err);
-  EXPECT_NE(err->find(".vantelle.json.vantelle-tmp"), std::string::npos) << *err;
+  EXPECT_EQ(*err, "Impossible d’écrire « .vantelle.json » : disque plein");
   EXPECT_EQ(test::get(dir / ".vantelle.json"), before);
+  ASSERT_EQ(disk.temps().size(), 1u);
+  EXPECT_FALSE(test::exists(disk.temps()[0]));  // the failed write left nothing
 }
 
 // Another save (another running copy of the program) is writing its temporary
 // file: this save neither takes that file away nor writes through it, and
-// the sidecar stays as it was. Once that save let it go, the next one goes through.
+// goes through under a name of its own. Once that save let its file go, the
+// next open's sweep takes it.
 TEST(SidecarJsonFile, ATemporaryFileStillBeingWrittenIsNotTaken) {
   TempFolder dir;
   MetaMap m;
   m[dir / "a.jpg"] = rated(1);
   ASSERT_FALSE(save_sidecar_json(dir.path, m));
-  const auto before = test::get(dir / ".vantelle.json");
   int other = -1;
   ASSERT_EQ(create_held(dir / ".vantelle.json.vantelle-tmp", 0666, other), 0);
   ASSERT_EQ(::write(other, "half", 4), 4);
   m[dir / "a.jpg"] = rated(2);
-  EXPECT_TRUE(save_sidecar_json(dir.path, m));
-  EXPECT_EQ(test::get(dir / ".vantelle.json"), before);
+  EXPECT_FALSE(save_sidecar_json(dir.path, m));
+  EXPECT_EQ(load_sidecar_json(dir.path).at(dir / "a.jpg").stars, 2);
+  remove_stale_sidecar_temps(dir.path, {});
   EXPECT_EQ(test::get(dir / ".vantelle.json.vantelle-tmp"), "half");
 
   ::close(other);
-  EXPECT_FALSE(save_sidecar_json(dir.path, m));
-  EXPECT_EQ(load_sidecar_json(dir.path).at(dir / "a.jpg").stars, 2);
+  remove_stale_sidecar_temps(dir.path, {});
   EXPECT_FALSE(test::exists(dir / ".vantelle.json.vantelle-tmp"));
 }
 

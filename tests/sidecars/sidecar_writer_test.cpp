@@ -11,6 +11,7 @@
 #include "state/sidecar_save.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/sidecar_lock.h"
+#include "support/blocked_writes.h"
 #include "support/open_wait.h"
 #include "support/temp_folder.h"
 #include "transfer/carried_records.h"
@@ -211,7 +212,8 @@ TEST(SidecarWriter, RecordsACopyWroteAheadIntoTheOpenFolderOutliveTheWindowsSave
 
 TEST(SidecarWriter, ErrorReachesTheStatusBarWithoutWaiting) {
   Shoot s({"a.jpg"});
-  fs::create_directory(s.dir / ".vantelle.json.vantelle-tmp");  // the JSON cannot be written
+  test::BlockedWrites disk;
+  disk.block(s.dir / ".vantelle.json");  // the JSON cannot be written
   s.rate("a.jpg", 1);
   save_sidecars(s.app);
   // The frame loop takes the outcome in; until then it asks for frames.
@@ -221,9 +223,9 @@ TEST(SidecarWriter, ErrorReachesTheStatusBarWithoutWaiting) {
   ASSERT_TRUE(s.app.sidecar_error);
   EXPECT_NE(s.app.sidecar_error->find(".vantelle.json"), std::string::npos) << *s.app.sidecar_error;
   EXPECT_TRUE(rating_in_xmp(s.dir / "a.xmp", 1));  // the rest was written
-  EXPECT_FALSE(s.app.sidecar_dirty);                // an ordinary failure is not retried
+  EXPECT_TRUE(s.app.sidecar_dirty);                 // what failed stays due
 
-  fs::remove(s.dir / ".vantelle.json.vantelle-tmp");
+  disk.let_all_go();
   s.rate("a.jpg", 2);
   flush_sidecars(s.app);
   EXPECT_FALSE(s.app.sidecar_error);

@@ -9,6 +9,7 @@
 #include "sidecars/sidecar_json.h"
 #include "sidecars/xmp_pending.h"
 #include "sidecars/xmp_writer.h"
+#include "support/blocked_writes.h"
 #include "support/open_wait.h"
 #include "support/temp_folder.h"
 #include "support/file_state.h"
@@ -35,7 +36,7 @@ struct Shoot {
   }
   std::string at(const std::string& name) const { return dir / name; }
   std::string xmp(const std::string& photo) const { return dir / (stem_of(photo) + ".xmp"); }
-  std::string obstacle(const std::string& photo) const { return xmp(photo) + ".vantelle-tmp"; }
+  test::BlockedWrites disk;
   void set(const std::string& photo, const ImageMeta& m) {
     app->metas[at(photo)] = m;
     app->sidecar_dirty = app->xmp_dirty = true;
@@ -43,9 +44,9 @@ struct Shoot {
   // A save whose XMP sidecars of `cut` cannot be written: its JSON sidecar is
   // on disk, those sidecars are not, as when the program is killed between them.
   void save_cut(const std::vector<std::string>& cut) {
-    for (const std::string& p : cut) fs::create_directory(obstacle(p));
+    for (const std::string& p : cut) disk.block(xmp(p));
     flush_sidecars(*app);
-    for (const std::string& p : cut) fs::remove(obstacle(p));
+    for (const std::string& p : cut) disk.let_go(xmp(p));
   }
   // The next run of the program opens the folder and has written what it writes at once.
   void reopen() {
@@ -228,7 +229,7 @@ TEST(XmpPending, ARepairThatFailsIsTriedAgainByTheNextSave) {
   s.save_cut({"a.jpg"});
   const std::string stale = *test::get(s.xmp("a.jpg"));
 
-  fs::create_directory(s.obstacle("a.jpg"));
+  s.disk.block(s.xmp("a.jpg"));
   s.reopen();
   EXPECT_EQ(test::get(s.xmp("a.jpg")), stale);
   EXPECT_TRUE(s.app->sidecar_error);
@@ -236,7 +237,7 @@ TEST(XmpPending, ARepairThatFailsIsTriedAgainByTheNextSave) {
   EXPECT_TRUE(s.json()->xmp_pending.contains("a.xmp"));
 
   // A save of the records alone writes it once it can.
-  fs::remove(s.obstacle("a.jpg"));
+  s.disk.let_go(s.xmp("a.jpg"));
   s.app->metas[s.at("b.jpg")].ai_rating_comment = "net";
   s.app->sidecar_dirty = true;
   flush_sidecars(*s.app);

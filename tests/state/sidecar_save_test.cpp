@@ -8,6 +8,7 @@
 #include "sidecars/sidecar_json.h"
 #include "sidecars/xmp_reader.h"
 #include "sidecars/xmp_writer.h"
+#include "support/blocked_writes.h"
 #include "support/temp_folder.h"
 #include "support/file_state.h"
 
@@ -177,22 +178,32 @@ TEST(SaveSidecars, ForeignSidecarIsBackedUpOnce) {
   EXPECT_EQ(test::get(f.at("a.xmp.bak")), foreign_a);
 }
 
-TEST(SaveSidecars, BlockedTempKeepsTheOldSidecarAndReports) {
+TEST(SaveSidecars, AFailedWriteKeepsTheOldSidecarAndReports) {
   Folder f({"a.jpg", "b.jpg"});
   f.rate("a.jpg", 1);
   f.rate("b.jpg", 1);
   f.save();
-  const auto old_a = test::get(f.at("a.xmp"));
+  // A folder at the old temporary name stops nothing.
   std::filesystem::create_directory(f.at("a.xmp.vantelle-tmp"));
-  f.rate("a.jpg", 4);
-  f.rate("b.jpg", 4);
+  f.rate("a.jpg", 2);
   f.save();
-  EXPECT_EQ(test::get(f.at("a.xmp")), old_a);
+  EXPECT_NE(test::get(f.at("a.xmp"))->find("xmp:Rating=\"2\""), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(f.at("a.xmp.vantelle-tmp")));
-  EXPECT_NE(test::get(f.at("b.xmp"))->find("xmp:Rating=\"4\""), std::string::npos);  // the others go on
-  ASSERT_TRUE(f.app.sidecar_error);
-  EXPECT_NE(f.app.sidecar_error->find("a.xmp.vantelle-tmp"), std::string::npos) << *f.app.sidecar_error;
-  EXPECT_FALSE(f.app.xmp_dirty);
+  EXPECT_FALSE(f.app.sidecar_error);
+  const auto rated_2 = test::get(f.at("a.xmp"));
+
+  {
+    test::BlockedWrites disk;
+    disk.block(f.at("a.xmp"));
+    f.rate("a.jpg", 4);
+    f.rate("b.jpg", 4);
+    f.save();
+    EXPECT_EQ(test::get(f.at("a.xmp")), rated_2);
+    EXPECT_NE(test::get(f.at("b.xmp"))->find("xmp:Rating=\"4\""), std::string::npos);  // the others go on
+    ASSERT_TRUE(f.app.sidecar_error);
+    EXPECT_EQ(*f.app.sidecar_error, "Impossible d’écrire « a.xmp » : disque plein");
+    EXPECT_TRUE(f.app.xmp_dirty);  // still due
+  }
 
   // A sidecar that cannot be removed (a non-empty folder of that name) is reported too.
   std::filesystem::remove(f.at("a.xmp.vantelle-tmp"));
@@ -208,7 +219,10 @@ TEST(SaveSidecars, BlockedTempKeepsTheOldSidecarAndReports) {
   f.rate("b.jpg", 2);
   f.save();
   ASSERT_TRUE(f.app.sidecar_error);
-  EXPECT_FALSE(test::exists(f.at("b.xmp.vantelle-tmp")));
+  size_t temps = 0;
+  for (const auto& e : std::filesystem::directory_iterator(f.dir.path))
+    temps += e.path().filename().string().ends_with(".vantelle-tmp");
+  EXPECT_EQ(temps, 0u);
   EXPECT_TRUE(std::filesystem::is_directory(f.at("b.xmp/inner")));
 
   std::filesystem::remove_all(f.at("b.xmp"));

@@ -198,15 +198,21 @@ TEST(KilledJobs, NoFinalNameEverHoldsATornFile) {
   }
 }
 
-// What a job starting in a folder clears there: its own partial files, as
-// regular files only; links of that name stay, and so does what they point to.
+// What a job starting in a folder clears there: its own partial files, those
+// of the photos and XMP sidecars it writes, as regular files only; links of
+// that name stay, and so does what they point to.
 TEST(StalePartials, AJobClearsOnlyItsOwnPatternAndNeverFollowsLinks) {
   TempDir src, dst, outside;
   write_text(src.file("a.jpg"), "A");
   write_text(outside.file("keep.jpg"), "outside");
-  const std::pair<const char*, bool> regular[] = {
-      {".IMG_1.CR2.vantelle-part", true}, {".IMG_1.CR2 (1).vantelle-part", true}, {".x.vantelle-part", true},
-      {"IMG.vantelle-part", false},       {".vantelle-part", false},              {".IMG.vantelle-part.jpg", false},
+  // A name too long for its partial loses its end there, extension included.
+  std::string cut(1, '.');
+  cut.append(240, 'n').append(".vantelle-part");
+  const std::pair<std::string, bool> regular[] = {
+      {".IMG_1.CR2.vantelle-part", true}, {".IMG_1.CR2 (1).vantelle-part", true}, {".IMG_1.xmp.vantelle-part", true},
+      {".b.JPG.vantelle-part", true},     {".b.JPG (2).vantelle-part", true},        {cut, true},
+      {".x.vantelle-part", false},        {".notes.txt.vantelle-part", false},    {"IMG.vantelle-part", false},
+      {".vantelle-part", false},          {".IMG.vantelle-part.jpg", false},
   };
   for (const auto& [name, stale] : regular) write_text(dst.file(name), "stale");
   ASSERT_EQ(::symlink(outside.file("keep.jpg").c_str(), dst.file(".link.vantelle-part").c_str()), 0);

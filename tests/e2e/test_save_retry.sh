@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Saving on a full disk. Two ratings made while the folder's disk is full
+# reach ".vantelle.json" and the XMP sidecars once there is room again and the
+# window closes. A close that still cannot write keeps the rating in the
+# app-data folder; the folder's next open takes it in and says so. Folders
+# standing at the sidecars' old temporary names stop no save.
+# The disk is a small tmpfs when one can be mounted (as root), else a preload
+# (tests/e2e/full_disk.c) makes the folder's writes fail while a flag file exists.
+source "$(dirname "$0")/lib.sh"
+vt_init "$@"
+
+DIR="$VT_TMP/full"
+FLAG="$VT_TMP/disk-full"
+mkdir -p "$DIR"
+PRELOAD=()
+if [ -z "${VT_NO_TMPFS:-}" ] && mount -t tmpfs -o size=2m tmpfs "$DIR" 2>/dev/null; then
+  trap 'umount "$DIR" 2>/dev/null; vt_cleanup' EXIT
+  fill() { head -c 8M /dev/zero >"$DIR/filler" 2>/dev/null || true; }
+  free_space() { rm -f "$DIR/filler"; }
+  vt_log "full disk: tmpfs"
+else
+  SO="$VT_TMP/full_disk.so"
+  cc -shared -fPIC -o "$SO" "$(dirname "$0")/full_disk.c" -ldl || { echo "cannot build the preload" >&2; exit 2; }
+  PRELOAD=(LD_PRELOAD="$SO" VT_FULL_DIR="$DIR/" VT_FULL_FLAG="$FLAG")
+  fill() { : >"$FLAG"; }
+  free_space() { rm -f "$FLAG"; }
+  vt_log "full disk: preload"
+fi
+
+convert -size 160x120 "xc:rgb(60,90,140)" "$DIR/IMG_0001.JPG"
+convert -size 160x120 "xc:rgb(140,90,60)" "$DIR/IMG_0002.JPG"
+mkdir "$DIR/.vantelle.json.vantelle-tmp" "$DIR/IMG_0001.xmp.vantelle-tmp"
+JSON="$DIR/.vantelle.json"
+RECOVERY="$VT_TMP/data/vantelle/recovery"
+stars() { jq -r --arg n "$1" '.entries[$n].stars // empty' "$JSON" 2>/dev/null; }
+xmp_rating() { sed -n 's/.*xmp:Rating="\([-0-9]*\)".*/\1/p' "$DIR/$1" 2>/dev/null; }
+# The number drawn on the row of the "Retenues (★≥4)" collection of the left panel.
+kept_count() {
+  local y
+  y=$(vt_text_lines '^Retenues \(★≥4\)$' | awk -F'\t' '$1 <= 200 { print $2; exit }')
+  [ -n "$y" ] || return 0
+  awk -F'\t' -v y="$y" '$5 ~ /^[0-9]+$/ && $1 > 100 && $1 < 260 && $2 - y < 5 && y - $2 < 5 { print $5; exit }' "$VT_DUMP"
+}
+kept_is() { [ "$(kept_count)" == "$1" ]; }
+open_shoot() {
+  vt_start "${PRELOAD[@]}" VT_PICK_FOLDER="$DIR"
+  vt_wait_text '^Grille$'
+  local gx
+  gx=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
+  vt_click $((gx - 30 - 103)) 22
+  vt_wait_text '^IMG_0001\.JPG$'
+}
+
+# --- 1. Full during two ratings, room again, closed: both ratings written.
+fill
+open_shoot
+vt_key 4
+vt_wait_text 'disque plein'
+vt_key Right
+vt_key 5
+vt_assert vt_wait_for kept_is 2
+vt_assert test ! -e "$JSON"
+free_space
+vt_stop
+vt_assert_eq "$VT_STATUS" "0" "exit status"
+vt_assert_eq "$(stars IMG_0001.JPG)" "4" "first rating in .vantelle.json"
+vt_assert_eq "$(stars IMG_0002.JPG)" "5" "second rating in .vantelle.json"
+vt_assert_eq "$(xmp_rating IMG_0001.xmp)" "4" "first rating in its XMP sidecar"
+vt_assert_eq "$(xmp_rating IMG_0002.xmp)" "5" "second rating in its XMP sidecar"
+vt_assert test -d "$DIR/.vantelle.json.vantelle-tmp"
+vt_assert test -d "$DIR/IMG_0001.xmp.vantelle-tmp"
+vt_assert_eq "$(ls -A "$RECOVERY" 2>/dev/null | wc -l)" "0" "nothing kept aside"
+
+# --- 2. Still full at the close: kept aside, then taken in by the next open.
+fill
+open_shoot
+vt_key Right
+vt_key 2
+vt_assert vt_wait_for kept_is 1
+vt_wait_text 'disque plein'
+vt_stop
+vt_assert_eq "$VT_STATUS" "0" "exit status with the disk still full"
+vt_assert_eq "$(stars IMG_0002.JPG)" "5" "the folder's sidecar as it was"
+vt_assert_eq "$(ls -A "$RECOVERY" 2>/dev/null | grep -c '\.json$')" "1" "the rating kept in the app-data folder"
+free_space
+open_shoot
+vt_wait_text '^Décisions de 1 photo reprises : elles n.avaient pas pu être enregistrées$'
+vt_assert_eq "$(kept_count)" "1" "the rating shown"
+vt_stop
+vt_assert_eq "$(stars IMG_0002.JPG)" "2" "the kept rating in .vantelle.json"
+vt_assert_eq "$(xmp_rating IMG_0002.xmp)" "2" "the kept rating in its XMP sidecar"
+vt_assert_eq "$(stars IMG_0001.JPG)" "4" "the other rating stays"
+vt_assert_eq "$(ls -A "$RECOVERY" 2>/dev/null | grep -c '\.json$')" "0" "taken in once"
+vt_finish
