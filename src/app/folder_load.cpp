@@ -5,6 +5,7 @@
 
 #include "catalog/folder_listing.h"
 #include "catalog/photo_paths.h"
+#include "catalog/records_ahead.h"
 #include "catalog/sidecar_json.h"
 #include "catalog/sidecar_lock.h"
 #include "catalog/sidecar_temps.h"
@@ -25,7 +26,8 @@ std::string json_sidecar_path(const std::string& folder) { return join_path(fold
 std::atomic<size_t> g_reads_running{0};
 
 // The JSON sidecar's bytes, after the temporary files of killed saves are
-// removed, both under the sidecar lock: a file job may be writing this
+// removed and the records a killed job wrote ahead settled, all under the
+// sidecar lock: a file job may be writing this
 // folder's sidecar right now. The bytes are parsed after the lock is let go,
 // so that a read cancelled in the parse of a large sidecar holds no other
 // folder's read back; a cancelled read does not parse them.
@@ -35,6 +37,7 @@ void read_json_sidecar(const std::string& folder, const std::vector<std::string>
   {
     std::lock_guard lock(sidecar_lock());
     remove_stale_sidecar_temps(folder, files);
+    settle_stale_records(folder);  // a killed copy's records go back where their photos never came
     records.json_stamp = entry_stamp(json_sidecar_path(folder));
     file = read_whole_file(json_sidecar_path(folder));
   }

@@ -9,6 +9,7 @@
 #include "app/folder_open.h"
 #include "app/frame_steps.h"
 #include "app/previews.h"
+#include "app/sidecar_writer.h"
 #include "app/source_scan_start.h"
 #include "app/thumb_residency.h"
 #include "catalog/path_order.h"
@@ -164,6 +165,12 @@ void take_job_progress(AppState& app) {
     finished = true;
   }
   note_moved_away(app, moved);
+  std::vector<std::string> elsewhere;
+  for (const std::string& path : moved) {
+    const std::optional<std::string> parent = folder_of(path);
+    if (!app.folder || !parent || !path_equal(*parent, *app.folder)) elsewhere.push_back(path);
+  }
+  forget_moved_elsewhere(app, std::move(elsewhere));
   for (const std::string& path : moved) {
     std::erase_if(app.files, [&](const std::string& f) { return path_equal(f, path); });
     app.metas.erase(path);

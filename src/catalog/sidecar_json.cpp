@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalog/photo_paths.h"
+#include "catalog/records_ahead.h"
 #include "catalog/sidecar_backup.h"
 #include "catalog/sidecar_memo.h"
 #include "util/parallel.h"
@@ -367,16 +368,24 @@ std::string sidecar_json_text(const SidecarFile& doc) {
 
 namespace {
 
-// The "xmp_pending" of the sidecar as it stands; only a file that names the
-// member is parsed again.
-XmpPending pending_on_disk(const std::string& path) {
+// The sidecar's bytes as they stand.
+std::optional<std::string> bytes_on_disk(const std::string& path) {
   std::optional<std::string> bytes;
   if (const auto stamp = entry_stamp(path)) bytes = memo_bytes(path, *stamp);
   if (!bytes)
     if (auto file = read_whole_file(path)) bytes = std::move(file->bytes);
+  return bytes;
+}
+
+// Their "xmp_pending"; only a file that names the member is parsed again.
+XmpPending pending_in(const std::optional<std::string>& bytes) {
   if (!bytes || bytes->find('"' + std::string(kPendingKey) + '"') == std::string::npos) return {};
   auto doc = parse_sidecar_json(*bytes);
   return doc ? std::move(doc->xmp_pending) : XmpPending{};
+}
+
+std::string ahead_in(const std::optional<std::string>& bytes) {
+  return bytes ? std::string(ahead_member_text(*bytes)) : std::string();
 }
 
 }  // namespace
@@ -400,10 +409,16 @@ MetaMap sidecar_json_records(const std::string& folder, const FileContent& file,
 }
 
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas) {
-  return save_sidecar_json(folder, metas, pending_on_disk(join_path(folder, kSidecarJsonName)));
+  const std::optional<std::string> bytes = bytes_on_disk(join_path(folder, kSidecarJsonName));
+  return save_sidecar_json(folder, metas, pending_in(bytes), ahead_in(bytes));
 }
 
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending) {
+  return save_sidecar_json(folder, metas, pending, ahead_in(bytes_on_disk(join_path(folder, kSidecarJsonName))));
+}
+
+FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
+                            std::string_view ahead) {
   EntryRefs entries;
   for (const auto& [path, meta] : metas) {
     if (!has_content(meta)) continue;
@@ -423,7 +438,8 @@ FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, con
     memo_forget(path);
     return remove_file(path);
   }
-  const std::string text = document_text(entries, pending);
+  std::string text = document_text(entries, pending);
+  if (!ahead.empty()) text.insert(text.size() - 2, ",\n  \"" + std::string(kAheadKey) + "\": " + std::string(ahead));
   if (stamp && memo_matches(path, *stamp, text)) return std::nullopt;
   if (stamp) {
     if (FileError e = keep_unreadable_copy(path, *stamp)) return e;

@@ -41,7 +41,13 @@ MetaMap sidecar_json_records(const std::string& folder, const FileContent& file,
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas);
 
 // The same with `pending` as its "xmp_pending" member; while that is not
-// empty the file is written even without a record.
+// empty the file is written even without a record. Both forms keep the
+// file's "written_ahead" member as it is (records_ahead.h).
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending);
+
+// The same with `ahead` as the value text of its "written_ahead" member
+// (empty: none).
+FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
+                            std::string_view ahead);
 
 }  // namespace vt
