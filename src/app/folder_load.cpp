@@ -37,9 +37,13 @@ void read_json_sidecar(const std::string& folder, const std::vector<std::string>
   {
     std::lock_guard lock(sidecar_lock());
     remove_stale_sidecar_temps(folder, files);
-    settle_stale_records(folder);  // a killed copy's records go back where their photos never came
     records.json_stamp = entry_stamp(json_sidecar_path(folder));
     file = read_whole_file(json_sidecar_path(folder));
+    // A killed copy's records go back where their photos never came.
+    if (file && settle_stale_records(folder, *file)) {
+      records.json_stamp = entry_stamp(json_sidecar_path(folder));
+      file = read_whole_file(json_sidecar_path(folder));
+    }
   }
   if (hook) hook(FolderReadStep::JsonRead, folder);
   if (file && !cancel.load()) records.metas = sidecar_json_records(folder, *file, &records.xmp_pending);

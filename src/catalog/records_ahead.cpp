@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -174,7 +175,8 @@ bool photo_stands_at(const std::string& path, const PhotoIdentity& photo) {
 }
 
 std::string_view ahead_member_text(std::string_view sidecar_bytes) {
-  if (sidecar_bytes.find("\"written_ahead\"") == std::string_view::npos) return {};
+  if (!::memmem(sidecar_bytes.data(), sidecar_bytes.size(), kAheadKeyQuoted.data(), kAheadKeyQuoted.size()))
+    return {};
   return member_text(sidecar_bytes, kAheadKey);
 }
 
@@ -258,21 +260,18 @@ bool ahead_writer_running(std::string_view name) {
   return !start.empty() && start == f[3];
 }
 
-FileError settle_stale_records(const std::string& folder) {
-  const std::string path = join_path(folder, kSidecarJsonName);
-  const std::optional<FileContent> file = read_whole_file(path);
-  if (!file) return std::nullopt;
-  AheadMarks marks = parse_ahead_marks(file->bytes);
-  if (marks.empty()) return std::nullopt;
+namespace {
+
+// The document with the stale marks settled; absent when none is stale.
+std::optional<SidecarFile> settled(const std::string& folder, std::string_view bytes, AheadMarks& marks) {
   std::optional<SidecarFile> doc;
   for (auto it = marks.begin(); it != marks.end();) {
     if (ahead_writer_running(it->second.writer)) {
       ++it;
       continue;
     }
-    if (!doc && !(doc = parse_sidecar_json(file->bytes))) return std::nullopt;  // unreadable: left as it is
-    const std::string photo = join_path(folder, it->first);
-    if (!photo_stands_at(photo, it->second.photo)) {
+    if (!doc && !(doc = parse_sidecar_json(bytes))) return std::nullopt;  // unreadable: left as it is
+    if (!photo_stands_at(join_path(folder, it->first), it->second.photo)) {
       if (it->second.before)
         doc->entries.insert_or_assign(it->first, *it->second.before);
       else
@@ -280,11 +279,32 @@ FileError settle_stale_records(const std::string& folder) {
     }
     it = marks.erase(it);
   }
-  if (!doc) return std::nullopt;
+  return doc;
+}
+
+FileError save_settled(const std::string& folder, SidecarFile& doc, const AheadMarks& marks) {
   MetaMap records;
-  records.reserve(doc->entries.size());
-  for (auto& [name, meta] : doc->entries) records.emplace(join_path(folder, name), std::move(meta));
-  return save_sidecar_json(folder, records, doc->xmp_pending, ahead_marks_text(marks));
+  records.reserve(doc.entries.size());
+  for (auto& [name, meta] : doc.entries) records.emplace(join_path(folder, name), std::move(meta));
+  return save_sidecar_json(folder, records, doc.xmp_pending, ahead_marks_text(marks));
+}
+
+}  // namespace
+
+bool settle_stale_records(const std::string& folder, const FileContent& file) {
+  AheadMarks marks = parse_ahead_marks(file.bytes);
+  if (marks.empty()) return false;
+  std::optional<SidecarFile> doc = settled(folder, file.bytes, marks);
+  return doc && !save_settled(folder, *doc, marks);
+}
+
+FileError settle_stale_records(const std::string& folder) {
+  const std::optional<FileContent> file = read_whole_file(join_path(folder, kSidecarJsonName));
+  if (!file) return std::nullopt;
+  AheadMarks marks = parse_ahead_marks(file->bytes);
+  if (marks.empty()) return std::nullopt;
+  std::optional<SidecarFile> doc = settled(folder, file->bytes, marks);
+  return doc ? save_settled(folder, *doc, marks) : std::nullopt;
 }
 
 }  // namespace vt

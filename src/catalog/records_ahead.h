@@ -20,6 +20,7 @@
 namespace vt {
 
 inline constexpr std::string_view kAheadKey = "written_ahead";
+inline constexpr std::string_view kAheadKeyQuoted = "\"written_ahead\"";
 
 // What tells a photo's file from another: its size and modification time.
 struct PhotoIdentity {
@@ -79,5 +80,7 @@ bool ahead_writer_running(std::string_view name);
 // (see above) and rewrites the file when any was. The caller holds
 // `sidecar_lock()`. Returns the error of a failed write.
 FileError settle_stale_records(const std::string& folder);
+// The same from the file's content as just read; true when it was rewritten.
+bool settle_stale_records(const std::string& folder, const FileContent& file);
 
 }  // namespace vt

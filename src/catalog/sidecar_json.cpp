@@ -388,6 +388,14 @@ std::string ahead_in(const std::optional<std::string>& bytes) {
   return bytes ? std::string(ahead_member_text(*bytes)) : std::string();
 }
 
+// The "written_ahead" member of the sidecar as it stands. A file this program
+// last wrote or read without one is not read again.
+std::string ahead_on_disk(const std::string& path) {
+  const auto stamp = entry_stamp(path);
+  if (!stamp || memo_holds(path, *stamp, kAheadKeyQuoted) == false) return {};
+  return ahead_in(bytes_on_disk(path));
+}
+
 }  // namespace
 
 MetaMap load_sidecar_json(const std::string& folder, XmpPending* pending) {
@@ -414,7 +422,7 @@ FileError save_sidecar_json(const std::string& folder, const MetaMap& metas) {
 }
 
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending) {
-  return save_sidecar_json(folder, metas, pending, ahead_in(bytes_on_disk(join_path(folder, kSidecarJsonName))));
+  return save_sidecar_json(folder, metas, pending, ahead_on_disk(join_path(folder, kSidecarJsonName)));
 }
 
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,

@@ -21,8 +21,8 @@ namespace {
 
 // Photos whose records are written ahead together: the first group, then
 // each one twice the one before, so that a job of n photos rewrites the
-// destination's sidecar about log2(n / 32) times, whatever that file holds,
-// and no group writes ahead more than the job has already done.
+// destination's sidecar about log2(n / 32) times, however many records that
+// file holds, while no group is much larger than what the job has done.
 constexpr size_t kFirstAnnouncedPhotos = 32;
 
 // The item's failure, or nothing when it went through.
