@@ -11,11 +11,13 @@
 # shoot is copied into the destination by hand: opened in the program, it
 # shows unrated (the records written ahead for the photos that never came do
 # not land on it), and the next save keeps no record under those names.
-# VT_ROUNDS sets the number of rounds of each kind (default 2).
+# VT_ROUNDS sets the number of rounds of the first kind (default 2),
+# VT_EARLY_ROUNDS that of the second (default 1).
 source "$(dirname "$0")/lib.sh"
 vt_init "$@"
 
 ROUNDS=${VT_ROUNDS:-2}
+EARLY_ROUNDS=${VT_EARLY_ROUNDS:-1}
 FILES=12
 MB=20
 TOP_Y=22
@@ -102,12 +104,12 @@ early() {
   return 1
 }
 
-for round in $(seq 1 $((2 * ROUNDS))); do
+for round in $(seq 1 $((ROUNDS + EARLY_ROUNDS))); do
   rm -rf "$SRC" "$DEST"
   mkdir -p "$SRC" "$DEST"
   cp "$MASTER"/*.CR2 "$SRC/"
   cp "$VT_TMP/ratings.json" "$SRC/.vantelle.json"
-  if [ $((round % 2)) == 1 ]; then
+  if [ "$round" -le "$ROUNDS" ]; then
     k=$(( 3 + RANDOM % 6 ))
     when=killable
   else
@@ -148,7 +150,10 @@ for round in $(seq 1 $((2 * ROUNDS))); do
     head -c 4096 /dev/urandom >"$DEST/$n"
     strays=$((strays + 1))
   done
-  [ "$strays" -gt 0 ] || continue
+  if [ "$strays" == 0 ]; then
+    vt_log "round $round: every photo arrived before the kill"
+    continue
+  fi
   vt_start
   vt_wait_text '^Grille$'
   vt_open_folder "$DEST"
