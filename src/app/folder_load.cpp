@@ -27,10 +27,10 @@ std::atomic<size_t> g_reads_running{0};
 
 // The JSON sidecar's bytes, after the temporary files of killed saves are
 // removed and the records a killed job wrote ahead settled, all under the
-// sidecar lock: a file job may be writing this
-// folder's sidecar right now. The bytes are parsed after the lock is let go,
-// so that a read cancelled in the parse of a large sidecar holds no other
-// folder's read back; a cancelled read does not parse them.
+// sidecar lock: a file job may be writing this folder's sidecar right now.
+// The bytes are parsed after the lock is let go, so that a read cancelled in
+// the parse of a large sidecar holds no other folder's read back; a cancelled
+// read does not parse them.
 void read_json_sidecar(const std::string& folder, const std::vector<std::string>& files, FolderRecords& records,
                        const std::atomic<bool>& cancel, const FolderReadHook& hook) {
   std::optional<FileContent> file;
