@@ -3,10 +3,12 @@
 // 100 KB, main + backup ingest against two `cp` runs, what flushing costs
 // (measured apart: it is bound by the disk, which `cp` never waits for), a
 // flushed main + backup ingest against two `cp` runs followed by `sync`, a
-// 24-MP export to 2048 px, and the rename plan for 2,000 photos.
+// 24-MP export to 2048 px, the rename plan for 2,000 photos, and the records
+// a move of 10,000 rated photos writes into a folder of 10,000 records.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "sidecars/sidecar_json.h"
 #include "imaging/decoder.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/resample.h"
@@ -339,11 +342,66 @@ void rename_plan(const std::string& root) {
   std::printf("plan_rename_2000_memoised: %.2f ms\n", warm);
 }
 
+// Records written ahead: 10,000 rated photos moved (renames on one file
+// system) into a folder whose ".vantelle.json" holds the records of its own
+// 10,000 photos, against the same move of unrated photos, which writes no
+// record. The difference is the work on the destination's sidecar.
+void moved_records(const std::string& root) {
+  const int n = 10000;
+  const std::string src = root + "/mv_src", dst = root + "/mv_dst";
+  const auto run = [&](bool rated, double& cpu_s) {
+    clear(src);
+    clear(dst);
+    fs::create_directories(src);
+    fs::create_directories(dst);
+    MetaMap records;
+    std::vector<PhotoEntry> items;
+    for (int i = 0; i < n; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "DSC_%05d.jpg", i);
+      std::ofstream(dst + "/" + name) << "photo " << i;
+      ImageMeta m;
+      m.stars = uint8_t(i % 5 + 1);
+      m.color = uint8_t(i % 3 + 1);
+      records[dst + "/" + name] = m;
+      std::snprintf(name, sizeof name, "IMG_%05d.CR2", i);
+      std::ofstream(src + "/" + name) << "shot " << i;
+      ImageMeta r;
+      if (rated) r.stars = uint8_t(i % 5 + 1);
+      items.push_back(PhotoEntry{src + "/" + name, r});
+    }
+    save_sidecar_json(dst, records);
+    auto [tx, rx] = channel<JobProgress>();
+    TransferJob job{tx, std::move(items), dst, std::make_shared<std::atomic<bool>>(false), 0, 85, false,
+                    TransferMode::Move};
+    const auto cpu = [] {
+      timespec t{};
+      ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+      return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const double cpu0 = cpu();
+    const double ms = time_ms([&] { transfer_worker(system_file_ops(), std::move(job)); });
+    cpu_s = cpu() - cpu0;
+    return ms;
+  };
+  double rated_cpu = 0, plain_cpu = 0;
+  const double plain = run(false, plain_cpu);
+  const double rated = run(true, rated_cpu);
+  std::printf("move_10000_unrated_into_10000_records: %.2f s (processor %.2f s) %s\n", plain / 1e3, plain_cpu,
+              load_note().c_str());
+  std::printf("move_10000_rated_into_10000_records: %.2f s (processor %.2f s) %s\n", rated / 1e3, rated_cpu,
+              load_note().c_str());
+  std::printf("move_10000_rated_sidecar_work: %.2f s %s\n", (rated - plain) / 1e3, load_note().c_str());
+  clear(src);
+  clear(dst);
+}
+
 }  // namespace
 
 int main() {
   const std::string root = (fs::temp_directory_path() / "vt_bench_transfer").string();
   fs::remove_all(root);
+  moved_records(root + "/records");
   rename_plan(root + "/rename");
   export_24mp(root + "/export");
   small_files(root);

@@ -26,6 +26,14 @@ HeldFolder::HeldFolder(FileOps& ops, std::string path) : folder(std::move(path))
   if (!ops.open_folder(folder.path, fd)) folder.fd = fd;
 }
 
+OsStatus FileOps::copy_times(int from, int to) {
+  struct stat st;
+  if (::fstat(from, &st) != 0) return os_error(errno);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (::futimens(to, times) != 0) return os_error(errno);
+  return std::nullopt;
+}
+
 // Let go directly, never through a test's faults: a destructor must not throw.
 HeldFolder::~HeldFolder() {
   if (folder.fd >= 0) ::close(folder.fd);

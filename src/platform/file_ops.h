@@ -61,6 +61,9 @@ class FileOps {
   // read/write where the kernel refuses it); `copied` says how many arrived,
   // fewer when the source was shorter than announced.
   virtual OsStatus copy_data(int from, int to, uint64_t size, uint64_t& copied) = 0;
+  // Gives `to` the access and modification times of `from`, as a copy of a
+  // photo keeps its time.
+  virtual OsStatus copy_times(int from, int to);
   virtual OsStatus write_data(int fd, const void* data, size_t size) = 0;
   virtual OsStatus sync_data(int fd) = 0;  // fdatasync
   // Starts writing the file's data to disk without waiting: a later sync_data

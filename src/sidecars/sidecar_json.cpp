@@ -8,6 +8,7 @@
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_backup.h"
 #include "sidecars/sidecar_memo.h"
+#include "sidecars/records_ahead.h"
 #include "util/parallel.h"
 #include "util/unicode.h"
 
@@ -378,13 +379,18 @@ std::string sidecar_json_text(const SidecarFile& doc) {
 
 namespace {
 
-// The "xmp_pending" and "xmp_written" members of the sidecar as it stands;
-// only a file that names one of them is parsed again.
-SidecarFile members_on_disk(const std::string& path) {
+// The sidecar's bytes as they stand.
+std::optional<std::string> bytes_on_disk(const std::string& path) {
   std::optional<std::string> bytes;
   if (const auto stamp = entry_stamp(path)) bytes = memo_bytes(path, *stamp);
   if (!bytes)
     if (auto file = read_whole_file(path)) bytes = std::move(file->bytes);
+  return bytes;
+}
+
+// Their "xmp_pending" and "xmp_written" members; only a file that names one
+// of them is parsed again.
+SidecarFile members_in(const std::optional<std::string>& bytes) {
   const auto names = [&](std::string_view key) {
     return bytes->find('"' + std::string(key) + '"') != std::string::npos;
   };
@@ -394,6 +400,22 @@ SidecarFile members_on_disk(const std::string& path) {
   doc->entries.clear();
   return std::move(*doc);
 }
+
+std::string ahead_in(const std::optional<std::string>& bytes) {
+  return bytes ? std::string(ahead_member_text(*bytes)) : std::string();
+}
+
+// The "written_ahead" member of the sidecar as it stands. A file this program
+// last wrote or read without one is not read again.
+std::string ahead_on_disk(const std::string& path) {
+  const auto stamp = entry_stamp(path);
+  if (!stamp || memo_holds(path, *stamp, kAheadKeyQuoted) == false) return {};
+  return ahead_in(bytes_on_disk(path));
+}
+
+// Writes the records with the three members after "entries" as given.
+FileError write_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
+                             const XmpPending& written, std::string_view ahead);
 
 }  // namespace
 
@@ -418,16 +440,31 @@ MetaMap sidecar_json_records(const std::string& folder, const FileContent& file,
 }
 
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas) {
-  const SidecarFile kept = members_on_disk(join_path(folder, kSidecarJsonName));
-  return save_sidecar_json(folder, metas, kept.xmp_pending, kept.xmp_written);
+  const std::optional<std::string> bytes = bytes_on_disk(join_path(folder, kSidecarJsonName));
+  const SidecarFile kept = members_in(bytes);
+  return write_sidecar_json(folder, metas, kept.xmp_pending, kept.xmp_written, ahead_in(bytes));
 }
 
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending) {
-  return save_sidecar_json(folder, metas, pending, members_on_disk(join_path(folder, kSidecarJsonName)).xmp_written);
+  const std::string path = join_path(folder, kSidecarJsonName);
+  return write_sidecar_json(folder, metas, pending, members_in(bytes_on_disk(path)).xmp_written, ahead_on_disk(path));
 }
 
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
                             const XmpPending& written) {
+  return write_sidecar_json(folder, metas, pending, written, ahead_on_disk(join_path(folder, kSidecarJsonName)));
+}
+
+FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
+                            std::string_view ahead) {
+  const std::string path = join_path(folder, kSidecarJsonName);
+  return write_sidecar_json(folder, metas, pending, members_in(bytes_on_disk(path)).xmp_written, ahead);
+}
+
+namespace {
+
+FileError write_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
+                             const XmpPending& written, std::string_view ahead) {
   EntryRefs entries;
   for (const auto& [path, meta] : metas) {
     if (!has_content(meta)) continue;
@@ -447,14 +484,17 @@ FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, con
     memo_forget(path);
     return remove_file(path);
   }
-  const std::string text = document_text(entries, pending, written);
+  std::string text = document_text(entries, pending, written);
+  if (!ahead.empty()) text.insert(text.size() - 2, ",\n  \"" + std::string(kAheadKey) + "\": " + std::string(ahead));
   if (stamp && memo_matches(path, *stamp, text)) return std::nullopt;
   if (stamp) {
     if (FileError e = keep_unreadable_copy(path, *stamp)) return e;
   }
   if (FileError e = replace_file(path, text)) return e;
-  if (auto written = entry_stamp(path)) memo_remember(path, *written, text, true);
+  if (auto stamp_now = entry_stamp(path)) memo_remember(path, *stamp_now, text, true);
   return std::nullopt;
 }
+
+}  // namespace
 
 }  // namespace vt

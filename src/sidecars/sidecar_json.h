@@ -41,12 +41,19 @@ MetaMap sidecar_json_records(const std::string& folder, const FileContent& file,
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas);
 
 // The same with `pending` as its "xmp_pending" member; while that is not
-// empty the file is written even without a record.
+// empty the file is written even without a record. Every form keeps the
+// members after "entries" it is not given as the file has them
+// ("xmp_written", xmp_pending.h; "written_ahead", records_ahead.h).
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending);
 
 // The same with `written` as its "xmp_written" member (xmp_pending.h), which
 // is written only beside records or pending sidecars.
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
                             const XmpPending& written);
+
+// The same with `ahead` as the value text of its "written_ahead" member
+// (empty: none).
+FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
+                            std::string_view ahead);
 
 }  // namespace vt

@@ -1,6 +1,7 @@
 #include "sidecars/sidecar_memo.h"
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -83,6 +84,15 @@ std::optional<bool> memo_readable(const std::string& path, const FileStamp& stam
   auto it = m.entries.find(path);
   if (it == m.entries.end() || !(it->second.stamp == stamp)) return std::nullopt;
   return it->second.readable;
+}
+
+std::optional<bool> memo_holds(const std::string& path, const FileStamp& stamp, std::string_view text) {
+  Memo& m = memo(path);
+  std::lock_guard lock(m.mutex);
+  auto it = m.entries.find(path);
+  if (it == m.entries.end() || !(it->second.stamp == stamp)) return std::nullopt;
+  const std::string& b = it->second.bytes;
+  return ::memmem(b.data(), b.size(), text.data(), text.size()) != nullptr;
 }
 
 }  // namespace vt

@@ -22,6 +22,10 @@ bool memo_matches(const std::string& path, const FileStamp& stamp, std::string_v
 // The remembered bytes while the entry's stamp is unchanged.
 std::optional<std::string> memo_bytes(const std::string& path, const FileStamp& stamp);
 
+// Whether the remembered bytes hold `text`, without copying them; absent when
+// nothing valid is remembered.
+std::optional<bool> memo_holds(const std::string& path, const FileStamp& stamp, std::string_view text);
+
 // Whether the remembered bytes parsed; absent when nothing valid is remembered.
 std::optional<bool> memo_readable(const std::string& path, const FileStamp& stamp);
 

@@ -1,6 +1,8 @@
 // The sidecar writer thread: applies the GUI's changes to its own copy of the
 // folder's records and writes the files, one save after the other.
 #include <exception>
+#include <map>
+#include <mutex>
 
 #include "sidecars/sidecar_writer.h"
 #include "util/photo_paths.h"
@@ -250,6 +252,19 @@ SidecarOutcome write_sidecars(SidecarRecords& r, bool xmp) {
   return out;
 }
 
+void forget_moved_records(const std::vector<std::string>& photos) {
+  std::map<std::string, std::vector<std::string>> by_folder;
+  for (const std::string& p : photos)
+    if (std::optional<std::string> folder = folder_of(p)) by_folder[*folder].push_back(p);
+  std::lock_guard lock(sidecar_lock());
+  for (const auto& [folder, paths] : by_folder) {
+    MetaMap records = load_sidecar_json(folder);
+    size_t erased = 0;
+    for (const std::string& p : paths) erased += records.erase(join_path(folder, file_name_of(p)));
+    if (erased) save_sidecar_json(folder, records);
+  }
+}
+
 void sidecar_writer(Receiver<SidecarChanges> changes, Sender<SidecarOutcome> outcomes) {
   SidecarRecords records;
   std::optional<SidecarChanges> next;
@@ -257,10 +272,12 @@ void sidecar_writer(Receiver<SidecarChanges> changes, Sender<SidecarOutcome> out
     if (!next) next = changes.recv();
     if (!next) return;
     SidecarOutcome done;
+    std::vector<std::string> moved_elsewhere;
     auto take = [&](SidecarChanges&& c) {
       done.serial = c.serial;
       done.wrote |= c.write;
       done.xmp |= c.xmp;
+      moved_elsewhere.insert(moved_elsewhere.end(), c.moved_elsewhere.begin(), c.moved_elsewhere.end());
       apply_changes(records, std::move(c));
     };
     take(std::move(*next));
@@ -281,6 +298,10 @@ void sidecar_writer(Receiver<SidecarChanges> changes, Sender<SidecarOutcome> out
       } catch (const std::exception& e) {
         done.error = std::string("erreur interne : ") + e.what();
       }
+    }
+    try {
+      if (!moved_elsewhere.empty()) forget_moved_records(moved_elsewhere);
+    } catch (...) {
     }
     if (!outcomes.send(std::move(done))) return;
   }

@@ -63,6 +63,9 @@ struct SidecarChanges {
   KeyedChanges<ImageMeta> metas;
   KeyedChanges<AdjustParams> develop;
   KeyedChanges<CropRect> crops;
+  // Photos moved out of folders that are no longer open: their entries go
+  // from those folders' JSON sidecars.
+  std::vector<std::string> moved_elsewhere;
 };
 
 // Sent once every message up to `serial` is applied and written.
@@ -84,6 +87,10 @@ void note_edited(SidecarRecords& records, const SidecarChanges& changes);
 // it, the sidecars `records.xmp_pending` still names), holding `sidecar_lock()`.
 // Writes nothing into a folder that is not the one opened.
 SidecarOutcome write_sidecars(SidecarRecords& records, bool xmp);
+
+// Removes the entries of `photos` (moved away) from their folders' JSON
+// sidecars, holding `sidecar_lock()`; failures are silent.
+void forget_moved_records(const std::vector<std::string>& photos);
 
 // Body of the writer thread: applies the messages in order; those that wait
 // while it writes are merged into its next write (never past a folder change).

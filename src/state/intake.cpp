@@ -4,11 +4,12 @@
 #include <chrono>
 #include <iterator>
 
+#include "state/intake.h"
 #include "state/app_state.h"
 #include "state/displayed_list.h"
 #include "state/folder_open.h"
-#include "state/intake.h"
 #include "state/previews.h"
+#include "state/sidecar_save.h"
 #include "state/source_scan_start.h"
 #include "state/thumb_residency.h"
 #include "util/path_order.h"
@@ -161,6 +162,12 @@ void take_job_progress(AppState& app) {
     finished = true;
   }
   note_moved_away(app, moved);
+  std::vector<std::string> elsewhere;
+  for (const std::string& path : moved) {
+    const std::optional<std::string> parent = folder_of(path);
+    if (!app.folder || !parent || !path_equal(*parent, *app.folder)) elsewhere.push_back(path);
+  }
+  forget_moved_elsewhere(app, std::move(elsewhere));
   for (const std::string& path : moved) {
     std::erase_if(app.files, [&](const std::string& f) { return path_equal(f, path); });
     erase_photo_caches(app, path);

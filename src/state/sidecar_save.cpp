@@ -140,9 +140,11 @@ bool set_or_erase(Map& map, const std::string& key, const std::optional<V>& valu
 }
 
 // Without a writer thread: the shadow already holds everything handed over.
-void write_on_the_spot(AppState& app, SidecarSaver& s, bool write, bool xmp) {
+void write_on_the_spot(AppState& app, SidecarSaver& s, bool write, bool xmp,
+                       const std::vector<std::string>& moved_elsewhere = {}) {
   SidecarOutcome o;
   if (write) o = write_sidecars(s.shadow, xmp);
+  if (!moved_elsewhere.empty()) forget_moved_records(moved_elsewhere);
   o.serial = s.sent;
   o.wrote = write;
   o.xmp = xmp;
@@ -159,7 +161,7 @@ void writer_lost(AppState& app, SidecarSaver& s) {
 void hand_over(AppState& app, SidecarSaver& s, SidecarChanges&& c) {
   c.serial = ++s.sent;
   const bool write = c.write, xmp = c.xmp;
-  if (!s.threaded) return write_on_the_spot(app, s, write, xmp);
+  if (!s.threaded) return write_on_the_spot(app, s, write, xmp, c.moved_elsewhere);
   if (!s.tx.send(std::move(c))) writer_lost(app, s);
 }
 
@@ -273,6 +275,13 @@ bool take_in_kept_records(AppState& app) {
   app.sidecar_note = "Décisions de " + std::to_string(taken) + (taken == 1 ? " photo" : " photos") +
                      " reprises : elles n'avaient pas pu être enregistrées";
   return true;
+}
+
+void forget_moved_elsewhere(AppState& app, std::vector<std::string> photos) {
+  if (photos.empty()) return;
+  SidecarChanges c;
+  c.moved_elsewhere = std::move(photos);
+  hand_over(app, saver(app), std::move(c));
 }
 
 void sidecar_folder_opened(AppState& app, SidecarRecords records, SidecarRecords writer_copy) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "state/repaint.h"
 
@@ -21,6 +22,11 @@ inline constexpr std::chrono::seconds kSaveRetryPace{3};
 // to the writer so far is on disk. A failure is left in `AppState.sidecar_error`,
 // with the dirty flags set again: what failed is still to be written.
 void flush_sidecars(AppState& app);
+
+// Photos a move took out of a folder the window has left (or not yet taken
+// in): no save of the window writes that folder again, so the writer removes
+// their entries from its JSON sidecar, after every save handed to it so far.
+void forget_moved_elsewhere(AppState& app, std::vector<std::string> photos);
 
 // Once per frame: takes the writer's finished saves into the state (the save
 // error for the status bar); while a save is being written, asks for a frame

@@ -1,8 +1,10 @@
 #include "transfer/carried_records.h"
 
 #include <mutex>
+#include <unordered_set>
 #include <utility>
 
+#include "util/photo_paths.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/sidecar_lock.h"
 
@@ -10,42 +12,90 @@ namespace vt {
 
 namespace {
 
-using Change = std::pair<std::string, std::optional<ImageMeta>>;
+// One name's change: a record written for a photo, a former entry back (or
+// kept, with `keep`), its mark gone either way.
+struct Change {
+  std::string path;
+  std::optional<ImageMeta> meta;
+  std::optional<PhotoIdentity> photo;  // present: written ahead for that photo
+  bool keep = false;                // the entry stays as it is
+};
 
 // One read-modify-write of the folder's sidecar; absent values erase. What was
 // there before the job's first write of a name is remembered for settling.
 FileError rewrite(CarriedRecords& carried, const std::vector<Change>& changes) {
   if (changes.empty()) return std::nullopt;
   std::lock_guard lock(sidecar_lock());
-  MetaMap records = load_sidecar_json(carried.folder);
-  for (const auto& [path, meta] : changes) {
-    const auto found = records.find(path);
+  const std::string json = join_path(carried.folder, kSidecarJsonName);
+  const std::optional<FileContent> file = read_whole_file(json);
+  XmpPending pending;
+  MetaMap records = file ? sidecar_json_records(carried.folder, *file, &pending) : MetaMap{};
+  AheadMarks marks = file ? parse_ahead_marks(file->bytes) : AheadMarks{};
+  for (const Change& c : changes) {
+    const std::optional<std::string> name = relative_path(carried.folder, c.path);
+    if (!name) continue;
+    if (c.keep) {
+      marks.erase(*name);
+      continue;
+    }
+    const auto found = records.find(c.path);
     const std::optional<ImageMeta> old = found == records.end() ? std::nullopt : std::optional(found->second);
-    carried.names.try_emplace(path, CarriedRecords::Name{old, old, false});
-    if (meta)
-      records.insert_or_assign(path, *meta);
+    const CarriedRecords::Name& n = carried.names.try_emplace(c.path, CarriedRecords::Name{old, old, {}, false}).first->second;
+    if (c.meta)
+      records.insert_or_assign(c.path, *c.meta);
     else
-      records.erase(path);
+      records.erase(c.path);
+    if (c.photo)
+      marks.insert_or_assign(*name, AheadMark{*c.photo, carried.writer, n.before});
+    else
+      marks.erase(*name);
   }
-  if (FileError e = save_sidecar_json(carried.folder, records)) return e;
-  for (const auto& [path, meta] : changes) carried.names.at(path).now = meta;
+  if (FileError e = save_sidecar_json(carried.folder, records, pending, ahead_marks_text(marks))) return e;
+  for (const Change& c : changes) {
+    if (c.keep) continue;
+    CarriedRecords::Name& n = carried.names.at(c.path);
+    n.now = c.meta;
+    n.photo = c.photo;
+  }
   return std::nullopt;
 }
 
 }  // namespace
 
-FileError announce_records(CarriedRecords& carried, const std::vector<PhotoEntry>& records) {
+FileError advance_records(CarriedRecords& carried, const std::vector<AheadRecord>& next) {
   std::vector<Change> changes;
-  for (const PhotoEntry& r : records) changes.emplace_back(r.path, r.meta);
-  return rewrite(carried, changes);
+  for (const auto& [path, name] : carried.names) {
+    if (name.taken) {
+      if (name.photo) changes.push_back(Change{path, {}, {}, true});
+    } else if (name.now != name.before || name.photo) {
+      changes.push_back(Change{path, name.before, {}, false});
+    }
+  }
+  std::unordered_set<std::string> settled;
+  for (const auto& [path, name] : carried.names) settled.insert(path);
+  for (const AheadRecord& r : next) {
+    changes.push_back(Change{r.path, r.meta, r.photo, false});
+    settled.erase(r.path);  // written ahead again, for another photo
+  }
+  // On a failure every name stays as it was, to be settled with the next
+  // write; the records of `next` are then written photo by photo.
+  if (FileError e = rewrite(carried, changes)) return e;
+  for (const std::string& path : settled) carried.names.erase(path);
+  return std::nullopt;
 }
 
-FileError prepare_record(CarriedRecords& carried, const std::string& dest, const std::optional<ImageMeta>& meta) {
+FileError prepare_record(CarriedRecords& carried, const std::string& dest, const std::optional<ImageMeta>& meta,
+                         const std::optional<PhotoIdentity>& photo) {
+  if (meta && !photo) return std::nullopt;  // no file to take the name: placing it fails on its own
   const auto it = carried.names.find(dest);
-  if (it == carried.names.end()) return meta ? rewrite(carried, {{dest, meta}}) : std::nullopt;
-  const std::optional<ImageMeta>& wanted = meta ? meta : it->second.before;
-  if (it->second.now == wanted) return std::nullopt;
-  return rewrite(carried, {{dest, wanted}});
+  if (it == carried.names.end()) return meta ? rewrite(carried, {{dest, meta, photo, false}}) : std::nullopt;
+  CarriedRecords::Name& n = it->second;
+  if (meta) {
+    if (n.now == meta && n.photo == photo) return std::nullopt;
+    return rewrite(carried, {{dest, meta, photo, false}});
+  }
+  if (n.now == n.before && !n.photo) return std::nullopt;
+  return rewrite(carried, {{dest, n.before, {}, false}});
 }
 
 void record_taken(CarriedRecords& carried, const std::string& dest) {
@@ -53,13 +103,6 @@ void record_taken(CarriedRecords& carried, const std::string& dest) {
   if (it != carried.names.end()) it->second.taken = true;
 }
 
-FileError settle_records(CarriedRecords& carried) {
-  std::vector<Change> changes;
-  for (const auto& [path, name] : carried.names)
-    if (!name.taken && name.now != name.before) changes.emplace_back(path, name.before);
-  FileError e = rewrite(carried, changes);
-  carried.names.clear();
-  return e;
-}
+FileError settle_records(CarriedRecords& carried) { return advance_records(carried, {}); }
 
 }  // namespace vt

@@ -3,14 +3,18 @@
 // ".vantelle.json". Each is written there before its photo takes its name, so
 // that a kill at any moment leaves every photo that arrived with its record
 // beside it, while the source folder still holds the record of every photo
-// not yet gone. Names written ahead for photos that then went elsewhere, or
-// not at all, get their former entries back.
+// not yet gone. Until the job settles a name, the file also says which photo
+// its entry was written for (records_ahead.h): names written ahead for photos
+// that then went elsewhere, or not at all, get their former entries back,
+// from the job itself or, after a kill, from whoever next opens the folder or
+// starts a job into it.
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "catalog/meta.h"
+#include "sidecars/records_ahead.h"
 #include "platform/atomic_file.h"
 #include "transfer/types.h"
 
@@ -18,24 +22,37 @@ namespace vt {
 
 struct CarriedRecords {
   std::string folder;
+  std::string writer;  // the job's name in the marks (AheadWriter)
   struct Name {
     std::optional<ImageMeta> before;  // the entry before this job wrote it
     std::optional<ImageMeta> now;     // the entry as written
+    std::optional<PhotoIdentity> photo;  // the photo `now` was written for, while marked
     bool taken = false;               // a photo of the job stands under it
   };
   std::unordered_map<std::string, Name> names;  // by destination path
 };
 
-// Writes the pairs (destination path, record) into the folder's sidecar in one
-// read-modify-write under the process-wide sidecar lock.
-FileError announce_records(CarriedRecords& carried, const std::vector<PhotoEntry>& records);
-// Before a photo takes `dest`: the entry there becomes `meta`, or, for a photo
-// without a record to carry, what it was before this job wrote it.
-FileError prepare_record(CarriedRecords& carried, const std::string& dest, const std::optional<ImageMeta>& meta);
+// A record to write ahead: under `path`, for the photo of that identity.
+struct AheadRecord {
+  std::string path;
+  ImageMeta meta;
+  PhotoIdentity photo;
+};
+
+// One read-modify-write of the folder's sidecar under the process-wide
+// sidecar lock: settles every name handled so far (a name a photo took keeps
+// its entry, any other gets its former entry back; all are forgotten), then
+// writes `next` ahead.
+FileError advance_records(CarriedRecords& carried, const std::vector<AheadRecord>& next);
+// Before the photo `photo` identifies takes `dest`: the entry there becomes
+// `meta`, written for that photo, or, for a photo without a record to carry,
+// what it was before this job wrote it. A record whose photo has no identity (no
+// file) is not written.
+FileError prepare_record(CarriedRecords& carried, const std::string& dest, const std::optional<ImageMeta>& meta,
+                         const std::optional<PhotoIdentity>& photo);
 // The photo now stands under `dest`: its entry stays.
 void record_taken(CarriedRecords& carried, const std::string& dest);
-// Names written ahead that no photo took get their former entries back; the
-// names are forgotten.
+// Settles every name; the job writes nothing further ahead.
 FileError settle_records(CarriedRecords& carried);
 
 }  // namespace vt

@@ -117,6 +117,10 @@ std::optional<std::string> write_partial_copy(FileOps& ops, const std::string& s
     text = e->text;
   } else if (out.size != expected) {
     text = "copie incomplète (" + std::to_string(out.size) + " / " + std::to_string(expected) + " octets)";
+  } else {
+    // Its time tells the copy for the photo it is (records_ahead.h); a file
+    // system that keeps no times loses only that.
+    ops.copy_times(in, out.fd);
   }
   ops.close_file(in);
   if (text) drop_partial(ops, out);

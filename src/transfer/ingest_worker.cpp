@@ -5,12 +5,15 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "catalog/exif_summary.h"
 #include "util/path_order.h"
 #include "util/photo_paths.h"
 #include "util/plain_text.h"
+#include "sidecars/records_ahead.h"
+#include "sidecars/sidecar_lock.h"
 #include "catalog/templates.h"
 #include "platform/folder_id.h"
 #include "transfer/file_copy.h"
@@ -110,7 +113,12 @@ OsStatus target_folder(FileOps& ops, TargetFolders& targets, const std::string& 
   const std::optional<FolderId> id = folder_id(folder);
   if (targets.held.size() >= kHeldFolders) targets.held.clear();  // the copies in flight keep theirs
   out = targets.held.emplace(folder, std::make_shared<const HeldFolder>(ops, folder)).first->second;
-  if (id && targets.swept.insert(*id).second) remove_stale_partials(ops, out->folder);
+  if (id && targets.swept.insert(*id).second) {
+    remove_stale_partials(ops, out->folder);
+    // Records a killed copy wrote ahead there must not land on these photos.
+    std::lock_guard lock(sidecar_lock());
+    settle_stale_records(folder);
+  }
   return std::nullopt;
 }
 

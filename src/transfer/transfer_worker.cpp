@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <unordered_set>
 
 #include "util/photo_paths.h"
+#include "sidecars/records_ahead.h"
+#include "sidecars/sidecar_lock.h"
 #include "transfer/carried_records.h"
 #include "transfer/export_jpeg.h"
 #include "transfer/file_copy.h"
@@ -16,9 +19,11 @@ namespace vt {
 
 namespace {
 
-// Photos whose records are written ahead together: one write of the
-// destination's sidecar for that many renames on one file system.
-constexpr size_t kAnnouncedPhotos = 32;
+// Photos whose records are written ahead together: the first group, then
+// each one twice the one before, so that a job of n photos rewrites the
+// destination's sidecar about log2(n / 32) times, however many records that
+// file holds, while no group is much larger than what the job has done.
+constexpr size_t kFirstAnnouncedPhotos = 32;
 
 // The item's failure, or nothing when it went through.
 using ItemError = std::optional<std::string>;
@@ -32,12 +37,13 @@ ItemError copy_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir
   if (name.empty()) return std::string("nom de fichier invalide");
   const bool move = job.mode == TransferMode::Move;
   const std::optional<ImageMeta> record = has_content(item.meta) ? std::optional(item.meta) : std::nullopt;
+  const std::optional<PhotoIdentity> photo = record ? photo_identity(item.path) : std::nullopt;
   // A photo without a record, in a group that wrote none ahead, has nothing
   // to put beside it: it takes its name without the hook's look first.
   BeforePlace before;
   if (record || !carried.names.empty())
     before = [&](const std::string& dest) -> OsStatus {
-      const FileError e = prepare_record(carried, dest, record);
+      const FileError e = prepare_record(carried, dest, record, photo);
       if (e && move) return OsError{EIO, *e};
       return std::nullopt;
     };
@@ -52,14 +58,17 @@ ItemError copy_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir
   return std::nullopt;
 }
 
-// The names the next photos of the job will take if all goes well, with the
-// records of those that carry one, written ahead in one go.
-void announce_group(const FileOps& ops, const TransferJob& job, const Folder& dest_dir, size_t first,
+// The names the photos [first, end) of the job will take if all goes well,
+// with the records of those that carry one, written ahead in one go with the
+// settling of the names handled so far.
+void announce_group(const FileOps& ops, const TransferJob& job, const Folder& dest_dir, size_t first, size_t end,
                     CarriedRecords& carried) {
-  const size_t end = std::min(job.items.size(), first + kAnnouncedPhotos);
   const auto carries_record = [](const PhotoEntry& item) { return has_content(item.meta); };
-  if (std::none_of(job.items.begin() + ptrdiff_t(first), job.items.begin() + ptrdiff_t(end), carries_record)) return;
-  std::vector<PhotoEntry> records;
+  if (std::none_of(job.items.begin() + ptrdiff_t(first), job.items.begin() + ptrdiff_t(end), carries_record)) {
+    settle_records(carried);
+    return;
+  }
+  std::vector<AheadRecord> records;
   std::unordered_set<std::string> planned;
   const auto claimed = [&](const std::string& p) { return planned.count(p) > 0; };
   for (size_t i = first; i < end; ++i) {
@@ -67,10 +76,19 @@ void announce_group(const FileOps& ops, const TransferJob& job, const Folder& de
     const std::string name = text_file_name(item.path);
     if (name.empty()) continue;
     std::string dest = first_free(ops, dest_dir, name, claimed).path;
-    if (carries_record(item)) records.push_back(PhotoEntry{dest, item.meta});
+    if (carries_record(item))
+      if (const std::optional<PhotoIdentity> photo = photo_identity(item.path))
+        records.push_back(AheadRecord{dest, item.meta, *photo});
     planned.insert(std::move(dest));
   }
-  announce_records(carried, records);  // a failure is met again, photo by photo, before each one is placed
+  advance_records(carried, records);  // a failure is met again, photo by photo, before each one is placed
+}
+
+// Records a killed job wrote ahead into the destination: settled before this
+// job plans its names there.
+void settle_stale_records_in(const std::string& folder) {
+  std::lock_guard lock(sidecar_lock());
+  settle_stale_records(folder);
 }
 
 // Writes ahead or settles the records; an exception counts as a failed write.
@@ -114,18 +132,20 @@ ItemError handle_item(FileOps& ops, const TransferJob& job, const Folder& dest_d
 void transfer_worker(FileOps& ops, TransferJob job) {
   const size_t total = job.items.size();
   const bool carries = job.mode == TransferMode::Copy || job.mode == TransferMode::Move;
-  CarriedRecords carried{job.dest_dir, {}};
+  const AheadWriter writer;
+  CarriedRecords carried{job.dest_dir, writer.name(), {}};
   size_t handled = 0;
+  size_t group_end = 0, group_size = kFirstAnnouncedPhotos;
   // Every file of the job is named from the destination, held open once.
   const HeldFolder dest(ops, job.dest_dir);
   remove_stale_partials(ops, dest.folder);
+  if (carries) records_step([&] { settle_stale_records_in(job.dest_dir); });
   for (const PhotoEntry& item : job.items) {
     if (job.cancel && job.cancel->load()) break;
-    if (carries && handled % kAnnouncedPhotos == 0) {
-      records_step([&] {
-        settle_records(carried);
-        announce_group(ops, job, dest.folder, handled, carried);
-      });
+    if (carries && handled == group_end) {
+      group_end = std::min(job.items.size(), handled + group_size);
+      group_size *= 2;
+      records_step([&] { announce_group(ops, job, dest.folder, handled, group_end, carried); });
     }
     JobProgress msg;
     msg.name = text_file_name(item.path);

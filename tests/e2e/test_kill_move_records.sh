@@ -6,11 +6,18 @@
 # stands holds its own rating. Twelve photos of 20 MB go from /dev/shm to a
 # folder on the temp file system, each flushed there before its source is
 # removed; a round kills after a random number of them (3 to 8) have arrived.
-# VT_ROUNDS sets the number of rounds (default 2).
+# Rounds of a second kind kill as soon as a few photos (1 to 3) have arrived.
+# Then, under every name whose photo never arrived, an unrated photo of another
+# shoot is copied into the destination by hand: opened in the program, it
+# shows unrated (the records written ahead for the photos that never came do
+# not land on it), and the next save keeps no record under those names.
+# VT_ROUNDS sets the number of rounds of the first kind (default 2),
+# VT_EARLY_ROUNDS that of the second (default 1).
 source "$(dirname "$0")/lib.sh"
 vt_init "$@"
 
 ROUNDS=${VT_ROUNDS:-2}
+EARLY_ROUNDS=${VT_EARLY_ROUNDS:-1}
 FILES=12
 MB=20
 TOP_Y=22
@@ -45,6 +52,13 @@ rating_of() { local n=${1#IMG_00}; echo $(( (10#${n%.CR2}) % 5 + 1 )); }
 vt_assert_eq "$(jq '.entries | length' "$VT_TMP/ratings.json")" "$FILES" "the ratings file reads"
 
 stars() { jq -r --arg n "$2" '.entries[$n].stars // empty' "$1/.vantelle.json" 2>/dev/null; }
+# The number drawn on the row of a left-panel label (COLLECTIONS RAPIDES).
+count_on_row() {
+  local y
+  y=$(vt_text_lines "^$1\$" | head -n 1 | cut -f2)
+  [ -n "$y" ] || return 0
+  awk -F'\t' -v y="$y" '$5 ~ /^[0-9]+$/ && $1 > 100 && $1 < 260 && $2 - y < 5 && y - $2 < 5 { print $5; exit }' "$VT_DUMP"
+}
 arrived() { find "$DEST" -maxdepth 1 -name 'IMG_*.CR2' | wc -l; }
 source_entries() { jq '.entries | length' "$SRC/.vantelle.json" 2>/dev/null || echo 0; }
 
@@ -80,12 +94,28 @@ check_round() {
   done
 }
 
-for round in $(seq 1 "$ROUNDS"); do
+# early K: waits (looking often: the move goes fast) until K photos have arrived.
+early() {
+  local i
+  for i in $(seq 1 200); do
+    [ "$(arrived)" -ge "$1" ] && return 0
+    sleep 0.02
+  done
+  return 1
+}
+
+for round in $(seq 1 $((ROUNDS + EARLY_ROUNDS))); do
   rm -rf "$SRC" "$DEST"
   mkdir -p "$SRC" "$DEST"
   cp "$MASTER"/*.CR2 "$SRC/"
   cp "$VT_TMP/ratings.json" "$SRC/.vantelle.json"
-  k=$(( 3 + RANDOM % 6 ))
+  if [ "$round" -le "$ROUNDS" ]; then
+    k=$(( 3 + RANDOM % 6 ))
+    when=killable
+  else
+    k=$(( 1 + RANDOM % 3 ))
+    when=early
+  fi
   vt_start
   vt_wait_text '^Grille$'
   vt_open_folder "$SRC"
@@ -99,14 +129,48 @@ for round in $(seq 1 "$ROUNDS"); do
   vt_click_text '^Dossier cible…$'
   vt_wait_text "^$DEST\$"
   vt_screenshot "round$round.png" >/dev/null
-  vt_click_text "^Déplacer $FILES photo\\(s\\)\$"
-  vt_log "round $round: move started"
-  wait_until 90 killable "$k" || vt_fail "round $round: the move did not get to photo $k"
+  # Clicked without the harness's pause after it: the kill point may come at once.
+  # shellcheck disable=SC2046
+  xdotool mousemove $(vt_text_pos "^Déplacer $FILES photo\\(s\\)\$") click 1
+  wait_until 90 "$when" "$k" || vt_fail "round $round: the move did not get to photo $k"
+  vt_log "round $round: move started, kill point ($when $k) reached"
   kill -KILL "$VT_APP_PID"
   wait "$VT_APP_PID" 2>/dev/null
   VT_APP_PID=""
   vt_log "round $round: killed with $(arrived) of $FILES arrived (aimed at $k), $(source_entries) records left in the source"
   check_round "$round"
+
+  # Another shoot's unrated photos under the names whose photos never came.
+  strays=0
+  for f in "$SRC"/IMG_*.CR2; do
+    [ -e "$f" ] || continue
+    n=$(basename "$f")
+    [ -e "$DEST/$n" ] && continue
+    [ -n "$(stars "$DEST" "$n")" ] && vt_log "round $round: $n written ahead, never arrived"
+    head -c 4096 /dev/urandom >"$DEST/$n"
+    strays=$((strays + 1))
+  done
+  if [ "$strays" == 0 ]; then
+    vt_log "round $round: every photo arrived before the kill"
+    continue
+  fi
+  vt_start
+  vt_wait_text '^Grille$'
+  vt_open_folder "$DEST"
+  vt_wait_text "^1 / $FILES\$" 20
+  vt_wait_text '^Sans notation$'
+  vt_wait_for [ "$(count_on_row 'Sans notation')" == "$strays" ]
+  vt_assert_eq "$(count_on_row 'Sans notation')" "$strays" "round $round: the photos copied in by hand show unrated"
+  vt_stop
+  for f in "$DEST"/IMG_*.CR2; do
+    n=$(basename "$f")
+    if cmp -s "$f" "$MASTER/$n"; then
+      vt_assert_eq "$(stars "$DEST" "$n")" "$(rating_of "$n")" "round $round: $n keeps its rating"
+    else
+      vt_assert_eq "$(stars "$DEST" "$n")" "" "round $round: no record for the other shoot's $n"
+    fi
+  done
+  vt_assert_eq "$(jq 'has("written_ahead")' "$DEST/.vantelle.json")" "false" "round $round: nothing left written ahead"
 done
 
 vt_finish

@@ -171,7 +171,7 @@ TEST(SidecarWriter, RecordsACopyWroteAheadIntoTheOpenFolderOutliveTheWindowsSave
   ImageMeta carried_b;
   carried_b.stars = 3;
   CarriedRecords carried{s.dir.path, {}};
-  ASSERT_FALSE(announce_records(carried, {PhotoEntry{copy_a, carried_a}, PhotoEntry{copy_b, carried_b}}));
+  ASSERT_FALSE(advance_records(carried, {AheadRecord{copy_a, carried_a, {}}, AheadRecord{copy_b, carried_b, {}}}));
 
   // The window rates, twice, before any message: its edits and both records stand.
   s.rate("a.jpg", 4);
@@ -199,7 +199,7 @@ TEST(SidecarWriter, RecordsACopyWroteAheadIntoTheOpenFolderOutliveTheWindowsSave
   CarriedRecords other{s.dir.path, {}};
   ImageMeta elsewhere;
   elsewhere.stars = 1;
-  ASSERT_FALSE(announce_records(other, {PhotoEntry{s.dir / "c.jpg", elsewhere}}));
+  ASSERT_FALSE(advance_records(other, {AheadRecord{s.dir / "c.jpg", elsewhere, {}}}));
   s.app.metas.erase(s.dir / "b.jpg");  // moved away by a file job
   s.app.files.erase(s.app.files.begin() + 1);
   s.app.sidecar_dirty = true;

@@ -114,6 +114,10 @@ class FaultyOps : public FileOps {
     if (auto e = step("copy_data", fd_path(to))) return e;
     return real().copy_data(from, to, copy_limit ? std::min(size, *copy_limit) : size, copied);
   }
+  OsStatus copy_times(int from, int to) override {
+    if (auto e = step("copy_times", fd_path(to))) return e;
+    return real().copy_times(from, to);
+  }
   OsStatus write_data(int fd, const void* data, size_t size) override {
     if (auto e = step("write_data", fd_path(fd))) return e;
     return real().write_data(fd, data, size);

@@ -1,0 +1,86 @@
+#pragma once
+// A copy or move writes each photo's record into the destination's
+// ".vantelle.json" before the photo takes its name there. Until the job knows
+// the photo arrived, the file's member "written_ahead" (which readers of the
+// entries skip) says for each such entry which photo it was written for (its
+// size and modification time, which a copy keeps), which job wrote it and what
+// stood under the name before. A job killed on the way leaves them: once that
+// job no longer runs, an entry whose photo stands under its name stays, any
+// other goes back to what stood there before, so that no other photo later put
+// under that name takes a record that was never its own.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "catalog/meta.h"
+#include "platform/atomic_file.h"
+
+namespace vt {
+
+inline constexpr std::string_view kAheadKey = "written_ahead";
+inline constexpr std::string_view kAheadKeyQuoted = "\"written_ahead\"";
+
+// What tells a photo's file from another: its size and modification time.
+struct PhotoIdentity {
+  uint64_t size = 0;
+  int64_t mtime_ns = 0;
+  bool operator==(const PhotoIdentity&) const = default;
+};
+
+// The identity of a regular file (links followed); absent when there is none.
+std::optional<PhotoIdentity> photo_identity(const std::string& path);
+
+// Whether the file under `path` (not a link) is the photo `photo` names: the
+// same size, and a modification time within the 2 s that the coarsest
+// file systems round a copied time to.
+bool photo_stands_at(const std::string& path, const PhotoIdentity& photo);
+
+struct AheadMark {
+  PhotoIdentity photo;              // the photo the entry was written for
+  std::string writer;               // the job that wrote it (AheadWriter)
+  std::optional<ImageMeta> before;  // the entry under that name before
+  bool operator==(const AheadMark&) const = default;
+};
+using AheadMarks = std::map<std::string, AheadMark>;  // by entry name
+
+// The marks in the bytes of a ".vantelle.json"; none when it has no such
+// member or the member cannot be read.
+AheadMarks parse_ahead_marks(std::string_view sidecar_bytes);
+
+// The member's value text as it stands in those bytes; empty when there is none.
+std::string_view ahead_member_text(std::string_view sidecar_bytes);
+
+// The member's value text for `marks`, indented to sit at the top level of
+// the document; empty for no marks.
+std::string ahead_marks_text(const AheadMarks& marks);
+
+// A job that writes records ahead, for as long as it lives: its name goes into
+// every mark it writes, and until it ends nobody settles those marks. Also
+// another running copy of the program on this machine counts as running.
+class AheadWriter {
+ public:
+  AheadWriter();
+  ~AheadWriter();
+  AheadWriter(const AheadWriter&) = delete;
+  AheadWriter& operator=(const AheadWriter&) = delete;
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
+// Whether the job of that name may still be writing: one of this process that
+// has not ended, one of another process that runs on this machine, or one of
+// another machine (nothing tells).
+bool ahead_writer_running(std::string_view name);
+
+// Settles the marks in `folder`'s ".vantelle.json" whose job no longer runs
+// (see above) and rewrites the file when any was. The caller holds
+// `sidecar_lock()`. Returns the error of a failed write.
+FileError settle_stale_records(const std::string& folder);
+// The same from the file's content as just read; true when it was rewritten.
+bool settle_stale_records(const std::string& folder, const FileContent& file);
+
+}  // namespace vt
