@@ -85,13 +85,16 @@ run() { # run TITLE [env ARGS...]: the chosen tests in the present situation
 run "POSIX locale" "${posix[@]}"
 if start_copy; then run "beside a second running copy"; else results+=("FAIL  second copy: not started"); fi
 stop_copy
+# Requests the server got: a second copy's probes reach it, a test's never.
+requests() { cat "$TMP/server.log" 2>/dev/null | wc -l; }
 if start_server; then
   run "beside a server on 127.0.0.1:11434"
-  requests=$(wc -l <"$TMP/server.log")
-  echo "the server on 11434 received $requests request(s) from outside the tests' own networks"
+  echo "the server on 11434 received $(requests) request(s) from the tests (none expected)"
 fi
 if start_copy && { [ -n "$SERVER_PID" ] || start_server; }; then
+  before=$(requests)
   run "all at once: POSIX locale, a second copy, a server on 11434" "${posix[@]}"
+  echo "the server on 11434 received $(($(requests) - before)) request(s), the second copy's"
 fi
 stop_copy
 stop_server
