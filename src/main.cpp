@@ -63,8 +63,17 @@ std::atomic<bool> g_input_seen{true};
 
 void on_glfw_error(int, const char* description) { g_glfw_error = description ? description : "unknown"; }
 
-int fail(const char* fallback) {
-  std::fprintf(stderr, "Error: %s\n", g_glfw_error.empty() ? fallback : g_glfw_error.c_str());
+constexpr const char* kNoSession =
+    "aucune session graphique : vantelle a besoin d'un bureau (X11, ou Wayland avec XWayland) pour ouvrir "
+    "sa fenêtre ; lancez-le depuis une session graphique, pas depuis une console texte ni une connexion "
+    "SSH sans affichage";
+
+// Our own words first, then the windowing library's, which name the cause.
+int fail(const char* text) {
+  if (g_glfw_error.empty())
+    std::fprintf(stderr, "Error: %s\n", text);
+  else
+    std::fprintf(stderr, "Error: %s (%s)\n", text, g_glfw_error.c_str());
   return 1;
 }
 
@@ -134,14 +143,14 @@ int main() {
   frame_hold_init(std::getenv("VANTELLE_FRAME_HOLD"));
 
   glfwSetErrorCallback(on_glfw_error);
-  if (!glfwInit()) return fail("the windowing system cannot be initialised");
+  if (!glfwInit()) return fail(kNoSession);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, "vantelle");
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "vantelle");
   GLFWwindow* window = glfwCreateWindow(1400, 900, "vantelle", nullptr, nullptr);
-  if (!window) return fail("the window cannot be created");
+  if (!window) return fail("la fenêtre ne peut pas être créée : il faut une session graphique avec OpenGL 3.3");
   g_window = window;
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
@@ -159,7 +168,7 @@ int main() {
   install_key_capture(window);
   // The backend only polls: our callbacks queue the input it is given.
   if (!ImGui_ImplGlfw_InitForOpenGL(window, false) || !ImGui_ImplOpenGL3_Init("#version 330"))
-    return fail("the OpenGL context cannot be used");
+    return fail("le contexte OpenGL de la fenêtre est inutilisable : il faut OpenGL 3.3");
   install_window_input(window);
   set_texture_backend(&gl_texture_backend());
   // A hidden window lends the blank maker a context sharing the window's objects.

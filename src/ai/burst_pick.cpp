@@ -10,6 +10,7 @@
 #include "ai/prompts.h"
 #include "imaging/decoder.h"
 #include "imaging/thumb_cache.h"
+#include "util/counts.h"
 #include "util/parallel.h"
 
 namespace vt {
@@ -31,7 +32,7 @@ AiResult failed(const std::string& path, const std::string& prompt, const std::s
 
 }  // namespace
 
-std::string burst_name(size_t photos) { return "Rafale (" + std::to_string(photos) + " photos)"; }
+std::string burst_name(size_t photos) { return "Rafale (" + photo_count(photos) + ")"; }
 
 std::vector<std::string> encode_burst_photos(const std::vector<std::string>& paths, uint32_t side) {
   std::vector<std::string> encoded(paths.size());

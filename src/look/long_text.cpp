@@ -194,6 +194,35 @@ std::string elided_start(std::string_view text, float max_width, const TextWidth
   return shown(most_that_fit(0, n - 1, max_width, width, shown));
 }
 
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+NameKey name_key(std::string_view file_name) {
+  const size_t dot = file_name.find_last_of('.');
+  const size_t stem_end = dot == std::string_view::npos || dot == 0 ? file_name.size() : dot;
+  size_t digits = stem_end;
+  while (digits > 0 && is_digit(file_name[digits - 1])) --digits;
+  size_t four = stem_end;
+  for (int chars = 0; chars < 4 && four > 0; ++chars) {
+    --four;
+    while (four > 0 && is_continuation(file_name[four])) --four;
+  }
+  const size_t start = std::min(digits, four);
+  return {std::string(file_name.substr(start, stem_end - start)), std::string(file_name.substr(stem_end)),
+          start > 0};
+}
+
+std::string elided_name(std::string_view name, float max_width, const TextWidth& width) {
+  if (width(name) <= max_width) return std::string(name);
+  const NameKey k = name_key(name);
+  if (width(std::string(kEllipsis) + k.key + k.extension) > max_width) return elided_start(name, max_width, width);
+  return elided_middle(name, max_width, width, k.key.size() + k.extension.size());
+}
+
 std::string elided_path(std::string_view path, float max_width, const TextWidth& width) {
   std::string_view trimmed = path;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.remove_suffix(1);

@@ -53,6 +53,20 @@ std::string elided_middle(std::string_view text, float max_width, const TextWidt
 // `text` unchanged when it fits; else "…" and as many of its last whole
 // characters as fit after it (none when even one does not).
 std::string elided_start(std::string_view text, float max_width, const TextWidth& width);
+// The end of a file name that tells it from its neighbours: the stem's last 4
+// characters, or more to hold its whole final run of digits (a sequence
+// number), and the extension. Names of one shoot differ there.
+struct NameKey {
+  std::string key, extension;
+  bool cut = false;  // the stem holds more than the key
+  std::string shown() const { return (cut ? "…" : "") + key; }
+};
+NameKey name_key(std::string_view file_name);
+// A name on one line within `max_width`: unchanged when it fits; else
+// shortened in its middle with its key and extension whole after the "…";
+// when even "…", the key and the extension do not fit, as much of its end as
+// fits after "…".
+std::string elided_name(std::string_view name, float max_width, const TextWidth& width);
 // A folder path on one line: elided in its middle, the folder's own name (the
 // last component) kept whole after "…/"; when even that does not fit, the name
 // alone, elided in its middle.

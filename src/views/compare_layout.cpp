@@ -75,31 +75,6 @@ std::string caption_marks(const ImageMeta& meta) {
   return s;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The end of a file name that tells it from its neighbours: the stem's last 4
-// characters, or more to hold its whole final run of digits, and the extension.
-struct NameKey {
-  std::string key, extension;
-  bool cut = false;  // the stem holds more than the key
-  std::string shown() const { return (cut ? "…" : "") + key; }
-};
-
-NameKey name_key(const std::string& file_name) {
-  const size_t dot = file_name.find_last_of('.');
-  const size_t stem_end = dot == std::string::npos || dot == 0 ? file_name.size() : dot;
-  size_t digits = stem_end;
-  while (digits > 0 && is_digit(file_name[digits - 1])) --digits;
-  size_t four = stem_end;
-  for (int chars = 0; chars < 4 && four > 0; ++chars) {
-    --four;
-    while (four > 0 && is_continuation(file_name[four])) --four;
-  }
-  const size_t start = std::min(digits, four);
-  return {file_name.substr(start, stem_end - start), file_name.substr(stem_end), start > 0};
-}
-
 }  // namespace
 
 std::string compare_caption(size_t pos, size_t count, const std::string& file_name,

@@ -22,6 +22,7 @@
 #include "views/crop_geometry.h"
 #include "state/develop_textures.h"
 #include "views/grid_layout.h"
+#include "views/long_text.h"
 #include "views/texture_draw.h"
 
 namespace vt {
@@ -145,10 +146,10 @@ void grid_cell(AppState& app, size_t index, GridClicks& clicks) {
 
   const float band_cy = b.y + kCaptionBand * 0.5f;
   dl->AddRectFilled(ImVec2(a.x, b.y), ImVec2(b.x, b.y + kCaptionBand), col::panel);
-  const std::string caption =
-      fit_caption(cell_caption(app, path, index), caption_free_width(t, meta.stars > 0),
-                  [](std::string_view s) { return text_size(s, size::text_detail).x; });
+  const std::string whole = cell_caption(app, path, index);
+  const std::string caption = fit_grid_caption(whole, caption_free_width(t, meta.stars > 0), width_at(size::text_detail));
   draw_text(dl, ImVec2(a.x + 8.0f, band_cy), col::text, caption, size::text_detail, false, Anchor::LeftCenter);
+  if (caption != whole && hovered) show_tooltip(whole);
   if (label) dl->AddCircleFilled(ImVec2(b.x - 12.0f, band_cy), 4.0f, *label);
   // At most five stars fit the band; a larger stored value draws five.
   const int stars = std::min<int>(meta.stars, 5);

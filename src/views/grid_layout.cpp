@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "views/long_text.h"
+
 namespace vt {
 
 namespace {
@@ -70,6 +72,12 @@ std::string fit_caption(const std::string& text, float max_width,
     shown += "\u2026";
   } while (width(shown) > max_width && prefix.size() >= 4);
   return shown;
+}
+
+std::string fit_grid_caption(const std::string& text, float max_width,
+                             const std::function<float(std::string_view)>& width) {
+  if (text.size() < 4) return text;
+  return elided_name(text, max_width, width);
 }
 
 }  // namespace vt

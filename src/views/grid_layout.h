@@ -44,4 +44,11 @@ float caption_free_width(float thumb_size, bool has_stars);
 std::string fit_caption(const std::string& text, float max_width,
                         const std::function<float(std::string_view)>& width);
 
+// A cell's caption within `max_width`: unchanged when it fits or is shorter
+// than 4 bytes; else shortened in its middle (`elided_name`), so that the
+// end that tells photos of one shoot apart, their number and extension,
+// stays in view.
+std::string fit_grid_caption(const std::string& text, float max_width,
+                             const std::function<float(std::string_view)>& width);
+
 }  // namespace vt

@@ -9,6 +9,7 @@
 #include "look/icons.h"
 #include "look/style.h"
 #include "look/widgets.h"
+#include "util/counts.h"
 #include "views/crop_geometry.h"
 #include "state/develop_textures.h"
 #include "state/displayed_list.h"
@@ -110,7 +111,7 @@ void bottom_strip(AppState& app) {
   hline(dl, x0, x1, y0, col::stroke);
   draw_text(dl, {x0 + 14.0f, y0 + 14.0f}, burst ? col::accent : col::text_muted,
             burst ? "RAFALE" : "PELLICULE", 11.0f, false, Anchor::LeftCenter);
-  draw_text(dl, {x0 + 90.0f, y0 + 14.0f}, col::text, std::to_string(list.size()) + " photos",
+  draw_text(dl, {x0 + 90.0f, y0 + 14.0f}, col::text, photo_count(list.size()),
             11.5f, true, Anchor::LeftCenter);
   if (burst && keep_button(dl, {x1 - 164.0f, y0 + 3.0f})) keep_strip_photo(app);
   hline(dl, x0, x1, y0 + kHeaderH, IM_COL32(31, 35, 39, 255));

@@ -105,6 +105,17 @@ TEST(BurstPick, SinglePhoto) {
   EXPECT_EQ(r.prompt, PROMPT_BURST(1));
 }
 
+// One photo of two left out: the request is for "1 photo", in the singular.
+TEST(BurstPick, OnePhotoSentIsNamedInTheSingular) {
+  BurstRun run(2, {1});
+  const AiResult r = run.pick("{\"meilleure\": 1}");
+  EXPECT_EQ(burst_of(r).best, run.paths[1]);
+  const auto journal = run.journal();
+  ASSERT_GE(journal.size(), 2u);
+  EXPECT_EQ(journal[0].name, "Rafale (2 photos)");
+  EXPECT_EQ(journal.back().name, "Rafale (1 photo)");
+}
+
 TEST(BurstPick, NothingEncodedSendsNothing) {
   BurstRun run(3, {1, 2, 3});
   const AiResult r = run.pick("{}");

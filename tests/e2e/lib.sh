@@ -64,14 +64,60 @@ vt_assert_eq() {
   if [ "$1" == "$2" ]; then vt_pass "$3"; else vt_fail "$3: got '$1', expected '$2'"; fi
 }
 
+# vt_assert_ends_with TEXT END MESSAGE: TEXT ends with END, compared as bytes.
+# Slicing ("${x: -1}", "${#x}") counts bytes in the POSIX locale and would cut
+# a UTF-8 character in two; whole strings compare alike in every locale.
+vt_assert_ends_with() {
+  VT_CHECKS=$((VT_CHECKS + 1))
+  if [[ $1 == *"$2" ]]; then vt_pass "$3"; else vt_fail "$3: got '$1', expected it to end with '$2'"; fi
+}
+
 # vt_assert COMMAND... : passes when the command succeeds (message = the command).
 vt_assert() {
   VT_CHECKS=$((VT_CHECKS + 1))
   if "$@"; then vt_pass "$*"; else vt_fail "$*"; fi
 }
 
-# vt_init BIN BUILD_DIR: temp dirs, stubs, Xvfb, cleanup trap.
+# vt_own_network ARGS...: runs this test script again, with ARGS, in a network
+# namespace of its own whose loopback is up and empty: what listens on the
+# machine's 127.0.0.1 (a real AI server on 11434, another run's fake one) is
+# not there, and no program outside (another copy of vantelle probing 11434)
+# reaches the servers the test starts. As root with `unshare -n`; otherwise
+# with `unshare -rn`, then back to the caller's own user and group, so that
+# file permissions hold as for the caller. Returns only when that cannot be
+# done (VT_OWN_NETWORK is then "no"); inside, VT_OWN_NETWORK is "yes".
+vt_own_network() {
+  [ "${VT_OWN_NETWORK:-}" == yes ] && return 0
+  local lo_up='ip link set lo up 2>/dev/null || ifconfig lo up 2>/dev/null'
+  if [ "$(id -u)" -eq 0 ]; then
+    if unshare -n -- sh -c "($lo_up)" 2>/dev/null; then
+      VT_OWN_NETWORK=yes exec unshare -n -- bash -c "($lo_up)"' && exec bash "$0" "$@"' "$0" "$@"
+    fi
+  else
+    local back="unshare --map-user=$(id -u) --map-group=$(id -g) --"
+    if unshare -rn -- sh -c "($lo_up) && $back true" 2>/dev/null; then
+      VT_OWN_NETWORK=yes exec unshare -rn -- bash -c "($lo_up)"' && exec '"$back"' bash "$0" "$@"' "$0" "$@"
+    fi
+  fi
+  VT_OWN_NETWORK=no
+}
+
+# vt_init BIN BUILD_DIR: temp dirs, stubs, Xvfb, cleanup trap. Every test runs
+# in a network namespace of its own where one can be made (vt_own_network);
+# a test that sets VT_NEEDS_OWN_NETWORK=1 first (one that starts a server on
+# the AI port) is skipped where none can.
 vt_init() {
+  vt_own_network "$@"
+  if [ "$VT_OWN_NETWORK" != yes ]; then
+    if [ -n "${VT_NEEDS_OWN_NETWORK:-}" ]; then
+      echo "SKIP: no network namespace of its own for this test (neither 'unshare -n' as root nor" \
+        "'unshare -rn' works here): its AI server on 127.0.0.1:11434 would meet the machine's." >&2
+      exit 77
+    fi
+    vt_log "no network namespace of its own: the machine's 127.0.0.1 is shared"
+  else
+    vt_log "in a network namespace of its own"
+  fi
   VT_BIN=$(readlink -f "$1")
   VT_BUILD=${2:-}
   [ -x "$VT_BIN" ] || { echo "no program at $1" >&2; exit 2; }

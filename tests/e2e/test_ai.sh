@@ -5,6 +5,7 @@
 # section once the server is gone.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/../fake_ai/fake_ai.sh"
+VT_NEEDS_OWN_NETWORK=1  # its fake AI server listens on 127.0.0.1:11434
 vt_init "$@"
 trap 'fake_ai_stop; vt_cleanup' EXIT
 

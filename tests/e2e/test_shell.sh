@@ -12,6 +12,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY HOME="$VT_TMP/home" XDG_DATA_HOME="$VT_TMP/dat
   timeout 20 "$VT_BIN" >"$VT_TMP/nodisplay.out" 2>"$VT_TMP/nodisplay.err"
 vt_assert_eq "$?" 1 "exit status without a display"
 vt_assert_eq "$(head -c 7 "$VT_TMP/nodisplay.err")" "Error: " "error text on stderr"
+vt_assert grep -q '^Error: aucune session graphique : vantelle a besoin d.un bureau' "$VT_TMP/nodisplay.err"
 vt_assert_eq "$(tail -c 1 "$VT_TMP/nodisplay.err" | od -An -c | tr -d ' ')" '\n' "error line ends in LF"
 vt_assert_eq "$(test -e "$VT_TMP/data/vantelle" && echo yes || echo no)" no "no data folder after a failed start"
 

@@ -80,7 +80,7 @@ for size in "1400 900" "900 600"; do
   at_least "$(field '^Flou$' 1)" "$TOOLS_X"
   LINE1=$(vt_text_lines "^Mariage" | awk -F'\t' '$3 == "13.0" { print $5; exit }')
   if [ "$W" -eq 900 ]; then
-    vt_assert_eq "${LINE1: -1}" "…" "the file name is shortened in the information box"
+    vt_assert_ends_with "$LINE1" "…" "the file name is shortened in the information box"
   else
     vt_assert_eq "$LINE1" "${NAME}1.jpg" "the whole file name in the information box"
   fi
@@ -136,7 +136,7 @@ for size in "1400 900" "900 600"; do
   FIRST=$(vt_text_lines "$(cap 1)" | head -n 1 | cut -f5)
   if [ "$W" -eq 1400 ]; then
     vt_assert_eq "$(grep -c '…' <<<"$FIRST")" 1 "the first caption is shortened at $W"
-    vt_assert_eq "${FIRST: -7}" "  4★  ✓" "the first caption keeps its marks at $W"
+    vt_assert_ends_with "$FIRST" "  4★  ✓" "the first caption keeps its marks at $W"
     vt_assert_eq "$(grep -c '_0011\.jpg  ' <<<"$FIRST")" 1 "the end of the name stays"
   else
     vt_assert_eq "$FIRST" "…0011" "the first caption is its stem's end at $W"

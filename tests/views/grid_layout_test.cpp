@@ -104,6 +104,50 @@ TEST(Caption, TruncatesWithEllipsis) {
   for (const Case& c : cases) EXPECT_EQ(fit_caption(c.text, c.width, ten_per_char), c.shown) << c.text;
 }
 
+// Names of one shoot differ only at their end: a shortened caption keeps the
+// number and the extension whole and gives way in its middle, at every cell
+// width (free width T - 32 without stars, T - 72 with them).
+TEST(Caption, ShortenedInTheMiddleKeepingTheEndThatDiffers) {
+  struct Case {
+    float thumb;
+    bool stars;
+    const char* shown[4];
+  };
+  const Case cases[] = {
+      // 16 characters: 7 before the "…", the key "000N" and ".CR2" after it.
+      {200.0f, false, {"2024061\u20260001.CR2", "2024061\u20260002.CR2", "2024061\u20260003.CR2", "2024061\u20260004.CR2"}},
+      // 12 characters with stars.
+      {200.0f, true, {"202\u20260001.CR2", "202\u20260002.CR2", "202\u20260003.CR2", "202\u20260004.CR2"}},
+      // 11 characters.
+      {150.0f, false, {"20\u20260001.CR2", "20\u20260002.CR2", "20\u20260003.CR2", "20\u20260004.CR2"}},
+      // 7 characters: not even "…0001.CR2" fits, the name's last 6 stay.
+      {110.0f, false, {"\u202601.CR2", "\u202602.CR2", "\u202603.CR2", "\u202604.CR2"}},
+  };
+  for (const Case& c : cases)
+    for (int k = 0; k < 4; ++k) {
+      const std::string name = "20240615_Mariage_Dupont_Martin_000" + std::to_string(k + 1) + ".CR2";
+      EXPECT_EQ(fit_grid_caption(name, caption_free_width(c.thumb, c.stars), ten_per_char), c.shown[k])
+          << name << " in a cell of " << c.thumb;
+    }
+}
+
+TEST(Caption, GridCaptionKeepsWhatFitsAndTheWholeFinalNumber) {
+  struct Case {
+    const char* text;
+    float width;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"IMG_0001.CR2", 168.0f, "IMG_0001.CR2"},                    // fits: unchanged
+      {"ABC", 5.0f, "ABC"},                                        // under 4 bytes: never shortened
+      {"IMG_20240615_143052.jpg", 118.0f, "\u2026143052.jpg"},     // the whole run of digits
+      {"20240615_Mariage_Dupont_0012", 168.0f, "2024061\u2026ont_0012"},  // a template caption, no extension
+      {"\u00e9t\u00e9_\u00e0_Lyon_\u00e9glise_0007.jpg", 118.0f,
+       "\u00e9t\u20260007.jpg"},  // whole characters either side
+  };
+  for (const Case& c : cases) EXPECT_EQ(fit_grid_caption(c.text, c.width, ten_per_char), c.shown) << c.text;
+}
+
 TEST(Caption, TemplateOfTheCells) {
   AppState app;
   const std::string path = "/shoot/IMG_0003.CR2";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "util/counts.h"
 #include "views/strip_layout.h"
 
 namespace vt {
@@ -10,6 +11,13 @@ TEST(StripLayout, Numbers) {
   EXPECT_EQ(strip_number(6), "07");
   EXPECT_EQ(strip_number(99), "100");
   EXPECT_EQ(strip_number(122), "123");
+}
+
+TEST(StripLayout, HeaderCount) {
+  EXPECT_EQ(photo_count(0), "0 photos");
+  EXPECT_EQ(photo_count(1), "1 photo");
+  EXPECT_EQ(photo_count(2), "2 photos");
+  EXPECT_EQ(photo_count(1001), "1001 photos");
 }
 
 TEST(StripLayout, CellsAndWidth) {
