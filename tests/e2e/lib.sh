@@ -341,3 +341,19 @@ vt_finish() {
   echo "all $VT_CHECKS checks passed" >&2
   exit 0
 }
+
+# vt_cell_xy NAME [TOP]: a point inside the grid thumbnail whose caption (grid
+# caption text, right of the left panel and above TOP, by default the strip)
+# is NAME, above the caption.
+vt_cell_xy() {
+  vt_text_lines "^$1\$" | awk -F'\t' -v top="${2:-740}" '$3 == "11.5" && $1 > 260 && $2 < top { printf "%d %d\n", $1 + 40, $2 - 80; exit }'
+}
+
+# vt_close_console: the AI section's console toggle closes the console window
+# (it lies over the grid).
+vt_close_console() {
+  local x y
+  read -r x y < <(vt_text_lines '^Console IA$' | awk -F'\t' '$1 > 1000 { printf "%d %d\n", $1 + 3, $2 + $3 / 2; exit }')
+  vt_click "$x" "$y"
+  vt_wait_no_text '^✓ Idle$'
+}

@@ -51,18 +51,6 @@ wait_json() { # wait_json NAME FIELD VALUE: waits (10 s) for the sidecar to hold
   done
   vt_assert_eq "$(json_field "$1" "$2")" "$3" "$1 $2 in .vantelle.json"
 }
-# cell_xy NAME: a point inside the grid thumbnail whose caption is NAME (the
-# status bar, below the grid, may show the same name).
-cell_xy() {
-  vt_text_lines "^$1\$" | awk -F'\t' '$3 == "11.5" && $1 > 260 && $2 < 740 { printf "%d %d\n", $1 + 40, $2 - 80; exit }'
-}
-# The section's console toggle closes the window (it lies over the grid).
-close_console() {
-  local x y
-  read -r x y < <(vt_text_lines '^Console IA$' | awk -F'\t' '$1 > 1000 { printf "%d %d\n", $1 + 3, $2 + $3 / 2; exit }')
-  vt_click "$x" "$y"
-  vt_wait_no_text '^✓ Idle$'
-}
 requests_to() { grep -c "\"target\":\"$1\"" "$VT_TMP/ai.log"; }
 
 started=$(date +%s%N)
@@ -98,7 +86,7 @@ vt_wait_text '^4 photos$'
 vt_wait_text '^s\.jpg$'
 
 # Right click on the single photo: the menu, the current photo unchanged.
-read -r x y < <(cell_xy 's\.jpg')
+read -r x y < <(vt_cell_xy 's\.jpg')
 vt_click "$x" "$y" 3
 vt_wait_text '^✏ Décrire la photo$'
 vt_assert vt_has_text '^Fichier$'
@@ -127,10 +115,10 @@ vt_screenshot console.png >/dev/null
 wait_json s.jpg ai_description "Un port au petit matin."
 vt_assert_eq "$(json_field s.jpg stars)" "0" "a description gives no stars"
 
-close_console
+vt_close_console
 
 # Rated by the AI: stars for the unrated photo, and its texts in IA LOCALE once it is current.
-read -r x y < <(cell_xy 's\.jpg')
+read -r x y < <(vt_cell_xy 's\.jpg')
 vt_click "$x" "$y" 3
 vt_wait_text '^★ Noter la photo$'
 vt_click_text '^★ Noter la photo$'
@@ -139,7 +127,7 @@ vt_assert_eq "$(json_field s.jpg stars)" "4" "the AI's score becomes the stars o
 vt_assert_eq "$(json_field s.jpg ai_rating_comment)" "Belle lumière" "the AI comment"
 vt_assert_eq "$(vt_texts | grep -c '^Description IA$')" "0" "the current photo has no AI texts"
 vt_wait_text '^✓ Idle$'
-close_console
+vt_close_console
 vt_click "$x" "$y"
 vt_wait_text '^Description IA$'
 vt_assert vt_has_text '^★ 4/5$'
@@ -151,7 +139,7 @@ vt_screenshot ai_photo_texts.png >/dev/null
 # Burst grouping on: the burst's cell offers the burst entries.
 vt_click_text '^Grouper rafales$'
 for attempt in $(seq 1 30); do
-  read -r x y < <(cell_xy 'b1\.jpg')
+  read -r x y < <(vt_cell_xy 'b1\.jpg')
   [ -n "${x:-}" ] && ! vt_has_text '^b2\.jpg$' && break
   sleep 0.2
 done
@@ -165,7 +153,7 @@ wait_json b1.jpg reject true
 wait_json b2.jpg reject true
 vt_assert_eq "$(json_field b3.jpg reject)" "none" "the pick is not rejected"
 vt_screenshot console_burst.png >/dev/null
-close_console
+vt_close_console
 
 # The server goes away: "↺" checks again and the section falls back.
 fake_ai_stop
@@ -175,7 +163,7 @@ vt_assert vt_has_text '^Télécharger Ollama$'
 vt_assert_eq "$(vt_texts | grep -c '^⬇ Pull$')" "0" "no model row offline"
 vt_screenshot ai_offline.png >/dev/null
 # The menu keeps its file entries; the AI group says why it has none.
-read -r x y < <(cell_xy 's\.jpg')
+read -r x y < <(vt_cell_xy 's\.jpg')
 vt_click "$x" "$y" 3
 vt_wait_text '^Ollama non disponible$'
 vt_assert_eq "$(vt_text_colour '^Ollama non disponible$')" "6B7280FF" "muted"

@@ -40,18 +40,9 @@ nudge() {
   local i
   for i in $(seq 1 "$1"); do xdotool mousemove_relative -- $((i % 2 * 2 - 1)) 0; sleep 0.1; done
 }
-cell_xy() {
-  vt_text_lines "^$1\$" | awk -F'\t' '$3 == "11.5" && $1 > 260 && $2 < 740 { printf "%d %d\n", $1 + 40, $2 - 80; exit }'
-}
-close_console() {
-  local x y
-  read -r x y < <(vt_text_lines '^Console IA$' | awk -F'\t' '$1 > 1000 { printf "%d %d\n", $1 + 3, $2 + $3 / 2; exit }')
-  vt_click "$x" "$y"
-  vt_wait_no_text '^✓ Idle$'
-}
 ask() { # ask ENTRY: the context-menu entry for the single photo
   local x y
-  read -r x y < <(cell_xy 's\.jpg')
+  read -r x y < <(vt_cell_xy 's\.jpg')
   vt_click "$x" "$y" 3
   vt_wait_text "$1"
   vt_click_text "$1"
@@ -66,7 +57,7 @@ vt_click "$x" "$y"
 vt_wait_text '^s\.jpg$'
 
 # A record of the user's own, on disk in both sidecars before the AI is asked.
-read -r x y < <(cell_xy 's\.jpg')
+read -r x y < <(vt_cell_xy 's\.jpg')
 vt_click "$x" "$y"
 vt_key 2
 for i in $(seq 1 50); do [ "$(json_field s.jpg stars)" == "2" ] && [ -s "$PHOTOS/s.xmp" ] && break; nudge 1; done
@@ -84,7 +75,7 @@ vt_assert_eq "$(vt_texts | grep -c 'jamais lu')" "0" "nothing after the error li
 vt_assert_eq "$(vt_texts | grep -c '^✓$')" "0" "no line counted as a success"
 vt_wait_text '^✓ Idle$'
 vt_screenshot console_server_error.png >/dev/null
-close_console
+vt_close_console
 
 # The rating: a whole score, but the stream ends before its "done" line.
 ask '^★ Noter la photo$'
@@ -99,7 +90,7 @@ vt_assert_eq "$(cd "$PHOTOS" && sha256sum .vantelle.json s.xmp s.jpg)" "$before"
 vt_assert_eq "$(json_field s.jpg ai_rating_overall)" "none" "no AI score"
 vt_assert_eq "$(json_field s.jpg ai_description)" "none" "no AI description"
 vt_assert_eq "$(find "$PHOTOS" -type f | wc -l)" "3" "no other file in the folder"
-close_console
+vt_close_console
 
 # The download: the server's error line ends it (its reason is the last
 # status, which the section stops showing with the download); "⬇ Pull" works again.

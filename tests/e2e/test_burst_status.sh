@@ -36,10 +36,6 @@ near() {
 }
 gold() { near "$1" 255 215 0; }  # the burst's third photo
 text_xy() { vt_text_lines "$1" | head -n 1 | awk -F'\t' '{ printf "%d %d\n", $1 + 10, $2 + $3 / 2 }'; }
-# cell_xy NAME TOP: a point inside the grid thumbnail whose caption (above TOP) is NAME.
-cell_xy() {
-  vt_text_lines "^$1\$" | awk -F'\t' -v top="$2" '$3 == "11.5" && $2 < top { printf "%d %d\n", $1 + 40, $2 - 80; exit }'
-}
 # strip_cell_xy N: a point inside the filmstrip's N-th cell, below its number.
 strip_cell_xy() { vt_text_lines "^0$1\$" | awk -F'\t' '{ printf "%d %d\n", $1 + 30, $2 + 25; exit }'; }
 # grid_count NAME TOP: how many grid captions (above the status bar's TOP) read NAME.
@@ -90,7 +86,7 @@ vt_assert_eq "$(grid_count b1.jpg 860)" 1 "the burst shown by its first photo"
 # Open the burst in the strip and step to its third photo: the status bar
 # names it although the grid's current index stays on b1 (b3 is not displayed,
 # so the position is the burst's cell).
-read -r x y < <(cell_xy 'b1\.jpg' 860)
+read -r x y < <(vt_cell_xy 'b1\.jpg' 860)
 vt_double_click "$x" "$y"
 vt_wait_text '^RAFALE$'
 vt_key Right
@@ -109,7 +105,7 @@ vt_wait_text '^b3\.jpg$'
 S=$(vt_screenshot kept_1400.png)
 vt_assert_eq "$(grid_count b3.jpg 860)" 1 "the kept photo displayed once"
 for n in b1 b2 b4 b5; do vt_assert_eq "$(grid_count $n.jpg 860)" 0 "$n hidden"; done
-read -r x y < <(cell_xy 'b3\.jpg' 860)
+read -r x y < <(vt_cell_xy 'b3\.jpg' 860)
 vt_assert gold "$(vt_pixel "$S" "$x" "$y")"  # the kept photo's thumbnail
 vt_assert vt_has_text '^4 photos$'
 read -r x y < <(strip_cell_xy 3)
@@ -135,7 +131,7 @@ check_bar 560 900 "$S" "3 / 4" b3.jpg
 # Still at 900 × 600: b3's burst opened in the strip from the grid, one step
 # left: the status bar names b2, a rejected photo that the list hides.
 for i in $(seq 1 12); do
-  read -r x y < <(cell_xy 'b3\.jpg' 560)
+  read -r x y < <(vt_cell_xy 'b3\.jpg' 560)
   [ -n "${y:-}" ] && [ "$y" -gt 120 ] && break
   vt_wheel 360 300 1
 done

@@ -24,10 +24,6 @@ exiftool -q -overwrite_original -DateTimeOriginal="2024:05:01 10:00:10" "$PHOTOS
 text_xy() {
   vt_text_lines "$1" | head -n 1 | awk -F'\t' '{ printf "%d %d\n", $1 + 10, $2 + $3 / 2 }'
 }
-# cell_xy NAME: a point inside the grid thumbnail whose caption is NAME.
-cell_xy() {
-  vt_text_lines "^$1\$" | awk -F'\t' '$3 == "11.5" { printf "%d %d\n", $1 + 40, $2 - 80; exit }'
-}
 json_reject() { # json_reject NAME: the reject flag of NAME in the folder sidecar, or "none"
   jq -r --arg n "$1" '.entries[$n].reject // "none"' "$PHOTOS/.vantelle.json" 2>/dev/null
 }
@@ -53,7 +49,7 @@ vt_wait_text '^b2\.jpg$'
 # Double-click the second photo of the burst: loupe, strip in burst mode. The
 # bursts are grouped once every photo's EXIF data is read; until then the
 # double-click opens the loupe alone, and Escape goes back to try again.
-read -r x y < <(cell_xy 'b2\.jpg')
+read -r x y < <(vt_cell_xy 'b2\.jpg')
 for attempt in 1 2 3 4 5 6; do
   vt_double_click "$x" "$y"
   for i in $(seq 1 20); do vt_has_text '^RAFALE$' && break; sleep 0.1; done
@@ -106,7 +102,7 @@ vt_key Escape
 vt_wait_no_text '^3 / 5  b3\.jpg$'
 
 # A photo that cannot be decoded says so instead of loading forever.
-read -r x y < <(cell_xy 'x_broken\.jpg')
+read -r x y < <(vt_cell_xy 'x_broken\.jpg')
 vt_double_click "$x" "$y"
 vt_wait_text '^Aperçu indisponible$'
 vt_assert_eq "$(vt_has_text '^Chargement' && echo yes || echo no)" "no" "no loading text for a failed preview"
