@@ -100,7 +100,7 @@ TEST(ModelPullFrames, ADownloadWithoutProgressDrawsNoFrame) {
     }));
     EXPECT_EQ(app.pull_status, "Terminé ✓");
     loop.settle();
-    EXPECT_FALSE(loop.due());
+    EXPECT_EQ(loop.plan, RepaintPlan::idle()) << "frames go on after the download";
   }
   ImGui::DestroyContext();
 }
