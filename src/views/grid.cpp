@@ -22,7 +22,7 @@
 #include "views/crop_geometry.h"
 #include "state/develop_textures.h"
 #include "views/grid_layout.h"
-#include "views/long_text.h"
+#include "look/long_text.h"
 #include "views/texture_draw.h"
 
 namespace vt {

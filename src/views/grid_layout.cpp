@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "views/long_text.h"
+#include "look/long_text.h"
 
 namespace vt {
 
