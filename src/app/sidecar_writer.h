@@ -24,7 +24,8 @@ void flush_sidecars(AppState& app);
 
 // Once per frame: takes the writer's finished saves into the state (the save
 // error for the status bar); while a save is being written, asks for a frame
-// soon so its outcome shows without input.
+// soon, and once the error it shows changed, for one at once, so its outcome
+// shows without input.
 RepaintPlan sidecar_step(AppState& app);
 
 // The frame's throttled save: records changed (or develop settings, once the

@@ -140,10 +140,11 @@ RepaintPlan update(AppState& app) {
   yield_workers_to_previews(app);
   // What the panels and windows started may only add frames.
   plan = earliest(plan, plan_repaint(repaint_reasons(app)));
-  plan = earliest(plan, sidecar_save_wake(app, app.slider_dragging, app.clock()));
   plan = earliest(plan, regroup_wake(app.bursts_dirty, app.last_burst_grouping, Clock::now()));
   plan = earliest(plan, develop_settle_wake(app.last_develop_change, Clock::now()));
   plan = earliest(plan, sidecar_step(app));
+  // After the writer's outcomes: a failed save asks for its retry.
+  plan = earliest(plan, sidecar_save_wake(app, app.slider_dragging, app.clock()));
   plan = earliest(plan, folder_load_wake(app));
   if (key_presses_waiting()) plan = RepaintPlan::at_once();
   return plan;
