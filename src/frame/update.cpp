@@ -167,10 +167,11 @@ RepaintPlan update(AppState& app) {
   plan = earliest(plan, plan_repaint(repaint_reasons(app)));
   // The frame's throttles read the state's clock, which tests move themselves.
   const Instant later = app.clock();
-  plan = earliest(plan, sidecar_save_wake(app, app.slider_dragging, later));
   plan = earliest(plan, regroup_wake(app.bursts_dirty, app.last_burst_grouping, later));
   plan = earliest(plan, develop_settle_wake(app.last_develop_change, later));
   plan = earliest(plan, sidecar_step(app));
+  // After the writer's outcomes: a failed save asks for its retry.
+  plan = earliest(plan, sidecar_save_wake(app, app.slider_dragging, app.clock()));
   plan = earliest(plan, folder_load_wake(app));
   if (key_presses_waiting()) plan = RepaintPlan::at_once();
   return plan;

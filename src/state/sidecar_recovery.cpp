@@ -1,6 +1,7 @@
 #include "state/sidecar_recovery.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -90,12 +91,18 @@ std::optional<T> floats_of(const json& j, float T::*const (&fields)[N]) {
   return out;
 }
 
+// "/shoot/" and "/shoot" name one folder and one recovery file.
+std::string_view folder_text(std::string_view folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+  return folder;
+}
+
 }  // namespace
 
 std::optional<std::string> recovery_file_path(const std::string& folder) {
   if (!local_app_data_dir()) return std::nullopt;
   char name[32];
-  std::snprintf(name, sizeof name, "%016llx.json", static_cast<unsigned long long>(fnv1a64(folder)));
+  std::snprintf(name, sizeof name, "%016llx.json", static_cast<unsigned long long>(fnv1a64(folder_text(folder))));
   return vantelle_data_dir() + "/recovery/" + name;
 }
 
@@ -116,7 +123,7 @@ FileError keep_records_aside(const std::string& folder, const std::optional<Fold
     if (const auto c = crops.find(photo); c != crops.end()) cropped[key] = floats_json(c->second, kCropFields);
   }
   ojson doc = ojson::object();
-  doc["folder"] = name_key(folder);
+  doc["folder"] = name_key(folder_text(folder));
   if (id) {
     doc["device"] = id->dev;
     doc["inode"] = id->ino;
@@ -135,7 +142,7 @@ std::optional<KeptRecords> read_kept_records(const std::string& folder, const st
   const std::optional<FileContent> file = read_whole_file(*path);
   if (!file) return std::nullopt;
   const json doc = json::parse(file->bytes, nullptr, false);
-  if (!doc.is_object() || doc.value("folder", json()) != name_key(folder)) return std::nullopt;
+  if (!doc.is_object() || doc.value("folder", json()) != name_key(folder_text(folder))) return std::nullopt;
   if (id && doc.contains("device") &&
       (doc.value("device", json()) != id->dev || doc.value("inode", json()) != id->ino))
     return std::nullopt;  // another folder stands at that path now

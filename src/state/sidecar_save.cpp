@@ -196,17 +196,20 @@ void flush_sidecars(AppState& app) {
 RepaintPlan sidecar_step(AppState& app) {
   if (!app.sidecar_saver) return RepaintPlan::idle();
   SidecarSaver& s = *app.sidecar_saver;
+  // The status bar was drawn before the outcome came: a new text asks for a frame.
+  const std::optional<std::string> shown = app.sidecar_error;
+  const auto redraw = [&] { return app.sidecar_error != shown ? RepaintPlan::at_once() : RepaintPlan::idle(); };
   while (s.done < s.sent) {
     SidecarOutcome o;
     const RecvStatus got = s.rx.try_recv(o);
-    if (got == RecvStatus::Empty) return RepaintPlan::after(20);  // look again soon for its result
+    if (got == RecvStatus::Empty) return earliest(RepaintPlan::after(20), redraw());  // look again soon for its result
     if (got == RecvStatus::Closed) {
       writer_lost(app, s);
       break;
     }
     take_outcome(app, s, o);
   }
-  return RepaintPlan::idle();
+  return redraw();
 }
 
 bool sidecar_save_due(const AppState& app, bool slider_held, Instant now) {

@@ -30,7 +30,8 @@ void forget_moved_elsewhere(AppState& app, std::vector<std::string> photos);
 
 // Once per frame: takes the writer's finished saves into the state (the save
 // error for the status bar); while a save is being written, asks for a frame
-// soon so its outcome shows without input.
+// soon, and once the error it shows changed, for one at once, so its outcome
+// shows without input.
 RepaintPlan sidecar_step(AppState& app);
 
 // Hands the dirty records to the writer thread and returns at once.

@@ -2,7 +2,8 @@
 # Saving on a full disk. Two ratings made while the folder's disk is full
 # reach ".vantelle.json" and the XMP sidecars once there is room again and the
 # window closes. A close that still cannot write keeps the rating in the
-# app-data folder; the folder's next open takes it in and says so. Folders
+# app-data folder; the folder's next open takes it in and says so. Once there
+# is room again a failed save is tried again by itself. Folders
 # standing at the sidecars' old temporary names stop no save.
 # The disk is a small tmpfs when one can be mounted (as root), else a preload
 # (tests/e2e/full_disk.c) makes the folder's writes fail while a flag file exists.
@@ -91,4 +92,18 @@ vt_assert_eq "$(stars IMG_0002.JPG)" "2" "the kept rating in .vantelle.json"
 vt_assert_eq "$(xmp_rating IMG_0002.xmp)" "2" "the kept rating in its XMP sidecar"
 vt_assert_eq "$(stars IMG_0001.JPG)" "4" "the other rating stays"
 vt_assert_eq "$(ls -A "$RECOVERY" 2>/dev/null | grep -c '\.json$')" "0" "taken in once"
+
+# --- 3. Room again while the window stays open: the save is tried again by
+# itself, with no further input.
+fill
+open_shoot
+vt_key 3
+vt_assert vt_wait_for kept_is 0
+vt_wait_text 'disque plein'
+free_space
+rated_3() { [ "$(stars IMG_0001.JPG)" == "3" ]; }
+vt_assert vt_wait_for rated_3
+vt_wait_no_text 'disque plein'
+vt_stop
+vt_assert_eq "$(xmp_rating IMG_0001.xmp)" "3" "the retried rating in its XMP sidecar"
 vt_finish
