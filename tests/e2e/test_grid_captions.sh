@@ -21,6 +21,8 @@ captions() {
   awk -F'\t' -v left=260 -v right="$((W - 320))" -v bottom="$((H - 152))" \
     '$3 == "11.5" && $1 >= left && $1 < right && $2 < bottom && $5 ~ /^2024/' "$VT_DUMP" 2>/dev/null
 }
+captions_are() { [ "$(captions | wc -l)" -eq "$1" ]; }
+laid_out_for() { [ "$(field '^Grille$' 1)" -lt $(($1 - 200)) ]; }  # the tabs follow the width
 
 vt_start
 vt_wait_text '^Grille$'
@@ -50,11 +52,11 @@ vt_key Left  # the first or the last photo current: the second is not
 for size in "1400 900" "900 600"; do
   read -r W H <<<"$size"
   xdotool windowsize "$VT_WIN" "$W" "$H"
-  vt_wait_for test "$(field '^Grille$' 1)" -lt $((W - 200))
+  vt_wait_for laid_out_for "$W"
   vt_move $((W - 100)) $((H - 60))  # over the status bar: no cell hovered
   # Three columns of two rows at 1400; one column at 900, its first row whole.
   if [ "$W" -eq 1400 ]; then want=6; else want=1; fi
-  vt_wait_for test "$(captions | wc -l)" -eq "$want"
+  vt_wait_for captions_are "$want"
   vt_screenshot "grid_$W.png" >/dev/null
   vt_assert_eq "$(captions | wc -l)" "$want" "captions drawn at $W"
   while IFS=$'\t' read -r _ _ _ _ text; do
