@@ -8,17 +8,14 @@
 #include "sidecars/sidecar_temps.h"
 #include "platform/held_files.h"
 #include "support/temp_folder.h"
+#include "support/records.h"
 
 namespace vt {
 namespace {
 
 using test::TempFolder;
 
-ImageMeta rated(uint8_t stars) {
-  ImageMeta m;
-  m.stars = stars;
-  return m;
-}
+using test::rated;
 
 TEST(HasContent, EachFieldThatCountsAndThoseThatDoNot) {
   struct Case {

@@ -7,15 +7,12 @@
 #include "support/ui_harness.h"
 #include "support/transfer_fixture.h"
 #include "support/wait_until.h"
+#include "support/records.h"
 
 namespace vt {
 namespace {
 
-ImageMeta rated(uint8_t stars) {
-  ImageMeta m;
-  m.stars = stars;
-  return m;
-}
+using test::rated;
 
 TEST(JobDrain, RecordsCarriedIntoTheOpenFolderReachItsNextSave) {
   AppState app;

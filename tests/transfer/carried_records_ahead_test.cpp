@@ -25,6 +25,7 @@
 #include "transfer/carried_records.h"
 #include "transfer/transfer_worker.h"
 #include "support/transfer_fixture.h"
+#include "support/records.h"
 
 namespace vt {
 namespace {
@@ -37,11 +38,7 @@ using test::write_text;
 
 struct Killed {};
 
-ImageMeta rated(uint8_t stars) {
-  ImageMeta m;
-  m.stars = stars;
-  return m;
-}
+using test::rated;
 
 // Stars of `path` in `records`; 0 without an entry.
 int stars_in(const MetaMap& records, const std::string& path) {

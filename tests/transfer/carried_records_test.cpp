@@ -12,6 +12,7 @@
 #include "sidecars/sidecar_json.h"
 #include "transfer/transfer_worker.h"
 #include "support/transfer_fixture.h"
+#include "support/records.h"
 
 namespace vt {
 namespace {
@@ -24,11 +25,7 @@ using test::write_text;
 
 struct Killed {};
 
-ImageMeta rated(uint8_t stars) {
-  ImageMeta m;
-  m.stars = stars;
-  return m;
-}
+using test::rated;
 
 bool hidden_partial(const std::string& name) { return name.starts_with(".") && name.ends_with(".vantelle-part"); }
 

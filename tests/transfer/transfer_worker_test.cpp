@@ -10,6 +10,7 @@
 #include "transfer/job_launch.h"
 #include "transfer/transfer_worker.h"
 #include "support/transfer_fixture.h"
+#include "support/records.h"
 
 namespace vt {
 namespace {
@@ -20,11 +21,7 @@ using test::read_text;
 using test::TempDir;
 using test::write_text;
 
-ImageMeta rated(uint8_t stars) {
-  ImageMeta m;
-  m.stars = stars;
-  return m;
-}
+using test::rated;
 
 struct JobRun {
   std::vector<JobProgress> messages;
