@@ -115,9 +115,9 @@ void init_libraries() {
   vt::start_pool();
 }
 
-}  // namespace
-
-int main() {
+// The process before any thread: memory policy, crash log, signals, libraries
+// and the optional logs of the tests.
+void set_up_process() {
   using namespace vt;
   // Image buffers (previews, full-size decodes, developed images) are mapped
   // on their own, so dropping one gives its memory back to the system. Left
@@ -141,21 +141,37 @@ int main() {
   text_dump_init(std::getenv("VANTELLE_TEXT_DUMP"));
   frame_log_init(std::getenv("VANTELLE_FRAME_LOG"));
   frame_hold_init(std::getenv("VANTELLE_FRAME_HOLD"));
+}
 
+// The window with its OpenGL 3.3 context current; null (the reason on
+// standard error) without one.
+GLFWwindow* open_window() {
   glfwSetErrorCallback(on_glfw_error);
-  if (!glfwInit()) return fail(kNoSession);
+  if (!glfwInit()) {
+    fail(kNoSession);
+    return nullptr;
+  }
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, "vantelle");
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "vantelle");
   GLFWwindow* window = glfwCreateWindow(1400, 900, "vantelle", nullptr, nullptr);
-  if (!window) return fail("la fenêtre ne peut pas être créée : il faut une session graphique avec OpenGL 3.3");
+  if (!window) {
+    fail("la fenêtre ne peut pas être créée : il faut une session graphique avec OpenGL 3.3");
+    return nullptr;
+  }
   g_window = window;
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
-  start_exit_signal_thread(request_close);
+  vt::start_exit_signal_thread(request_close);
+  return window;
+}
 
+// The toolkit over the window, its input through our queue; false (the reason
+// on standard error) when the context cannot serve it.
+bool set_up_toolkit(GLFWwindow* window) {
+  using namespace vt;
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
@@ -167,93 +183,126 @@ int main() {
   install_input_watchers(window);
   install_key_capture(window);
   // The backend only polls: our callbacks queue the input it is given.
-  if (!ImGui_ImplGlfw_InitForOpenGL(window, false) || !ImGui_ImplOpenGL3_Init("#version 330"))
-    return fail("le contexte OpenGL de la fenêtre est inutilisable : il faut OpenGL 3.3");
+  if (!ImGui_ImplGlfw_InitForOpenGL(window, false) || !ImGui_ImplOpenGL3_Init("#version 330")) {
+    fail("le contexte OpenGL de la fenêtre est inutilisable : il faut OpenGL 3.3");
+    return false;
+  }
   install_window_input(window);
   set_texture_backend(&gl_texture_backend());
-  // A hidden window lends the blank maker a context sharing the window's objects.
+  return true;
+}
+
+// A hidden window lends the blank maker a context sharing the window's
+// objects; null when none can be made (textures are then made on the GUI thread).
+GLFWwindow* start_blank_maker(GLFWwindow* window) {
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
   GLFWwindow* maker_window = glfwCreateWindow(16, 16, "vantelle-gl", nullptr, window);
   if (maker_window)
-    start_gl_blank_maker({[maker_window] {
-                            glfwMakeContextCurrent(maker_window);
-                            return glfwGetCurrentContext() == maker_window;
-                          },
-                          [] { glfwMakeContextCurrent(nullptr); }});
+    vt::start_gl_blank_maker({[maker_window] {
+                                glfwMakeContextCurrent(maker_window);
+                                return glfwGetCurrentContext() == maker_window;
+                              },
+                              [] { glfwMakeContextCurrent(nullptr); }});
+  return maker_window;
+}
 
-  std::unique_ptr<AppState> app = app_creator([] { glfwPostEmptyEvent(); });
+using FrameClock = std::chrono::steady_clock;
+constexpr auto kMinFrame = std::chrono::microseconds(16667);  // one display refresh at 60 Hz
 
-  using clock = std::chrono::steady_clock;
-  constexpr auto kMinFrame = std::chrono::microseconds(16667);  // one display refresh at 60 Hz
-  auto last_frame = clock::now() - kMinFrame;
-  RepaintPlan plan = RepaintPlan::at_once();
+// Waits for what the last frame's plan asks: input, its timed rule or a
+// result; more results join that frame until it may start.
+void wait_for_frame(GLFWwindow* window, vt::AppState& app, const vt::RepaintPlan& plan,
+                    FrameClock::time_point last_frame) {
+  const bool timed = plan.kind == vt::RepaintPlan::Kind::After;
+  const auto deadline = FrameClock::now() + std::chrono::milliseconds(timed ? plan.after_ms : 0);
+  // A worker's wake is an empty event: one posted while the frame ran ends
+  // this wait at once.
+  if (timed)
+    glfwWaitEventsTimeout(plan.after_ms / 1000.0);
+  else
+    glfwWaitEvents();
+  // Neither input nor the timed rule ended the wait: a result did. More
+  // results join its frame until it may start; input, or the timed
+  // rule's own deadline, starts it at once.
+  if (!g_input_seen.load() && (!timed || FrameClock::now() < deadline))
+    vt::wait_for_result_frame(last_frame, timed ? std::optional(deadline) : std::nullopt,
+                              {[] { return FrameClock::now(); }, [&] { return vt::results_streaming(app); },
+                               [&] { return g_input_seen.load() || glfwWindowShouldClose(window); },
+                               [](FrameClock::time_point t) {
+                                 const auto now = FrameClock::now();
+                                 if (now < t) glfwWaitEventsTimeout(std::chrono::duration<double>(t - now).count());
+                               }});
+}
+
+// One frame: the toolkit given its share of the input, the update, the draw.
+// Returns whether input came, and the next frame's plan in `plan`.
+bool draw_frame(GLFWwindow* window, vt::AppState& app, vt::RepaintPlan& plan, bool window_events) {
+  using namespace vt;
+  frame_log_begin();
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  const FrameInput input = window_input().take_frame();
+  feed_toolkit(ImGui::GetIO(), input);
+  ImGui::NewFrame();
+  plan = update(app);
+  ImGui::Render();
+  int fb_w = 0, fb_h = 0;
+  glfwGetFramebufferSize(window, &fb_w, &fb_h);
+  glViewport(0, 0, fb_w, fb_h);
+  const ImVec4 clear = ImGui::ColorConvertU32ToFloat4(col::clear);
+  glClearColor(clear.x, clear.y, clear.z, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  flush_texture_deletes();
+  glfwSwapBuffers(window);
+  frame_log_end(app);
+  text_dump_end_frame();
+  frame_hold();
+  return window_events || input.took_any;
+}
+
+// Frames until the window closes: as its plan asks, at most one per display refresh.
+void run_frames(GLFWwindow* window, vt::AppState& app) {
+  auto last_frame = FrameClock::now() - kMinFrame;
+  vt::RepaintPlan plan = vt::RepaintPlan::at_once();
   int extra_frames = 2;
   while (!glfwWindowShouldClose(window)) {
     // Input left by the last frame (a release after its press) is given in
     // the next one, which comes at once.
-    const bool input_left = !window_input().empty();
-    // A worker's wake is an empty event: one posted while the frame ran ends
-    // the next wait at once.
-    if (extra_frames == 0 && plan.kind != RepaintPlan::Kind::AtOnce && !input_left) {
-      const bool timed = plan.kind == RepaintPlan::Kind::After;
-      const auto deadline = clock::now() + std::chrono::milliseconds(timed ? plan.after_ms : 0);
-      if (timed)
-        glfwWaitEventsTimeout(plan.after_ms / 1000.0);
-      else
-        glfwWaitEvents();
-      // Neither input nor the timed rule ended the wait: a result did. More
-      // results join its frame until it may start; input, or the timed
-      // rule's own deadline, starts it at once.
-      if (!g_input_seen.load() && (!timed || clock::now() < deadline))
-        wait_for_result_frame(last_frame, timed ? std::optional(deadline) : std::nullopt,
-                              {[] { return clock::now(); }, [&] { return results_streaming(*app); },
-                               [&] { return g_input_seen.load() || glfwWindowShouldClose(window); },
-                               [](clock::time_point t) {
-                                 const auto now = clock::now();
-                                 if (now < t) glfwWaitEventsTimeout(std::chrono::duration<double>(t - now).count());
-                               }});
-    }
+    const bool input_left = !vt::window_input().empty();
+    if (extra_frames == 0 && plan.kind != vt::RepaintPlan::Kind::AtOnce && !input_left)
+      wait_for_frame(window, app, plan, last_frame);
     // Whatever ended the wait, frames come at most once a display refresh:
     // results and input that arrive meanwhile go into the same frame.
     const auto next = last_frame + kMinFrame;
-    if (!input_left && clock::now() < next) std::this_thread::sleep_until(next);
+    if (!input_left && FrameClock::now() < next) std::this_thread::sleep_until(next);
     glfwPollEvents();
     if (glfwWindowShouldClose(window)) break;
     const bool window_events = g_input_seen.exchange(false);
-    last_frame = clock::now();
-
-    frame_log_begin();
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    const FrameInput input = window_input().take_frame();
-    feed_toolkit(ImGui::GetIO(), input);
+    last_frame = FrameClock::now();
     // Clicks act on release and some effects land after the repaint step:
     // two more frames after any input (or a resize) let them show.
-    if (window_events || input.took_any)
+    if (draw_frame(window, app, plan, window_events))
       extra_frames = 2;
     else if (extra_frames > 0)
       --extra_frames;
-    ImGui::NewFrame();
-    plan = update(*app);
-    ImGui::Render();
-    int fb_w = 0, fb_h = 0;
-    glfwGetFramebufferSize(window, &fb_w, &fb_h);
-    glViewport(0, 0, fb_w, fb_h);
-    const ImVec4 clear = ImGui::ColorConvertU32ToFloat4(col::clear);
-    glClearColor(clear.x, clear.y, clear.z, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    flush_texture_deletes();
-    glfwSwapBuffers(window);
-    frame_log_end(*app);
-    text_dump_end_frame();
-    frame_hold();
   }
+}
 
-  on_exit(*app);
+}  // namespace
+
+int main() {
+  set_up_process();
+  GLFWwindow* window = open_window();
+  if (!window || !set_up_toolkit(window)) return 1;
+  GLFWwindow* maker_window = start_blank_maker(window);
+  std::unique_ptr<vt::AppState> app = vt::app_creator([] { glfwPostEmptyEvent(); });
+  run_frames(window, *app);
+
+  vt::on_exit(*app);
   app.reset();  // its textures go while the context still exists
-  flush_texture_deletes();
-  stop_gl_blank_maker();
+  vt::flush_texture_deletes();
+  vt::stop_gl_blank_maker();
   if (maker_window) glfwDestroyWindow(maker_window);
   glfwDestroyWindow(window);
   std::fflush(nullptr);
