@@ -8,6 +8,9 @@
 # (frames logged before the click) and prints "<run> <key> <value>" lines:
 # hwm_kb, rss_kb, rss_at_<n>_kb, djpeg_ms, load_avg.
 source "$(dirname "$0")/../tests/e2e/lib.sh"
+# In a network namespace of its own with all of this run's arguments (vt_init
+# would run the script again with the program's alone).
+vt_own_network "$@"
 BIN=$1 OUT=$2 LOAD_DIR=$3 LOAD_COUNT=$4 LOUPE_DIR=$5 LOUPE_COUNT=$6 OPEN_DIR=$7 BIG_DIR=$8 BIG_COUNT=$9
 vt_init "$BIN"
 
