@@ -16,6 +16,7 @@
 #include "sidecars/xmp_reader.h"
 #include "sidecars/xmp_writer.h"
 #include "support/temp_folder.h"
+#include "support/run_program.h"
 
 extern char** environ;
 
@@ -24,22 +25,7 @@ namespace {
 
 using test::TempFolder;
 
-// Runs a program, its standard output to `out`; false when it cannot be run or fails.
-bool run(std::vector<std::string> args, const std::string& out = "/dev/null") {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = ::posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (spawned != 0) return false;
-  int status = 0;
-  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using test::run;
 
 bool exiftool_runs() {
   static const bool runs = run({"exiftool", "-ver"});

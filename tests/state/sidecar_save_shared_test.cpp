@@ -20,6 +20,7 @@
 #include "imaging/decoder.h"
 #include "imaging/jpeg_codec.h"
 #include "support/temp_folder.h"
+#include "support/run_program.h"
 
 extern char** environ;
 
@@ -192,22 +193,7 @@ TEST(SharedSidecars, ASidecarNamedInCapitalsIsFoundAndKeepsItsName) {
   EXPECT_NE(test::get(s.at("IMG_0001.XMP"))->find("Un phare"), std::string::npos);
 }
 
-// Runs a program, its standard output to `out`; false when it cannot be run or fails.
-bool run(std::vector<std::string> args, const std::string& out) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = ::posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (spawned != 0) return false;
-  int status = 0;
-  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using test::run;
 
 // An EXIF block holding only the orientation, as an APP1 payload.
 std::vector<uint8_t> exif_orientation_block(uint16_t orientation) {
