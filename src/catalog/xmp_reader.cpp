@@ -8,6 +8,7 @@
 #include "catalog/plain_text.h"
 #include "catalog/sidecar_memo.h"
 #include "catalog/xml_text.h"
+#include "catalog/xmp_size.h"
 #include "catalog/xmp_writer.h"
 #include "platform/atomic_file.h"
 #include "util/unicode.h"
@@ -236,9 +237,9 @@ void merge_xmp_record(ImageMeta& rec, const XmpSidecar& x) {
   if (!rec.iptc) rec.iptc = x.iptc;
 }
 
-std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path) {
+std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path, bool* oversized) {
   const std::string sidecar = xmp_sidecar_path(photo_path);
-  auto file = read_whole_file(sidecar);
+  auto file = read_xmp_bytes(sidecar, oversized);
   if (!file || !is_valid_utf8(file->bytes)) return std::nullopt;
   memo_remember(sidecar, file->stamp, file->bytes, is_own_packet(file->bytes));
   return parse_xmp_sidecar(file->bytes);

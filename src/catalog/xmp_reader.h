@@ -52,8 +52,9 @@ struct PhotoSidecarRead {
 
 // The sidecar of `photo_path` as read; absent when it cannot be read. Touches
 // no shared state, so photos can be read in parallel, and before their JSON
-// records are known.
-std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path);
+// records are known. A file larger than any sidecar is not read at all and
+// sets `oversized` (when given; see xmp_size.h).
+std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path, bool* oversized = nullptr);
 
 // What a read sidecar adds to a photo whose JSON record is `json_record` (null: none).
 PhotoSidecarRead merge_photo_sidecar(const XmpSidecar& sidecar, const ImageMeta* json_record);

@@ -8,6 +8,7 @@
 #include "catalog/sidecar_backup.h"
 #include "catalog/sidecar_memo.h"
 #include "catalog/xml_text.h"
+#include "catalog/xmp_size.h"
 #include "util/unicode.h"
 
 namespace vt {
@@ -156,8 +157,14 @@ std::string xmp_packet_text(std::string_view photo_path, const ImageMeta& m, con
   return out;
 }
 
-FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet) {
+FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
+                          bool* left_alone) {
+  if (left_alone) *left_alone = false;
   const auto stamp = entry_stamp(sidecar);
+  if (stamp && is_oversized_xmp(sidecar)) {
+    if (left_alone) *left_alone = true;
+    return std::nullopt;
+  }
   if (!packet) {
     if (!stamp) return std::nullopt;
     if (FileError e = keep_foreign_copy(sidecar, *stamp)) return e;
@@ -168,7 +175,7 @@ FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::s
     if (memo_matches(sidecar, *stamp, *packet)) return std::nullopt;
     // Not the file last seen: it may hold the packet already (then it stays as it is).
     if (!memo_readable(sidecar, *stamp)) {
-      if (auto file = read_whole_file(sidecar); file && file->bytes == *packet) {
+      if (auto file = read_xmp_bytes(sidecar); file && file->bytes == *packet) {
         memo_remember(sidecar, file->stamp, file->bytes, true);
         return std::nullopt;
       }
@@ -189,10 +196,12 @@ FileError write_ai_description(const std::string& photo_path, std::string_view d
   const std::string sidecar = xmp_sidecar_path(photo_path);
   std::string text;
   std::optional<FileStamp> stamp;
-  if (auto file = read_whole_file(sidecar); file && is_valid_utf8(file->bytes)) {
+  bool oversized = false;
+  if (auto file = read_xmp_bytes(sidecar, &oversized); file && is_valid_utf8(file->bytes)) {
     text = std::move(file->bytes);
     stamp = file->stamp;
   }
+  if (oversized) return std::nullopt;
   const std::string block = "<dc:description><rdf:Alt><rdf:li xml:lang=\"fr\">" + xml_escape(description) +
                             "</rdf:li></rdf:Alt></dc:description>";
   if (const size_t start = text.find("<dc:description>"); start != std::string::npos) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "catalog/photo_paths.h"
+#include "catalog/xmp_size.h"
 #include "transfer/unique_destination.h"
 
 namespace vt {
@@ -184,6 +185,9 @@ PathOrError copy_or_move(FileOps& ops, const std::string& source, const Folder& 
 }
 
 OsStatus carry_sidecar(FileOps& ops, const std::string& source, const std::string& dest, bool move) {
+  // A file that size under a sidecar's name is not one: it stays where it
+  // is, and is not replaced either.
+  if (is_oversized_xmp(source) || is_oversized_xmp(dest)) return os_error(EFBIG);
   if (move) {
     const OsStatus st = ops.rename_over(source, dest);
     if (!st || st->code != EXDEV) return st;
