@@ -242,6 +242,9 @@ struct AppState {
 
   // Last sidecar save failure, shown by the status bar until a save succeeds.
   std::optional<std::string> sidecar_error;
+  // XMP sidecars of the open folder left alone for their size (catalog/xmp_size.h),
+  // each named once by the status bar until another folder is opened.
+  std::vector<std::string> oversized_sidecars;
   // The GUI's end of the sidecar writer thread; made by the first save.
   std::shared_ptr<SidecarSaver> sidecar_saver;
 };

@@ -1,7 +1,10 @@
 #include "app/folder_load.h"
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
+#include <string_view>
+#include <unordered_set>
 
 #include "catalog/folder_listing.h"
 #include "catalog/photo_paths.h"
@@ -39,13 +42,19 @@ void read_json_sidecar(const std::string& folder, const std::vector<std::string>
     file = read_whole_file(json_sidecar_path(folder));
   }
   if (hook) hook(FolderReadStep::JsonRead, folder);
-  if (file && !cancel.load()) records.metas = sidecar_json_records(folder, *file, &records.xmp_pending);
+  if (!file || cancel.load()) return;
+  // Records of photos not in the folder are only carried through the saves.
+  const std::unordered_set<std::string_view> listed(files.begin(), files.end());
+  auto others = std::make_shared<EntryTexts>();
+  records.metas = sidecar_json_records(
+      folder, *file, &records.xmp_pending, [&](const std::string& photo) { return listed.count(photo) != 0; }, *others);
+  records.others = std::move(others);
 }
 
 SidecarRecords records_copy(const FolderLoad& load) {
   return SidecarRecords{load.folder,        load.id,           load.files,
                         load.records.metas, load.records.develop, load.records.crops,
-                        load.records.xmp_pending, load.records.json_stamp, {}, {}};
+                        load.records.xmp_pending, load.records.json_stamp, {}, load.records.others};
 }
 
 // What the folder's background work starts from: the displayed list with a
@@ -105,10 +114,19 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
   // JSON sidecar is read as item 0 of the same loop, beside them. That item
   // waits for nothing of the pool while it holds the lock.
   std::vector<std::optional<XmpSidecar>> sidecars(files.size());
+  std::vector<char> oversized(files.size(), 0);
   vt::parallel_for(size_t(0), files.size() + 1, [&](size_t i) {
     if (i == 0) return read_json_sidecar(folder, files, records, cancel, hook);
-    if (!cancel.load(std::memory_order_relaxed)) sidecars[i - 1] = read_xmp_file(files[i - 1]);
+    bool too_large = false;
+    if (!cancel.load(std::memory_order_relaxed)) sidecars[i - 1] = read_xmp_file(files[i - 1], &too_large);
+    oversized[i - 1] = too_large;
   });
+  for (size_t i = 0; i < files.size(); ++i)
+    if (oversized[i]) {
+      std::string sidecar = xmp_sidecar_path(files[i]);  // a RAW and a JPEG of one stem share it
+      if (std::find(records.oversized.begin(), records.oversized.end(), sidecar) == records.oversized.end())
+        records.oversized.push_back(std::move(sidecar));
+    }
   records.xmp_pending = stale_sidecars(files, records.xmp_pending);
   // Each photo's merge depends only on its own sidecar and record; they are
   // stored in list order.

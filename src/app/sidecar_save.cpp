@@ -3,12 +3,14 @@
 // the file work.
 #include <oneapi/tbb/combinable.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/app_state.h"
 #include "app/catalog_ops.h"
 #include "app/sidecar_batch.h"
 #include "app/sidecar_writer.h"
+#include "catalog/path_order.h"
 #include "catalog/photo_paths.h"
 #include "catalog/sidecar_json.h"
 #include "util/parallel.h"
@@ -94,9 +96,20 @@ SidecarChanges changes_since_last_save(const AppState& app, SidecarSaver& s) {
   return c;
 }
 
+// Sidecars of the open folder a save left alone for their size, each told once.
+void note_left_alone(AppState& app, const std::vector<std::string>& sidecars) {
+  for (const std::string& sidecar : sidecars) {
+    const std::optional<std::string> dir = folder_of(sidecar);
+    if (!app.folder || !dir || !path_equal(*dir, *app.folder)) continue;
+    std::vector<std::string>& told = app.oversized_sidecars;
+    if (std::find(told.begin(), told.end(), sidecar) == told.end()) told.push_back(sidecar);
+  }
+}
+
 void take_outcome(AppState& app, SidecarSaver& s, const SidecarOutcome& o) {
   s.done = o.serial;
   if (o.wrote) app.sidecar_error = o.error;
+  note_left_alone(app, o.left_alone);
   // The edits stay in memory and are tried again until the folder is back.
   if (o.folder_gone) {
     app.sidecar_dirty = true;

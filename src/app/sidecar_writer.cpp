@@ -26,6 +26,7 @@ struct SidecarPlan {
   std::optional<std::string> packet;  // absent: the file is removed
   PendingBefore before;
   FileError error;
+  bool left_alone = false;  // too large to be a sidecar: not touched
 };
 
 const ImageMeta kNoMeta{};
@@ -77,27 +78,21 @@ std::vector<SidecarPlan> sidecars_to_write(SidecarRecords& r, bool xmp) {
   return plans;
 }
 
-// The folder's JSON sidecar from the window's records, with the entries others
-// wrote there since for photos the window has not heard of: a save between a
-// copy's write-ahead of a record and its photo's message drops nothing.
+// The folder's JSON sidecar from the window's records, with the entries of
+// photos the window has not heard of: those of photos no longer there, and
+// those others wrote there since (a save between a copy's write-ahead of a
+// record and its photo's message drops nothing), written back as they stand.
 FileError save_json_keeping_others(SidecarRecords& r) {
   const std::string path = join_path(*r.folder, kSidecarJsonName);
-  const auto known = [&](const std::string& photo) { return r.metas.count(photo) || r.dropped.count(photo); };
   if (entry_stamp(path) != r.json_stamp) {
-    r.foreign.clear();
-    for (auto& [photo, meta] : load_sidecar_json(*r.folder))
-      if (!known(photo)) r.foreign.emplace(photo, std::move(meta));
-  } else {
-    std::erase_if(r.foreign, [&](const auto& entry) { return known(entry.first); });
+    const auto known = [&](const std::string& photo) { return r.metas.count(photo) || r.dropped.count(photo); };
+    auto others = std::make_shared<EntryTexts>();
+    if (const std::optional<FileContent> file = read_whole_file(path))
+      sidecar_json_records(*r.folder, *file, nullptr, known, *others);
+    r.others = std::move(others);
   }
-  FileError e;
-  if (r.foreign.empty()) {
-    e = save_sidecar_json(*r.folder, r.metas, r.xmp_pending);
-  } else {
-    MetaMap all = r.metas;
-    all.insert(r.foreign.begin(), r.foreign.end());
-    e = save_sidecar_json(*r.folder, all, r.xmp_pending);
-  }
+  static const EntryTexts kNone;
+  FileError e = save_sidecar_json(*r.folder, r.metas, r.xmp_pending, r.others ? *r.others : kNone, r.dropped);
   r.json_stamp = entry_stamp(path);
   return e;
 }
@@ -125,7 +120,9 @@ void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& 
   save_json();
   const size_t noted = r.xmp_pending.size();
   vt::parallel_for(size_t{0}, plans.size(),
-                   [&](size_t i) { plans[i].error = put_xmp_sidecar(plans[i].sidecar, plans[i].packet); });
+                   [&](size_t i) {
+                     plans[i].error = put_xmp_sidecar(plans[i].sidecar, plans[i].packet, &plans[i].left_alone);
+                   });
   for (SidecarPlan& p : plans) {
     if (p.error)
       errors.push_back(std::move(p.error));
@@ -193,6 +190,8 @@ SidecarOutcome write_sidecars(SidecarRecords& r, bool xmp) {
   std::vector<SidecarPlan> plans = sidecars_to_write(r, xmp);
   write_sidecar_files(r, xmp, plans, errors);
   out.error = summary(errors);
+  for (const SidecarPlan& p : plans)
+    if (p.left_alone) out.left_alone.push_back(p.sidecar);
   return out;
 }
 
@@ -224,6 +223,7 @@ void sidecar_writer(Receiver<SidecarChanges> changes, Sender<SidecarOutcome> out
         SidecarOutcome w = write_sidecars(records, done.xmp);
         done.folder_gone = w.folder_gone;
         done.error = std::move(w.error);
+        done.left_alone = std::move(w.left_alone);
       } catch (const std::exception& e) {
         done.error = std::string("erreur interne : ") + e.what();
       }

@@ -3,6 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "catalog/photo_paths.h"
@@ -46,6 +49,8 @@ class Reader : public nlohmann::json_sax<json> {
  public:
   SidecarFile doc;
   bool entries_seen = false;
+  // When set, each entry read goes there instead of into `doc.entries`.
+  std::function<void(std::string&& name, ImageMeta&& meta)> on_entry;
 
   bool null() override { return place(Value::Null); }
   bool boolean(bool v) override {
@@ -241,7 +246,12 @@ class Reader : public nlohmann::json_sax<json> {
     stack_.pop_back();
     if (stack_.empty()) return false;
     if (ctx == Ctx::TopArray && stack_.size() == 1 && !entries_seen) return false;  // "[]"
-    if (ctx == Ctx::MetaObject || ctx == Ctx::MetaArray) doc.entries[std::move(name_)] = std::move(meta_);
+    if (ctx == Ctx::MetaObject || ctx == Ctx::MetaArray) {
+      if (on_entry)
+        on_entry(std::move(name_), std::move(meta_));
+      else
+        doc.entries[std::move(name_)] = std::move(meta_);
+    }
     return true;
   }
 };
@@ -255,6 +265,7 @@ void add(ojson& object, std::string key, ojson value) {
 
 ojson opt_json(const std::optional<uint8_t>& v) { return v ? ojson(*v) : ojson(nullptr); }
 
+// The members of one record; `append_entry_text` writes the same ones.
 ojson meta_json(const ImageMeta& m) {
   ojson e = ojson::object();
   add(e, "stars", m.stars);
@@ -304,36 +315,178 @@ std::string pending_text(const XmpPending& pending) {
   return out;
 }
 
-// The pretty document. Each entry is dumped on its own (in parallel; a large
-// folder has thousands) and indented to its level, which gives the same bytes
-// as dumping the whole document at once.
-std::string document_text(const EntryRefs& entries, const XmpPending& pending) {
-  if (entries.empty()) return "{\n  \"entries\": {}" + pending_text(pending) + "\n}";
-  std::vector<std::string> parts(entries.size());
-  vt::parallel_for(size_t{0}, entries.size(), [&](size_t i) {
-    const std::string body = meta_json(*entries[i].second).dump(2, ' ', false, kReplace);
-    std::string& out = parts[i];
-    out.reserve(body.size() * 5 / 4 + 64);
-    out += "    ";
-    out += ojson(entries[i].first).dump(-1, ' ', false, kReplace);
-    out += ": ";
-    for (char c : body) {
-      out += c;
-      if (c == '\n') out += "    ";
+// One entry in the pretty form, indented to its level: `    "name": {…}`.
+// Dumping each entry on its own and indenting it gives the same bytes as
+// dumping the whole document at once.
+std::string entry_text(const std::string& name, const ImageMeta& meta) {
+  const std::string body = meta_json(meta).dump(2, ' ', false, kReplace);
+  std::string out;
+  out.reserve(body.size() * 5 / 4 + 64);
+  out += "    ";
+  out += ojson(name).dump(-1, ' ', false, kReplace);
+  out += ": ";
+  for (char c : body) {
+    out += c;
+    if (c == '\n') out += "    ";
+  }
+  return out;
+}
+
+// Appends `s` as the document writer dumps a valid UTF-8 string.
+void append_string(std::string& out, std::string_view s) {
+  out += '"';
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char code[8];
+          std::snprintf(code, sizeof code, "\\u%04x", c);
+          out += code;
+        } else {
+          out += ch;
+        }
     }
-  });
-  size_t size = 32;
+  }
+  out += '"';
+}
+
+// Appends what `entry_text` gives for a record read from a sidecar (its texts
+// are valid UTF-8), written out directly: a million records are rendered in
+// the time the document writer takes for a few thousand.
+void append_entry_text(std::string& out, std::string_view name, const ImageMeta& m) {
+  out += "    ";
+  append_string(out, name);
+  out += ": {";
+  const char* sep = "\n      ";
+  const auto key = [&](std::string_view k) {
+    out += sep;
+    sep = ",\n      ";
+    out += '"';
+    out += k;
+    out += "\": ";
+  };
+  const auto number = [&](const std::optional<uint8_t>& v) { out += v ? std::to_string(*v) : std::string("null"); };
+  key("stars");
+  number(m.stars);
+  key("color");
+  number(m.color);
+  key("reject");
+  out += m.reject ? "true" : "false";
+  key("tagged");
+  out += m.tagged ? "true" : "false";
+  if (m.iptc) {
+    const IptcData& i = *m.iptc;
+    key("iptc");
+    out += '{';
+    const char* isep = "\n        ";
+    const auto text = [&](std::string_view k, const std::string& v) {
+      out += isep;
+      isep = ",\n        ";
+      out += '"';
+      out += k;
+      out += "\": ";
+      append_string(out, v);
+    };
+    text("creator", i.creator);
+    text("copyright", i.copyright);
+    text("headline", i.headline);
+    text("caption", i.caption);
+    out += ",\n        \"keywords\": [";
+    for (size_t k = 0; k < i.keywords.size(); ++k) {
+      out += k ? ",\n          " : "\n          ";
+      append_string(out, i.keywords[k]);
+    }
+    out += i.keywords.empty() ? "]" : "\n        ]";
+    text("city", i.city);
+    text("country", i.country);
+    out += "\n      }";
+  }
+  if (m.ai_description) {
+    key("ai_description");
+    append_string(out, *m.ai_description);
+  }
+  if (m.ai_rating_artistic) {
+    key("ai_rating_artistic");
+    number(m.ai_rating_artistic);
+  }
+  if (m.ai_rating_technical) {
+    key("ai_rating_technical");
+    number(m.ai_rating_technical);
+  }
+  if (m.ai_rating_overall) {
+    key("ai_rating_overall");
+    number(m.ai_rating_overall);
+  }
+  if (m.ai_rating_comment) {
+    key("ai_rating_comment");
+    append_string(out, *m.ai_rating_comment);
+  }
+  out += "\n    }";
+}
+
+// The pretty document in `text`: `entries` dumped (in parallel; a large
+// folder has thousands), merged in name order with the entries of `others`
+// that `skip` does not mark, whose text goes in as it stands.
+void document_into(std::string& text, const EntryRefs& entries, const XmpPending& pending,
+                   const EntryTexts* others = nullptr, const std::vector<char>* skip = nullptr) {
+  std::vector<std::string> parts(entries.size());
+  vt::parallel_for(size_t{0}, entries.size(),
+                   [&](size_t i) { parts[i] = entry_text(entries[i].first, *entries[i].second); });
+  const size_t other_count = others ? others->entries.size() : 0;
+  const auto kept = [&](size_t j) { return !skip || !(*skip)[j]; };
+  size_t count = parts.size(), size = 32;
   for (const std::string& p : parts) size += p.size() + 2;
-  std::string text;
-  text.reserve(size);
+  for (size_t j = 0; j < other_count; ++j)
+    if (kept(j)) {
+      ++count;
+      size += others->entries[j].size + 2;
+    }
+  const std::string tail = pending_text(pending);
+  text.clear();
+  if (count == 0) {
+    text = "{\n  \"entries\": {}" + tail + "\n}";
+    return;
+  }
+  text.reserve(size + tail.size());
   text += "{\n  \"entries\": {\n";
-  for (size_t i = 0; i < parts.size(); ++i) {
-    text += parts[i];
-    text += i + 1 < parts.size() ? ",\n" : "\n";
+  size_t i = 0, j = 0, written = 0;
+  const auto put = [&](std::string_view entry) {
+    text += entry;
+    text += ++written < count ? ",\n" : "\n";
+  };
+  while (i < parts.size() || j < other_count) {
+    if (j < other_count && !kept(j)) {
+      ++j;
+      continue;
+    }
+    if (j < other_count && i < parts.size() && others->entries[j].name == entries[i].first) {
+      --count;  // the window's record of that name stands instead
+      ++j;
+      continue;
+    }
+    if (j == other_count || (i < parts.size() && entries[i].first < others->entries[j].name)) {
+      put(parts[i++]);
+    } else {
+      const EntryTexts::Entry& e = others->entries[j++];
+      put(std::string_view(others->text).substr(e.at, e.size));
+    }
   }
   text += "  }";
-  text += pending_text(pending);
+  text += tail;
   text += "\n}";
+}
+
+std::string document_text(const EntryRefs& entries, const XmpPending& pending) {
+  std::string text;
+  document_into(text, entries, pending);
   return text;
 }
 
@@ -345,16 +498,25 @@ FileError keep_unreadable_copy(const std::string& path, const FileStamp& stamp) 
 
 }  // namespace
 
-std::optional<SidecarFile> parse_sidecar_json(std::string_view bytes) {
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
-  Reader reader;
+namespace {
+
+// Whether `bytes` read as a sidecar through `reader`.
+bool read_into(std::string_view bytes, Reader& reader) {
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return false;
   bool ok = false;
   try {
     ok = json::sax_parse(bytes.begin(), bytes.end(), &reader, json::input_format_t::json, true, false);
   } catch (...) {
     ok = false;
   }
-  if (!ok || !reader.entries_seen) return std::nullopt;
+  return ok && reader.entries_seen;
+}
+
+}  // namespace
+
+std::optional<SidecarFile> parse_sidecar_json(std::string_view bytes) {
+  Reader reader;
+  if (!read_into(bytes, reader)) return std::nullopt;
   return std::move(reader.doc);
 }
 
@@ -403,7 +565,94 @@ FileError save_sidecar_json(const std::string& folder, const MetaMap& metas) {
   return save_sidecar_json(folder, metas, pending_on_disk(join_path(folder, kSidecarJsonName)));
 }
 
+namespace {
+
+// Whether `name` joins to the folder as one file name, so that the save's
+// relative path of the joined path gives it back unchanged.
+bool single_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+// Marks the entry of `others` that names `path`, if any.
+void mark_named(const std::string& folder, const std::string& path, const EntryTexts& others, std::vector<char>& skip) {
+  const std::optional<std::string> name = relative_path(folder, path);
+  if (!name) return;
+  const auto it = std::lower_bound(others.entries.begin(), others.entries.end(), *name,
+                                   [](const EntryTexts::Entry& e, const std::string& n) { return e.name < n; });
+  if (it != others.entries.end() && it->name == *name) skip[size_t(it - others.entries.begin())] = 1;
+}
+
+FileError save_entries(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
+                       const EntryTexts* others, const std::vector<char>* skip);
+
+}  // namespace
+
+MetaMap sidecar_json_records(const std::string& folder, const FileContent& file, XmpPending* pending,
+                             const std::function<bool(const std::string&)>& held, EntryTexts& others) {
+  // Each entry is taken as it is read: a record of a photo held goes to the
+  // map, any other to `others` as its text, under the name a save would write
+  // it with. One that has no content is not written back, but it still
+  // replaces an earlier entry of its name, as any later entry does.
+  constexpr size_t kNoText = SIZE_MAX;
+  MetaMap out;
+  std::vector<EntryTexts::Entry> entries;
+  std::string text;
+  text.reserve(file.bytes.size());
+  bool sorted = true;
+  Reader reader;
+  reader.on_entry = [&](std::string&& name, ImageMeta&& meta) {
+    std::string path = join_path(folder, name);
+    if (held(path)) {
+      out.insert_or_assign(std::move(path), std::move(meta));
+      return;
+    }
+    std::optional<std::string> written =
+        single_name(name) ? std::optional(std::move(name)) : relative_path(folder, path);
+    if (!written || !is_valid_utf8(*written)) return;
+    sorted = sorted && (entries.empty() || entries.back().name < *written);
+    EntryTexts::Entry& e = entries.emplace_back(EntryTexts::Entry{std::move(*written), text.size(), kNoText});
+    if (!has_content(meta)) return;
+    append_entry_text(text, e.name, meta);
+    e.size = text.size() - e.at;
+  };
+  const bool ok = read_into(file.bytes, reader);
+  memo_remember(join_path(folder, kSidecarJsonName), file.stamp, file.bytes, ok);
+  others = EntryTexts{};
+  if (!ok) return {};
+  if (pending) *pending = std::move(reader.doc.xmp_pending);
+  if (!sorted) {
+    // Of the entries of one name, the last read stands.
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    std::vector<EntryTexts::Entry> last;
+    last.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (i + 1 == entries.size() || entries[i + 1].name != entries[i].name) last.push_back(std::move(entries[i]));
+    entries = std::move(last);
+  }
+  std::erase_if(entries, [](const EntryTexts::Entry& e) { return e.size == kNoText; });
+  others.entries = std::move(entries);
+  others.text = std::move(text);
+  return out;
+}
+
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending) {
+  return save_entries(folder, metas, pending, nullptr, nullptr);
+}
+
+FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
+                            const EntryTexts& others, const std::unordered_set<std::string>& superseded) {
+  std::vector<char> skip(others.entries.size(), 0);
+  if (!others.entries.empty()) {
+    for (const auto& [path, meta] : metas) mark_named(folder, path, others, skip);
+    for (const std::string& path : superseded) mark_named(folder, path, others, skip);
+  }
+  return save_entries(folder, metas, pending, &others, &skip);
+}
+
+namespace {
+
+FileError save_entries(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
+                       const EntryTexts* others, const std::vector<char>* skip) {
   EntryRefs entries;
   for (const auto& [path, meta] : metas) {
     if (!has_content(meta)) continue;
@@ -417,13 +666,20 @@ FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, con
                 entries.end());
   const std::string path = join_path(folder, kSidecarJsonName);
   const auto stamp = entry_stamp(path);
-  if (entries.empty() && pending.empty()) {
+  const bool others_left = others && std::find(skip->begin(), skip->end(), 0) != skip->end();
+  if (entries.empty() && pending.empty() && !others_left) {
     if (!stamp) return std::nullopt;
     if (FileError e = keep_unreadable_copy(path, *stamp)) return e;
     memo_forget(path);
     return remove_file(path);
   }
-  const std::string text = document_text(entries, pending);
+  // Kept from one save to the next: a sidecar of a million records is a
+  // hundred megabytes, which a fresh buffer would fault in page by page each
+  // time. One far larger than this document needs is let go.
+  static thread_local std::string text;
+  const size_t needed = others ? others->text.size() : 0;
+  if (text.capacity() > (size_t{1} << 20) && text.capacity() / 4 > needed) std::string().swap(text);
+  document_into(text, entries, pending, others, skip);
   if (stamp && memo_matches(path, *stamp, text)) return std::nullopt;
   if (stamp) {
     if (FileError e = keep_unreadable_copy(path, *stamp)) return e;
@@ -432,5 +688,7 @@ FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, con
   if (auto written = entry_stamp(path)) memo_remember(path, *written, text, true);
   return std::nullopt;
 }
+
+}  // namespace
 
 }  // namespace vt

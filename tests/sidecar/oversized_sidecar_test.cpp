@@ -1,15 +1,22 @@
 // A file under an XMP sidecar's name larger than any real sidecar: never read
-// whole, never backed up, replaced or removed.
+// whole, never backed up, replaced or removed; the photo's decisions go to
+// ".vantelle.json" only, and the status bar names the file once.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "app/app_state.h"
+#include "app/bar_texts.h"
+#include "app/catalog_ops.h"
+#include "app/sidecar_writer.h"
+#include "catalog/sidecar_json.h"
 #include "catalog/xmp_reader.h"
 #include "catalog/xmp_size.h"
 #include "catalog/xmp_writer.h"
 #include "file_state.h"
+#include "folder/open_wait.h"
 #include "temp_folder.h"
 
 namespace vt {
@@ -89,6 +96,51 @@ TEST(OversizedSidecar, NeverReplacedRemovedOrBackedUp) {
     EXPECT_FALSE(test::exists(dir / "a.xmp.bak"));
     EXPECT_EQ(entries_in(dir.path), before_count);
   }
+}
+
+// Beside a photo at opening, and put there while the folder is open.
+TEST(OversizedSidecar, OpenFolderLeavesItAloneKeepsTheRatingInJsonAndSaysSoOnce) {
+  TempFolder dir;
+  test::put(dir / "IMG_1.jpg", "");
+  test::put(dir / "IMG_2.jpg", "");
+  test::put(dir / "IMG_3.jpg", "");
+  sparse(dir / "IMG_1.xmp", 500 * kMiB);
+  test::put(dir / "IMG_2.xmp", "<x:xmpmeta><rdf:Description xmp:Rating=\"2\"/></x:xmpmeta>");
+  const struct stat big = test::stat_of(dir / "IMG_1.xmp");
+
+  AppState app;
+  test::open_folder_now(app, dir.path);
+  ASSERT_EQ(app.files.size(), 3u);
+  EXPECT_EQ(app.metas.at(dir / "IMG_2.jpg").stars, 2);  // the other sidecars are read as ever
+  EXPECT_EQ(oversized_sidecar_text(app), "Sidecar XMP ignor\u00e9 (trop grand) : \u00ab IMG_1.xmp \u00bb");
+
+  app.metas[dir / "IMG_1.jpg"].stars = 3;
+  app.sidecar_dirty = app.xmp_dirty = true;
+  flush_sidecars(app);
+  EXPECT_FALSE(app.sidecar_error);
+  EXPECT_EQ(load_sidecar_json(dir.path).at(dir / "IMG_1.jpg").stars, 3);
+  EXPECT_TRUE(test::same_file_state(test::stat_of(dir / "IMG_1.xmp"), big));
+  EXPECT_FALSE(test::exists(dir / "IMG_1.xmp.bak"));
+  EXPECT_FALSE(test::exists(dir / "IMG_1.xmp.vantelle-tmp"));
+  EXPECT_EQ(app.oversized_sidecars.size(), 1u);  // the save names it no second time
+
+  // IMG_3's sidecar appears, too large, while the folder is open.
+  sparse(dir / "IMG_3.xmp", 20 * kMiB);
+  const struct stat big3 = test::stat_of(dir / "IMG_3.xmp");
+  app.metas[dir / "IMG_3.jpg"].reject = true;
+  app.sidecar_dirty = app.xmp_dirty = true;
+  flush_sidecars(app);
+  EXPECT_TRUE(load_sidecar_json(dir.path).at(dir / "IMG_3.jpg").reject);
+  EXPECT_TRUE(test::same_file_state(test::stat_of(dir / "IMG_3.xmp"), big3));
+  EXPECT_EQ(oversized_sidecar_text(app),
+            "Sidecar XMP ignor\u00e9 (trop grand) : \u00ab IMG_1.xmp \u00bb (et 1 autre fichier)");
+  EXPECT_FALSE(test::exists(dir / "IMG_3.xmp.bak"));
+  EXPECT_NE(test::get(dir / "IMG_2.xmp")->find("xmp:Rating=\"2\""), std::string::npos);
+
+  // Another folder: nothing of this one is said.
+  TempFolder other;
+  test::open_folder_now(app, other.path);
+  EXPECT_FALSE(oversized_sidecar_text(app));
 }
 
 }  // namespace
