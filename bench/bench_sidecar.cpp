@@ -2,6 +2,9 @@
 // folder-open read, a save after one rating change (the GUI thread's share and
 // the time until the files are on disk), the JSON read and write, and the
 // parse of one XMP packet as this program writes it and as a raw developer does.
+// Then a folder of 100 photos whose ".vantelle.json" also holds a million
+// records of photos no longer there: its opening (the read, and the longest
+// the frame loop is held while taking it in) and a rating's way to the disk.
 #include <oneapi/tbb/parallel_for.h>
 
 #include <time.h>
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "state/app_state.h"
 #include "sidecars/sidecar_writer.h"
@@ -18,6 +22,8 @@
 #include "sidecars/sidecar_json.h"
 #include "sidecars/xmp_reader.h"
 #include "sidecars/xmp_writer.h"
+#include "state/folder_load.h"
+#include "state/folder_open.h"
 
 namespace {
 
@@ -86,6 +92,106 @@ double parse_us(const std::string& text) {
   });
   if (sink == 42) std::printf("#");
   return ms * 1000.0 / kRounds;
+}
+
+// The load average over the last minute, as the figures' context.
+double load_average() {
+  double one = -1;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &one) != 1) one = -1;
+    std::fclose(f);
+  }
+  return one;
+}
+
+// 100 photos, and a sidecar with their records and `absent` more for photos
+// that are gone, in the pretty form this program writes.
+void make_absent_folder(const std::string& dir, int photos, int absent) {
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  FILE* out = std::fopen((dir + "/.vantelle.json").c_str(), "w");
+  std::fputs("{\n  \"entries\": {", out);
+  const char* sep = "\n";
+  const auto entry = [&](const char* name, int i) {
+    std::fprintf(out,
+                 "%s    \"%s\": {\n      \"stars\": %d,\n      \"color\": %s,\n      \"reject\": false,\n"
+                 "      \"tagged\": %s\n    }",
+                 sep, name, 1 + i % 5, i % 3 ? "null" : "2", i % 4 ? "false" : "true");
+    sep = ",\n";
+  };
+  for (int i = 0; i < absent; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "GONE_%07d.CR3", i);
+    entry(name, i);
+  }
+  for (int i = 0; i < photos; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%05d.jpg", i);
+    std::ofstream(dir + "/" + name).put('x');
+    entry(name, i);
+  }
+  std::fputs("\n  }\n}", out);
+  std::fclose(out);
+}
+
+void bench_absent_records() {
+  const int photos = 100, absent = 1000000;
+  const std::string dir = (std::filesystem::temp_directory_path() / "vt_bench_sidecar_absent").string();
+  make_absent_folder(dir, photos, absent);
+  std::printf("absent_records_json_size: %.1f MB\n",
+              static_cast<double>(std::filesystem::file_size(dir + "/.vantelle.json")) / 1e6);
+  std::printf("absent_records_load_average_before: %.2f\n", load_average());
+  AppState app;
+  const auto t0 = std::chrono::steady_clock::now();
+  double held_worst = 0;
+  open_folder(app, dir);
+  while (app.folder_load) {
+    const double held = time_ms([&] { take_folder_load(app); });
+    held_worst = std::max(held_worst, held);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::printf("absent_records_1000000_open_until_shown: %.0f ms\n", Ms(std::chrono::steady_clock::now() - t0).count());
+  std::printf("absent_records_1000000_open_frame_held_worst: %.1f ms\n", held_worst);
+  if (!app.folder || app.files.size() != static_cast<size_t>(photos)) {
+    std::printf("absent_records_error: the folder did not open\n");
+    return;
+  }
+  // The first save also writes every photo's XMP sidecar for the first time.
+  app.metas[app.files[0]].tagged = true;
+  app.sidecar_dirty = app.xmp_dirty = true;
+  std::printf("absent_records_1000000_first_save_on_disk: %.0f ms\n", time_ms([&] { flush_sidecars(app); }));
+  double gui_worst = 0, disk_total = 0, disk_worst = 0;
+  const int rounds = 5;
+  for (int r = 0; r < rounds; ++r) {
+    ImageMeta& m = app.metas[app.files[static_cast<size_t>(r)]];
+    m.stars = static_cast<uint8_t>(m.stars % 5 + 1);
+    app.sidecar_dirty = app.xmp_dirty = true;
+    const auto s0 = std::chrono::steady_clock::now();
+    save_sidecars(app);
+    gui_worst = std::max(gui_worst, Ms(std::chrono::steady_clock::now() - s0).count());
+    flush_sidecars(app);
+    const double disk = Ms(std::chrono::steady_clock::now() - s0).count();
+    disk_total += disk;
+    disk_worst = std::max(disk_worst, disk);
+  }
+  std::printf("absent_records_1000000_rating_save_gui_worst: %.1f ms\n", gui_worst);
+  std::printf("absent_records_1000000_rating_on_disk_mean: %.0f ms\n", disk_total / rounds);
+  std::printf("absent_records_1000000_rating_on_disk_worst: %.0f ms\n", disk_worst);
+  std::printf("absent_records_save_error: %s\n", app.sidecar_error ? app.sidecar_error->c_str() : "none");
+  size_t kept = 0;
+  {
+    std::ifstream in(dir + "/.vantelle.json");
+    for (std::string line; std::getline(in, line);) kept += line.starts_with("    \"GONE_");
+  }
+  std::printf("absent_records_kept_after_saves: %zu\n", kept);
+  std::printf("absent_records_load_average_after: %.2f\n", load_average());
+  open_folder(app, dir + "/none");  // lets go of the folder's records before it is removed
+  while (app.folder_load) {
+    take_folder_load(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  while (folder_reads_running() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
@@ -172,5 +278,6 @@ int main() {
     std::printf("xmp_parse_other_program_packet_%zu_bytes: %.2f us\n", other.size(), parse_us(other));
   }
   std::filesystem::remove_all(dir);
+  bench_absent_records();
   return 0;
 }

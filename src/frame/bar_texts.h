@@ -60,4 +60,9 @@ std::string hint_text(const ShortcutHint& hint);
 // The last sidecar save failure, until a save succeeds.
 std::optional<std::string> sidecar_error_text(const AppState& app);
 
+// The XMP sidecars of the open folder left alone for their size: "Sidecar XMP
+// ignoré (trop grand) : « IMG_1.xmp »", with "(et 2 autres fichiers)" after
+// the first name when there are more.
+std::optional<std::string> oversized_sidecar_text(const AppState& app);
+
 }  // namespace vt

@@ -107,11 +107,22 @@ std::optional<FileStamp> entry_stamp(const std::string& path) {
 }
 
 std::optional<FileContent> read_whole_file(const std::string& path) {
+  bool too_large = false;
+  return read_file_at_most(path, UINT64_MAX, too_large);
+}
+
+std::optional<FileContent> read_file_at_most(const std::string& path, uint64_t max_bytes, bool& too_large) {
+  too_large = false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    return std::nullopt;
+  }
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+    ::close(fd);
+    too_large = true;
     return std::nullopt;
   }
   FileContent out;
@@ -121,6 +132,11 @@ std::optional<FileContent> read_whole_file(const std::string& path) {
   size_t got = 0;
   bool ok = true;
   for (;;) {
+    if (got > max_bytes) {
+      too_large = true;
+      ok = false;
+      break;
+    }
     if (got == out.bytes.size()) out.bytes.resize(got + 4096 + got / 2);  // the file may have grown
     const ssize_t n = ::read(fd, out.bytes.data() + got, out.bytes.size() - got);
     if (n < 0) {

@@ -35,6 +35,10 @@ struct FileContent {
 // without blocking). Absent when it cannot be read.
 std::optional<FileContent> read_whole_file(const std::string& path);
 
+// The same for a file of at most `max_bytes`: a larger one (by its size, or
+// growing past it while read) is not read on, and sets `too_large`.
+std::optional<FileContent> read_file_at_most(const std::string& path, uint64_t max_bytes, bool& too_large);
+
 // Temporary files of `replace_file` end in this suffix, a name no other
 // program uses, so leftovers of a killed save can be told apart.
 inline constexpr std::string_view kTempSuffix = ".vantelle-tmp";

@@ -63,6 +63,10 @@ FileError keep_foreign_version(const std::string& sidecar, const FileStamp& stam
       sidecar,
       [&](const std::string& bak, EntryKind k) {
         if (k != EntryKind::Regular) return false;
+        // A backup of another size holds another version: it is not read (one
+        // may be huge).
+        const auto bak_stamp = entry_stamp(bak);
+        if (!bak_stamp || bak_stamp->size != file->bytes.size()) return false;
         auto old = read_whole_file(bak);
         return old && old->bytes == file->bytes;
       },

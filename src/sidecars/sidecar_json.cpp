@@ -3,6 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "util/photo_paths.h"
@@ -49,6 +52,8 @@ class Reader : public nlohmann::json_sax<json> {
  public:
   SidecarFile doc;
   bool entries_seen = false;
+  // When set, each entry read goes there instead of into `doc.entries`.
+  std::function<void(std::string&& name, ImageMeta&& meta)> on_entry;
 
   bool null() override { return place(Value::Null); }
   bool boolean(bool v) override {
@@ -251,50 +256,127 @@ class Reader : public nlohmann::json_sax<json> {
     stack_.pop_back();
     if (stack_.empty()) return false;
     if (ctx == Ctx::TopArray && stack_.size() == 1 && !entries_seen) return false;  // "[]"
-    if (ctx == Ctx::MetaObject || ctx == Ctx::MetaArray) doc.entries[std::move(name_)] = std::move(meta_);
+    if (ctx == Ctx::MetaObject || ctx == Ctx::MetaArray) {
+      if (on_entry)
+        on_entry(std::move(name_), std::move(meta_));
+      else
+        doc.entries[std::move(name_)] = std::move(meta_);
+    }
     return true;
   }
 };
 
 using ojson = nlohmann::ordered_json;
 
-// Appends without the ordered map's linear key search; callers give unique keys.
-void add(ojson& object, std::string key, ojson value) {
-  object.get_ref<ojson::object_t&>().emplace_back(std::move(key), std::move(value));
+// Appends `s` as a JSON string, escaped as nlohmann's writer escapes valid
+// UTF-8 (non-ASCII bytes as they are). Written out directly: a million
+// records are rendered in the time the document writer takes for a few
+// thousand. A text with a stray invalid byte goes through that writer, whose
+// replacement keeps the file readable.
+void append_string(std::string& out, std::string_view s) {
+  if (!is_valid_utf8(s)) {
+    out += ojson(std::string(s)).dump(-1, ' ', false, ojson::error_handler_t::replace);
+    return;
+  }
+  out += '"';
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char code[8];
+          std::snprintf(code, sizeof code, "\\u%04x", c);
+          out += code;
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
 }
 
-ojson opt_json(const std::optional<uint8_t>& v) { return v ? ojson(*v) : ojson(nullptr); }
-
-ojson meta_json(const ImageMeta& m) {
-  ojson e = ojson::object();
-  add(e, "stars", m.stars);
-  add(e, "color", opt_json(m.color));
-  add(e, "reject", m.reject);
-  add(e, "tagged", m.tagged);
+// Appends one entry in the pretty form, indented to its level:
+// `    "name": {…}`, members in their fixed order.
+void append_entry_text(std::string& out, std::string_view name, const ImageMeta& m) {
+  out += "    ";
+  append_string(out, name);
+  out += ": {";
+  const char* sep = "\n      ";
+  const auto key = [&](std::string_view k) {
+    out += sep;
+    sep = ",\n      ";
+    out += '"';
+    out += k;
+    out += "\": ";
+  };
+  const auto number = [&](const std::optional<uint8_t>& v) { out += v ? std::to_string(*v) : std::string("null"); };
+  key("stars");
+  number(m.stars);
+  key("color");
+  number(m.color);
+  key("reject");
+  out += m.reject ? "true" : "false";
+  key("tagged");
+  out += m.tagged ? "true" : "false";
   if (m.iptc) {
     const IptcData& i = *m.iptc;
-    ojson o = ojson::object();
-    add(o, "creator", i.creator);
-    add(o, "copyright", i.copyright);
-    add(o, "headline", i.headline);
-    add(o, "caption", i.caption);
-    add(o, "keywords", i.keywords);
-    add(o, "city", i.city);
-    add(o, "country", i.country);
-    add(e, "iptc", std::move(o));
+    key("iptc");
+    out += '{';
+    const char* isep = "\n        ";
+    const auto text = [&](std::string_view k, const std::string& v) {
+      out += isep;
+      isep = ",\n        ";
+      out += '"';
+      out += k;
+      out += "\": ";
+      append_string(out, v);
+    };
+    text("creator", i.creator);
+    text("copyright", i.copyright);
+    text("headline", i.headline);
+    text("caption", i.caption);
+    out += ",\n        \"keywords\": [";
+    for (size_t k = 0; k < i.keywords.size(); ++k) {
+      out += k ? ",\n          " : "\n          ";
+      append_string(out, i.keywords[k]);
+    }
+    out += i.keywords.empty() ? "]" : "\n        ]";
+    text("city", i.city);
+    text("country", i.country);
+    out += "\n      }";
   }
-  if (m.ai_description) add(e, "ai_description", *m.ai_description);
-  if (m.ai_rating_artistic) add(e, "ai_rating_artistic", *m.ai_rating_artistic);
-  if (m.ai_rating_technical) add(e, "ai_rating_technical", *m.ai_rating_technical);
-  if (m.ai_rating_overall) add(e, "ai_rating_overall", *m.ai_rating_overall);
-  if (m.ai_rating_comment) add(e, "ai_rating_comment", *m.ai_rating_comment);
-  return e;
+  if (m.ai_description) {
+    key("ai_description");
+    append_string(out, *m.ai_description);
+  }
+  if (m.ai_rating_artistic) {
+    key("ai_rating_artistic");
+    number(m.ai_rating_artistic);
+  }
+  if (m.ai_rating_technical) {
+    key("ai_rating_technical");
+    number(m.ai_rating_technical);
+  }
+  if (m.ai_rating_overall) {
+    key("ai_rating_overall");
+    number(m.ai_rating_overall);
+  }
+  if (m.ai_rating_comment) {
+    key("ai_rating_comment");
+    append_string(out, *m.ai_rating_comment);
+  }
+  out += "\n    }";
 }
 
 // Entry names (unique, in name order) with their records.
 using EntryRefs = std::vector<std::pair<std::string, const ImageMeta*>>;
-
-constexpr auto kReplace = ojson::error_handler_t::replace;  // a stray invalid byte must not throw
 
 // A member after "entries", in the same pretty form; nothing when empty.
 std::string pending_text(const XmpPending& pending, std::string_view key = kPendingKey) {
@@ -305,48 +387,68 @@ std::string pending_text(const XmpPending& pending, std::string_view key = kPend
   const char* sep = "\n    ";
   for (const auto& [name, was] : pending) {
     out += sep;
-    out += ojson(name).dump(-1, ' ', false, kReplace);
+    append_string(out, name);
     out += ": ";
-    out += was ? ojson(*was).dump(-1, ' ', false, kReplace) : "null";
+    if (was)
+      append_string(out, *was);
+    else
+      out += "null";
     sep = ",\n    ";
   }
   out += "\n  }";
   return out;
 }
 
-// The pretty document. Each entry is dumped on its own (in parallel; a large
-// folder has thousands) and indented to its level, which gives the same bytes
-// as dumping the whole document at once.
-std::string document_text(const EntryRefs& entries, const XmpPending& pending, const XmpPending& written) {
-  if (entries.empty())
-    return "{\n  \"entries\": {}" + pending_text(pending) + pending_text(written, kWrittenKey) + "\n}";
+// The pretty document in `text`: `entries` rendered (in parallel; a large
+// folder has thousands), merged in name order with the entries of `others`
+// that `skip` does not mark, whose text goes in as it stands.
+void document_into(std::string& text, const EntryRefs& entries, const XmpPending& pending, const XmpPending& written,
+                   const EntryTexts* others = nullptr, const std::vector<char>* skip = nullptr) {
   std::vector<std::string> parts(entries.size());
-  vt::parallel_for(size_t{0}, entries.size(), [&](size_t i) {
-    const std::string body = meta_json(*entries[i].second).dump(2, ' ', false, kReplace);
-    std::string& out = parts[i];
-    out.reserve(body.size() * 5 / 4 + 64);
-    out += "    ";
-    out += ojson(entries[i].first).dump(-1, ' ', false, kReplace);
-    out += ": ";
-    for (char c : body) {
-      out += c;
-      if (c == '\n') out += "    ";
-    }
-  });
-  size_t size = 32;
+  vt::parallel_for(size_t{0}, entries.size(),
+                   [&](size_t i) { append_entry_text(parts[i], entries[i].first, *entries[i].second); });
+  const size_t other_count = others ? others->entries.size() : 0;
+  const auto kept = [&](size_t j) { return !skip || !(*skip)[j]; };
+  size_t count = parts.size(), size = 32;
   for (const std::string& p : parts) size += p.size() + 2;
-  std::string text;
-  text.reserve(size);
+  for (size_t j = 0; j < other_count; ++j)
+    if (kept(j)) {
+      ++count;
+      size += others->entries[j].size + 2;
+    }
+  const std::string tail = pending_text(pending) + pending_text(written, kWrittenKey);
+  text.clear();
+  if (count == 0) {
+    text = "{\n  \"entries\": {}" + tail + "\n}";
+    return;
+  }
+  text.reserve(size + tail.size());
   text += "{\n  \"entries\": {\n";
-  for (size_t i = 0; i < parts.size(); ++i) {
-    text += parts[i];
-    text += i + 1 < parts.size() ? ",\n" : "\n";
+  size_t i = 0, j = 0, put_count = 0;
+  const auto put = [&](std::string_view entry) {
+    text += entry;
+    text += ++put_count < count ? ",\n" : "\n";
+  };
+  while (i < parts.size() || j < other_count) {
+    if (j < other_count && !kept(j)) {
+      ++j;
+      continue;
+    }
+    if (j < other_count && i < parts.size() && others->entries[j].name == entries[i].first) {
+      --count;  // the window's record of that name stands instead
+      ++j;
+      continue;
+    }
+    if (j == other_count || (i < parts.size() && entries[i].first < others->entries[j].name)) {
+      put(parts[i++]);
+    } else {
+      const EntryTexts::Entry& e = others->entries[j++];
+      put(std::string_view(others->text).substr(e.at, e.size));
+    }
   }
   text += "  }";
-  text += pending_text(pending);
-  text += pending_text(written, kWrittenKey);
+  text += tail;
   text += "\n}";
-  return text;
 }
 
 // Before a sidecar this program cannot read is replaced or deleted, its
@@ -357,16 +459,25 @@ FileError keep_unreadable_copy(const std::string& path, const FileStamp& stamp) 
 
 }  // namespace
 
-std::optional<SidecarFile> parse_sidecar_json(std::string_view bytes) {
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
-  Reader reader;
+namespace {
+
+// Whether `bytes` read as a sidecar through `reader`.
+bool read_into(std::string_view bytes, Reader& reader) {
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return false;
   bool ok = false;
   try {
     ok = json::sax_parse(bytes.begin(), bytes.end(), &reader, json::input_format_t::json, true, false);
   } catch (...) {
     ok = false;
   }
-  if (!ok || !reader.entries_seen) return std::nullopt;
+  return ok && reader.entries_seen;
+}
+
+}  // namespace
+
+std::optional<SidecarFile> parse_sidecar_json(std::string_view bytes) {
+  Reader reader;
+  if (!read_into(bytes, reader)) return std::nullopt;
   return std::move(reader.doc);
 }
 
@@ -374,7 +485,9 @@ std::string sidecar_json_text(const SidecarFile& doc) {
   EntryRefs refs;
   refs.reserve(doc.entries.size());
   for (const auto& [name, meta] : doc.entries) refs.emplace_back(name, &meta);
-  return document_text(refs, doc.xmp_pending, doc.xmp_written);
+  std::string text;
+  document_into(text, refs, doc.xmp_pending, doc.xmp_written);
+  return text;
 }
 
 namespace {
@@ -413,9 +526,26 @@ std::string ahead_on_disk(const std::string& path) {
   return ahead_in(bytes_on_disk(path));
 }
 
-// Writes the records with the three members after "entries" as given.
+// Writes the records, with the entries of `others` that `skip` does not mark
+// (when given), and the three members after "entries" as given.
 FileError write_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
-                             const XmpPending& written, std::string_view ahead);
+                             const XmpPending& written, std::string_view ahead, const EntryTexts* others = nullptr,
+                             const std::vector<char>* skip = nullptr);
+
+// Whether `name` joins to the folder as one file name, so that the save's
+// relative path of the joined path gives it back unchanged.
+bool single_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+// Marks the entry of `others` that names `path`, if any.
+void mark_named(const std::string& folder, const std::string& path, const EntryTexts& others, std::vector<char>& skip) {
+  const std::optional<std::string> name = relative_path(folder, path);
+  if (!name) return;
+  const auto it = std::lower_bound(others.entries.begin(), others.entries.end(), *name,
+                                   [](const EntryTexts::Entry& e, const std::string& n) { return e.name < n; });
+  if (it != others.entries.end() && it->name == *name) skip[size_t(it - others.entries.begin())] = 1;
+}
 
 }  // namespace
 
@@ -436,6 +566,56 @@ MetaMap sidecar_json_records(const std::string& folder, const FileContent& file,
   if (written) *written = std::move(doc->xmp_written);
   out.reserve(doc->entries.size());
   for (auto& [name, meta] : doc->entries) out[join_path(folder, name)] = std::move(meta);
+  return out;
+}
+
+MetaMap sidecar_json_records(const std::string& folder, const FileContent& file, XmpPending* pending,
+                             XmpPending* written, const std::function<bool(const std::string&)>& held,
+                             EntryTexts& others) {
+  // Each entry is taken as it is read: a record of a photo held goes to the
+  // map, any other to `others` as its text, under the name a save would write
+  // it with. One that has no content is not written back, but it still
+  // replaces an earlier entry of its name, as any later entry does.
+  constexpr size_t kNoText = SIZE_MAX;
+  MetaMap out;
+  std::vector<EntryTexts::Entry> entries;
+  std::string text;
+  text.reserve(file.bytes.size());
+  bool sorted = true;
+  Reader reader;
+  reader.on_entry = [&](std::string&& name, ImageMeta&& meta) {
+    std::string path = join_path(folder, name);
+    if (held(path)) {
+      out.insert_or_assign(std::move(path), std::move(meta));
+      return;
+    }
+    std::optional<std::string> written_name =
+        single_name(name) ? std::optional(std::move(name)) : relative_path(folder, path);
+    if (!written_name || !is_valid_utf8(*written_name)) return;
+    sorted = sorted && (entries.empty() || entries.back().name < *written_name);
+    EntryTexts::Entry& e = entries.emplace_back(EntryTexts::Entry{std::move(*written_name), text.size(), kNoText});
+    if (!has_content(meta)) return;
+    append_entry_text(text, e.name, meta);
+    e.size = text.size() - e.at;
+  };
+  const bool ok = read_into(file.bytes, reader);
+  memo_remember(join_path(folder, kSidecarJsonName), file.stamp, file.bytes, ok);
+  others = EntryTexts{};
+  if (!ok) return {};
+  if (pending) *pending = std::move(reader.doc.xmp_pending);
+  if (written) *written = std::move(reader.doc.xmp_written);
+  if (!sorted) {
+    // Of the entries of one name, the last read stands.
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    std::vector<EntryTexts::Entry> last;
+    last.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (i + 1 == entries.size() || entries[i + 1].name != entries[i].name) last.push_back(std::move(entries[i]));
+    entries = std::move(last);
+  }
+  std::erase_if(entries, [](const EntryTexts::Entry& e) { return e.size == kNoText; });
+  others.entries = std::move(entries);
+  others.text = std::move(text);
   return out;
 }
 
@@ -461,10 +641,25 @@ FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, con
   return write_sidecar_json(folder, metas, pending, members_in(bytes_on_disk(path)).xmp_written, ahead);
 }
 
+FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
+                            const XmpPending& written, const EntryTexts& others,
+                            const std::vector<std::string>& listed,
+                            const std::unordered_set<std::string>& superseded) {
+  std::vector<char> skip(others.entries.size(), 0);
+  if (!others.entries.empty()) {
+    for (const auto& [path, meta] : metas) mark_named(folder, path, others, skip);
+    for (const std::string& path : listed) mark_named(folder, path, others, skip);
+    for (const std::string& path : superseded) mark_named(folder, path, others, skip);
+  }
+  return write_sidecar_json(folder, metas, pending, written, ahead_on_disk(join_path(folder, kSidecarJsonName)),
+                            &others, &skip);
+}
+
 namespace {
 
 FileError write_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
-                             const XmpPending& written, std::string_view ahead) {
+                             const XmpPending& written, std::string_view ahead, const EntryTexts* others,
+                             const std::vector<char>* skip) {
   EntryRefs entries;
   for (const auto& [path, meta] : metas) {
     if (!has_content(meta)) continue;
@@ -478,13 +673,20 @@ FileError write_sidecar_json(const std::string& folder, const MetaMap& metas, co
                 entries.end());
   const std::string path = join_path(folder, kSidecarJsonName);
   const auto stamp = entry_stamp(path);
-  if (entries.empty() && pending.empty()) {
+  const bool others_left = others && std::find(skip->begin(), skip->end(), 0) != skip->end();
+  if (entries.empty() && pending.empty() && !others_left) {
     if (!stamp) return std::nullopt;
     if (FileError e = keep_unreadable_copy(path, *stamp)) return e;
     memo_forget(path);
     return remove_file(path);
   }
-  std::string text = document_text(entries, pending, written);
+  // Kept from one save to the next: a sidecar of a million records is a
+  // hundred megabytes, which a fresh buffer would fault in page by page each
+  // time. One far larger than this document needs is let go.
+  static thread_local std::string text;
+  const size_t needed = others ? others->text.size() : 0;
+  if (text.capacity() > (size_t{1} << 20) && text.capacity() / 4 > needed) std::string().swap(text);
+  document_into(text, entries, pending, written, others, skip);
   if (!ahead.empty()) text.insert(text.size() - 2, ",\n  \"" + std::string(kAheadKey) + "\": " + std::string(ahead));
   if (stamp && memo_matches(path, *stamp, text)) return std::nullopt;
   if (stamp) {

@@ -1,9 +1,12 @@
 #pragma once
 // The folder sidecar ".vantelle.json": strict reader, pretty writer, load and save.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "catalog/meta.h"
 #include "platform/atomic_file.h"
@@ -31,6 +34,26 @@ MetaMap load_sidecar_json(const std::string& folder, XmpPending* pending = nullp
 MetaMap sidecar_json_records(const std::string& folder, const FileContent& file,
                              XmpPending* pending = nullptr, XmpPending* written = nullptr);
 
+// Entries of the folder's sidecar kept as their text, for photos the window
+// holds no record of (photos no longer in the folder, mostly): each save
+// writes them back as they stand, so that a sidecar remembering a million
+// photos costs a save no parse and no serialisation of theirs.
+struct EntryTexts {
+  struct Entry {
+    std::string name;  // the entry name
+    size_t at = 0, size = 0;  // its text in `text`: `    "name": {…}`, as the pretty form indents it
+  };
+  std::vector<Entry> entries;  // in name order, names unique
+  std::string text;
+};
+
+// Like `sidecar_json_records`, but the entries with content of photos that
+// `held` does not accept (by photo path) go to `others` as text rather than
+// to the map.
+MetaMap sidecar_json_records(const std::string& folder, const FileContent& file, XmpPending* pending,
+                             XmpPending* written, const std::function<bool(const std::string&)>& held,
+                             EntryTexts& others);
+
 // Writes the records that have content (relative names, valid UTF-8 only) or
 // deletes the sidecar when none has. The file is replaced atomically and left
 // alone when its bytes would not change. A version that exists but cannot be
@@ -55,5 +78,13 @@ FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, con
 // (empty: none).
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
                             std::string_view ahead);
+
+// The same with `written`, and with the entries of `others` among them, but
+// for those whose photo `metas`, `listed` or `superseded` holds (by photo
+// path): the window's records, or their absence, decide for those.
+FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
+                            const XmpPending& written, const EntryTexts& others,
+                            const std::vector<std::string>& listed,
+                            const std::unordered_set<std::string>& superseded);
 
 }  // namespace vt

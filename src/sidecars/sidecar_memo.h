@@ -2,6 +2,7 @@
 // What each sidecar held when this program last read or wrote it, so a save can
 // skip a file whose bytes would not change. An entry counts only while the file's
 // stamp is unchanged: a file another program touched is read and written again.
+// Of a file too large to keep, only whether it parsed is remembered.
 // Safe to use from several threads (folder opening reads sidecars in parallel).
 #include <optional>
 #include <string>

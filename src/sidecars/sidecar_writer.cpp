@@ -82,27 +82,22 @@ std::vector<SidecarPlan> sidecars_to_write(SidecarRecords& r, bool xmp) {
   return plans;
 }
 
-// The folder's JSON sidecar from the window's records, with the entries others
-// wrote there since for photos the window has not heard of: a save between a
-// copy's write-ahead of a record and its photo's message drops nothing.
+// The folder's JSON sidecar from the window's records, with the entries of
+// photos the window has not heard of: those of photos no longer there, and
+// those others wrote there since (a save between a copy's write-ahead of a
+// record and its photo's message drops nothing), written back as they stand.
 FileError save_json_keeping_others(SidecarRecords& r) {
   const std::string path = join_path(*r.folder, kSidecarJsonName);
-  const auto known = [&](const std::string& photo) { return r.metas.count(photo) || r.dropped.count(photo); };
   if (entry_stamp(path) != r.json_stamp) {
-    r.foreign.clear();
-    for (auto& [photo, meta] : load_sidecar_json(*r.folder))
-      if (!known(photo)) r.foreign.emplace(photo, std::move(meta));
-  } else {
-    std::erase_if(r.foreign, [&](const auto& entry) { return known(entry.first); });
+    const auto known = [&](const std::string& photo) { return r.metas.count(photo) || r.dropped.count(photo); };
+    auto others = std::make_shared<EntryTexts>();
+    if (const std::optional<FileContent> file = read_whole_file(path))
+      sidecar_json_records(*r.folder, *file, nullptr, nullptr, known, *others);
+    r.others = std::move(others);
   }
-  FileError e;
-  if (r.foreign.empty()) {
-    e = save_sidecar_json(*r.folder, r.metas, r.xmp_pending, r.xmp.written);
-  } else {
-    MetaMap all = r.metas;
-    all.insert(r.foreign.begin(), r.foreign.end());
-    e = save_sidecar_json(*r.folder, all, r.xmp_pending, r.xmp.written);
-  }
+  static const EntryTexts kNone;
+  FileError e = save_sidecar_json(*r.folder, r.metas, r.xmp_pending, r.xmp.written, r.others ? *r.others : kNone, r.files,
+                                  r.dropped);
   r.json_stamp = entry_stamp(path);
   return e;
 }
@@ -249,6 +244,8 @@ SidecarOutcome write_sidecars(SidecarRecords& r, bool xmp) {
   std::vector<SidecarPlan> plans = sidecars_to_write(r, xmp);
   write_sidecar_files(r, xmp, plans, errors);
   out.error = summary(errors);
+  for (const SidecarPlan& p : plans)
+    if (p.step.left_alone) out.left_alone.push_back(p.sidecar);
   return out;
 }
 
@@ -295,6 +292,7 @@ void sidecar_writer(Receiver<SidecarChanges> changes, Sender<SidecarOutcome> out
         SidecarOutcome w = write_sidecars(records, done.xmp);
         done.folder_gone = w.folder_gone;
         done.error = std::move(w.error);
+        done.left_alone = std::move(w.left_alone);
       } catch (const std::exception& e) {
         done.error = std::string("erreur interne : ") + e.what();
       }

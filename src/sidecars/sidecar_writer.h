@@ -2,6 +2,7 @@
 // What a save hands to the sidecar writer thread and what comes back. Used by
 // the save (sidecar_save.cpp) and the writer (sidecar_writer.cpp) only.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "catalog/meta.h"
+#include "sidecars/sidecar_json.h"
 #include "sidecars/xmp_pending.h"
 #include "develop/adjust.h"
 #include "platform/atomic_file.h"
@@ -38,9 +40,11 @@ struct SidecarRecords {
   std::optional<FileStamp> json_stamp;
   // Records the window let go of since the folder was opened.
   std::unordered_set<std::string> dropped;
-  // Entries others wrote there for photos the window has neither a record of
-  // nor let go of: every save keeps them, until the window has its own.
-  std::unordered_map<std::string, ImageMeta> foreign;
+  // Entries of the folder's sidecar for photos the window has neither a record
+  // of nor let go of: those of photos not in the folder when it was read, and
+  // those others wrote there since. Every save writes them back as they stand,
+  // until the window has its own. Shared, never changed: copies cost nothing.
+  std::shared_ptr<const EntryTexts> others;
   // What the XMP sidecars held when last read or written here (xmp_pending.h).
   XmpKnowledge xmp;
   // Photos whose record, develop values or crop changed since the last save of
@@ -75,6 +79,8 @@ struct SidecarOutcome {
   bool xmp = false;          // one of them asked for the XMP sidecars
   bool folder_gone = false;  // nothing written: the path no longer names the folder opened
   std::optional<std::string> error;
+  // XMP sidecars left as they stood for their size (catalog/xmp_size.h).
+  std::vector<std::string> left_alone;
 };
 
 void apply_changes(SidecarRecords& records, SidecarChanges&& changes);

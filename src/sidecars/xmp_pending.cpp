@@ -9,6 +9,7 @@
 #include "sidecars/sidecar_memo.h"
 #include "sidecars/xmp_writer.h"
 #include "util/siphash.h"
+#include "sidecars/xmp_size.h"
 #include "platform/atomic_file.h"
 #include "util/parallel.h"
 
@@ -29,8 +30,8 @@ PendingBefore pending_before(const std::string& sidecar, const std::optional<std
   if (packet && memo_matches(sidecar, *stamp, *packet)) return {};  // most sidecars of a save
   std::optional<std::string> bytes = memo_bytes(sidecar, *stamp);
   if (!bytes) {
-    std::optional<FileContent> file = read_whole_file(sidecar);
-    if (!file) return {};  // not a file this program can read: not one of its own
+    std::optional<FileContent> file = read_xmp_bytes(sidecar);
+    if (!file) return {};  // not a file this program can read (or too large): not one of its own
     // The write that follows finds it in the memo and reads it no more.
     memo_remember(sidecar, file->stamp, file->bytes, is_own_packet(file->bytes));
     bytes = std::move(file->bytes);
@@ -41,7 +42,7 @@ PendingBefore pending_before(const std::string& sidecar, const std::optional<std
 
 bool still_as_noted(const std::string& sidecar, const std::optional<std::string>& was) {
   if (entry_kind(sidecar) == EntryKind::None) return !was;
-  const std::optional<FileContent> file = read_whole_file(sidecar);
+  const std::optional<FileContent> file = read_xmp_bytes(sidecar);
   return was && file && is_own_packet(file->bytes) && xmp_content_hash(file->bytes) == *was;
 }
 

@@ -12,6 +12,7 @@
 #include "sidecars/xmp_document.h"
 #include "sidecars/xmp_pending.h"
 #include "sidecars/xmp_writer.h"
+#include "sidecars/xmp_size.h"
 #include "platform/atomic_file.h"
 #include "util/unicode.h"
 
@@ -302,12 +303,12 @@ void take_newer_xmp_record(ImageMeta& rec, const XmpSidecar& x) {
   if (x.iptc != ours.iptc) rec.iptc = x.iptc;
 }
 
-std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path) {
-  return read_xmp_file(photo_path, xmp_sidecar_path(photo_path));
+std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path, bool* oversized) {
+  return read_xmp_file(photo_path, xmp_sidecar_path(photo_path), oversized);
 }
 
-std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path, const std::string& sidecar) {
-  auto file = read_whole_file(sidecar);
+std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path, const std::string& sidecar, bool* oversized) {
+  auto file = read_xmp_bytes(sidecar, oversized);
   if (!file || !is_valid_utf8(file->bytes)) return std::nullopt;
   std::optional<XmpDocument> doc = XmpDocument::parse(file->bytes);
   memo_remember(sidecar, file->stamp, file->bytes, doc && doc->marked_own());

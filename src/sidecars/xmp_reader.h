@@ -68,9 +68,11 @@ struct PhotoSidecarRead {
 // The sidecar of `photo_path` as read (from `sidecar`, by default its
 // `xmp_sidecar_path`); absent when it cannot be read. A crop is turned into the
 // frame the photo is shown in. Touches no shared state, so photos can be read
-// in parallel, and before their JSON records are known.
-std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path);
-std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path, const std::string& sidecar);
+// in parallel, and before their JSON records are known. A file larger than any
+// sidecar is not read at all and sets `oversized` (when given; see xmp_size.h).
+std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path, bool* oversized = nullptr);
+std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path, const std::string& sidecar,
+                                        bool* oversized = nullptr);
 
 // What a read sidecar adds to a photo whose JSON record is `json_record` (null:
 // none); `newer`: the sidecar changed elsewhere since this program wrote it.

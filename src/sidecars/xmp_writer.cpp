@@ -10,6 +10,7 @@
 #include "sidecars/xml_text.h"
 #include "sidecars/xmp_document.h"
 #include "sidecars/xmp_pending.h"
+#include "sidecars/xmp_size.h"
 #include "util/unicode.h"
 
 namespace vt {
@@ -179,8 +180,14 @@ std::string xmp_packet_text(std::string_view photo_path, const ImageMeta& m, con
   return out;
 }
 
-FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet) {
+FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
+                          bool* left_alone) {
+  if (left_alone) *left_alone = false;
   const auto stamp = entry_stamp(sidecar);
+  if (stamp && is_oversized_xmp(sidecar)) {
+    if (left_alone) *left_alone = true;
+    return std::nullopt;
+  }
   if (!packet) {
     if (!stamp) return std::nullopt;
     if (FileError e = keep_foreign_copy(sidecar, *stamp)) return e;
@@ -191,7 +198,7 @@ FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::s
     if (memo_matches(sidecar, *stamp, *packet)) return std::nullopt;
     // Not the file last seen: it may hold the packet already (then it stays as it is).
     if (!memo_readable(sidecar, *stamp)) {
-      if (auto file = read_whole_file(sidecar); file && file->bytes == *packet) {
+      if (auto file = read_xmp_bytes(sidecar); file && file->bytes == *packet) {
         memo_remember(sidecar, file->stamp, file->bytes, true);
         return std::nullopt;
       }
@@ -241,9 +248,14 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
                              const SidecarHistory& h) {
   const std::optional<FileStamp> stamp = entry_stamp(sidecar);
   if (!stamp) return packet ? write_step(*packet) : keep_step(std::nullopt, true);
+  if (is_oversized_xmp(sidecar)) {
+    SidecarStep s = keep_step(std::nullopt, false);
+    s.left_alone = true;
+    return s;
+  }
   std::optional<std::string> bytes = memo_bytes(sidecar, *stamp);
   if (!bytes) {
-    if (std::optional<FileContent> file = read_whole_file(sidecar)) {
+    if (std::optional<FileContent> file = read_xmp_bytes(sidecar)) {
       memo_remember(sidecar, file->stamp, file->bytes, is_own_packet(file->bytes));
       bytes = std::move(file->bytes);
     }
@@ -292,10 +304,12 @@ FileError write_ai_description(const std::string& photo_path, std::string_view d
   const std::string sidecar = existing_sidecar_path(photo_path);
   std::string text;
   std::optional<FileStamp> stamp;
-  if (auto file = read_whole_file(sidecar); file && is_valid_utf8(file->bytes)) {
+  bool oversized = false;
+  if (auto file = read_xmp_bytes(sidecar, &oversized); file && is_valid_utf8(file->bytes)) {
     text = std::move(file->bytes);
     stamp = file->stamp;
   }
+  if (oversized) return std::nullopt;
   const std::string block = "<dc:description><rdf:Alt><rdf:li xml:lang=\"fr\">" + xml_escape(description) +
                             "</rdf:li></rdf:Alt></dc:description>";
   if (const size_t start = text.find("<dc:description>"); start != std::string::npos) {

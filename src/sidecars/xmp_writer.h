@@ -37,7 +37,10 @@ void write_rdf_list(std::string& out, std::string_view property, std::string_vie
 // Brings one sidecar file to `packet`, or removes it when `packet` is absent.
 // Unchanged bytes are not rewritten; the old file is replaced atomically; a
 // version another program wrote is first kept as a backup (sidecar_backup.h).
-FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet);
+// A file larger than any sidecar (xmp_size.h) is left as it is, with no
+// error, and sets `left_alone` (when given).
+FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
+                          bool* left_alone = nullptr);
 
 // What a save knows of one sidecar (xmp_pending.h).
 struct SidecarHistory {
@@ -56,6 +59,7 @@ struct SidecarStep {
   // with `hash` its content hash (absent: no file).
   bool ours = false;
   std::optional<std::string> hash;
+  bool left_alone = false;  // Keep: a file larger than any sidecar (xmp_size.h)
 };
 
 // What a save does with one sidecar, given this program's `packet` for it
@@ -76,8 +80,9 @@ FileError write_xmp_packet(const std::string& photo_path, const ImageMeta& meta,
                            const std::optional<CropRect>& crop);
 
 // Puts an AI description as the French dc:description of the photo's existing
-// sidecar. A photo without sidecar, or one without the anchors, is left alone
-// (success). Only the final write can fail.
+// sidecar. A photo without sidecar, or one without the anchors, or one whose
+// file is larger than any sidecar, is left alone (success). Only the final
+// write can fail.
 FileError write_ai_description(const std::string& photo_path, std::string_view description);
 
 // Whether a sidecar text was written by this program: well-formed XML whose

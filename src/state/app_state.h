@@ -216,6 +216,9 @@ struct AppState : PhotoCaches {
   // What the saves have to say besides a failure (records taken back at the
   // folder's open, or kept aside when it was left); status bar.
   std::optional<std::string> sidecar_note;
+  // XMP sidecars of the open folder left alone for their size (sidecars/xmp_size.h),
+  // each named once by the status bar until another folder is opened.
+  std::vector<std::string> oversized_sidecars;
   // The GUI's end of the sidecar writer thread; made by the first save.
   std::shared_ptr<SidecarSaver> sidecar_saver;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <string_view>
+#include <unordered_set>
 
 #include "catalog/folder_listing.h"
 #include "util/photo_paths.h"
@@ -47,14 +49,20 @@ void read_json_sidecar(const std::string& folder, const std::vector<std::string>
     }
   }
   if (hook) hook(FolderReadStep::JsonRead, folder);
-  if (file && !cancel.load())
-    records.metas = sidecar_json_records(folder, *file, &records.xmp_pending, &records.xmp.written);
+  if (!file || cancel.load()) return;
+  // Records of photos not in the folder are only carried through the saves.
+  const std::unordered_set<std::string_view> listed(files.begin(), files.end());
+  auto others = std::make_shared<EntryTexts>();
+  records.metas = sidecar_json_records(
+      folder, *file, &records.xmp_pending, &records.xmp.written,
+      [&](const std::string& photo) { return listed.count(photo) != 0; }, *others);
+  records.others = std::move(others);
 }
 
 SidecarRecords records_copy(const FolderLoad& load) {
   return SidecarRecords{load.folder,        load.id,           load.files,
                         load.records.metas, load.records.develop, load.records.crops,
-                        load.records.xmp_pending, load.records.json_stamp, {}, {},
+                        load.records.xmp_pending, load.records.json_stamp, {}, load.records.others,
                         load.records.xmp, {}};
 }
 
@@ -115,9 +123,12 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
   // JSON sidecar is read as item 0 of the same loop, beside them. That item
   // waits for nothing of the pool while it holds the lock.
   std::vector<std::optional<XmpSidecar>> sidecars(files.size());
+  std::vector<char> oversized(files.size(), 0);
   vt::parallel_for(size_t(0), files.size() + 1, [&](size_t i) {
     if (i == 0) return read_json_sidecar(folder, files, records, cancel, hook);
-    if (!cancel.load(std::memory_order_relaxed)) sidecars[i - 1] = read_xmp_file(files[i - 1]);
+    bool too_large = false;
+    if (!cancel.load(std::memory_order_relaxed)) sidecars[i - 1] = read_xmp_file(files[i - 1], &too_large);
+    oversized[i - 1] = too_large;
   });
   // Photos without a sidecar of that name may have one named in other letters
   // (IMG_0001.XMP): the folder is listed once for them.
@@ -128,10 +139,18 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
       if (sidecars[i]) continue;
       const auto it = variants.find(xmp_sidecar_path(files[i]));
       if (it == variants.end()) continue;
-      sidecars[i] = read_xmp_file(files[i], it->second);
+      bool too_large = false;
+      sidecars[i] = read_xmp_file(files[i], it->second, &too_large);
+      oversized[i] = too_large;
       names.insert(*it);
     }
   }
+  for (size_t i = 0; i < files.size(); ++i)
+    if (oversized[i]) {
+      std::string sidecar = sidecar_path_of(files[i], names);  // a RAW and a JPEG of one stem share it
+      if (std::find(records.oversized.begin(), records.oversized.end(), sidecar) == records.oversized.end())
+        records.oversized.push_back(std::move(sidecar));
+    }
   // Where a save was cut short, what stands there is this program's older
   // packet or someone's change to it: which of its values are whose cannot be
   // told, so those are read as ever, under the record.

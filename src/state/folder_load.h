@@ -35,6 +35,10 @@ struct FolderRecords {
   // What the XMP sidecars held when read, what this program last wrote there,
   // and their names on disk (xmp_pending.h).
   XmpKnowledge xmp;
+  // ".vantelle.json" entries of photos not listed, kept as their text for the saves.
+  std::shared_ptr<const EntryTexts> others;
+  // XMP sidecars not read for their size (sidecars/xmp_size.h), in list order.
+  std::vector<std::string> oversized;
 };
 
 // The folder's thumbnail workers, started by the read on its filled queue so
@@ -82,7 +86,8 @@ enum class FolderReadStep : uint8_t {
 using FolderReadHook = std::function<void(FolderReadStep, const std::string& folder)>;
 
 // The JSON sidecar (after the temporary files of killed saves are removed,
-// both under the sidecar lock, and parsed outside it), then every photo's XMP
+// both under the sidecar lock, and parsed outside it; the entries of photos
+// that `files` does not hold are kept as text), then every photo's XMP
 // sidecar merged under its record, read in parallel. With `cancel` set, stops
 // early with a partial result.
 FolderRecords read_folder_records(const std::string& folder, const std::vector<std::string>& files,
@@ -111,6 +116,8 @@ struct PendingFolderLoad {
   // Photos that file jobs moved away while the folder was read: the listing may
   // hold them, the folder taken in does not.
   std::vector<std::string> moved_away;
+  // Reads started again because ".vantelle.json" changed while it was read.
+  int rereads = 0;
 };
 
 // Starts `load_folder` on a thread of its own (on the calling thread when no

@@ -24,6 +24,10 @@ namespace {
 // processor time from the read.
 constexpr int kFolderLoadPollMs = 250;
 
+// A folder whose ".vantelle.json" keeps changing while it is read is read
+// this many times more in the background, then once more in the frame.
+constexpr int kBackgroundRereads = 3;
+
 // Ends the folder's background work: workers take no further photo, the EXIF
 // thread stops at its next file. Nothing is joined.
 void stop_folder_work(AppState& app) {
@@ -92,8 +96,8 @@ bool is_read_folder(const FolderLoad& load, const std::string& dir) {
 }
 
 // Drops from the read the photos that jobs moved away while it ran, with their
-// records: nothing is listed that has left the disk. True when the read held
-// any of them.
+// records: nothing is listed that has left the disk, and no save writes their
+// records back. True when the read held any of them.
 bool drop_moved_away(FolderLoad& load, const std::vector<std::string>& moved) {
   std::unordered_set<std::string> names;
   std::unordered_map<std::string, bool> read_folder;  // by parent folder text, looked up once
@@ -112,6 +116,9 @@ bool drop_moved_away(FolderLoad& load, const std::vector<std::string>& moved) {
   for (const std::string& name : names) {
     const std::string path = join_path(load.folder, name);
     records += load.records.metas.erase(path) + load.records.develop.erase(path) + load.records.crops.erase(path);
+    // Also the records the read kept as text, for photos it did not list.
+    load.saver_copy.dropped.insert(path);
+    load.writer_copy.dropped.insert(path);
   }
   return listed + records != 0;
 }
@@ -131,6 +138,7 @@ void open_folder(AppState& app, const std::string& dir) {
   app.sidecar_dirty = app.xmp_dirty = app.save_failed = false;
   app.sidecar_error = std::move(kept.error);
   app.sidecar_note = std::move(kept.note);
+  app.oversized_sidecars.clear();
   app.rename_recovery_error.reset();
   stop_folder_work(app);
   reset_folder_state(app);
@@ -144,24 +152,34 @@ void take_folder_load(AppState& app) {
   FolderLoad load;
   const RecvStatus got = app.folder_load->rx.try_recv(load);
   if (got == RecvStatus::Empty) return;
-  const std::vector<std::string> moved_away = std::move(app.folder_load->moved_away);
+  std::vector<std::string> moved_away = std::move(app.folder_load->moved_away);
+  const int rereads = app.folder_load->rereads;
   app.folder_load.reset();
   if (got == RecvStatus::Closed) return;  // the read failed (crash log): no folder opens
+  // Written since it was read (records a copy carried here, an AI answer): read
+  // again, so that the next save does not drop what was written. A large
+  // sidecar takes seconds to read: in the background, as the first read.
   const bool read_again = !json_sidecar_unchanged(load.folder, load.records);
+  if (read_again && rereads < kBackgroundRereads) {
+    app.folder_load =
+        start_folder_load(load.folder, display_rules(app), app.wake_frame_loop, app.folder_read_hook, app.preview_tx);
+    app.folder_load->moved_away = std::move(moved_away);
+    app.folder_load->rereads = rereads + 1;
+    return;
+  }
   if (read_again) {
-    // Written since it was read (records a copy carried here, an AI answer): read
-    // again, so that the next save does not drop what was written.
     static const std::atomic<bool> go_on{false};
     load.records = read_folder_records(load.folder, load.files, go_on);
+    copy_for_saving(load);
   }
   const bool dropped = drop_moved_away(load, moved_away);
-  if (read_again) copy_for_saving(load);
   app.files = std::move(load.files);
   app.metas = std::move(load.records.metas);
   app.develop = std::move(load.records.develop);
   app.crops = std::move(load.records.crops);
   app.folder = std::move(load.folder);
   app.rename_recovery_error = std::move(load.rename_error);
+  app.oversized_sidecars = std::move(load.records.oversized);
   sidecar_folder_opened(app, std::move(load.saver_copy), std::move(load.writer_copy));
   // The read's preview is pending as if the view had asked for it, unless a
   // slow frame took its result in already.

@@ -3,6 +3,7 @@
 // the file work.
 #include <oneapi/tbb/combinable.h>
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "state/sidecar_save.h"
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_json.h"
+#include "util/path_order.h"
 #include "util/parallel.h"
 #include "util/threads.h"
 
@@ -96,8 +98,19 @@ SidecarChanges changes_since_last_save(const AppState& app, SidecarSaver& s) {
   return c;
 }
 
+// Sidecars of the open folder a save left alone for their size, each told once.
+void note_left_alone(AppState& app, const std::vector<std::string>& sidecars) {
+  for (const std::string& sidecar : sidecars) {
+    const std::optional<std::string> dir = folder_of(sidecar);
+    if (!app.folder || !dir || !path_equal(*dir, *app.folder)) continue;
+    std::vector<std::string>& told = app.oversized_sidecars;
+    if (std::find(told.begin(), told.end(), sidecar) == told.end()) told.push_back(sidecar);
+  }
+}
+
 void take_outcome(AppState& app, SidecarSaver& s, const SidecarOutcome& o) {
   s.done = o.serial;
+  note_left_alone(app, o.left_alone);
   if (!o.wrote) return;
   app.sidecar_error = o.error;
   // What a save could not write (a full disk, a folder gone) stays due and is

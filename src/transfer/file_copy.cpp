@@ -5,6 +5,7 @@
 
 #include "util/photo_paths.h"
 #include "imaging/file_types.h"
+#include "sidecars/xmp_size.h"
 #include "transfer/unique_destination.h"
 
 namespace vt {
@@ -203,6 +204,9 @@ PathOrError copy_or_move(FileOps& ops, const std::string& source, const Folder& 
 }
 
 OsStatus carry_sidecar(FileOps& ops, const std::string& source, const std::string& dest, bool move) {
+  // A file that size under a sidecar's name is not one: it stays where it
+  // is, and is not replaced either.
+  if (is_oversized_xmp(source) || is_oversized_xmp(dest)) return os_error(EFBIG);
   if (move) {
     const OsStatus st = ops.rename_over(source, dest);
     if (!st || st->code != EXDEV) return st;

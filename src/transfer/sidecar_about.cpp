@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/atomic_file.h"
+#include "sidecars/xmp_size.h"
 #include "transfer/unique_destination.h"
 #include "util/unicode.h"
 
@@ -105,7 +106,7 @@ std::optional<std::string> retarget_about(std::string_view text, const std::vect
 }
 
 void retarget_sidecar(FileOps& ops, const std::string& path, const std::vector<NameChange>& moved) {
-  const std::optional<FileContent> file = read_whole_file(path);
+  const std::optional<FileContent> file = read_xmp_bytes(path);
   if (!file) return;
   if (const std::optional<std::string> text = retarget_about(file->bytes, moved))
     write_whole(ops, path, *text, true);
@@ -113,7 +114,9 @@ void retarget_sidecar(FileOps& ops, const std::string& path, const std::vector<N
 
 OsStatus copy_sidecar_retargeted(FileOps& ops, const std::string& source, const std::string& dest,
                                  const std::vector<NameChange>& moved) {
-  const std::optional<FileContent> file = read_whole_file(source);
+  bool oversized = false;
+  const std::optional<FileContent> file = read_xmp_bytes(source, &oversized);
+  if (oversized) return os_error(EFBIG);
   if (!file) return os_error(entry_kind(source) == EntryKind::None ? ENOENT : EIO);
   const std::optional<std::string> text = retarget_about(file->bytes, moved);
   return write_whole(ops, dest, text ? *text : file->bytes, false);

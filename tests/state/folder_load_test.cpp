@@ -65,14 +65,17 @@ class FolderRead : public ::testing::Test {
 // b.jpg (rated in the JSON sidecar) and c.jpg (rated by its XMP sidecar, which
 // stays behind) leave the folder after the read listed it, and the move's
 // messages come in before the read is taken in; so does a message for a photo
-// of the same name in another folder. Whichever way the folder was named.
+// of the same name in another folder, and one for e.jpg (rated in the JSON
+// sidecar), which left before the listing. Whichever way the folder was named.
 TEST_F(FolderRead, PhotosMovedAwayWhileItIsReadAreNotListed) {
   enum class Named { AsIs, TrailingSlash, ThroughALink };
   for (const Named named : {Named::AsIs, Named::TrailingSlash, Named::ThroughALink}) {
     SCOPED_TRACE(static_cast<int>(named));
     test::TempDir dir, dest, other;
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) test::write_file(dir.file(name), "x");
-    test::write_file(dir.file(".vantelle.json"), json_stars({{"a.jpg", 3}, {"b.jpg", 4}, {"d.jpg", 2}}));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) test::write_file(dir.file(name), "x");
+    test::write_file(dir.file(".vantelle.json"),
+                     json_stars({{"a.jpg", 3}, {"b.jpg", 4}, {"d.jpg", 2}, {"e.jpg", 1}}));
+    fs::rename(dir.file("e.jpg"), dest.file("e.jpg"));
     test::write_file(dir.file("c.xmp"), xmp_rating(5));
     test::write_file(other.file("a.jpg"), "x");
     std::string opened = dir.path();
@@ -93,9 +96,10 @@ TEST_F(FolderRead, PhotosMovedAwayWhileItIsReadAreNotListed) {
     fs::rename(dir.file("c.jpg"), dest.file("c.jpg"));
     fs::rename(other.file("a.jpg"), dest.file("a.jpg"));
     Sender<JobProgress> tx = fake_move(app);
-    tx.send(moved(dir.file("b.jpg"), 1, 3));
-    tx.send(moved(dir.file("c.jpg"), 2, 3));
-    tx.send(moved(other.file("a.jpg"), 3, 3));
+    tx.send(moved(dir.file("b.jpg"), 1, 4));
+    tx.send(moved(dir.file("c.jpg"), 2, 4));
+    tx.send(moved(other.file("a.jpg"), 3, 4));
+    tx.send(moved(dir.file("e.jpg"), 4, 4));
     take_in_results(app);
     EXPECT_FALSE(app.folder);
 
@@ -118,6 +122,7 @@ TEST_F(FolderRead, PhotosMovedAwayWhileItIsReadAreNotListed) {
     const MetaMap saved = load_sidecar_json(dir.path());
     EXPECT_EQ(saved.size(), 2u);
     EXPECT_FALSE(saved.contains(dir.file("b.jpg")));
+    EXPECT_FALSE(saved.contains(dir.file("e.jpg")));
   }
 }
 

@@ -46,6 +46,24 @@ int stars_in(const MetaMap& records, const std::string& path) {
   return it == records.end() ? 0 : it->second.stars;
 }
 
+// What a read of `folder` holds of each photo: the records of those it lists,
+// and the entries it carries as their text for photos not there (yet).
+MetaMap held_or_carried(const std::string& folder, const FolderRecords& r) {
+  MetaMap all = r.metas;
+  if (!r.others) return all;
+  std::string doc = "{\"entries\": {";
+  const char* sep = "";
+  for (const EntryTexts::Entry& e : r.others->entries) {
+    doc += sep;
+    doc.append(r.others->text, e.at, e.size);
+    sep = ",";
+  }
+  doc += "}}";
+  if (const std::optional<SidecarFile> parsed = parse_sidecar_json(doc))
+    for (const auto& [name, meta] : parsed->entries) all[join_path(folder, name)] = meta;
+  return all;
+}
+
 std::string name_of(int i) { return "p" + std::to_string(i) + ".jpg"; }
 std::string shot_bytes(int i) { return "shot " + std::to_string(i) + std::string(size_t(i) * 700, char('a' + i)); }
 std::string other_bytes(int i) { return "other shoot " + std::to_string(i); }
@@ -187,7 +205,7 @@ TEST(RecordsWrittenAhead, AJobStillRunningKeepsItsRecordsWhenTheFolderIsOpened) 
     cv.wait(lock, [&] { return held; });
   }
   const std::atomic<bool> go_on{false};
-  const MetaMap read = read_folder_records(s.dst.path(), list_folder(s.dst.path()), go_on).metas;
+  const MetaMap read = held_or_carried(s.dst.path(), read_folder_records(s.dst.path(), list_folder(s.dst.path()), go_on));
   write_text(s.other.file("z.jpg"), "z");
   FaultyOps plain;
   auto [tx2, rx2] = channel<JobProgress>();

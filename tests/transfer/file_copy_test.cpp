@@ -291,6 +291,28 @@ TEST(CarrySidecar, ReplacesAnOlderSidecarThroughATemporaryFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dst.path()), fs::directory_iterator()), 1);  // no temp left
 }
 
+// A file under a sidecar's name larger than any sidecar is not carried, and
+// not replaced by the sidecar carried either: whatever the mode, both stay.
+TEST(CarrySidecar, AFileTooLargeToBeASidecarStaysWhereItIs) {
+  const uint64_t big = (uint64_t{1} << 20) * 500;
+  for (const bool move : {false, true}) {
+    for (const bool big_source : {true, false}) {
+      SCOPED_TRACE(std::string(move ? "move" : "copy") + (big_source ? ", large source" : ", large destination"));
+      TempDir src, dst;
+      const std::string source = src.file("a.xmp"), dest = dst.file("a.xmp");
+      write_text(big_source ? dest : source, "sidecar");
+      write_text(big_source ? source : dest, "");
+      ASSERT_EQ(::truncate((big_source ? source : dest).c_str(), static_cast<off_t>(big)), 0);  // sparse
+      FaultyOps ops;
+      EXPECT_TRUE(carry_sidecar(ops, source, dest, move));
+      EXPECT_EQ(fs::file_size(big_source ? source : dest), big);
+      EXPECT_EQ(read_text(big_source ? dest : source), "sidecar");
+      EXPECT_EQ(std::distance(fs::directory_iterator(src.path()), fs::directory_iterator()), 1);
+      EXPECT_EQ(std::distance(fs::directory_iterator(dst.path()), fs::directory_iterator()), 1);
+    }
+  }
+}
+
 // Each step of a copy, a move, an ingest copy and a sidecar carry fails in
 // turn (with the rename refused as across file systems, too). Whatever step
 // fails, the photo is whole somewhere: a failure keeps the source, a success is

@@ -1,0 +1,19 @@
+#include "sidecars/xmp_size.h"
+
+#include <sys/stat.h>
+
+namespace vt {
+
+bool is_oversized_xmp(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxXmpSidecarBytes;
+}
+
+std::optional<FileContent> read_xmp_bytes(const std::string& path, bool* oversized) {
+  bool too_large = false;
+  std::optional<FileContent> file = read_file_at_most(path, kMaxXmpSidecarBytes, too_large);
+  if (oversized) *oversized = too_large;
+  return file;
+}
+
+}  // namespace vt
