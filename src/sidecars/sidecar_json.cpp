@@ -616,6 +616,7 @@ MetaMap sidecar_json_records(const std::string& folder, const FileContent& file,
   std::erase_if(entries, [](const EntryTexts::Entry& e) { return e.size == kNoText; });
   others.entries = std::move(entries);
   others.text = std::move(text);
+  others.ahead = ahead_member_text(file.bytes);
   return out;
 }
 
@@ -651,8 +652,7 @@ FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, con
     for (const std::string& path : listed) mark_named(folder, path, others, skip);
     for (const std::string& path : superseded) mark_named(folder, path, others, skip);
   }
-  return write_sidecar_json(folder, metas, pending, written, ahead_on_disk(join_path(folder, kSidecarJsonName)),
-                            &others, &skip);
+  return write_sidecar_json(folder, metas, pending, written, others.ahead, &others, &skip);
 }
 
 namespace {

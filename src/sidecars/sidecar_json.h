@@ -45,11 +45,14 @@ struct EntryTexts {
   };
   std::vector<Entry> entries;  // in name order, names unique
   std::string text;
+  // The file's "written_ahead" member (records_ahead.h) as its value text,
+  // carried as it stands too: a save knows it without reading the file again.
+  std::string ahead;
 };
 
 // Like `sidecar_json_records`, but the entries with content of photos that
 // `held` does not accept (by photo path) go to `others` as text rather than
-// to the map.
+// to the map, and so does the "written_ahead" member.
 MetaMap sidecar_json_records(const std::string& folder, const FileContent& file, XmpPending* pending,
                              XmpPending* written, const std::function<bool(const std::string&)>& held,
                              EntryTexts& others);
@@ -81,7 +84,8 @@ FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, con
 
 // The same with `written`, and with the entries of `others` among them, but
 // for those whose photo `metas`, `listed` or `superseded` holds (by photo
-// path): the window's records, or their absence, decide for those.
+// path): the window's records, or their absence, decide for those. The
+// "written_ahead" member is the one `others` carries.
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
                             const XmpPending& written, const EntryTexts& others,
                             const std::vector<std::string>& listed,

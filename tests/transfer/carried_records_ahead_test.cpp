@@ -206,6 +206,19 @@ TEST(RecordsWrittenAhead, AJobStillRunningKeepsItsRecordsWhenTheFolderIsOpened) 
   }
   const std::atomic<bool> go_on{false};
   const MetaMap read = held_or_carried(s.dst.path(), read_folder_records(s.dst.path(), list_folder(s.dst.path()), go_on));
+  {
+    // The window opens the folder and saves a rating of its own: the job's
+    // marks stay in the file beside its records.
+    write_text(s.dst.file("own.jpg"), "own");
+    AppState app;
+    test::open_folder_now(app, s.dst.path());
+    app.metas[s.dst.file("own.jpg")] = rated(5);
+    app.sidecar_dirty = true;
+    flush_sidecars(app);
+    ASSERT_FALSE(app.sidecar_error);
+    EXPECT_FALSE(ahead_member_text(read_text(s.dst.file(".vantelle.json"))).empty());
+    EXPECT_EQ(stars_in(load_sidecar_json(s.dst.path()), s.dst.file("own.jpg")), 5);
+  }
   write_text(s.other.file("z.jpg"), "z");
   FaultyOps plain;
   auto [tx2, rx2] = channel<JobProgress>();
@@ -227,6 +240,7 @@ TEST(RecordsWrittenAhead, AJobStillRunningKeepsItsRecordsWhenTheFolderIsOpened) 
   const MetaMap after = load_sidecar_json(s.dst.path());
   for (int i = 1; i <= Shoot::kPhotos; ++i) EXPECT_EQ(stars_in(after, s.dst.file(name_of(i))), i) << name_of(i);
   EXPECT_EQ(stars_in(after, s.dst.file("z.jpg")), 2);
+  EXPECT_EQ(stars_in(after, s.dst.file("own.jpg")), 5);
   EXPECT_TRUE(ahead_member_text(read_text(s.dst.file(".vantelle.json"))).empty());
 }
 
