@@ -109,6 +109,32 @@ TEST(TransferWorker, MoveOfARawAndJpegPairTakesTheSharedSidecarOnce) {
   EXPECT_FALSE(fs::exists(dst.file(".vantelle.json")));  // nothing to keep
 }
 
+// A sidecar whose extension is written in other letters (as cameras and some
+// programs name it) goes with its photo and keeps that form of its name.
+TEST(TransferWorker, ASidecarNamedInCapitalsGoesWithItsPhoto) {
+  for (const TransferMode mode : {TransferMode::Copy, TransferMode::Move}) {
+    SCOPED_TRACE(mode == TransferMode::Copy ? "copy" : "move");
+    TempDir src, dst;
+    write_text(src.file("IMG_1.CR2"), "raw");
+    write_text(src.file("IMG_1.XMP"), "<lightroom/>");
+    write_text(src.file("IMG_2.JPG"), "jpg");
+    write_text(src.file("IMG_2.Xmp"), "<other/>");
+    write_text(src.file("IMG_3.JPG"), "no sidecar");
+    write_text(dst.file("IMG_1.CR2"), "older photo");
+    FaultyOps ops;
+    const JobRun r = run(ops, mode,
+                         {{src.file("IMG_1.CR2"), rated(2)}, {src.file("IMG_2.JPG"), {}}, {src.file("IMG_3.JPG"), {}}},
+                         dst.path());
+    ASSERT_EQ(r.messages.size(), 4u);
+    EXPECT_EQ(read_text(dst.file("IMG_1 (1).XMP")), "<lightroom/>");
+    EXPECT_EQ(read_text(dst.file("IMG_2.Xmp")), "<other/>");
+    EXPECT_FALSE(fs::exists(dst.file("IMG_1 (1).xmp")));
+    EXPECT_FALSE(fs::exists(dst.file("IMG_3.xmp")));
+    EXPECT_EQ(fs::exists(src.file("IMG_1.XMP")), mode == TransferMode::Copy);
+    EXPECT_EQ(fs::exists(src.file("IMG_2.Xmp")), mode == TransferMode::Copy);
+  }
+}
+
 TEST(TransferWorker, FailedItemsAreReportedAndTheRestGoesOn) {
   TempDir src, dst;
   write_text(src.file("a.jpg"), "a");
