@@ -614,6 +614,7 @@ MetaMap sidecar_json_records(const std::string& folder, const FileContent& file,
     entries = std::move(last);
   }
   std::erase_if(entries, [](const EntryTexts::Entry& e) { return e.size == kNoText; });
+  if (text.size() < text.capacity() / 2) text.shrink_to_fit();  // most entries were held: let the room go
   others.entries = std::move(entries);
   others.text = std::move(text);
   others.ahead = ahead_member_text(file.bytes);

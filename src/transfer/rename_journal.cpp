@@ -110,7 +110,7 @@ std::optional<RenameJournal> parse_journal(std::string_view bytes) {
   }
 }
 
-OsStatus write_file_flushed(FileOps& ops, const std::string& path, std::string_view bytes) {
+OsStatus write_file_flushed(FileOps& ops, const std::string& path, std::string_view bytes, FlushedPlacing how) {
   const std::string temp = path + std::string(kTempSuffix);
   if (ops.exists(temp)) ops.remove_unheld(temp);  // left by a write cut short, unless one still writes it
   int fd = -1;
@@ -118,11 +118,11 @@ OsStatus write_file_flushed(FileOps& ops, const std::string& path, std::string_v
   // Held until it has its name, so that no sweep takes it meanwhile.
   OsStatus st = ops.write_data(fd, bytes.data(), bytes.size());
   if (!st) st = ops.sync_data(fd);
-  if (!st) st = ops.rename_over(temp, path);
+  if (!st) st = how.replace ? ops.rename_over(temp, path) : ops.rename_new(temp, path);
   if (st) ops.remove_file(temp);
   const OsStatus closed = ops.close_file(fd);
   if (st) return st;
-  if (closed) return closed;
+  if (closed || !how.flush_folder) return closed;
   return ops.sync_folder(folder_of(path).value_or("."));
 }
 

@@ -52,10 +52,16 @@ std::string journal_text(const RenameJournal& journal);
 // a name of the same kind.
 std::optional<RenameJournal> parse_journal(std::string_view bytes);
 
-// Writes a file that replaces `path` whole or not at all: a temporary name
-// created exclusively, the bytes flushed, renamed over `path`, the folder
-// flushed. A failure removes the temporary file.
-OsStatus write_file_flushed(FileOps& ops, const std::string& path, std::string_view bytes);
+// How `write_file_flushed` puts the file in place.
+struct FlushedPlacing {
+  bool replace = true;       // renamed over `path`; false: to `path` only while that name is free
+  bool flush_folder = true;  // false: the caller flushes the folder once for many files
+};
+
+// Writes a file under `path` whole or not at all: a temporary name created
+// exclusively, the bytes flushed, renamed to `path`, the folder flushed. A
+// failure removes the temporary file.
+OsStatus write_file_flushed(FileOps& ops, const std::string& path, std::string_view bytes, FlushedPlacing how = {});
 
 // Writes the journal of `folder` before any of its files moves.
 OsStatus write_rename_journal(FileOps& ops, const std::string& folder, const RenameJournal& journal);

@@ -4,6 +4,7 @@
 
 #include "platform/atomic_file.h"
 #include "sidecars/xmp_size.h"
+#include "transfer/rename_journal.h"
 #include "transfer/unique_destination.h"
 #include "util/unicode.h"
 
@@ -51,22 +52,9 @@ std::string escaped(std::string_view name, char quote) {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Writes `bytes` under `path` whole or not at all: a temporary name of the
-// sidecar writer's kind, created exclusively, the bytes flushed, then renamed
-// over `path`, or to it only while it is free. The folder's entries are
-// flushed once for the whole rename, before its plan goes.
-OsStatus write_whole(FileOps& ops, const std::string& path, std::string_view bytes, bool replace) {
-  const std::string temp = path + std::string(kTempSuffix);
-  if (ops.exists(temp)) ops.remove_unheld(temp);  // left by a write cut short, unless one still writes it
-  int fd = -1;
-  if (OsStatus st = ops.create_new(temp, fd)) return st;
-  OsStatus st = ops.write_data(fd, bytes.data(), bytes.size());
-  if (!st) st = ops.sync_data(fd);
-  if (!st) st = replace ? ops.rename_over(temp, path) : ops.rename_new(temp, path);
-  if (st) ops.remove_file(temp);
-  const OsStatus closed = ops.close_file(fd);
-  return st ? st : closed;
-}
+// The folder's entries are flushed once for the whole rename, before its plan goes.
+constexpr FlushedPlacing kOverSidecar{.replace = true, .flush_folder = false};
+constexpr FlushedPlacing kNewSidecar{.replace = false, .flush_folder = false};
 
 }  // namespace
 
@@ -109,7 +97,7 @@ void retarget_sidecar(FileOps& ops, const std::string& path, const std::vector<N
   const std::optional<FileContent> file = read_xmp_bytes(path);
   if (!file) return;
   if (const std::optional<std::string> text = retarget_about(file->bytes, moved))
-    write_whole(ops, path, *text, true);
+    write_file_flushed(ops, path, *text, kOverSidecar);
 }
 
 OsStatus copy_sidecar_retargeted(FileOps& ops, const std::string& source, const std::string& dest,
@@ -119,7 +107,7 @@ OsStatus copy_sidecar_retargeted(FileOps& ops, const std::string& source, const 
   if (oversized) return os_error(EFBIG);
   if (!file) return os_error(entry_kind(source) == EntryKind::None ? ENOENT : EIO);
   const std::optional<std::string> text = retarget_about(file->bytes, moved);
-  return write_whole(ops, dest, text ? *text : file->bytes, false);
+  return write_file_flushed(ops, dest, text ? *text : file->bytes, kNewSidecar);
 }
 
 }  // namespace vt

@@ -38,14 +38,14 @@ using SidecarsByFolder = std::unordered_map<std::string, SidecarNames>;
 // The sidecar beside `photo`, if any: its usual name, else one whose
 // extension differs in letter case.
 std::optional<std::string> sidecar_beside(const FileOps& ops, const std::string& photo, SidecarsByFolder& listed) {
-  std::string usual = xmp_sidecar_path(photo);
+  const std::string usual = xmp_sidecar_path(photo);
   if (ops.exists(usual)) return usual;
   const std::string folder = folder_of(photo).value_or(".");
   auto it = listed.find(folder);
   if (it == listed.end()) it = listed.emplace(folder, xmp_case_variants(folder)).first;
-  const auto named = it->second.find(usual);
-  if (named == it->second.end()) return std::nullopt;
-  return named->second;
+  std::string named = sidecar_path_of(photo, it->second);
+  if (named == usual) return std::nullopt;
+  return named;
 }
 
 // The destination sidecar of a photo placed at `dest`, its extension written

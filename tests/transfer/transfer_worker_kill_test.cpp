@@ -138,12 +138,15 @@ TEST(KilledJobs, NoFinalNameEverHoldsATornFile) {
       Scene sc;
       sc.card = card;
       const std::string a = card + "/A/IMG_1.jpg", b = card + "/B/IMG_1.jpg", x = card + "/A/IMG_1.xmp";
+      const std::string capital_x = card + "/B/IMG_1.XMP";  // as a camera names it
       write_text(a, std::string(90000, 'a'));
       write_text(b, std::string(50000, 'b'));
       write_text(x, "<xmp/>");
-      sc.sources = {a, b, x};
+      write_text(capital_x, "<XMP/>");
+      sc.sources = {a, b, x, capital_x};
       sc.allowed["IMG_1.jpg"] = {read_text(a), read_text(b), "old"};
       sc.allowed["IMG_1.xmp"] = {read_text(x)};
+      sc.allowed["IMG_1.XMP"] = {read_text(capital_x)};
       std::function<void(FileOps&, const std::vector<std::string>&)> job;
       if (c.mode == TransferMode::Ingest) {
         sc.dests = {main_dir.path(), backup_dir.path()};
