@@ -38,7 +38,7 @@ namespace vt {
 using Clock = std::chrono::steady_clock;
 using Instant = Clock::time_point;
 
-struct SidecarSaver;  // sidecars/sidecar_writer.h
+struct SidecarSaver;  // state/sidecar_save.h
 
 enum class ViewMode : uint8_t { Grid = 0, Loupe = 1, Compare = 2 };
 
@@ -211,7 +211,7 @@ struct AppState : PhotoCaches {
   // Last sidecar save failure, shown by the status bar until a save succeeds.
   std::optional<std::string> sidecar_error;
   // The last save could not write everything: what it had to write stays due
-  // and is tried again by itself, paced (sidecar_writer.h).
+  // and is tried again by itself, paced (state/sidecar_save.h).
   bool save_failed = false;
   // What the saves have to say besides a failure (records taken back at the
   // folder's open, or kept aside when it was left); status bar.

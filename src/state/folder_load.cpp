@@ -12,6 +12,7 @@
 #include "sidecars/sidecar_json.h"
 #include "sidecars/sidecar_lock.h"
 #include "sidecars/sidecar_temps.h"
+#include "sidecars/written_since.h"
 #include "sidecars/xmp_pending.h"
 #include "sidecars/xmp_reader.h"
 #include "imaging/decode_worker.h"
@@ -40,11 +41,11 @@ void read_json_sidecar(const std::string& folder, const std::vector<std::string>
   {
     std::lock_guard lock(sidecar_lock());
     remove_stale_sidecar_temps(folder, files);
-    records.json_stamp = entry_stamp(json_sidecar_path(folder));
+    records.json_stamp = json_sidecar_stamp(folder);
     file = read_whole_file(json_sidecar_path(folder));
     // A killed copy's records go back where their photos never came.
     if (file && settle_stale_records(folder, *file)) {
-      records.json_stamp = entry_stamp(json_sidecar_path(folder));
+      records.json_stamp = json_sidecar_stamp(folder);
       file = read_whole_file(json_sidecar_path(folder));
     }
   }
@@ -198,10 +199,6 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
     if (reads[i].crop) records.crops.insert_or_assign(path, *reads[i].crop);
   }
   return records;
-}
-
-bool json_sidecar_unchanged(const std::string& folder, const FolderRecords& records) {
-  return entry_stamp(json_sidecar_path(folder)) == records.json_stamp;
 }
 
 void copy_for_saving(FolderLoad& load) {

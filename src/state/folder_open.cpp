@@ -7,7 +7,8 @@
 #include "state/app_state.h"
 #include "state/displayed_list.h"
 #include "state/folder_load.h"
-#include "sidecars/sidecar_writer.h"
+#include "sidecars/sidecar_json.h"
+#include "sidecars/written_since.h"
 #include "state/sidecar_save.h"
 #include "catalog/metadata_loader.h"
 #include "util/path_order.h"
@@ -159,7 +160,7 @@ void take_folder_load(AppState& app) {
   // Written since it was read (records a copy carried here, an AI answer): read
   // again, so that the next save does not drop what was written. A large
   // sidecar takes seconds to read: in the background, as the first read.
-  const bool read_again = !json_sidecar_unchanged(load.folder, load.records);
+  const bool read_again = written_since(join_path(load.folder, kSidecarJsonName), load.records.json_stamp);
   if (read_again && rereads < kBackgroundRereads) {
     app.folder_load =
         start_folder_load(load.folder, display_rules(app), app.wake_frame_loop, app.folder_read_hook, app.preview_tx);

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "state/app_state.h"
-#include "sidecars/sidecar_writer.h"
+#include "sidecars/written_since.h"
 #include "state/sidecar_recovery.h"
 #include "state/sidecar_save.h"
 #include "util/photo_paths.h"
@@ -44,7 +44,7 @@ SidecarSaver& saver(AppState& app) {
 // A folder set without opening it is taken as its sidecar stands now.
 SidecarRecords records_of(const AppState& app, std::optional<FolderId> id) {
   SidecarRecords r{app.folder, id, app.files, app.metas, app.develop, app.crops, {}, std::nullopt, {}, {}, {}, {}};
-  if (app.folder) r.json_stamp = entry_stamp(join_path(*app.folder, kSidecarJsonName));
+  if (app.folder) r.json_stamp = json_sidecar_stamp(*app.folder);
   return r;
 }
 
@@ -130,7 +130,10 @@ bool save_wanted(const AppState& app, bool slider_held) {
   return app.sidecar_dirty || (app.xmp_dirty && !slider_held);
 }
 
-Clock::duration elapsed_since(Instant since, Instant now) { return now > since ? now - since : Clock::duration::zero(); }
+// The retry after a failed save comes at its own pace.
+SteadyTime::duration save_pace(const AppState& app) {
+  return app.save_failed ? SteadyTime::duration(kSaveRetryPace) : SteadyTime::duration(kSaveThrottle);
+}
 
 std::string folder_name(const std::string& folder) {
   const size_t end = folder.find_last_not_of('/');
@@ -225,19 +228,20 @@ RepaintPlan sidecar_step(AppState& app) {
   return redraw();
 }
 
+bool save_due(bool wanted, SteadyTime last_save, SteadyTime now, SteadyTime::duration pace) {
+  return wanted && now > last_save && now - last_save > pace;
+}
+
+RepaintPlan save_wake(bool wanted, SteadyTime last_save, SteadyTime now, SteadyTime::duration pace) {
+  return wanted ? wake_past(last_save, now, pace) : RepaintPlan::idle();
+}
+
 bool sidecar_save_due(const AppState& app, bool slider_held, Instant now) {
-  if (!save_wanted(app, slider_held)) return false;
-  if (!app.save_failed) return save_due(true, app.last_save, now);
-  return elapsed_since(app.last_save, now) > kSaveRetryPace;
+  return save_due(save_wanted(app, slider_held), app.last_save, now, save_pace(app));
 }
 
 RepaintPlan sidecar_save_wake(const AppState& app, bool slider_held, Instant now) {
-  if (!save_wanted(app, slider_held)) return RepaintPlan::idle();
-  if (!app.save_failed) return save_wake(true, app.last_save, now);
-  const Clock::duration elapsed = elapsed_since(app.last_save, now);
-  if (elapsed > kSaveRetryPace) return RepaintPlan::at_once();
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kSaveRetryPace - elapsed);
-  return RepaintPlan::after(static_cast<int>(left.count()) + 1);
+  return save_wake(save_wanted(app, slider_held), app.last_save, now, save_pace(app));
 }
 
 KeptAside keep_unsaved_records(AppState& app) {
@@ -262,10 +266,7 @@ bool take_in_kept_records(AppState& app) {
   if (!kept) return false;
   // The record written last wins: the recovery file's, unless the folder's
   // sidecar (or, for develop and crop, the photo's XMP sidecar) was written since.
-  const auto newer = [&](const std::string& file) {
-    const std::optional<FileStamp> st = entry_stamp(file);
-    return st && st->mtime_ns > kept->written_ns;
-  };
+  const auto newer = [&](const std::string& file) { return written_after(file, kept->written_ns); };
   const bool json_newer = newer(join_path(*app.folder, kSidecarJsonName));
   const std::unordered_set<std::string> listed(app.files.begin(), app.files.end());
   size_t taken = 0;
