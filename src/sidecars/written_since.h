@@ -8,12 +8,17 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "sidecars/records_ahead.h"
 
 namespace vt {
 
 // `seen`: the file's stamp as this program last read or wrote it (absent:
 // there was no file). Any difference, the file's removal included, counts.
 bool written_since(const std::string& file, const std::optional<FileStamp>& seen);
+
+// The same across a remount, where the device and inode numbers may differ:
+// `seen` is the file's identity (size and modification time; absent: no file).
+bool written_since(const std::string& file, const std::optional<PhotoIdentity>& seen);
 
 // For what was noted only by the time it was written (`moment_ns`, a
 // modification time): the file was modified after it.

@@ -108,6 +108,23 @@ void note_left_alone(AppState& app, const std::vector<std::string>& sidecars) {
   }
 }
 
+std::string photos_text(size_t n) { return std::to_string(n) + (n == 1 ? " photo" : " photos"); }
+
+// Once the folder holds what its recovery files gave: they go, and what could
+// not be placed is kept aside on its own.
+void settle_recovery(SidecarSaver& s) {
+  for (const std::string& file : s.recovery_files) remove_file(file);
+  s.recovery_files.clear();
+  if (s.recovery_rest) write_kept_records(*s.recovery_rest);
+  s.recovery_rest.reset();
+}
+
+template <class Map, class V>
+bool holds(const Map& map, const std::string& key, const std::optional<V>& value) {
+  const auto it = map.find(key);
+  return value ? it != map.end() && it->second == *value : it == map.end();
+}
+
 void take_outcome(AppState& app, SidecarSaver& s, const SidecarOutcome& o) {
   s.done = o.serial;
   note_left_alone(app, o.left_alone);
@@ -119,9 +136,8 @@ void take_outcome(AppState& app, SidecarSaver& s, const SidecarOutcome& o) {
   if (o.error) {
     app.sidecar_dirty = true;
     app.xmp_dirty |= o.xmp;
-  } else if (s.recovery_file && o.serial > s.recovery_after) {
-    remove_file(*s.recovery_file);  // its records are in the folder now
-    s.recovery_file.reset();
+  } else if ((!s.recovery_files.empty() || s.recovery_rest) && o.serial > s.recovery_after) {
+    settle_recovery(s);  // their records are in the folder now
   }
 }
 
@@ -246,51 +262,114 @@ RepaintPlan sidecar_save_wake(const AppState& app, bool slider_held, Instant now
 
 KeptAside keep_unsaved_records(AppState& app) {
   KeptAside out;
-  // A recovery file taken in and not yet saved is written again below.
-  if (app.sidecar_saver) app.sidecar_saver->recovery_file.reset();
+  // Records taken in and not yet saved are kept aside again below.
+  std::vector<std::string> taken_from;
+  std::optional<KeptRecords> rest;
+  if (app.sidecar_saver) {
+    taken_from = std::exchange(app.sidecar_saver->recovery_files, {});
+    rest = std::exchange(app.sidecar_saver->recovery_rest, std::nullopt);
+  }
   if (!app.folder || !app.save_failed) return out;
-  const std::optional<FolderId> id =
-      app.sidecar_saver ? app.sidecar_saver->shadow.folder_id : folder_id(*app.folder);
+  const SidecarSaver* s = app.sidecar_saver.get();
+  const std::optional<FolderId> id = s ? s->shadow.folder_id : folder_id(*app.folder);
+  const std::string canonical =
+      s && s->opened_folder == *app.folder ? s->opened_canonical : canonical_folder(*app.folder).value_or(*app.folder);
+  KeptRecords kept = records_to_keep(*app.folder, id, canonical, app.files, app.metas, app.develop, app.crops);
+  if (rest)
+    for (auto& [name, photo] : rest->photos) kept.photos.try_emplace(name, std::move(photo));
   const std::string name = folder_name(*app.folder);
-  if (FileError e = keep_records_aside(*app.folder, id, app.files, app.metas, app.develop, app.crops))
+  if (FileError e = write_kept_records(kept)) {
     out.error = "les décisions de « " + name + " » sont perdues (" + *e + ")";
-  else
-    out.note = "Décisions de « " + name + " » gardées à part : elles seront reprises à sa prochaine ouverture";
+    return out;
+  }
+  for (const std::string& file : taken_from)
+    if (file != kept.file) remove_file(file);  // what it held is in the file just written
+  out.note = "Décisions de « " + name + " » gardées à part : elles seront reprises à sa prochaine ouverture";
   return out;
 }
+
 
 bool take_in_kept_records(AppState& app) {
   if (!app.folder || !app.sidecar_saver) return false;
   SidecarSaver& s = *app.sidecar_saver;
-  std::optional<KeptRecords> kept = read_kept_records(*app.folder, s.shadow.folder_id);
-  if (!kept) return false;
-  // The record written last wins: the recovery file's, unless the folder's
-  // sidecar (or, for develop and crop, the photo's XMP sidecar) was written since.
-  const auto newer = [&](const std::string& file) { return written_after(file, kept->written_ns); };
-  const bool json_newer = newer(join_path(*app.folder, kSidecarJsonName));
-  const std::unordered_set<std::string> listed(app.files.begin(), app.files.end());
-  size_t taken = 0;
-  for (auto& [photo, k] : kept->photos) {
-    if (!listed.count(photo)) continue;  // the photo left the folder
-    const bool xmp_newer = newer(xmp_sidecar_path(photo));
-    bool changed = false;
-    if (!json_newer && !xmp_newer)
-      changed |= set_or_erase(app.metas, photo, k.meta == ImageMeta{} ? std::nullopt : std::optional(k.meta));
-    if (!xmp_newer) {
-      changed |= set_or_erase(app.develop, photo, k.develop);
-      changed |= set_or_erase(app.crops, photo, k.crop);
+  const std::optional<std::string> canonical = canonical_folder(*app.folder);
+  s.opened_folder = *app.folder;
+  s.opened_canonical = canonical.value_or(*app.folder);
+  std::vector<std::string> notes;
+  std::vector<KeptRecords> mine;
+  for (KeptRecords& kept : read_all_kept_records()) {
+    if (canonical && kept_for_folder(kept, *canonical)) {
+      if (confirmed_by_photos(kept, *app.folder))
+        mine.push_back(std::move(kept));
+      else
+        notes.push_back("Décisions non reprises : le dossier « " + folder_name(*app.folder) +
+                        " » n'est plus celui où elles ont été prises (gardées dans " + kept.file + ")");
+    } else if (!folder_id(kept.folder)) {
+      notes.push_back("Décisions de « " + kept.folder + " » gardées à part, dossier introuvable : elles restent dans " +
+                      kept.file);
     }
-    taken += changed;
+  }
+  size_t taken = 0, lost = 0;
+  KeptRecords rest;
+  rest.folder = s.opened_canonical;
+  if (!mine.empty()) {
+    const MetaMap entries = load_sidecar_json(*app.folder);
+    const std::unordered_set<std::string> listed(app.files.begin(), app.files.end());
+    for (KeptRecords& kept : mine) {
+      for (auto& [name, k] : kept.photos) {
+        const std::string photo = join_path(*app.folder, name);
+        const auto entry = entries.find(photo);
+        const KeptTake take =
+            listed.count(photo)
+                ? decide_kept_photo(photo, k, entry == entries.end() ? std::nullopt : std::optional(entry->second),
+                                    kept.written_ns)
+                : KeptTake{false, false, false};
+        if (!take.placed) {  // the photo left the folder, or another stands under its name
+          rest.photos.insert_or_assign(name, std::move(k));
+          continue;
+        }
+        const std::optional<ImageMeta> meta = k.meta == ImageMeta{} ? std::nullopt : std::optional(k.meta);
+        bool changed = false, gave_way = false;
+        if (take.record)
+          changed |= set_or_erase(app.metas, photo, meta);
+        else
+          gave_way |= !holds(app.metas, photo, meta);
+        if (take.develop) {
+          changed |= set_or_erase(app.develop, photo, k.develop);
+          changed |= set_or_erase(app.crops, photo, k.crop);
+        } else {
+          gave_way |= !holds(app.develop, photo, k.develop) || !holds(app.crops, photo, k.crop);
+        }
+        taken += changed;
+        lost += gave_way;
+      }
+      s.recovery_files.push_back(kept.file);
+    }
+  }
+  if (taken)
+    notes.insert(notes.begin(),
+                 "Décisions de " + photos_text(taken) + " reprises : elles n'avaient pas pu être enregistrées");
+  if (lost)
+    notes.push_back("Décisions de " + photos_text(lost) +
+                    " non reprises : une décision plus récente a été enregistrée depuis dans le dossier");
+  if (!rest.photos.empty()) {
+    const std::optional<std::string> file = recovery_file_path(rest.folder);
+    notes.push_back("Décisions de " + photos_text(rest.photos.size()) +
+                    " gardées à part : ces photos ne sont plus dans le dossier ou ont changé (" + file.value_or("") +
+                    ")");
+    s.recovery_rest = std::move(rest);
+  }
+  if (!notes.empty()) {
+    std::string text = app.sidecar_note ? *app.sidecar_note : std::string();
+    for (const std::string& n : notes) text += (text.empty() ? "" : " ; ") + n;
+    app.sidecar_note = std::move(text);
   }
   if (taken == 0) {
-    remove_file(kept->file);  // nothing in it that the folder does not hold
+    settle_recovery(s);  // nothing to save first
     return false;
   }
   app.sidecar_dirty = app.xmp_dirty = true;
-  s.recovery_file = kept->file;
   s.recovery_after = s.sent;
-  app.sidecar_note = "Décisions de " + std::to_string(taken) + (taken == 1 ? " photo" : " photos") +
-                     " reprises : elles n'avaient pas pu être enregistrées";
   return true;
 }
 

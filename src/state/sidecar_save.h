@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sidecars/sidecar_writer.h"
+#include "state/sidecar_recovery.h"
 #include "state/repaint.h"
 
 namespace vt {
@@ -22,10 +23,16 @@ struct SidecarSaver {
   Sender<SidecarChanges> tx;
   Receiver<SidecarOutcome> rx;
   uint64_t sent = 0, done = 0;
-  // A recovery file whose records the open folder took in: removed once a save
-  // sent after message `recovery_after` has written everything.
-  std::optional<std::string> recovery_file;
+  // Recovery files whose records the open folder took in: once a save sent
+  // after message `recovery_after` has written everything, they are removed,
+  // and `recovery_rest` (records of photos the open could not place) is kept
+  // aside again.
+  std::vector<std::string> recovery_files;
+  std::optional<KeptRecords> recovery_rest;
   uint64_t recovery_after = 0;
+  // The open folder and its canonical path as its open found them: a folder
+  // gone by the close no longer resolves.
+  std::string opened_folder, opened_canonical;
 };
 
 // After a folder is opened: its records and identity go to the writer as they
@@ -85,8 +92,10 @@ struct KeptAside {
 KeptAside keep_unsaved_records(AppState& app);
 
 // At a folder's open, once its records are in the state: takes in what its
-// recovery file holds, saved at the next save; the status bar says so. True
-// when a record changed.
+// recovery files hold, photo by photo (sidecar_recovery.h), saved at the next
+// save. The status bar says what was taken in, what gave way to a newer
+// decision, what stays aside and, for any folder, which recovery files name a
+// folder that cannot be found. True when a record changed.
 bool take_in_kept_records(AppState& app);
 
 }  // namespace vt

@@ -190,7 +190,7 @@ void set_mtime(const std::string& path, int64_t ns) {
 }
 
 // Between the failed close and the next open another program wrote the
-// folder's sidecars: for each, the version written last wins.
+// folder's sidecars: for each photo, what was written there since wins.
 TEST(SaveRetry, TheRecordWrittenLastWins) {
   TempFolder dir;
   for (const char* n : {"a.jpg", "b.jpg"}) test::put(dir / n, "");
@@ -199,16 +199,16 @@ TEST(SaveRetry, TheRecordWrittenLastWins) {
   AdjustParams bright;
   bright.brightness = 0.5f;
   const std::vector<std::string> files = {dir / "a.jpg", dir / "b.jpg"};
+  const std::string packet = "<x:xmpmeta x:xmptk=\"vantelle\"><rdf:Description xmp:Rating=\"2\"/></x:xmpmeta>";
+  test::put(dir / "a.xmp", packet);  // a's stood there before
   ASSERT_FALSE(keep_records_aside(dir.path, folder_id(dir.path), files, {{dir / "a.jpg", four}, {dir / "b.jpg", four}},
                                   {{dir / "a.jpg", bright}, {dir / "b.jpg", bright}}, {}));
   const int64_t kept_at = entry_stamp(*recovery_file_path(dir.path))->mtime_ns;
-  // Later: the JSON sidecar (2 stars each) and b's XMP sidecar (no develop); a's is older.
+  // Later: the JSON sidecar (2 stars each) and b's XMP sidecar (no develop).
   test::put(dir / ".vantelle.json",
             R"({"entries": {"a.jpg": {"stars": 2}, "b.jpg": {"stars": 2}}})");
   set_mtime(dir / ".vantelle.json", kept_at + 1000000000);
-  for (const char* x : {"a.xmp", "b.xmp"})
-    test::put(dir / x, "<x:xmpmeta x:xmptk=\"vantelle\"><rdf:Description xmp:Rating=\"2\"/></x:xmpmeta>");
-  set_mtime(dir / "a.xmp", kept_at - 1000000000);
+  test::put(dir / "b.xmp", packet);
   set_mtime(dir / "b.xmp", kept_at + 1000000000);
 
   AppState app;
@@ -217,7 +217,10 @@ TEST(SaveRetry, TheRecordWrittenLastWins) {
   EXPECT_EQ(app.metas[dir / "b.jpg"].stars, 2);
   EXPECT_EQ(app.develop[dir / "a.jpg"].brightness, 0.5f);
   EXPECT_FALSE(app.develop.count(dir / "b.jpg"));
-  EXPECT_EQ(app.sidecar_note, "Décisions de 1 photo reprises : elles n'avaient pas pu être enregistrées");
+  EXPECT_EQ(app.sidecar_note,
+            "Décisions de 1 photo reprises : elles n'avaient pas pu être enregistrées ; Décisions de 2 photos non "
+            "reprises : une décision plus récente a été enregistrée depuis dans le dossier");
+  fs::remove(*recovery_file_path(dir.path));  // not saved here: named at every later open of this run otherwise
 }
 
 TEST(SaveRetry, AFolderChangeKeepsAsideWhatItCannotWrite) {
@@ -252,12 +255,15 @@ TEST(SaveRetry, AnotherFolderAtThePathTakesNothing) {
   const std::string moved = dir.path + "_moved";
   fs::rename(dir.path, moved);
   fs::create_directory(dir.path);
-  test::put(dir / "a.jpg", "");
+  test::put(dir / "a.jpg", "another shoot's photo");
   AppState app;
   test::open_folder_now(app, dir.path);
   EXPECT_FALSE(app.metas.count(dir / "a.jpg"));
-  EXPECT_FALSE(app.sidecar_note);
+  // Not silently: the file that holds them is named.
+  ASSERT_TRUE(app.sidecar_note);
+  EXPECT_NE(app.sidecar_note->find(*recovery_file_path(dir.path)), std::string::npos) << *app.sidecar_note;
   fs::remove_all(moved);
+  fs::remove(*recovery_file_path(dir.path));  // named at every later open of this run otherwise
 }
 
 TEST(DevelopSave, ADevelopChangeIsWrittenOnTheThrottleOnceTheSliderIsLetGo) {
