@@ -184,7 +184,7 @@ FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::s
                           bool* left_alone) {
   if (left_alone) *left_alone = false;
   const auto stamp = entry_stamp(sidecar);
-  if (stamp && is_oversized_xmp(sidecar)) {
+  if ((stamp && leave_xmp_alone(sidecar)) || (packet && !fits_xmp_cap(*packet))) {
     if (left_alone) *left_alone = true;
     return std::nullopt;
   }
@@ -247,12 +247,15 @@ SidecarStep bring_to(std::string text, const std::string& bytes, const std::stri
 SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
                              const SidecarHistory& h) {
   const std::optional<FileStamp> stamp = entry_stamp(sidecar);
-  if (!stamp) return packet ? write_step(*packet) : keep_step(std::nullopt, true);
-  if (is_oversized_xmp(sidecar)) {
-    SidecarStep s = keep_step(std::nullopt, false);
+  const auto left_alone = [&] {
+    SidecarStep s = keep_step(std::nullopt, !stamp);
     s.left_alone = true;
     return s;
-  }
+  };
+  // A text above the cap is not written: the photo's decisions stay in ".vantelle.json".
+  const auto write_within_cap = [&](std::string text) { return fits_xmp_cap(text) ? write_step(std::move(text)) : left_alone(); };
+  if (!stamp) return packet ? write_within_cap(*packet) : keep_step(std::nullopt, true);
+  if (leave_xmp_alone(sidecar)) return left_alone();
   std::optional<std::string> bytes = memo_bytes(sidecar, *stamp);
   if (!bytes) {
     if (std::optional<FileContent> file = read_xmp_bytes(sidecar)) {
@@ -260,9 +263,9 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
       bytes = std::move(file->bytes);
     }
   }
-  // Not a file anyone can read (a folder, no access): written or removed as
-  // ever, which reports why it cannot be.
-  if (!bytes) return packet ? write_step(*packet) : remove_step();
+  // A file that cannot be read (no access): written or removed as ever, which
+  // reports why it cannot be.
+  if (!bytes) return packet ? write_within_cap(*packet) : remove_step();
   const std::string hash = xmp_content_hash(*bytes);
   if (packet && *bytes == *packet) return keep_step(hash, true);
   const bool changed_elsewhere = h.seen && h.seen_hash != hash;
@@ -276,8 +279,11 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
     return merge_xmp_packet(*bytes, own);
   };
   if (packet) {
-    if (std::optional<std::string> text = merged(*packet)) return bring_to(std::move(*text), *bytes, hash);
-    return write_step(*packet);
+    if (std::optional<std::string> text = merged(*packet)) {
+      if (*text != *bytes && !fits_xmp_cap(*text)) return left_alone();
+      return bring_to(std::move(*text), *bytes, hash);
+    }
+    return write_within_cap(*packet);
   }
   const bool last_ours = h.written ? *h.written == hash
                                    : (!h.seen || h.seen_hash == hash) && is_own_packet(*bytes);

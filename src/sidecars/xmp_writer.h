@@ -37,8 +37,9 @@ void write_rdf_list(std::string& out, std::string_view property, std::string_vie
 // Brings one sidecar file to `packet`, or removes it when `packet` is absent.
 // Unchanged bytes are not rewritten; the old file is replaced atomically; a
 // version another program wrote is first kept as a backup (sidecar_backup.h).
-// A file larger than any sidecar (xmp_size.h) is left as it is, with no
-// error, and sets `left_alone` (when given).
+// A file larger than any sidecar or something that is not a file, and a
+// packet above that size, are left as they are (xmp_size.h), with no error,
+// and set `left_alone` (when given).
 FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
                           bool* left_alone = nullptr);
 
@@ -59,7 +60,9 @@ struct SidecarStep {
   // with `hash` its content hash (absent: no file).
   bool ours = false;
   std::optional<std::string> hash;
-  bool left_alone = false;  // Keep: a file larger than any sidecar (xmp_size.h)
+  // Keep: a file larger than any sidecar or not a file, or a new content
+  // above that size (xmp_size.h)
+  bool left_alone = false;
 };
 
 // What a save does with one sidecar, given this program's `packet` for it
@@ -70,7 +73,8 @@ struct SidecarStep {
 //   (or, with nothing known, one of its own packets), never another writer's;
 // - a sidecar that holds other programs' properties keeps them: only this
 //   program's properties are replaced (xmp_document.h), none are removed;
-// - any other file becomes the packet, byte for byte.
+// - any other file becomes the packet, byte for byte;
+// - nothing is written above the cap, and what is not a file stays (xmp_size.h).
 SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
                              const SidecarHistory& history);
 

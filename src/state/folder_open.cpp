@@ -140,6 +140,7 @@ void open_folder(AppState& app, const std::string& dir) {
   app.sidecar_error = std::move(kept.error);
   app.sidecar_note = std::move(kept.note);
   app.oversized_sidecars.clear();
+  app.not_a_file_sidecars.clear();
   app.rename_recovery_error.reset();
   stop_folder_work(app);
   reset_folder_state(app);

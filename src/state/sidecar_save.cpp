@@ -9,6 +9,7 @@
 
 #include "state/app_state.h"
 #include "sidecars/written_since.h"
+#include "sidecars/xmp_size.h"
 #include "state/sidecar_recovery.h"
 #include "state/sidecar_save.h"
 #include "util/photo_paths.h"
@@ -98,13 +99,18 @@ SidecarChanges changes_since_last_save(const AppState& app, SidecarSaver& s) {
   return c;
 }
 
-// Sidecars of the open folder a save left alone for their size, each told once.
+// Sidecars of the open folder a save left alone, each told once: for their
+// size (or the size the save would have given them), or because something
+// that is not a file holds their name.
 void note_left_alone(AppState& app, const std::vector<std::string>& sidecars) {
   for (const std::string& sidecar : sidecars) {
     const std::optional<std::string> dir = folder_of(sidecar);
     if (!app.folder || !dir || !path_equal(*dir, *app.folder)) continue;
-    std::vector<std::string>& told = app.oversized_sidecars;
-    if (std::find(told.begin(), told.end(), sidecar) == told.end()) told.push_back(sidecar);
+    const auto told = [&](const std::vector<std::string>& names) {
+      return std::find(names.begin(), names.end(), sidecar) != names.end();
+    };
+    if (told(app.oversized_sidecars) || told(app.not_a_file_sidecars)) continue;
+    (is_not_a_file(sidecar) ? app.not_a_file_sidecars : app.oversized_sidecars).push_back(sidecar);
   }
 }
 
