@@ -13,44 +13,41 @@ BurstGrouping compute_bursts(const std::vector<std::string>& files,
   struct Timed {
     int64_t ms;
     const std::string* path;
-    size_t shot;
   };
-  const std::vector<size_t> shot_of = shot_numbers(files);
   std::vector<Timed> timed;
   timed.reserve(files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    auto it = exif.find(files[i]);
-    if (it != exif.end() && it->second.capture_ms) timed.push_back({*it->second.capture_ms, &files[i], shot_of[i]});
+  for (const std::string& path : files) {
+    auto it = exif.find(path);
+    if (it != exif.end() && it->second.capture_ms) timed.push_back({*it->second.capture_ms, &path});
   }
   // Stable: equal times keep path order, so the first in path order represents the burst.
   std::stable_sort(timed.begin(), timed.end(),
                    [](const Timed& a, const Timed& b) { return a.ms < b.ms; });
 
   BurstGrouping out;
+  std::vector<std::string> open;
   auto add = [&](std::vector<std::string> burst) {
     for (const std::string& p : burst) out.index[p] = out.bursts.size();
     out.bursts.push_back(std::move(burst));
   };
-  size_t open = 0;  // first entry of `timed` in the open burst
-  auto close = [&](size_t end) {
-    // Twins carry one capture time: photos of a single shot are no burst, each stays alone.
-    const bool one_shot = std::all_of(timed.begin() + open, timed.begin() + end,
-                                      [&](const Timed& t) { return t.shot == timed[open].shot; });
-    if (one_shot) {
-      for (size_t i = open; i < end; ++i) add({*timed[i].path});
+  auto close = [&] {
+    // Twins carry one capture time: the photos of a single shot are no burst,
+    // each stays alone.
+    const std::vector<size_t> shots = open.size() > 1 ? shot_numbers(open) : std::vector<size_t>{};
+    if (!shots.empty() && std::all_of(shots.begin(), shots.end(), [](size_t s) { return s == 0; })) {
+      for (std::string& p : open) add({std::move(p)});
     } else {
-      std::vector<std::string> burst;
-      for (size_t i = open; i < end; ++i) burst.push_back(*timed[i].path);
-      add(std::move(burst));
+      add(std::move(open));
     }
-    open = end;
+    open.clear();
   };
-  for (size_t i = 1; i < timed.size(); ++i) {
+  for (size_t i = 0; i < timed.size(); ++i) {
     // Sorted ascending, so the gap is non-negative; unsigned arithmetic keeps it
     // exact even for capture times at opposite ends of the 64-bit range.
-    if (uint64_t(timed[i].ms) - uint64_t(timed[i - 1].ms) > uint64_t(kBurstGapMs)) close(i);
+    if (i > 0 && uint64_t(timed[i].ms) - uint64_t(timed[i - 1].ms) > uint64_t(kBurstGapMs)) close();
+    open.push_back(*timed[i].path);
   }
-  if (!timed.empty()) close(timed.size());
+  if (!open.empty()) close();
   return out;
 }
 

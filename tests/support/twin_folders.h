@@ -60,6 +60,15 @@ inline const std::vector<TwinFolder>& twin_folders() {
        {"IMG_0001.NEF", "IMG_0002.JPG"},
        1,
        {"IMG_0002.JPG", "IMG_0002.NEF"}},
+      // A RAW and its JPEG written 200 ms apart, another shot between them.
+      {"twins apart in time, another shot between them",
+       {{"IMG_0001.CR2", 0}, {"IMG_0001.JPG", 200}, {"IMG_0002.JPG", 100}},
+       {{"IMG_0001.CR2", "IMG_0002.JPG", "IMG_0001.JPG"}},
+       "IMG_0002.JPG",
+       {"IMG_0001.CR2", "IMG_0001.JPG"},
+       {"IMG_0001.JPG", "IMG_0002.JPG"},
+       1,
+       {"IMG_0002.JPG"}},
   };
   return folders;
 }
