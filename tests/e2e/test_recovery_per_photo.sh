@@ -25,7 +25,7 @@ PRELOAD=()
 FLAG="$VT_TMP/disk-full"
 if [ -z "${VT_NO_TMPFS:-}" ] && mount -t tmpfs -o size=2m tmpfs "$CARD" 2>/dev/null; then
   TMPFS=yes
-  trap 'umount "$CARD" 2>/dev/null; vt_cleanup' EXIT
+  trap 'umount "$VT_TMP/hold" 2>/dev/null; umount "$CARD" 2>/dev/null; vt_cleanup' EXIT
   fill() { head -c 8M /dev/zero >"$CARD/filler" 2>/dev/null || true; }
   free_space() { rm -f "$CARD/filler"; }
   vt_log "full disk: tmpfs"
@@ -139,7 +139,7 @@ if [ -n "$TMPFS" ]; then
   mount -t tmpfs -o size=4m tmpfs "$HOLD"
   cp -a "$CARD/." "$HOLD/"
   umount "$CARD"
-  mount --move "$HOLD" "$CARD"
+  mount --move "$HOLD" "$CARD" || vt_fail "the new file system could not take the card's place"
   after=$(stat -c %d "$DCIM")
   vt_log "card device number $before, then $after"
   vt_assert [ "$before" != "$after" ]
