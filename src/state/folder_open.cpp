@@ -182,6 +182,7 @@ void take_folder_load(AppState& app) {
   app.folder = std::move(load.folder);
   app.rename_recovery_error = std::move(load.rename_error);
   app.oversized_sidecars = std::move(load.records.oversized);
+  const bool recovered = take_in_kept_records(app);
   sidecar_folder_opened(app, std::move(load.saver_copy), std::move(load.writer_copy));
   // The read's preview is pending as if the view had asked for it, unless a
   // slow frame took its result in already.
@@ -190,7 +191,6 @@ void take_folder_load(AppState& app) {
   // The saver's copies may still hold the photos that left: the next save
   // writes the folder's sidecar without their records.
   if (dropped) app.sidecar_dirty = true;
-  const bool recovered = take_in_kept_records(app);
   start_folder_work(app, load, read_again || dropped || recovered);
 }
 

@@ -296,8 +296,8 @@ KeptAside keep_unsaved_records(AppState& app) {
 
 
 bool take_in_kept_records(AppState& app) {
-  if (!app.folder || !app.sidecar_saver) return false;
-  SidecarSaver& s = *app.sidecar_saver;
+  if (!app.folder) return false;
+  SidecarSaver& s = saver(app);
   const std::optional<std::string> canonical = canonical_folder(*app.folder);
   s.opened_folder = *app.folder;
   s.opened_canonical = canonical.value_or(*app.folder);
@@ -375,7 +375,6 @@ bool take_in_kept_records(AppState& app) {
     return false;
   }
   app.sidecar_dirty = app.xmp_dirty = true;
-  s.recovery_after = s.sent;
   return true;
 }
 
@@ -393,6 +392,8 @@ void sidecar_folder_opened(AppState& app, SidecarRecords records, SidecarRecords
   c.write = !writer_copy.xmp_pending.empty();
   c.reset = std::move(writer_copy);
   hand_over(app, s, std::move(c));
+  // Records the open took in are on disk once a save after this message is.
+  if (!s.recovery_files.empty()) s.recovery_after = s.sent;
 }
 
 }  // namespace vt

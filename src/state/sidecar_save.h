@@ -91,7 +91,9 @@ struct KeptAside {
 // records go to its recovery file (sidecar_recovery.h).
 KeptAside keep_unsaved_records(AppState& app);
 
-// At a folder's open, once its records are in the state: takes in what its
+// At a folder's open, once its records are in the state and before
+// `sidecar_folder_opened` (whose writer may rewrite a sidecar that a save cut
+// short, which would read as another writer's change): takes in what its
 // recovery files hold, photo by photo (sidecar_recovery.h), saved at the next
 // save. The status bar says what was taken in, what gave way to a newer
 // decision, what stays aside and, for any folder, which recovery files name a

@@ -225,6 +225,37 @@ TEST_F(KeptRecords, TheFileGoesOnlyOnceWhatItGaveIsWritten) {
   EXPECT_EQ(recovery_files(), 0u);
 }
 
+// The close wrote the folder's sidecar but not the photo's XMP sidecar, which
+// it names as still to be written: the next open rewrites that sidecar, and
+// that rewrite is no other writer's change.
+TEST_F(KeptRecords, ASidecarTheCloseCouldNotWriteGivesWayToNothing) {
+  TempFolder dir;
+  const std::string a = dir / "a.jpg";
+  test::put(a, "a photo");
+  {
+    ProgramRun run(dir.path);
+    run.rate(a, 1);
+    run.close();
+  }
+  {
+    ProgramRun run(dir.path);
+    test::BlockedWrites disk;
+    disk.block(dir / "a.xmp");
+    run.app->develop[a].brightness = 0.75f;
+    run.rate(a, 4);
+    run.save();
+    ASSERT_TRUE(run.app->save_failed);
+    run.close();
+  }
+  ASSERT_EQ(recovery_files(), 1u);
+  ProgramRun run(dir.path);
+  EXPECT_EQ(stars(*run.app, a), 4);
+  EXPECT_EQ(run.app->develop[a].brightness, 0.75f);
+  run.save();
+  EXPECT_NE(test::get(dir / "a.xmp")->find("crs:Exposure2012=\"+0.75\""), std::string::npos);
+  EXPECT_EQ(recovery_files(), 0u);
+}
+
 // A file kept by an earlier version: no identities, nothing of what stood on
 // disk, the folder as it was opened and its device and inode numbers (of
 // another device here). Read all the same; a sidecar written after it holds
