@@ -328,6 +328,7 @@ FileError write_ai_description(const std::string& photo_path, std::string_view d
   } else {
     return std::nullopt;
   }
+  if (!fits_xmp_cap(text)) return std::nullopt;  // left as it is, like a file above the cap
   if (FileError e = keep_foreign_copy(sidecar, *stamp, has_own_mark)) return e;
   return replace_remembered(sidecar, text, is_own_packet(text));
 }

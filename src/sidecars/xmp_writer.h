@@ -85,7 +85,8 @@ FileError write_xmp_packet(const std::string& photo_path, const ImageMeta& meta,
 
 // Puts an AI description as the French dc:description of the photo's existing
 // sidecar. A photo without sidecar, or one without the anchors, or one whose
-// file is larger than any sidecar, is left alone (success). Only the final
+// file is larger than any sidecar or would be with the description, is left
+// alone (success). Only the final
 // write can fail.
 FileError write_ai_description(const std::string& photo_path, std::string_view description);
 

@@ -205,6 +205,7 @@ TEST(OversizedSidecar, TheCapHoldsBothWays) {
       EXPECT_FALSE(app.save_failed);
       EXPECT_EQ(load_sidecar_json(dir.path).at(dir / "IMG_1.jpg").stars, 5 - save);
     }
+    EXPECT_FALSE(write_ai_description(dir / "IMG_1.jpg", "Une description"));  // nor does the AI's patch
     if (was_file)
       EXPECT_TRUE(test::get(dir / "IMG_1.xmp") == before);
     else if (fs::is_directory(dir / "IMG_1.xmp"))
