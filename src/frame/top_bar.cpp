@@ -8,7 +8,7 @@
 #include "state/app_state.h"
 #include "look/bar_row.h"
 #include "frame/bar_texts.h"
-#include "state/culling_actions.h"
+#include "state/selection_moves.h"
 #include "look/icons.h"
 #include "look/style.h"
 #include "look/widgets.h"

@@ -1,8 +1,7 @@
 #include "panels/evaluation.h"
 
 #include "state/app_state.h"
-#include "state/culling_actions.h"
-#include "state/culling_edits.h"
+#include "state/record_edits.h"
 #include "state/current_photo.h"
 #include "look/style.h"
 #include "look/widgets.h"

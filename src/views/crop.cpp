@@ -4,12 +4,11 @@
 
 #include "state/app_state.h"
 #include "state/current_photo.h"
-#include "state/culling_actions.h"
+#include "state/record_edits.h"
 #include "look/fonts.h"
 #include "look/style.h"
 #include "look/widgets.h"
 #include "views/loupe_geometry.h"
-#include "state/record_change.h"
 
 namespace vt {
 
@@ -54,14 +53,9 @@ void start_crop_mode(AppState& app) {
 void commit_crop(AppState& app) {
   const auto photo = current_photo(app);
   if (!photo) return;
-  const CropRect c = sanitize_crop(app.crop_edit);
-  if (is_full_frame(c))
-    app.crops.erase(*photo);
-  else
-    app.crops[*photo] = c;
+  store_crop(app, *photo, sanitize_crop(app.crop_edit));
   app.crop_mode = false;
   set_handle(app, CropHandle::None);
-  mark_record_changed(app);
 }
 
 void cancel_crop(AppState& app) {

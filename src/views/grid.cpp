@@ -7,7 +7,7 @@
 
 #include "assistant/ai_ops.h"
 #include "state/app_state.h"
-#include "state/culling_actions.h"
+#include "state/record_edits.h"
 #include "look/fonts.h"
 #include "look/icons.h"
 #include "look/style.h"

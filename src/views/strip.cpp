@@ -17,7 +17,7 @@
 #include "views/strip.h"
 #include "views/strip_layout.h"
 #include "views/texture_draw.h"
-#include "state/record_change.h"
+#include "state/record_edits.h"
 
 namespace vt {
 
@@ -86,15 +86,6 @@ bool strip_cell(AppState& app, ImDrawList* dl, const std::string& path, size_t p
 }
 
 }  // namespace
-
-void keep_strip_photo(AppState& app) {
-  const auto current = current_photo(app);
-  if (!app.strip_burst || !current) return;
-  for (const auto& p : photos_to_reject(*app.strip_burst, current, app.strip_index))
-    app.metas[p].reject = true;
-  mark_record_changed(app);
-  refresh_visible(app);
-}
 
 void bottom_strip(AppState& app) {
   const bool burst = app.strip_burst.has_value();
