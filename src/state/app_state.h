@@ -29,6 +29,7 @@
 #include "imaging/grids.h"
 #include "imaging/work_queue.h"
 #include "platform/thread_time.h"
+#include "transfer/export_jpeg.h"
 #include "transfer/rename_plan.h"
 #include "transfer/types.h"
 #include "util/channel.h"
@@ -167,7 +168,7 @@ struct AppState : PhotoCaches {
   BatchScope export_scope = BatchScope::Displayed;
   std::optional<std::string> export_dest;
   uint32_t export_long_side = 2048;
-  uint8_t export_quality = 85;
+  uint8_t export_quality = kDefaultJpegQuality;
   std::string rename_template = "{date}_{seq:4}";
   uint32_t rename_seq_start = 1;
   BatchScope rename_scope = BatchScope::Displayed;
