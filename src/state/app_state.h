@@ -212,7 +212,7 @@ struct AppState : PhotoCaches {
   // Last sidecar save failure, shown by the status bar until a save succeeds.
   std::optional<std::string> sidecar_error;
   // The last save could not write everything: what it had to write stays due
-  // and is tried again by itself, paced (sidecar_writer.h).
+  // and is tried again by itself, paced (kSaveRetryPace, sidecar_save.h).
   bool save_failed = false;
   // What the saves have to say besides a failure (records taken back at the
   // folder's open, or kept aside when it was left); status bar.
