@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ai/types.h"
+#include "catalog/bursts.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/sidecar_lock.h"
 #include "sidecars/xmp_writer.h"
@@ -69,21 +70,6 @@ void store_crop(AppState& app, const std::string& path, const CropRect& crop) {
   else
     app.crops[path] = crop;
   mark_record_changed(app);
-}
-
-std::vector<std::string> photos_to_reject(const std::vector<std::string>& list,
-                                          const std::optional<std::string>& current,
-                                          size_t strip_index) {
-  if (list.empty()) return {};
-  const bool current_listed =
-      current && std::any_of(list.begin(), list.end(),
-                             [&](const std::string& p) { return path_equal(p, *current); });
-  const std::string& keep =
-      current_listed ? *current : list[std::min(strip_index, list.size() - 1)];
-  std::vector<std::string> out;
-  for (const auto& p : list)
-    if (!path_equal(p, keep)) out.push_back(p);
-  return out;
 }
 
 void keep_strip_photo(AppState& app) {
@@ -151,20 +137,17 @@ void apply_scores(ImageMeta& m, const std::string& comment, uint8_t artistic, ui
   if (m.stars == 0) m.stars = std::min<uint8_t>(overall, 5);  // stars the user gave stay
 }
 
-// Every other photo considered is rejected; the pick keeps an existing comment.
+// The other shots' photos considered are rejected, as a keep in the strip
+// rejects them; the pick keeps an existing comment.
 using RecordKey = std::function<std::string(const std::string&)>;
 
 // Paths are compared component by component; the pick's record is the one
 // of its spelling among the photos considered.
 void apply_burst(MetaMap& metas, const AiResultKind::Burst& b, const RecordKey& key) {
-  const std::string* best_key = &b.best;
-  for (const std::string& p : b.paths) {
-    if (path_equal(p, b.best))
-      best_key = &p;
-    else
-      metas[key(p)].reject = true;
-  }
-  ImageMeta& best = metas[key(*best_key)];
+  for (const std::string& p : photos_to_reject(b.paths, b.best, 0)) metas[key(p)].reject = true;
+  const auto listed =
+      std::find_if(b.paths.begin(), b.paths.end(), [&](const std::string& p) { return path_equal(p, b.best); });
+  ImageMeta& best = metas[key(listed != b.paths.end() ? *listed : b.best)];
   if (!best.ai_rating_comment) best.ai_rating_comment = b.summary;
 }
 

@@ -8,9 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "catalog/meta.h"
 #include "platform/atomic_file.h"
@@ -47,17 +45,10 @@ CropRect crop_rect_of(const AppState& app, const std::string& path);
 // the full frame, and marks the record changed.
 void store_crop(AppState& app, const std::string& path, const CropRect& crop);
 
-// "✓ Garder cette photo": the photo kept is the current photo when it is in the
-// strip's list, else the strip's selected photo (its position clamped to the
-// list). Every other photo of the list is returned, in list order; an empty
-// list keeps nothing and rejects nothing.
-std::vector<std::string> photos_to_reject(const std::vector<std::string>& list,
-                                          const std::optional<std::string>& current,
-                                          size_t strip_index);
-
-// "✓ Garder cette photo": rejects every photo of the burst open in the strip
-// except the one kept (the current photo when it is in the burst, else the
-// strip's selected photo). Nothing without an open burst or a current photo.
+// "✓ Garder cette photo": rejects the photos of the burst open in the strip
+// that photos_to_reject (catalog/bursts.h) gives for the one kept (the current
+// photo when it is in the burst, else the strip's selected photo). Nothing
+// without an open burst or a current photo.
 void keep_strip_photo(AppState& app);
 
 // The seven form texts trimmed; keywords split at commas, blank pieces dropped.
