@@ -90,7 +90,10 @@ SidecarChanges changes_since_last_save(const AppState& app, SidecarSaver& s) {
     c.reset = s.shadow;
     return c;
   }
-  if (app.files != s.shadow.files) c.files = s.shadow.files = app.files;
+  if (app.files != s.shadow.files) {
+    c.files = s.shadow.files = app.files;
+    s.shadow.names_stale = true;
+  }
   diff_into(app.metas, s.shadow.metas, c.metas);
   note_dropped(s.shadow, c.metas);  // the shadow is what a save without the writer thread writes from
   diff_into(app.develop, s.shadow.develop, c.develop);
