@@ -12,15 +12,13 @@ SidecarNames xmp_case_variants(const std::string& folder) {
   if (!dir) return out;
   while (const dirent* e = ::readdir(dir)) {
     const std::string_view name = e->d_name;
-    if (name.size() < 5 || name[name.size() - 4] != '.') continue;
-    const std::string_view ext = name.substr(name.size() - 3);
-    if (ext == "xmp") continue;
+    const std::optional<std::string_view> ext = split_file_name(name).ext;
+    if (!ext || ext->size() != 3 || *ext == "xmp") continue;
     bool xmp = true;
-    for (size_t i = 0; i < 3; ++i) xmp &= (ext[i] | 0x20) == "xmp"[i];
+    for (size_t i = 0; i < 3; ++i) xmp &= ((*ext)[i] | 0x20) == "xmp"[i];
     if (!xmp) continue;
-    std::string key = join_path(folder, name.substr(0, name.size() - 3));
-    key += "xmp";
     std::string path = join_path(folder, name);
+    std::string key = xmp_sidecar_path(path);
     auto [it, fresh] = out.try_emplace(std::move(key), path);
     if (!fresh && path < it->second) it->second = std::move(path);
   }
