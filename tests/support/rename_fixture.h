@@ -77,7 +77,7 @@ class Shoot {
 
   // Where photo `k`'s sidecar belongs when the photo is at `photo`: beside it,
   // spelled as it was; empty for a photo without one.
-  std::string sidecar_beside(const std::string& photo, int k) const {
+  std::string own_sidecar_at(const std::string& photo, int k) const {
     const auto it = sidecar_ext_.find(k);
     return it == sidecar_ext_.end() ? std::string() : with_extension(photo, it->second);
   }
@@ -115,7 +115,7 @@ class Shoot {
       EXPECT_EQ(app.thumb_errors.at(p), "err" + std::to_string(k));
       EXPECT_FLOAT_EQ(app.develop_lo.at(p).params.contrast, float(k));
       EXPECT_FLOAT_EQ(app.develop_hi.at(p).params.contrast, float(k));
-      if (const std::string sidecar = sidecar_beside(p, k); !sidecar.empty()) {
+      if (const std::string sidecar = own_sidecar_at(p, k); !sidecar.empty()) {
         EXPECT_EQ(read_text(sidecar), xmp(k));
       }
     }

@@ -76,7 +76,7 @@ void expect_whole(const Shoot& s, const Reopened& r, size_t photos) {
     const auto record = r.metas.find(p);
     ASSERT_NE(record, r.metas.end()) << "no record";
     EXPECT_EQ(record->second.color, uint8_t(k)) << "the record of another photo";
-    EXPECT_EQ(test::read_text(s.sidecar_beside(p, k)), Shoot::xmp(k));
+    EXPECT_EQ(test::read_text(s.own_sidecar_at(p, k)), Shoot::xmp(k));
   }
   EXPECT_EQ(seen.size(), photos);
   for (const std::string& n : s.names()) {
