@@ -14,7 +14,6 @@
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/written_since.h"
-#include "sidecars/xmp_pending.h"
 #include "platform/app_data.h"
 #include "platform/file_ops.h"
 #include "util/unicode.h"
@@ -195,7 +194,7 @@ KeptRecords records_to_keep(const std::string& folder, const std::optional<Folde
                             const std::string& canonical, const std::vector<std::string>& files,
                             const std::unordered_map<std::string, ImageMeta>& metas,
                             const std::unordered_map<std::string, AdjustParams>& develop,
-                            const std::unordered_map<std::string, CropRect>& crops) {
+                            const std::unordered_map<std::string, CropRect>& crops, const SidecarNames& names) {
   KeptRecords out;
   const std::optional<FolderId> now = folder_id(folder);
   const bool there = now && (!id || now == id);
@@ -210,7 +209,7 @@ KeptRecords records_to_keep(const std::string& folder, const std::optional<Folde
     k.identity = photo_identity(photo);
     k.on_disk = PhotoOnDisk{};
     if (const auto e = entries.find(photo); e != entries.end()) k.on_disk->entry = e->second;
-    k.on_disk->xmp = photo_identity(existing_sidecar_path(photo));
+    k.on_disk->xmp = photo_identity(sidecar_path_of(photo, names));
   }
   return out;
 }
@@ -251,7 +250,8 @@ FileError keep_records_aside(const std::string& folder, const std::optional<Fold
                              const std::unordered_map<std::string, ImageMeta>& metas,
                              const std::unordered_map<std::string, AdjustParams>& develop,
                              const std::unordered_map<std::string, CropRect>& crops) {
-  KeptRecords kept = records_to_keep(folder, id, std::string(folder_text(folder)), files, metas, develop, crops);
+  KeptRecords kept = records_to_keep(folder, id, std::string(folder_text(folder)), files, metas, develop, crops,
+                                     sidecar_names_in(system_file_ops(), folder));
   return write_kept_records(kept);
 }
 
@@ -290,11 +290,11 @@ bool confirmed_by_photos(const KeptRecords& kept, const std::string& folder) {
 }
 
 KeptTake decide_kept_photo(const std::string& photo, const KeptPhoto& kept, const std::optional<ImageMeta>& entry_now,
-                           int64_t kept_at_ns) {
+                           int64_t kept_at_ns, const SidecarNames& names) {
   KeptTake out;
   out.placed = !kept.identity || photo_stands_at(photo, *kept.identity);
   if (!out.placed) return out;
-  const std::string xmp = existing_sidecar_path(photo);
+  const std::string xmp = sidecar_path_of(photo, names);
   bool entry_changed, xmp_changed;
   if (kept.on_disk) {
     entry_changed = entry_now != kept.on_disk->entry;

@@ -22,6 +22,7 @@
 #include "platform/atomic_file.h"
 #include "platform/folder_id.h"
 #include "sidecars/records_ahead.h"
+#include "sidecars/sidecar_names.h"
 
 namespace vt {
 
@@ -60,12 +61,12 @@ struct KeptRecords {
 // crop included, so that a record cleared in memory clears on disk too), with
 // each photo's identity and what stands on disk for it while the folder is
 // still the one `id` names; `canonical` is the folder's canonical path when it
-// no longer resolves.
+// no longer resolves, `names` its sidecars named in other letters.
 KeptRecords records_to_keep(const std::string& folder, const std::optional<FolderId>& id,
                             const std::string& canonical, const std::vector<std::string>& files,
                             const std::unordered_map<std::string, ImageMeta>& metas,
                             const std::unordered_map<std::string, AdjustParams>& develop,
-                            const std::unordered_map<std::string, CropRect>& crops);
+                            const std::unordered_map<std::string, CropRect>& crops, const SidecarNames& names);
 
 // Writes `kept` to the recovery file of its folder, replacing an older one;
 // sets `kept.file`. Returns the failure.
@@ -94,12 +95,13 @@ bool confirmed_by_photos(const KeptRecords& kept, const std::string& folder);
 // or its XMP sidecar changed since the records were kept, its develop values
 // and crop unless its XMP sidecar did. `placed` is false when the file under
 // its name is not the photo they were kept for: then nothing is taken.
+// `names`: the folder's sidecars named in other letters.
 struct KeptTake {
   bool placed = true;
   bool record = false;
   bool develop = false;  // develop values and crop
 };
 KeptTake decide_kept_photo(const std::string& photo, const KeptPhoto& kept, const std::optional<ImageMeta>& entry_now,
-                           int64_t kept_at_ns);
+                           int64_t kept_at_ns, const SidecarNames& names);
 
 }  // namespace vt

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "state/app_state.h"
+#include "sidecars/sidecar_names.h"
 #include "sidecars/written_since.h"
 #include "sidecars/xmp_size.h"
 #include "state/sidecar_recovery.h"
@@ -90,7 +91,10 @@ SidecarChanges changes_since_last_save(const AppState& app, SidecarSaver& s) {
     c.reset = s.shadow;
     return c;
   }
-  if (app.files != s.shadow.files) c.files = s.shadow.files = app.files;
+  if (app.files != s.shadow.files) {
+    c.files = s.shadow.files = app.files;
+    s.shadow.names_stale = true;
+  }
   diff_into(app.metas, s.shadow.metas, c.metas);
   note_dropped(s.shadow, c.metas);  // the shadow is what a save without the writer thread writes from
   diff_into(app.develop, s.shadow.develop, c.develop);
@@ -280,7 +284,9 @@ KeptAside keep_unsaved_records(AppState& app) {
   const std::optional<FolderId> id = s ? s->shadow.folder_id : folder_id(*app.folder);
   const std::string canonical =
       s && s->opened_folder == *app.folder ? s->opened_canonical : canonical_folder(*app.folder).value_or(*app.folder);
-  KeptRecords kept = records_to_keep(*app.folder, id, canonical, app.files, app.metas, app.develop, app.crops);
+  const SidecarNames no_names;
+  KeptRecords kept = records_to_keep(*app.folder, id, canonical, app.files, app.metas, app.develop, app.crops,
+                                     s ? s->shadow.xmp.names : no_names);
   if (rest)
     for (auto& [name, photo] : rest->photos) kept.photos.try_emplace(name, std::move(photo));
   const std::string name = folder_name(*app.folder);
@@ -295,7 +301,7 @@ KeptAside keep_unsaved_records(AppState& app) {
 }
 
 
-bool take_in_kept_records(AppState& app) {
+bool take_in_kept_records(AppState& app, const SidecarNames& names) {
   if (!app.folder) return false;
   SidecarSaver& s = saver(app);
   const std::optional<std::string> canonical = canonical_folder(*app.folder);
@@ -328,7 +334,7 @@ bool take_in_kept_records(AppState& app) {
         const KeptTake take =
             listed.count(photo)
                 ? decide_kept_photo(photo, k, entry == entries.end() ? std::nullopt : std::optional(entry->second),
-                                    kept.written_ns)
+                                    kept.written_ns, names)
                 : KeptTake{false, false, false};
         if (!take.placed) {  // the photo left the folder, or another stands under its name
           rest.photos.insert_or_assign(name, std::move(k));

@@ -97,7 +97,8 @@ KeptAside keep_unsaved_records(AppState& app);
 // recovery files hold, photo by photo (sidecar_recovery.h), saved at the next
 // save. The status bar says what was taken in, what gave way to a newer
 // decision, what stays aside and, for any folder, which recovery files name a
-// folder that cannot be found. True when a record changed.
-bool take_in_kept_records(AppState& app);
+// folder that cannot be found. `names`: the folder's sidecars named in other
+// letters, as its read found them. True when a record changed.
+bool take_in_kept_records(AppState& app, const SidecarNames& names);
 
 }  // namespace vt
