@@ -8,7 +8,6 @@
 
 #include "util/photo_paths.h"
 #include "sidecars/records_ahead.h"
-#include "sidecars/sidecar_lock.h"
 #include "sidecars/xmp_pending.h"
 #include "transfer/carried_records.h"
 #include "transfer/export_jpeg.h"
@@ -111,13 +110,6 @@ void announce_group(const FileOps& ops, const TransferJob& job, const Folder& de
   advance_records(carried, records);  // a failure is met again, photo by photo, before each one is placed
 }
 
-// Records a killed job wrote ahead into the destination: settled before this
-// job plans its names there.
-void settle_stale_records_in(const std::string& folder) {
-  std::lock_guard lock(sidecar_lock());
-  settle_stale_records(folder);
-}
-
 // Writes ahead or settles the records; an exception counts as a failed write.
 template <class Step>
 void records_step(Step step) {
@@ -167,7 +159,9 @@ void transfer_worker(FileOps& ops, TransferJob job) {
   // Every file of the job is named from the destination, held open once.
   const HeldFolder dest(ops, job.dest_dir);
   remove_stale_partials(ops, dest.folder);
-  if (carries) records_step([&] { settle_stale_records_in(job.dest_dir); });
+  // Records a killed job wrote ahead into the destination: settled before
+  // this job plans its names there.
+  if (carries) records_step([&] { settle_stale_records(job.dest_dir); });
   for (const PhotoEntry& item : job.items) {
     if (job.cancel && job.cancel->load()) break;
     if (carries && handled == group_end) {

@@ -301,14 +301,10 @@ TEST(RecordsWrittenAhead, OnlyThePhotoItWasWrittenForKeepsARecordOnceItsJobHasEn
       const MetaMap shown = load_sidecar_json(dst.path());
       ASSERT_EQ(stars_in(shown, dest), 5) << c.name;
       ASSERT_FALSE(save_sidecar_json(dst.path(), shown, {})) << c.name;
-      std::lock_guard lock(sidecar_lock());
       ASSERT_FALSE(settle_stale_records(dst.path())) << c.name;  // the job runs: nothing is settled
       EXPECT_EQ(stars_in(load_sidecar_json(dst.path()), dest), 5) << c.name;
     }  // the job is gone without settling, as after a kill
-    {
-      std::lock_guard lock(sidecar_lock());
-      ASSERT_FALSE(settle_stale_records(dst.path())) << c.name;
-    }
+    ASSERT_FALSE(settle_stale_records(dst.path())) << c.name;
     EXPECT_EQ(stars_in(load_sidecar_json(dst.path()), dest), c.expected) << c.name;
     if (fs::exists(dst.file(".vantelle.json"))) {
       EXPECT_TRUE(ahead_member_text(read_text(dst.file(".vantelle.json"))).empty()) << c.name;
