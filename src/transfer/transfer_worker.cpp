@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -47,14 +48,6 @@ std::optional<std::string> sidecar_beside(const FileOps& ops, const std::string&
   return named;
 }
 
-// The destination sidecar of a photo placed at `dest`, its extension written
-// as the source sidecar's is.
-std::string sidecar_at(const std::string& dest, const std::string& source_sidecar) {
-  std::string out = xmp_sidecar_path(dest);
-  out.replace(out.size() - 3, 3, source_sidecar, source_sidecar.size() - 3, 3);
-  return out;
-}
-
 // A photo's record goes to its destination folder before the photo does (see
 // carried_records.h). A move whose record cannot be written there does not
 // take place; a copy goes on without it, as its source keeps the record.
@@ -74,12 +67,12 @@ ItemError copy_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir
       if (e && move) return OsError{EIO, *e};
       return std::nullopt;
     };
-  const PathOrError dest = copy_or_move(ops, item.path, dest_dir, name, move, before);
+  std::optional<SidecarToCarry> sidecar;
+  if (job.include_xmp)
+    if (const std::optional<std::string> xmp = sidecar_beside(ops, item.path, sidecars)) sidecar = sidecar_to_carry(*xmp);
+  const PathOrError dest = copy_or_move(ops, item.path, dest_dir, name, move, before, sidecar);
   if (!dest) return dest.error;
   record_taken(carried, *dest.path);
-  if (job.include_xmp)
-    if (const std::optional<std::string> xmp = sidecar_beside(ops, item.path, sidecars))
-      carry_sidecar(ops, *xmp, sidecar_at(*dest.path, *xmp), move);  // silent on failure
   if (record) msg.carried.push_back(PhotoEntry{*dest.path, *record});
   return std::nullopt;
 }
@@ -108,6 +101,18 @@ void announce_group(const FileOps& ops, const TransferJob& job, const Folder& de
     planned.insert(std::move(dest));
   }
   advance_records(carried, records);  // a failure is met again, photo by photo, before each one is placed
+}
+
+// The photos [first, end) of a move, marked in their source folders' sidecars
+// before any of them leaves (carried_records.h).
+void mark_group_moving(const TransferJob& job, size_t first, size_t end, const std::string& writer) {
+  std::map<std::string, std::vector<MovingPhoto>> by_folder;
+  for (size_t i = first; i < end; ++i) {
+    const PhotoEntry& item = job.items[i];
+    if (const std::optional<PhotoIdentity> photo = photo_identity(item.path))
+      by_folder[folder_of(item.path).value_or(".")].push_back(MovingPhoto{item.path, *photo, has_content(item.meta)});
+  }
+  for (const auto& [folder, photos] : by_folder) mark_moving_out(folder, writer, photos);
 }
 
 // Writes ahead or settles the records; an exception counts as a failed write.
@@ -168,6 +173,8 @@ void transfer_worker(FileOps& ops, TransferJob job) {
       group_end = std::min(job.items.size(), handled + group_size);
       group_size *= 2;
       records_step([&] { announce_group(ops, job, dest.folder, handled, group_end, carried); });
+      if (job.mode == TransferMode::Move)
+        records_step([&] { mark_group_moving(job, handled, group_end, writer.name()); });
     }
     JobProgress msg;
     msg.name = text_file_name(item.path);
