@@ -31,7 +31,6 @@ namespace {
 
 constexpr ImU32 kDimStroke = IM_COL32(31, 35, 39, 255);
 constexpr ImU32 kFailedFill = IM_COL32(40, 24, 24, 255);
-const ImageMeta kNoRecord{};
 
 // Colour of a label value; a value outside 1..5 paints nothing.
 std::optional<ImU32> label_fill(std::optional<uint8_t> color) {
@@ -95,8 +94,7 @@ void grid_cell(AppState& app, size_t index, GridClicks& clicks) {
   const ImVec2 a = ImGui::GetItemRectMin();
   const ImVec2 b(a.x + t, a.y + t);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  auto meta_it = app.metas.find(path);
-  const ImageMeta& meta = meta_it == app.metas.end() ? kNoRecord : meta_it->second;
+  const ImageMeta& meta = record_of(app.metas, path);
 
   const size_t burst = burst_size(app, path);
   if (burst >= 2) {
