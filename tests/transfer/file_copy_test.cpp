@@ -284,13 +284,13 @@ TEST(WriteNewFile, FailedWriteRemovesThePartialFile) {
 // turn (with the rename refused as across file systems, too). Whatever step
 // fails, the photo is whole somewhere: a failure keeps the source, a success is
 // a whole copy (and a move's source is gone), what stood at the destination is
-// untouched unless the carry replaces it whole, and no partial file is left
+// untouched, and no partial file is left
 // unless removing it was the step that failed.
 TEST(FileSteps, NoFailingStepLosesOrCutsAPhoto) {
   const std::string bytes(70000, 'p');
   struct Scenario {
     const char* name;
-    bool move, across, replaces;
+    bool move, across;
     std::function<bool(FaultyOps&, const std::string& source, const std::string& dst, std::string& made)> run;
   };
   auto move_or_copy = [](bool move) {
@@ -301,10 +301,10 @@ TEST(FileSteps, NoFailingStepLosesOrCutsAPhoto) {
     };
   };
   const Scenario scenarios[] = {
-      {"copy", false, false, false, move_or_copy(false)},
-      {"move", true, false, false, move_or_copy(true)},
-      {"move across", true, true, false, move_or_copy(true)},
-      {"ingest copy", false, false, false,
+      {"copy", false, false, move_or_copy(false)},
+      {"move", true, false, move_or_copy(true)},
+      {"move across", true, true, move_or_copy(true)},
+      {"ingest copy", false, false,
        [](FaultyOps& ops, const std::string& source, const std::string& dst, std::string& made) {
          auto [tx, rx] = channel<JobProgress>();
          ingest_worker(ops, IngestJob{tx, {source}, dst, "2026/12-15", "{filename}", std::nullopt, 1, nullptr});
@@ -343,7 +343,7 @@ TEST(FileSteps, NoFailingStepLosesOrCutsAPhoto) {
       } else {
         EXPECT_TRUE(source_whole) << at;
       }
-      if (!sc.replaces) EXPECT_EQ(read_text(dst.file("a.jpg")), "old") << at;
+      EXPECT_EQ(read_text(dst.file("a.jpg")), "old") << at;
       for (const auto& e : fs::recursive_directory_iterator(dst.path())) {
         if (!e.is_regular_file()) continue;
         const std::string body = read_text(e.path().string());
