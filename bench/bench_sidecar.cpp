@@ -19,6 +19,7 @@
 #include "state/app_state.h"
 #include "sidecars/sidecar_writer.h"
 #include "state/sidecar_save.h"
+#include "sidecars/records_ahead.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/xmp_reader.h"
 #include "sidecars/xmp_writer.h"
@@ -207,6 +208,15 @@ void bench_written_ahead() {
     const double again = open_until_shown(app, dir);
     std::printf("written_ahead_%s_open_until_shown: %.0f ms\n", c.name, first);
     std::printf("written_ahead_%s_open_again_until_shown: %.0f ms\n", c.name, again);
+    // Its parts: the marks' read, the records' read.
+    if (const std::optional<FileContent> file = read_whole_file(dir + "/.vantelle.json")) {
+      size_t n = 0;
+      std::printf("written_ahead_%s_marks_read: %.0f ms\n", c.name,
+                  time_ms([&] { n = parse_ahead_marks(file->bytes).size(); }));
+      std::printf("written_ahead_%s_records_read: %.0f ms\n", c.name,
+                  time_ms([&] { n += load_sidecar_json(dir).size(); }));
+      if (n == 1) std::printf("#");
+    }
     open_until_shown(app, dir + "/none");
     while (folder_reads_running() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -276,7 +276,6 @@ AheadMarks parse_ahead_marks(std::string_view sidecar_bytes) {
   // Member by member: a JSON object reader that looks names up as it goes
   // would make a large member cost the square of its size.
   bool whole = false;
-  std::vector<std::pair<std::string, AheadMark>> read;
   for_each_member(member_text(member, "photos"), [&](std::string_view key, std::string_view value) {
     std::optional<std::string> name = string_value(key);
     std::optional<uint64_t> size;
@@ -291,11 +290,11 @@ AheadMarks parse_ahead_marks(std::string_view sidecar_bytes) {
     if (!name || !fields_whole || !size || !mtime || !writer) return;
     AheadMark m{PhotoIdentity{*size, *mtime}, std::move(*writer), {}};
     if (const auto it = before->entries.find(*name); it != before->entries.end()) m.before = it->second;
-    read.emplace_back(std::move(*name), std::move(m));
+    // Written in name order: each goes in at the end. Of two marks of one
+    // name, the later stands.
+    marks.insert_or_assign(marks.end(), std::move(*name), std::move(m));
   }, whole);
-  if (!whole) return marks;
-  // Of two marks of one name, the later stands.
-  for (auto& [name, m] : read) marks.insert_or_assign(std::move(name), std::move(m));
+  if (!whole) marks.clear();
   return marks;
 }
 
