@@ -280,50 +280,17 @@ TEST(WriteNewFile, FailedWriteRemovesThePartialFile) {
   EXPECT_EQ(read_text(dir.file("IMG.jpg")), "original");
 }
 
-TEST(CarrySidecar, ReplacesAnOlderSidecarThroughATemporaryFile) {
-  TempDir src, dst;
-  write_text(src.file("a.xmp"), "fresh");
-  write_text(dst.file("a (1).xmp"), "stale");
-  FaultyOps ops;
-  EXPECT_FALSE(carry_sidecar(ops, src.file("a.xmp"), dst.file("a (1).xmp"), false));
-  EXPECT_EQ(read_text(dst.file("a (1).xmp")), "fresh");
-  EXPECT_EQ(read_text(src.file("a.xmp")), "fresh");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dst.path()), fs::directory_iterator()), 1);  // no temp left
-}
-
-// A file under a sidecar's name larger than any sidecar is not carried, and
-// not replaced by the sidecar carried either: whatever the mode, both stay.
-TEST(CarrySidecar, AFileTooLargeToBeASidecarStaysWhereItIs) {
-  const uint64_t big = (uint64_t{1} << 20) * 500;
-  for (const bool move : {false, true}) {
-    for (const bool big_source : {true, false}) {
-      SCOPED_TRACE(std::string(move ? "move" : "copy") + (big_source ? ", large source" : ", large destination"));
-      TempDir src, dst;
-      const std::string source = src.file("a.xmp"), dest = dst.file("a.xmp");
-      write_text(big_source ? dest : source, "sidecar");
-      write_text(big_source ? source : dest, "");
-      ASSERT_EQ(::truncate((big_source ? source : dest).c_str(), static_cast<off_t>(big)), 0);  // sparse
-      FaultyOps ops;
-      EXPECT_TRUE(carry_sidecar(ops, source, dest, move));
-      EXPECT_EQ(fs::file_size(big_source ? source : dest), big);
-      EXPECT_EQ(read_text(big_source ? dest : source), "sidecar");
-      EXPECT_EQ(std::distance(fs::directory_iterator(src.path()), fs::directory_iterator()), 1);
-      EXPECT_EQ(std::distance(fs::directory_iterator(dst.path()), fs::directory_iterator()), 1);
-    }
-  }
-}
-
-// Each step of a copy, a move, an ingest copy and a sidecar carry fails in
+// Each step of a copy, a move and an ingest copy fails in
 // turn (with the rename refused as across file systems, too). Whatever step
 // fails, the photo is whole somewhere: a failure keeps the source, a success is
 // a whole copy (and a move's source is gone), what stood at the destination is
-// untouched unless the carry replaces it whole, and no partial file is left
+// untouched, and no partial file is left
 // unless removing it was the step that failed.
 TEST(FileSteps, NoFailingStepLosesOrCutsAPhoto) {
   const std::string bytes(70000, 'p');
   struct Scenario {
     const char* name;
-    bool move, across, replaces;
+    bool move, across;
     std::function<bool(FaultyOps&, const std::string& source, const std::string& dst, std::string& made)> run;
   };
   auto move_or_copy = [](bool move) {
@@ -333,17 +300,11 @@ TEST(FileSteps, NoFailingStepLosesOrCutsAPhoto) {
       return bool(r);
     };
   };
-  auto carry = [](bool move) {
-    return [move](FaultyOps& ops, const std::string& source, const std::string& dst, std::string& made) {
-      made = dst + "/a.jpg";
-      return !carry_sidecar(ops, source, made, move);
-    };
-  };
   const Scenario scenarios[] = {
-      {"copy", false, false, false, move_or_copy(false)},
-      {"move", true, false, false, move_or_copy(true)},
-      {"move across", true, true, false, move_or_copy(true)},
-      {"ingest copy", false, false, false,
+      {"copy", false, false, move_or_copy(false)},
+      {"move", true, false, move_or_copy(true)},
+      {"move across", true, true, move_or_copy(true)},
+      {"ingest copy", false, false,
        [](FaultyOps& ops, const std::string& source, const std::string& dst, std::string& made) {
          auto [tx, rx] = channel<JobProgress>();
          ingest_worker(ops, IngestJob{tx, {source}, dst, "2026/12-15", "{filename}", std::nullopt, 1, nullptr});
@@ -351,9 +312,6 @@ TEST(FileSteps, NoFailingStepLosesOrCutsAPhoto) {
          if (first && first->path) made = *first->path;
          return first && first->path.has_value();
        }},
-      {"sidecar copy", false, false, true, carry(false)},
-      {"sidecar move", true, false, true, carry(true)},
-      {"sidecar move across", true, true, true, carry(true)},
   };
   for (const Scenario& sc : scenarios) {
     size_t steps = 0;
@@ -385,7 +343,7 @@ TEST(FileSteps, NoFailingStepLosesOrCutsAPhoto) {
       } else {
         EXPECT_TRUE(source_whole) << at;
       }
-      if (!sc.replaces) EXPECT_EQ(read_text(dst.file("a.jpg")), "old") << at;
+      EXPECT_EQ(read_text(dst.file("a.jpg")), "old") << at;
       for (const auto& e : fs::recursive_directory_iterator(dst.path())) {
         if (!e.is_regular_file()) continue;
         const std::string body = read_text(e.path().string());
