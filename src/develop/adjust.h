@@ -14,7 +14,8 @@ struct AdjustParams {
 
 // One develop setting under each of its names: the debug text, the XMP packet,
 // the AI answer and the slider. Its range is the slider's and the clamp of an
-// AI value; the develop routine itself takes any value.
+// AI value (and of a temperature read from XMP); the develop routine itself
+// takes any value.
 struct DevelopSetting {
   float AdjustParams::*field;
   const char* name;       // in the debug text
