@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "ai/burst_pick.h"
+#include "ai/prompts.h"
 #include "support/ai_ui_fixture.h"
 #include "support/twin_folders.h"
 #include "state/sidecar_save.h"
@@ -72,9 +73,9 @@ TEST(AiResults, RatingReachesTheFolderSidecarInFieldOrder) {
 TEST(AiResults, DevelopIsClampedAndReachesTheXmpAtTheNextSave) {
   OpenFolder f;
   AiCorrections c;
-  c.Exposure2012 = 3.5f;
-  c.Temperature = -250.0f;
-  c.Contrast2012 = 12.0f;
+  c.numbers["Exposure2012"] = 3.5f;
+  c.numbers["Temperature"] = -250.0f;
+  c.numbers["Contrast2012"] = 12.0f;
   f.app.develop_lo[f.photo(0)] = DevelopTexture{};
   f.app.develop_hi[f.photo(0)] = DevelopTexture{};
   f.app.develop[f.photo(0)].shadows = 40.0f;  // replaced as a whole
@@ -100,6 +101,35 @@ TEST(AiResults, DevelopIsClampedAndReachesTheXmpAtTheNextSave) {
   EXPECT_FALSE(f.app.xmp_dirty);
 }
 
+// Each correction lands on its own setting, brought into that setting's range,
+// and is the key both develop prompts ask the model for.
+TEST(AiResults, EachCorrectionKeyReachesItsSetting) {
+  const std::pair<const char*, float AdjustParams::*> keys[] = {
+      {"Exposure2012", &AdjustParams::brightness}, {"Contrast2012", &AdjustParams::contrast},
+      {"Highlights2012", &AdjustParams::highlights}, {"Shadows2012", &AdjustParams::shadows},
+      {"Whites2012", &AdjustParams::whites},       {"Blacks2012", &AdjustParams::blacks},
+      {"Clarity2012", &AdjustParams::clarity},     {"Texture2012", &AdjustParams::texture},
+      {"Dehaze", &AdjustParams::dehaze},           {"Vibrance", &AdjustParams::vibrance},
+      {"Saturation", &AdjustParams::saturation},   {"Temperature", &AdjustParams::temperature},
+      {"Tint", &AdjustParams::tint},
+  };
+  for (const auto& [key, field] : keys) {
+    EXPECT_NE(PROMPT_DEVELOP.find(std::string("\"") + key + "\":"), std::string_view::npos) << key;
+    EXPECT_NE(PROMPT_COMBINED.find(std::string("\"") + key + "\": "), std::string_view::npos) << key;
+    const float limit = field == &AdjustParams::brightness ? 1.0f : 100.0f;
+    for (const float sign : {1.0f, -1.0f}) {
+      OpenFolder f;
+      AiCorrections c;
+      c.numbers[key] = sign * 1000.0f;
+      c.numbers["artistique"] = 4;  // a number of the answer that is no correction
+      apply_ai_result(f.app, AiResult{1, f.photo(0), "p", "a", {AiResultKind::Develop{c}}});
+      AdjustParams expected;
+      expected.*field = sign * limit;
+      EXPECT_TRUE(f.app.develop[f.photo(0)] == expected) << key << " " << sign;
+    }
+  }
+}
+
 TEST(AiResults, DescriptionAndCombined) {
   OpenFolder f;
   apply_ai_result(f.app, AiResult{1, f.photo(0), "p", "a", {AiResultKind::Description{"Un port."}}});
@@ -107,7 +137,7 @@ TEST(AiResults, DescriptionAndCombined) {
   EXPECT_TRUE(f.app.sidecar_dirty && f.app.xmp_dirty);
 
   AiCorrections c;
-  c.Vibrance = 150.0f;
+  c.numbers["Vibrance"] = 150.0f;
   apply_ai_result(f.app, AiResult{2, f.photo(2), "p", "a",
                                   {AiResultKind::Combined{"Un quai.", "Doux", 5, 6, 4, c}}});
   const ImageMeta& m = f.meta(2);
@@ -246,7 +276,7 @@ TEST(AiResultsElsewhere, LandInThatFoldersSidecar) {
 TEST(AiResultsElsewhere, DevelopIsDroppedWithANote) {
   ClosedFolder f;
   AiCorrections c;
-  c.Exposure2012 = 0.5f;
+  c.numbers["Exposure2012"] = 0.5f;
   apply_ai_result(f.app, AiResult{1, f.photo, "p", "a", {AiResultKind::Develop{c}}});
   EXPECT_TRUE(f.app.develop.empty());
   ASSERT_EQ(f.app.ai_journal.size(), 1u);
