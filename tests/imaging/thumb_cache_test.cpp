@@ -292,5 +292,26 @@ TEST_F(Thumbs, PreviewCarryingItsOwnExifThumbnail) {
   }
 }
 
+TEST(ThumbnailKey, Vectors) {
+  struct Case {
+    std::string path;
+    const char* key;
+  };
+  // Keys from an independent SipHash-1-3 over the lower-cased, '/'-separated path and 0xFF.
+  const Case cases[] = {
+      {"C:\\Photos\\IMG_0001.CR2", "51aef9001d46f48a"},
+      {"c:/photos/img_0001.cr2", "51aef9001d46f48a"},
+      {"/Photos/IMG_0001.CR2", "48b71d4114c6cea5"},
+      {"/Photos\\IMG_0001.CR2", "48b71d4114c6cea5"},
+      {"/photos/\xC3\x89T\xC3\x89/\xC4\xB0stanbul.NEF", "4b01578101641799"},
+      {"/Fotos/\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x9F\xCE\xA3", "d983111ecbd237ee"},
+      {"/Fotos/\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x9F\xCE\xA3.jpg", "78e6b096efee2c56"},
+      {"/Photos/\xFFX.JPG", "aabdb4d4206c54d7"},
+      {"/p/\xE2\x82Z.jpg", "cca8bf8ebb6d753f"},
+      {"", "30406ea523c53def"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(thumbnail_key(c.path), c.key) << c.path;
+}
+
 }  // namespace
 }  // namespace vt

@@ -7,12 +7,13 @@
 #include "sidecars/xml_text.h"
 #include "sidecars/xmp_reader.h"
 #include "sidecars/xmp_writer.h"
-#include "support/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 
 namespace vt {
 namespace {
 
-using test::TempFolder;
+using test::TempDir;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
@@ -351,28 +352,28 @@ TEST(AiDescription, PatchCases) {
        block + "<dc:description>2</dc:description>"},
   };
   for (const Case& c : cases) {
-    TempFolder dir;
-    test::put(dir / "a.xmp", c.before + " x:xmptk=\"vantelle\"");
-    EXPECT_FALSE(write_ai_description(dir / "a.NEF", text)) << c.what;
-    EXPECT_EQ(test::get(dir / "a.xmp"), c.after + " x:xmptk=\"vantelle\"") << c.what;
-    EXPECT_FALSE(test::exists(dir / "a.xmp.vantelle-tmp")) << c.what;
-    EXPECT_FALSE(test::exists(dir / "a.xmp.bak")) << c.what;
+    TempDir dir;
+    test::put(dir.file("a.xmp"), c.before + " x:xmptk=\"vantelle\"");
+    EXPECT_FALSE(write_ai_description(dir.file("a.NEF"), text)) << c.what;
+    EXPECT_EQ(test::get(dir.file("a.xmp")), c.after + " x:xmptk=\"vantelle\"") << c.what;
+    EXPECT_FALSE(test::exists(dir.file("a.xmp.vantelle-tmp"))) << c.what;
+    EXPECT_FALSE(test::exists(dir.file("a.xmp.bak"))) << c.what;
   }
 
-  TempFolder dir;
-  EXPECT_FALSE(write_ai_description(dir / "none.jpg", text));
-  EXPECT_FALSE(test::exists(dir / "none.xmp"));
-  test::put(dir / "plain.xmp", "no anchors here");
-  EXPECT_FALSE(write_ai_description(dir / "plain.jpg", text));
-  EXPECT_EQ(test::get(dir / "plain.xmp"), "no anchors here");
-  test::put(dir / "bad.xmp", "\xFF</rdf:Description>");
-  EXPECT_FALSE(write_ai_description(dir / "bad.jpg", text));
-  EXPECT_EQ(test::get(dir / "bad.xmp"), "\xFF</rdf:Description>");
+  TempDir dir;
+  EXPECT_FALSE(write_ai_description(dir.file("none.jpg"), text));
+  EXPECT_FALSE(test::exists(dir.file("none.xmp")));
+  test::put(dir.file("plain.xmp"), "no anchors here");
+  EXPECT_FALSE(write_ai_description(dir.file("plain.jpg"), text));
+  EXPECT_EQ(test::get(dir.file("plain.xmp")), "no anchors here");
+  test::put(dir.file("bad.xmp"), "\xFF</rdf:Description>");
+  EXPECT_FALSE(write_ai_description(dir.file("bad.jpg"), text));
+  EXPECT_EQ(test::get(dir.file("bad.xmp")), "\xFF</rdf:Description>");
 }
 
 TEST(AiDescription, ReadsBackAsTheCaption) {
-  TempFolder dir;
-  const std::string photo = dir / "a.jpg";
+  TempDir dir;
+  const std::string photo = dir.file("a.jpg");
   ImageMeta m;
   m.stars = 1;
   ASSERT_FALSE(write_xmp_packet(photo, m, AdjustParams{}, std::nullopt));
@@ -383,12 +384,12 @@ TEST(AiDescription, ReadsBackAsTheCaption) {
 }
 
 TEST(AiDescription, ForeignSidecarIsBackedUpFirst) {
-  TempFolder dir;
+  TempDir dir;
   const std::string foreign = "<x:xmpmeta x:xmptk=\"Other 1.0\"><rdf:Description a=\"1\"></rdf:Description>";
-  test::put(dir / "a.xmp", foreign);
-  ASSERT_FALSE(write_ai_description(dir / "a.jpg", "x"));
-  EXPECT_EQ(test::get(dir / "a.xmp.bak"), foreign);
-  EXPECT_NE(test::get(dir / "a.xmp"), foreign);
+  test::put(dir.file("a.xmp"), foreign);
+  ASSERT_FALSE(write_ai_description(dir.file("a.jpg"), "x"));
+  EXPECT_EQ(test::get(dir.file("a.xmp.bak")), foreign);
+  EXPECT_NE(test::get(dir.file("a.xmp")), foreign);
 }
 
 }  // namespace
