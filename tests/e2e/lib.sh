@@ -355,6 +355,11 @@ vt_wait_nudged() {
 }
 # vt_wait_file_text FILE REGEX [SECONDS]: until FILE holds a line matching REGEX.
 vt_wait_file_text() { vt_wait_nudged "${3:-5}" grep -sEq -- "$2" "$1"; }
+# vt_wait_eq VALUE COMMAND...: like vt_wait_for, until COMMAND prints VALUE. The
+# command runs again at each try, which `vt_wait_for [ "$(COMMAND)" == VALUE ]`,
+# whose output is read once, would not do.
+vt_output_is() { local want=$1; shift; [ "$("$@")" == "$want" ]; }
+vt_wait_eq() { vt_wait_for vt_output_is "$@"; }
 # vt_wait_no_text REGEX [SECONDS]
 vt_wait_no_text() {
   local re=$1 t=${2:-10} i
@@ -400,6 +405,13 @@ vt_rated() { [ "$(vt_stars "$1" "${3:-$DIR}")" == "$2" ]; }
 vt_xmp_rating() { sed -nE 's/.*xmp:Rating="(-?[0-9]+)".*/\1/p' "${2:-$DIR}/$1" 2>/dev/null | head -n 1; }
 # vt_assert_below A B: A (default 9999) is less than B (default 0).
 vt_assert_below() { vt_assert test "${1:-9999}" -lt "${2:-0}"; }
+# vt_resize W H: resizes the window and waits for a frame laid out for it (the
+# view tabs follow the right edge).
+vt_laid_out_for() { local x; x=$(vt_text_field '^Grille$' 1); [ -n "$x" ] && [ "$x" -lt $(($1 - 200)) ] && [ "$x" -gt $(($1 - 600)) ]; }
+vt_resize() {
+  xdotool windowsize "$VT_WIN" "$1" "$2"
+  vt_wait_for vt_laid_out_for "$1" || vt_fail "no frame laid out for $1 × $2"
+}
 # vt_open_shoot FOLDER REGEX [SECONDS]: once the window is up, opens FOLDER and
 # waits until a text matching REGEX is drawn.
 vt_open_shoot() {

@@ -113,8 +113,7 @@ check_bar 860 1400 "$S" "3 / 4" b3.jpg
 
 # 900 × 600: one grid column (b3 below the fold), the filmstrip shows the
 # same four; the same status bar, the hints still clear of the name.
-xdotool windowsize "$VT_WIN" 900 600
-sleep 1
+vt_resize 900 600
 vt_move 700 300
 vt_wait_text '^a1\.jpg$'
 S=$(vt_screenshot kept_900.png)

@@ -21,7 +21,6 @@ captions() {
     '$3 == "11.5" && $1 >= left && $1 < right && $2 < bottom && $5 ~ /^2024/' "$VT_DUMP" 2>/dev/null
 }
 captions_are() { [ "$(captions | wc -l)" -eq "$1" ]; }
-laid_out_for() { [ "$(vt_text_field '^Grille$' 1)" -lt $(($1 - 200)) ]; }  # the tabs follow the width
 
 vt_start
 vt_wait_text '^Grille$'
@@ -50,8 +49,7 @@ vt_key Left  # the first or the last photo current: the second is not
 
 for size in "1400 900" "900 600"; do
   read -r W H <<<"$size"
-  xdotool windowsize "$VT_WIN" "$W" "$H"
-  vt_wait_for laid_out_for "$W"
+  vt_resize "$W" "$H"
   vt_move $((W - 100)) $((H - 60))  # over the status bar: no cell hovered
   # Three columns of two rows at 1400; one column at 900, its first row whole.
   if [ "$W" -eq 1400 ]; then want=6; else want=1; fi

@@ -139,7 +139,7 @@ for round in $(seq 1 $((ROUNDS + EARLY_ROUNDS))); do
   vt_open_folder "$DEST"
   vt_wait_text "^1 / $FILES\$" 20
   vt_wait_text '^Sans notation$'
-  vt_wait_for [ "$(vt_count_on_row 'Sans notation')" == "$strays" ]
+  vt_wait_eq "$strays" vt_count_on_row 'Sans notation'
   vt_assert_eq "$(vt_count_on_row 'Sans notation')" "$strays" "round $round: the photos copied in by hand show unrated"
   vt_stop
   for f in "$DEST"/IMG_*.CR2; do

@@ -57,8 +57,7 @@ vt_wait_no_text '^Miniatures ' 15
 
 for size in "1400 900" "900 600"; do
   read -r W H <<<"$size"
-  xdotool windowsize "$VT_WIN" "$W" "$H"
-  vt_wait_for test "$(vt_text_field '^Grille$' 1)" -lt $((W - 200))
+  vt_resize "$W" "$H"
   vt_move 700 $((H - 200))
   sleep 0.3
   LEFT=260 RIGHT=$((W - 320))
@@ -120,10 +119,9 @@ for size in "1400 900" "900 600"; do
   vt_wait_text '^100%$'
   vt_key r
   vt_wait_text '^Libre$'
-  sleep 0.3
   VIEW_TOP=$([ "$W" -eq 900 ] && echo 112 || echo 84) VIEW_BOTTOM=$((H - 152))
-  S=$(vt_screenshot "crop_$W.png")
-  read -r BX0 BY0 BX1 BY1 < <(accent_box "$S" "$LEFT" "$VIEW_TOP" "$RIGHT" "$VIEW_BOTTOM")
+  crop_box_drawn() { read -r BX0 BY0 BX1 BY1 < <(accent_box "$(vt_screenshot "crop_$W.png")" "$LEFT" "$VIEW_TOP" "$RIGHT" "$VIEW_BOTTOM"); [ $((${BX1:-0} - ${BX0:-0})) -gt 20 ]; }
+  vt_wait_for crop_box_drawn
   vt_assert test "$BX0" -gt "$LEFT" -a "$BX1" -lt $((RIGHT - 1))
   vt_assert test "$BY0" -gt $(( $(vt_text_field '^Effacer$' 2) + 17 ))  # the buttons' bottom edge
   vt_assert_below "$BY1" "$(vt_text_field '^Glisser les angles' 2)"
@@ -135,8 +133,11 @@ for size in "1400 900" "900 600"; do
   xdotool mousemove $((BX1 - 64)) $((BY1 - 44))
   sleep 0.2
   xdotool mouseup 1
-  sleep 0.3
-  read -r _ _ DX1 DY1 < <(accent_box "$(vt_screenshot "crop_drag_$W.png")" "$LEFT" "$VIEW_TOP" "$RIGHT" "$VIEW_BOTTOM")
+  dragged() {
+    read -r _ _ DX1 DY1 < <(accent_box "$(vt_screenshot "crop_drag_$W.png")" "$LEFT" "$VIEW_TOP" "$RIGHT" "$VIEW_BOTTOM")
+    [ "${DX1:-9999}" -le $((BX1 - 40)) ] && [ "${DY1:-9999}" -le $((BY1 - 25)) ]
+  }
+  vt_wait_for dragged
   vt_assert test "$DX1" -le $((BX1 - 40)) -a "$DY1" -le $((BY1 - 25))
   vt_key Escape
   vt_key Escape

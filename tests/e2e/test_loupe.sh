@@ -111,12 +111,14 @@ vt_assert grep -q 'crs:CropLeft="0.000000"' "$PHOTOS/z.xmp"
 vt_assert grep -q 'crs:CropTop="0.000000"' "$PHOTOS/z.xmp"
 vt_assert grep -q 'crs:CropRight="0.666667"' "$PHOTOS/z.xmp"
 vt_assert grep -q 'crs:CropBottom="1.000000"' "$PHOTOS/z.xmp"
-sleep 0.5
-shot=$(vt_screenshot cropped.png)
 # The loupe now shows the red square only: no blue anywhere along its middle row.
-blue=$(convert "$shot" -crop 700x1+300+420 -format '%c' histogram:info: |
-  awk -F'[(,)]' '$4 + 0 > 150 && $2 + 0 < 100 { n++ } END { print n + 0 }')
-vt_assert_eq "$blue" "0" "no blue column left in the cropped loupe"
+blue_in() {
+  convert "$1" -crop 700x1+300+420 -format '%c' histogram:info: |
+    awk -F'[(,)]' '$4 + 0 > 150 && $2 + 0 < 100 { n++ } END { print n + 0 }'
+}
+cropped_drawn() { [ "$(blue_in "$(vt_screenshot cropped.png)")" == 0 ]; }
+vt_wait_for cropped_drawn
+vt_assert_eq "$(blue_in "$(vt_screenshot cropped.png)")" "0" "no blue column left in the cropped loupe"
 
 # Dragging the bottom-right handle. In crop mode the 820 × 664 view at (260, 84)
 # keeps the handles' reach (14) clear of its edges, of the buttons' row (down

@@ -44,7 +44,8 @@ vt_wait_text '^6 photos$'
 vt_key Return
 vt_wait_text '^a_half\.jpg$'
 vt_wait_no_text '^Chargement'
-sleep 0.5
+red_shown() { local p; p=$(vt_shot_pixel 465 500); [ "$(channel "$p" 1)" -gt 235 ] && [ "$(channel "$p" 2)" -lt 20 ]; }
+vt_wait_for red_shown
 shot=$(vt_screenshot plain.png)
 red=$(vt_pixel "$shot" 465 500)
 vt_assert_eq "$(( $(channel "$red" 1) > 235 && $(channel "$red" 2) < 20 ))" 1 "red half untinted ($red)"
@@ -53,7 +54,8 @@ vt_assert_eq "$(( $(max_grey "$shot" 866 888 500) > 200 ))" 1 "the thin line sho
 # "Hautes": the red half (250 > 247 in every pixel) is tinted white at alpha
 # 220; the grey half is not clipped and stays grey.
 vt_click_text '^Hautes$'
-sleep 0.5
+tinted() { [ "$(channel "$(vt_shot_pixel 465 500)" 2)" -gt 200 ]; }
+vt_wait_for tinted
 shot=$(vt_screenshot hautes.png)
 for px in "300 200" "465 500" "640 680"; do
   # shellcheck disable=SC2086
@@ -76,10 +78,12 @@ sleep 0.3
 read -r x y < <(track_start Exposition)
 xdotool mousemove "$x" "$y"; sleep 0.1
 xdotool mousedown 1; sleep 0.1
-xdotool mousemove "$((x + 3))" "$y"; sleep 0.4
+xdotool mousemove "$((x + 3))" "$y"
+darkened() { [ "$(channel "$(vt_shot_pixel 800 500)" 2)" -lt 90 ]; }
+vt_wait_for darkened
 shot=$(vt_screenshot dragging.png)
 grey=$(channel "$(vt_pixel "$shot" 800 500)" 2)
-vt_assert_eq "$(( grey < 90 ))" 1 "the loupe darkens within the second of the drag ($grey)"
+vt_assert_eq "$(( grey < 90 ))" 1 "the loupe darkens while the slider is held ($grey)"
 line=$(max_grey "$shot" 866 888 500)
 vt_assert_eq "$(( line < grey + 15 ))" 1 "quick develop while dragging: no thin line ($line)"
 xdotool mouseup 1
@@ -126,7 +130,7 @@ for n in c d e f; do
 done
 vt_key Left Left Left Left
 vt_wait_text '^b_grey\.jpg$'
-sleep 1.5
+sleep 1.5  # a settle: the check below is that nothing replaces the manual setting
 vt_assert_eq "$(vt_value_on_row Contraste)" "$manual" "the manual change is kept"
 vt_screenshot back.png >/dev/null
 vt_key 4

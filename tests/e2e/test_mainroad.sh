@@ -104,8 +104,7 @@ if [ -n "$SEARCH" ]; then
   SY=$(echo "$SEARCH" | cut -f2 | cut -d. -f1)
   vt_click $((SX + 10)) $((SY + 7))
   vt_type 3
-  sleep 0.8
-  vt_assert vt_has_text '^1 / 1$'  # the digit went into the search: one photo matches
+  vt_wait_text '^1 / 1$' 3  # the digit went into the search: one photo matches
   vt_assert_eq "$(jq '[.entries[] | select(.stars == 3)] | length' "$JSON")" "0" "no photo rated 3 by typing"
   vt_assert_eq "$(vt_entry IMG_0006.JPG stars)" "" "typing leaves the current photo alone"
   key BackSpace

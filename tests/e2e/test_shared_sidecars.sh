@@ -16,14 +16,14 @@ JSON="$DIR/.vantelle.json"
 # What exiftool reads from a sidecar (-n: numbers as written).
 tag() { exiftool -n -s3 "-XMP-$2" "$DIR/$1" 2>/dev/null; }
 wait_tag() { # wait_tag FILE TAG VALUE
-  vt_wait_for [ "$(tag "$1" "$2")" == "$3" ]
+  vt_wait_eq "$3" tag "$1" "$2"
   vt_assert_eq "$(tag "$1" "$2")" "$3" "exiftool reads $2 $3 in $1"
 }
 
 # The program rates the first photo 3 and the second 2.
 vt_start VT_PICK_FOLDER="$DIR"
 vt_open_shoot "$DIR" '^IMG_0001\.JPG$'
-vt_wait_for [ "$(vt_current_name)" == "IMG_0001.JPG" ]
+vt_wait_eq IMG_0001.JPG vt_current_name
 vt_key 3
 vt_key Right
 vt_assert_eq "$(vt_current_name)" "IMG_0002.JPG" "on the second photo"
@@ -41,15 +41,15 @@ wait_tag IMG_0001.xmp xmp:Rating 4
 # Opened again, the program shows exiftool's rating: one photo of 4 stars or more.
 vt_start VT_PICK_FOLDER="$DIR"
 vt_open_shoot "$DIR" '^IMG_0001\.JPG$'
-vt_wait_for [ "$(vt_current_name)" == "IMG_0001.JPG" ]
-vt_wait_for [ "$(vt_kept_count)" == "1" ]
+vt_wait_eq IMG_0001.JPG vt_current_name
+vt_wait_eq 1 vt_kept_count
 vt_assert_eq "$(vt_kept_count)" "1" "exiftool's 4 stars shown (Retenues)"
 # It rates the third photo 5, and closes.
 vt_key Right
 vt_key Right
 vt_assert_eq "$(vt_current_name)" "IMG_0003.JPG" "on the third photo"
 vt_key 5
-vt_wait_for [ "$(vt_kept_count)" == "2" ]
+vt_wait_eq 2 vt_kept_count
 vt_assert_eq "$(vt_kept_count)" "2" "two photos of 4 stars or more"
 wait_tag IMG_0003.xmp xmp:Rating 5
 vt_stop

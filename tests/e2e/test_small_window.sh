@@ -33,8 +33,7 @@ vt_wait_no_text '^Miniatures ' 15
 
 for size in "1400 900" "900 600"; do
   read -r W H <<<"$size"
-  xdotool windowsize "$VT_WIN" "$W" "$H"
-  sleep 1
+  vt_resize "$W" "$H"
   vt_move 700 $((H - 100))
   LEFT=260 RIGHT=$((W - 320))  # the central view between the side panels
   vt_log "window $W × $H"
@@ -141,23 +140,26 @@ for size in "1400 900" "900 600"; do
 done
 
 # The pop-up shadow: under a context menu, what lies beneath turns darker.
-xdotool windowsize "$VT_WIN" 1400 900
-sleep 1
+vt_resize 1400 900
 read -r x y < <(vt_text_lines '^Mariage' |
   awk -F'\t' '$3 == "11.5" && $1 > 260 && $2 < 740 { printf "%d %d\n", $1 + 40, $2 - 80; exit }')
 vt_move "$x" "$y"
 BEFORE=$(vt_screenshot before_menu.png)
 vt_click "$x" "$y" 3
 vt_wait_text '^Fichier$'
-sleep 0.3
-S=$(vt_screenshot menu.png)
-MX=$(( $(vt_text_field '^Fichier$' 1) + 30 )) TOP=$(vt_text_field '^Fichier$' 2)
-# The menu's bottom outline: a stroke row with no menu fill after it (the
-# separators between its groups have the fill below them).
-EDGE=$(vt_pixels "$S" "1x400+$MX+$TOP" | awk -v top="$TOP" '
-  prev == "42,46,52" && $0 != "21,23,26" && $0 != "42,46,52" { print top + NR - 2; exit }
-  { prev = $0 }')
 brightness() { vt_pixel_row "$1" "$2" "$MX" "$MX" | awk -F, '{ print $1 + $2 + $3 }'; }
+# menu_shadowed: a screenshot S of the menu, its bottom outline at EDGE: a
+# stroke row with no menu fill after it (the separators between its groups have
+# the fill below them), and beneath it a darker shade than before the menu.
+menu_shadowed() {
+  S=$(vt_screenshot menu.png)
+  MX=$(( $(vt_text_field '^Fichier$' 1) + 30 )) TOP=$(vt_text_field '^Fichier$' 2)
+  EDGE=$(vt_pixels "$S" "1x400+$MX+$TOP" | awk -v top="$TOP" '
+    prev == "42,46,52" && $0 != "21,23,26" && $0 != "42,46,52" { print top + NR - 2; exit }
+    { prev = $0 }')
+  [ -n "$EDGE" ] && [ "$(brightness "$S" $((EDGE + 6)))" -lt $(( $(brightness "$BEFORE" $((EDGE + 6))) * 4 / 5 )) ]
+}
+vt_wait_for menu_shadowed
 vt_assert test "$(brightness "$S" $((EDGE + 6)))" -lt $(( $(brightness "$BEFORE" $((EDGE + 6))) * 4 / 5 ))
 vt_assert_eq "$(brightness "$S" $((EDGE + 30)))" "$(brightness "$BEFORE" $((EDGE + 30)))" \
   "no shadow beyond the blur"

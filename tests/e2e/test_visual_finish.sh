@@ -78,7 +78,8 @@ read -r LX LY < <(vt_text_lines '^Libre$' | head -n 1 | awk -F'\t' '{ printf "%d
 vt_move $((LX + 8)) $((LY + 6))
 before=$(box "$(vt_screenshot crop_hover.png)" $((LX - 16)) $((LY - 10)) 60 30 | count_of "$ACCENT")
 xdotool mousedown 1
-sleep 0.4
+pressed_frame() { [ "$(box "$(vt_screenshot crop_pressed.png)" $((LX - 16)) $((LY - 10)) 60 30 | count_of "$ACCENT")" -ge 40 ]; }
+vt_wait_for pressed_frame
 after=$(box "$(vt_screenshot crop_pressed.png)" $((LX - 16)) $((LY - 10)) 60 30 | count_of "$ACCENT")
 xdotool mouseup 1
 sleep 0.3
@@ -99,8 +100,7 @@ vt_assert_eq "$(column "$S" 1150 "$AY" $((FY + 24)) | count_of "$DIM")" 10 "ten 
 # 900 × 600: the middle is 320 wide. The search field shortens to 120 and the
 # chip stays beside it; the view controls take a second row, the ring button at
 # its right end; nothing is drawn over the search field.
-xdotool windowsize "$VT_WIN" 900 600
-sleep 1
+vt_resize 900 600
 vt_move 700 500
 S=$(vt_screenshot small.png)
 vt_assert vt_has_text '^≥ 3★$'

@@ -146,7 +146,8 @@ click_exact '1024'
 keep_shot export.png
 click_exact 'Exporter 3 photo\(s\)'
 wait_file "$VT_TMP/export/c.jpg"
-sleep 0.5
+exported() { [ "$(identify -format '%w %h' "$VT_TMP/export/$1.jpg" 2>/dev/null)" == "1024 512" ]; }
+for n in a b c; do vt_wait_for exported $n; done
 for n in a b c; do
   vt_assert_eq "$(identify -format '%w %h' "$VT_TMP/export/$n.jpg" 2>/dev/null)" "1024 512" "export size of $n"
 done
