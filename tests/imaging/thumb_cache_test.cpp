@@ -24,7 +24,7 @@ class Thumbs : public ::testing::Test {
   void SetUp() override {
     if (const char* x = std::getenv("XDG_DATA_HOME")) saved_xdg_ = x;
     if (const char* h = std::getenv("HOME")) saved_home_ = h;
-    ::setenv("XDG_DATA_HOME", data_.path.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
   }
   void TearDown() override {
     restore("XDG_DATA_HOME", saved_xdg_);
@@ -80,8 +80,8 @@ JpegInfo header_of(const Bytes& b) {
 
 TEST_F(Thumbs, CachePathLayout) {
   EXPECT_EQ(thumbnail_cache_path("/Photos/IMG_0001.CR2"),
-            data_.path + "/vantelle/v3/48/48b71d4114c6cea5_IMG_0001.CR2.jpg");
-  EXPECT_EQ(thumbnail_cache_path("/Photos/\xFFX.JPG"), data_.path + "/vantelle/v3/aa/aabdb4d4206c54d7_img.jpg");
+            data_.path() + "/vantelle/v3/48/48b71d4114c6cea5_IMG_0001.CR2.jpg");
+  EXPECT_EQ(thumbnail_cache_path("/Photos/\xFFX.JPG"), data_.path() + "/vantelle/v3/aa/aabdb4d4206c54d7_img.jpg");
   ::setenv("XDG_DATA_HOME", "relative/dir", 1);  // not absolute: HOME decides
   ::setenv("HOME", "/home/someone", 1);
   EXPECT_EQ(thumbnail_cache_path("/Photos/IMG_0001.CR2"),
@@ -117,7 +117,7 @@ TEST_F(Thumbs, SizesAndCacheFileFormat) {
     EXPECT_EQ(again.value->width, c.tw);
   }
   // Nothing but finished cache files in the cache folders.
-  for (const auto& e : fs::recursive_directory_iterator(data_.path))
+  for (const auto& e : fs::recursive_directory_iterator(data_.path()))
     if (e.is_regular_file()) {
       EXPECT_EQ(e.path().extension(), ".jpg") << e.path();
     }
@@ -206,7 +206,7 @@ TEST_F(Thumbs, WithoutAppDataNothingIsWritten) {
   ::unsetenv("XDG_DATA_HOME");
   ::unsetenv("HOME");
   const fs::path cwd = fs::current_path();
-  fs::current_path(photos_.path);
+  fs::current_path(photos_.path());
   const auto t1 = load_thumbnail(p);
   const auto t2 = load_thumbnail(p);
   fs::current_path(cwd);
@@ -215,7 +215,7 @@ TEST_F(Thumbs, WithoutAppDataNothingIsWritten) {
   EXPECT_EQ(t1.value->width, 384u);
   EXPECT_EQ(t1.value->height, 192u);
   EXPECT_FALSE(fs::exists(photos_.file("vantelle")));
-  EXPECT_TRUE(fs::is_empty(data_.path));
+  EXPECT_TRUE(fs::is_empty(data_.path()));
 }
 
 TEST_F(Thumbs, FailuresLeaveNoCacheFile) {
@@ -224,7 +224,7 @@ TEST_F(Thumbs, FailuresLeaveNoCacheFile) {
   ASSERT_FALSE(t);
   EXPECT_EQ(t.error, "no embedded JPEG preview found");
   EXPECT_FALSE(load_thumbnail(photos_.file("missing.jpg")));
-  EXPECT_TRUE(fs::is_empty(data_.path));
+  EXPECT_TRUE(fs::is_empty(data_.path()));
 }
 
 TEST_F(Thumbs, RawThumbnailFromItsEmbeddedPreview) {

@@ -116,7 +116,7 @@ TEST(PreviewJob, SendsTheImageWithItsAnalysis) {
 // cache, and the photo goes back to the workers, who then only read it.
 TEST(PreviewJob, MakesTheThumbnailOfAJpegWaitingForIt) {
   testing::TempDir data, dir;
-  ::setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+  ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
   const std::string path = testing::write_jpeg(dir.file("a.jpg"), 3000, 2000);
   auto queue = std::make_shared<WorkQueue>();
   queue->refill({{0, path}});
@@ -168,7 +168,7 @@ OrError<ColorImage> throwing_loader(const std::string&, PixelImage* thumbnail) {
 
 TEST(PreviewJob, SetsAsideOnlyAPendingJpegWhoseThumbnailIsStillToBeMade) {
   testing::TempDir data, dir;
-  ::setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+  ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
   const std::string jpeg = testing::write_jpeg(dir.file("a.jpg"), 800, 600);
   const std::string raw = dir.file("a.cr2");
   std::filesystem::copy_file(jpeg, raw);  // another file type: its thumbnail comes from another image
@@ -187,7 +187,7 @@ TEST(PreviewJob, SetsAsideOnlyAPendingJpegWhoseThumbnailIsStillToBeMade) {
       {"not a JPEG", raw, true, false, seeing_loader, false},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove_all(data.path / "vantelle");
+    std::filesystem::remove_all(data.file("vantelle"));
     if (c.cached) ASSERT_TRUE(load_thumbnail(c.path)) << c.what;
     g_queue = std::make_shared<WorkQueue>();
     if (c.pending) g_queue->refill({{0, c.path}});

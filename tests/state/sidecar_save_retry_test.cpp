@@ -34,16 +34,8 @@ namespace fs = std::filesystem;
 
 // Recovery files go to a folder of this run, never the user's. Set before
 // main, while no thread can read the environment.
-const std::string kDataHome = [] {
-  const std::string dir = fs::temp_directory_path() / ("vt_sidecar_data_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(fs::temp_directory_path() / ("vt_sidecar_data_" + std::to_string(::getpid())), ec);
-  });
-  return dir;
-}();
+const TempDir kDataHome;  // removed at exit
+const bool kDataHomeSet = ::setenv("XDG_DATA_HOME", kDataHome.path().c_str(), 1) == 0;
 
 std::optional<uint8_t> stars_in_json(const std::string& folder, const std::string& photo) {
   const MetaMap m = load_sidecar_json(folder);

@@ -105,25 +105,14 @@ TEST(Move, SameFileSystemRenamesWithoutCopying) {
   EXPECT_EQ(ops.position("copy_data " + dir.file("a (1).jpg")), -1);
 }
 
-// A folder on another file system than the temp folder, when the machine has one.
-std::optional<std::string> shm_dir() {
-  struct stat a, b;
-  if (::stat("/dev/shm", &a) != 0 || ::stat(fs::temp_directory_path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
-    return std::nullopt;
-  std::string tpl = "/dev/shm/vt-move-XXXXXX";
-  if (!::mkdtemp(tpl.data())) return std::nullopt;
-  return tpl;
-}
-
 TEST(Move, AcrossFileSystemsFlushesTheCopyBeforeRemovingTheSource) {
-  const auto shm = shm_dir();
-  if (!shm) GTEST_SKIP() << "no second file system";
-  TempDir dst;
-  const std::string source = *shm + "/IMG.CR2";
+  const auto other = test::other_file_system();
+  if (!other) GTEST_SKIP() << "no second file system";
+  TempDir shm(*other), dst;
+  const std::string source = shm.file("IMG.CR2");
   write_text(source, std::string(300000, 'r'));
   FaultyOps ops;
   const PathOrError r = copy_or_move(ops, source, dst.path(), "IMG.CR2", true);
-  fs::remove_all(*shm);
   ASSERT_TRUE(r) << r.error;
   EXPECT_EQ(read_text(dst.file("IMG.CR2")), std::string(300000, 'r'));
   // Data flushed under the partial name, then the name given, then the folder
@@ -140,16 +129,15 @@ TEST(Move, AcrossFileSystemsFlushesTheCopyBeforeRemovingTheSource) {
 }
 
 TEST(Move, CutShortCopyKeepsTheSource) {
-  const auto shm = shm_dir();
-  if (!shm) GTEST_SKIP() << "no second file system";
-  TempDir dst;
-  const std::string source = *shm + "/IMG.CR2";
+  const auto other = test::other_file_system();
+  if (!other) GTEST_SKIP() << "no second file system";
+  TempDir shm(*other), dst;
+  const std::string source = shm.file("IMG.CR2");
   write_text(source, std::string(5000, 'r'));
   FaultyOps ops;
   ops.copy_limit = 4096;
   const PathOrError r = copy_or_move(ops, source, dst.path(), "IMG.CR2", true);
   const bool source_kept = fs::exists(source);
-  fs::remove_all(*shm);
   EXPECT_FALSE(r);
   EXPECT_EQ(r.error, "copie incomplète (4096 / 5000 octets)");
   EXPECT_TRUE(source_kept);
