@@ -341,6 +341,12 @@ vt_wait_for() {
   done
   return 1
 }
+# vt_nudge [N]: N (default 1) small pointer moves a tenth of a second apart:
+# frames come with input, and with them the throttled saves.
+vt_nudge() {
+  local i
+  for i in $(seq 1 "${1:-1}"); do xdotool mousemove_relative -- $((i % 2 * 2 - 1)) 0; sleep 0.1; done
+}
 # vt_wait_nudged SECONDS COMMAND...: like vt_wait_for, within SECONDS; the
 # pointer moves by a point every half second, since frames (and the throttled
 # saves they run) come with input.
