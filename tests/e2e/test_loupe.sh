@@ -96,7 +96,7 @@ vt_key Escape
 vt_key Right Return
 vt_wait_text '^PELLICULE$'
 vt_wait_text '^z\.jpg$'
-sleep 0.5
+vt_wait_no_text '^Chargement'  # the photo is shown: the crop tool opens on it
 vt_key r
 vt_wait_text '^Libre$'
 vt_assert vt_has_text '^Glisser les angles ou l.intérieur · R/Entrée valider · Échap annuler$'
