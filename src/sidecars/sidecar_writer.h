@@ -79,7 +79,7 @@ struct SidecarOutcome {
   bool xmp = false;          // one of them asked for the XMP sidecars
   bool folder_gone = false;  // nothing written: the path no longer names the folder opened
   std::optional<std::string> error;
-  // XMP sidecars left as they stood for their size (catalog/xmp_size.h).
+  // XMP sidecars left as they stood for their size (sidecars/xmp_size.h).
   std::vector<std::string> left_alone;
 };
 

@@ -7,7 +7,7 @@
 #include "state/app_state.h"
 #include "state/displayed_list.h"
 #include "catalog/displayed_list.h"
-#include "views/strip.h"
+#include "state/record_edits.h"
 
 namespace vt {
 namespace {

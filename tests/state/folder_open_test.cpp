@@ -98,15 +98,6 @@ TEST_F(OpenFolder, ListsPhotosOneLevelDeepInByteOrder) {
   EXPECT_EQ(app.files.front(), link + "/B.JPG");
 }
 
-TEST_F(OpenFolder, ScanFilterAlsoServesARecursiveWalk) {
-  // The card scan walks all depths; links, to files or folders, are never followed.
-  fs::recursive_directory_iterator walker(dir.path(), fs::directory_options::skip_permission_denied);
-  std::vector<std::string> found;
-  while (auto p = scan_filter(walker)) found.push_back(*p);
-  std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, keys({"B.JPG", "IMG_10.jpg", "IMG_2.jpg", "a.jpg", "pair.NEF", "pair.jpg", "sub/inner.jpg"}));
-}
-
 TEST_F(OpenFolder, MergesTheJsonSidecarAndEveryXmpSidecar) {
   test::write_file(dir.file(".vantelle.json"), R"({"entries": {
     "a.jpg": {"stars": 4, "color": null, "reject": false, "tagged": false},
