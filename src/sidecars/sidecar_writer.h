@@ -50,6 +50,9 @@ struct SidecarRecords {
   // Photos whose record, develop values or crop changed since the last save of
   // the XMP sidecars: theirs are written even over another program's change.
   std::unordered_set<std::string> edited;
+  // The photos changed (renamed, arrived) since `xmp.names` was taken: the
+  // next save that plans the XMP sidecars lists the folder for them again.
+  bool names_stale = false;
 };
 
 // Entries that changed, each with its new value; absent: the entry is gone.
