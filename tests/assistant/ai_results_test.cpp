@@ -22,10 +22,10 @@ AiResult result(std::string path, AiResultKind::Rating r, uint64_t id = 1) {
 }
 
 struct OpenFolder {
-  test::TempDir dir{"results"};
+  test::TempDir dir;
   AppState app;
   OpenFolder() {
-    app.folder = dir.path.string();
+    app.folder = dir.path();
     for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) app.files.push_back(dir.file(n));
     app.visible = app.files;
     app.current = 0;
@@ -152,7 +152,7 @@ TEST(AiResults, BurstRejectsTheOthersConsideredOnly) {
   f.meta(2).reject = true;             // the pick stays rejected
   f.meta(2).ai_rating_comment = "Déjà";  // and keeps its comment
   // The pick named with a doubled separator is still the same photo.
-  std::string best = f.dir.path.string() + "//c.jpg";
+  std::string best = f.dir.path() + "//c.jpg";
   AiResultKind::Burst b{best, {f.photo(0), f.photo(1), f.photo(2)}, "La plus nette (★4)"};
   apply_ai_result(f.app, AiResult{1, best, "p", "a", {b}});
   EXPECT_TRUE(f.meta(0).reject);
@@ -246,17 +246,17 @@ TEST(AiJournal, KeepsTheNewestLinesAndComesBackAfterClearing) {
 // A result for a photo of a folder that is no longer open goes into that
 // folder's own sidecar; the open folder's records stay as they were.
 struct ClosedFolder {
-  test::TempDir old_dir{"old"};
-  test::TempDir open_dir{"open"};
+  test::TempDir old_dir;
+  test::TempDir open_dir;
   AppState app;
   std::string photo = old_dir.file("x.jpg");
   ClosedFolder() {
     MetaMap before;
     before[old_dir.file("y.jpg")].stars = 3;
-    EXPECT_FALSE(save_sidecar_json(old_dir.path.string(), before));
-    app.folder = open_dir.path.string();
+    EXPECT_FALSE(save_sidecar_json(old_dir.path(), before));
+    app.folder = open_dir.path();
   }
-  MetaMap old_records() const { return load_sidecar_json(old_dir.path.string()); }
+  MetaMap old_records() const { return load_sidecar_json(old_dir.path()); }
 };
 
 TEST(AiResultsElsewhere, LandInThatFoldersSidecar) {

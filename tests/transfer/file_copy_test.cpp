@@ -1,4 +1,5 @@
-// Free names, exclusive creation, verified copies and moves on real files.
+// Files named from a held folder, verified copies and moves on real files, and
+// the sidecar carried with them.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 
 #include "transfer/file_copy.h"
 #include "transfer/ingest_worker.h"
-#include "transfer/unique_destination.h"
 #include "support/transfer_fixture.h"
 
 namespace vt {
@@ -19,90 +19,6 @@ using test::FaultyOps;
 using test::read_text;
 using test::TempDir;
 using test::write_text;
-
-TEST(UniqueDestination, TakenNamesGetTheFirstFreeNumber) {
-  TempDir dir;
-  for (const char* n : {"IMG_1.CR2", "IMG_1 (1).CR2", "README", ".hidden", "a.tar.gz", "x."})
-    write_text(dir.file(n), "x");
-  ASSERT_EQ(::symlink("/nonexistent/target", dir.file("link.jpg").c_str()), 0);  // dangling: still taken
-  const std::pair<const char*, const char*> cases[] = {
-      {"IMG_1.CR2", "IMG_1 (2).CR2"}, {"README", "README (1)"}, {".hidden", ".hidden (1)"},
-      {"a.tar.gz", "a.tar (1).gz"},   {"x.", "x (1)"},          {"free.jpg", "free.jpg"},
-      {"link.jpg", "link (1).jpg"},
-  };
-  for (const auto& [name, want] : cases)
-    EXPECT_EQ(unique_destination(system_file_ops(), dir.path(), name), dir.file(want)) << name;
-}
-
-TEST(UniqueDestination, UnusableStemBecomesPhoto) {
-  TempDir dir;
-  const std::string bad_stem = "\xff\xfe.jpg";
-  write_text(dir.file(bad_stem), "x");
-  EXPECT_EQ(unique_destination(system_file_ops(), dir.path(), bad_stem), dir.file("photo (1).jpg"));
-  const std::string bad_ext = "a.\xff";
-  write_text(dir.file(bad_ext), "x");
-  EXPECT_EQ(unique_destination(system_file_ops(), dir.path(), bad_ext), dir.file("a (1)"));
-}
-
-// A numbered name that would pass 255 bytes shortens the stem, by whole
-// characters, never the number or the extension.
-TEST(UniqueDestination, LongNamesShortenTheStemToFit) {
-  const std::string e_acute = "\xC3\xA9", smile = "\xF0\x9F\x98\x80";
-  auto repeat = [](const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-  };
-  struct Case {
-    std::string name;
-    int taken_numbered;  // "(1)" … "(n)" taken as well
-    std::string want;
-  };
-  const Case cases[] = {
-      {std::string(251, 'a') + ".jpg", 0, std::string(247, 'a') + " (1).jpg"},
-      {std::string(251, 'a') + ".jpg", 1, std::string(247, 'a') + " (2).jpg"},
-      {repeat(e_acute, 125) + "x.jpg", 0, repeat(e_acute, 123) + " (1).jpg"},  // 247 bytes would cut an é
-      {repeat(smile, 63), 0, repeat(smile, 62) + " (1)"},
-      {std::string(240, 'b') + ".CR2", 0, std::string(240, 'b') + " (1).CR2"},  // fits: unchanged
-  };
-  for (const Case& c : cases) {
-    std::set<std::string> taken{"/d/" + c.name};
-    for (int n = 1; n <= c.taken_numbered; ++n)
-      taken.insert(unique_destination([&](const std::string& p) { return taken.count(p) > 0; }, "/d", c.name));
-    const std::string got = unique_destination([&](const std::string& p) { return taken.count(p) > 0; }, "/d", c.name);
-    EXPECT_EQ(got, "/d/" + c.want) << c.name.size() << " bytes";
-    EXPECT_LE(got.size() - 3, 255u);
-  }
-  // On a real folder: a photo with a name of 255 bytes copied beside itself.
-  TempDir src, dst;
-  const std::string longest = std::string(251, 'p') + ".CR2";
-  write_text(src.file(longest), "raw");
-  write_text(dst.file(longest), "old");
-  FaultyOps ops;
-  const PathOrError r = copy_or_move(ops, src.file(longest), dst.path(), longest, false);
-  ASSERT_TRUE(r) << r.error;
-  EXPECT_EQ(*r.path, dst.file(std::string(247, 'p') + " (1).CR2"));
-  EXPECT_EQ(read_text(*r.path), "raw");
-}
-
-TEST(FileOps, ErrorTextAndNoReplaceRename) {
-  EXPECT_EQ(os_error(ENOENT).text, "No such file or directory (os error 2)");
-  TempDir dir;
-  write_text(dir.file("a"), "A");
-  write_text(dir.file("b"), "B");
-  const OsStatus st = system_file_ops().rename_new(dir.file("a"), dir.file("b"));
-  ASSERT_TRUE(st);
-  EXPECT_EQ(st->code, EEXIST);
-  EXPECT_EQ(read_text(dir.file("a")), "A");
-  EXPECT_EQ(read_text(dir.file("b")), "B");
-  int fd = -1;
-  uint64_t size = 0;
-  ASSERT_EQ(::symlink(dir.file("a").c_str(), dir.file("l").c_str()), 0);
-  EXPECT_TRUE(system_file_ops().create_new(dir.file("l"), fd));  // never through a link
-  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
-  EXPECT_TRUE(system_file_ops().open_read(dir.file("fifo"), fd, size));  // refused, without waiting for a writer
-  EXPECT_TRUE(system_file_ops().open_read(dir.path(), fd, size));
-}
 
 // A file in a held folder is named from the folder's descriptor: the folder
 // renamed meanwhile still gets it, while its path reads as the folder was
@@ -189,25 +105,14 @@ TEST(Move, SameFileSystemRenamesWithoutCopying) {
   EXPECT_EQ(ops.position("copy_data " + dir.file("a (1).jpg")), -1);
 }
 
-// A folder on another file system than the temp folder, when the machine has one.
-std::optional<std::string> shm_dir() {
-  struct stat a, b;
-  if (::stat("/dev/shm", &a) != 0 || ::stat(fs::temp_directory_path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
-    return std::nullopt;
-  std::string tpl = "/dev/shm/vt-move-XXXXXX";
-  if (!::mkdtemp(tpl.data())) return std::nullopt;
-  return tpl;
-}
-
 TEST(Move, AcrossFileSystemsFlushesTheCopyBeforeRemovingTheSource) {
-  const auto shm = shm_dir();
-  if (!shm) GTEST_SKIP() << "no second file system";
-  TempDir dst;
-  const std::string source = *shm + "/IMG.CR2";
+  const auto other = test::other_file_system();
+  if (!other) GTEST_SKIP() << "no second file system";
+  TempDir shm(*other), dst;
+  const std::string source = shm.file("IMG.CR2");
   write_text(source, std::string(300000, 'r'));
   FaultyOps ops;
   const PathOrError r = copy_or_move(ops, source, dst.path(), "IMG.CR2", true);
-  fs::remove_all(*shm);
   ASSERT_TRUE(r) << r.error;
   EXPECT_EQ(read_text(dst.file("IMG.CR2")), std::string(300000, 'r'));
   // Data flushed under the partial name, then the name given, then the folder
@@ -224,16 +129,15 @@ TEST(Move, AcrossFileSystemsFlushesTheCopyBeforeRemovingTheSource) {
 }
 
 TEST(Move, CutShortCopyKeepsTheSource) {
-  const auto shm = shm_dir();
-  if (!shm) GTEST_SKIP() << "no second file system";
-  TempDir dst;
-  const std::string source = *shm + "/IMG.CR2";
+  const auto other = test::other_file_system();
+  if (!other) GTEST_SKIP() << "no second file system";
+  TempDir shm(*other), dst;
+  const std::string source = shm.file("IMG.CR2");
   write_text(source, std::string(5000, 'r'));
   FaultyOps ops;
   ops.copy_limit = 4096;
   const PathOrError r = copy_or_move(ops, source, dst.path(), "IMG.CR2", true);
   const bool source_kept = fs::exists(source);
-  fs::remove_all(*shm);
   EXPECT_FALSE(r);
   EXPECT_EQ(r.error, "copie incomplète (4096 / 5000 octets)");
   EXPECT_TRUE(source_kept);
