@@ -1,5 +1,6 @@
 // Frame cost of the side panels with every section open on a 10,000-photo
-// folder, and the quick develop a slider drag redoes in every frame.
+// folder, the same with a photo of 1,000 and of 500,000 keywords selected,
+// and the quick develop a slider drag redoes in every frame.
 #include <imgui.h>
 
 #include <chrono>
@@ -84,6 +85,26 @@ int main() {
   for (int i = 0; i < frames; ++i) frame();
   double per_frame = Ms(std::chrono::steady_clock::now() - t0).count() / frames;
   std::printf("side_panels_frame_10000: %.3f ms\n", per_frame);
+
+  // The selected photo's record holds a long keyword list.
+  double load = -1;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+    std::fclose(f);
+  }
+  std::printf("keywords_load_average: %.2f\n", load);
+  for (const size_t keywords : {size_t{1000}, size_t{500000}}) {
+    ImageMeta& m = app.metas[app.files[0]];
+    m.iptc = IptcData{};
+    for (size_t k = 0; k < keywords; ++k) m.iptc->keywords.push_back("mot-clé " + std::to_string(k));
+    for (int i = 0; i < 5; ++i) frame();
+    const int kw_frames = 50;
+    t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kw_frames; ++i) frame();
+    std::printf("side_panels_frame_selected_%zu_keywords: %.3f ms\n", keywords,
+                Ms(std::chrono::steady_clock::now() - t0).count() / kw_frames);
+  }
+  app.metas[app.files[0]].iptc.reset();
 
   // A slider drag in the grid view: every frame the settings change, so the
   // panel develops the 400-px copy again on the GUI thread.

@@ -19,6 +19,7 @@
 #include "state/app_state.h"
 #include "sidecars/sidecar_writer.h"
 #include "state/sidecar_save.h"
+#include "sidecars/records_ahead.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/xmp_reader.h"
 #include "sidecars/xmp_writer.h"
@@ -134,6 +135,95 @@ void make_absent_folder(const std::string& dir, int photos, int absent) {
   std::fclose(out);
 }
 
+// 100 rated photos, and a sidecar with `ahead` more records for photos that
+// never came, which its "written_ahead" member says were written ahead by
+// `writer` (a job of another machine, or one that ended; none: no member).
+void make_ahead_folder(const std::string& dir, int ahead, const std::string& writer) {
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  FILE* out = std::fopen((dir + "/.vantelle.json").c_str(), "w");
+  std::fputs("{\n  \"entries\": {", out);
+  const char* sep = "\n";
+  const auto entry = [&](const char* name, int i, const char* indent) {
+    std::fprintf(out, "%s%s\"%s\": {\"stars\": %d, \"color\": null, \"reject\": false, \"tagged\": false}", sep,
+                 indent, name, 1 + i % 5);
+    sep = ",\n";
+  };
+  for (int i = 0; i < 100; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%05d.jpg", i);
+    std::ofstream(dir + "/" + name).put('x');
+    entry(name, i, "    ");
+  }
+  for (int i = 0; i < ahead; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "AHEAD_%07d.CR3", i);
+    entry(name, i, "    ");
+  }
+  std::fputs("\n  }", out);
+  if (!writer.empty()) {
+    std::fputs(",\n  \"written_ahead\": {\n    \"entries\": {},\n    \"photos\": {", out);
+    sep = "\n";
+    for (int i = 0; i < ahead; ++i) {
+      std::fprintf(out, "%s      \"AHEAD_%07d.CR3\": {\"size\": %d, \"mtime_ns\": 1700000000000000000, \"writer\": \"%s\"}",
+                   sep, i, 1000 + i, writer.c_str());
+      sep = ",\n";
+    }
+    std::fputs("\n    }\n  }", out);
+  }
+  std::fputs("\n}", out);
+  std::fclose(out);
+}
+
+// Opens `dir` until its photos are shown; the time taken.
+double open_until_shown(AppState& app, const std::string& dir) {
+  const auto t0 = std::chrono::steady_clock::now();
+  open_folder(app, dir);
+  while (app.folder_load) {
+    take_folder_load(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return Ms(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Opening a folder whose sidecar holds 200,000 records of photos not there:
+// plain, written ahead by a job of another machine (left for it), and by one
+// that ended (settled once).
+void bench_written_ahead() {
+  const std::string dir = (std::filesystem::temp_directory_path() / "vt_bench_sidecar_ahead").string();
+  std::printf("written_ahead_load_average_before: %.2f\n", load_average());
+  const struct {
+    const char* name;
+    int ahead;
+    std::string writer;
+  } cases[] = {
+      {"200000_none", 200000, ""},
+      {"200000_other_machine", 200000, "another-machine/boot/4242/1234/1"},
+      {"200000_ended_job", 200000, "ended-job"},
+  };
+  for (const auto& c : cases) {
+    make_ahead_folder(dir, c.ahead, c.writer);
+    AppState app;
+    const double first = open_until_shown(app, dir);
+    const double again = open_until_shown(app, dir);
+    std::printf("written_ahead_%s_open_until_shown: %.0f ms\n", c.name, first);
+    std::printf("written_ahead_%s_open_again_until_shown: %.0f ms\n", c.name, again);
+    // Its parts: the marks' read, the records' read.
+    if (const std::optional<FileContent> file = read_whole_file(dir + "/.vantelle.json")) {
+      size_t n = 0;
+      std::printf("written_ahead_%s_marks_read: %.0f ms\n", c.name,
+                  time_ms([&] { n = parse_ahead_marks(file->bytes).size(); }));
+      std::printf("written_ahead_%s_records_read: %.0f ms\n", c.name,
+                  time_ms([&] { n += load_sidecar_json(dir).size(); }));
+      if (n == 1) std::printf("#");
+    }
+    open_until_shown(app, dir + "/none");
+    while (folder_reads_running() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::printf("written_ahead_load_average_after: %.2f\n", load_average());
+  std::filesystem::remove_all(dir);
+}
+
 void bench_absent_records() {
   const int photos = 100, absent = 1000000;
   const std::string dir = (std::filesystem::temp_directory_path() / "vt_bench_sidecar_absent").string();
@@ -196,7 +286,11 @@ void bench_absent_records() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "written_ahead") {
+    bench_written_ahead();
+    return 0;
+  }
   const int n = 10000;
   const std::string dir = (std::filesystem::temp_directory_path() / "vt_bench_sidecar").string();
   std::filesystem::remove_all(dir);
@@ -279,5 +373,6 @@ int main() {
   }
   std::filesystem::remove_all(dir);
   bench_absent_records();
+  bench_written_ahead();
   return 0;
 }

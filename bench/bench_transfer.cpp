@@ -60,6 +60,7 @@ class NoFlushOps : public FileOps {
   OsStatus close_file(int fd) override { return sys().close_file(fd); }
   OsStatus sync_folder(const Folder&) override { return std::nullopt; }
   OsStatus rename_new(const FilePath& a, const FilePath& b) override { return sys().rename_new(a, b); }
+  OsStatus link_new(const FilePath& a, const FilePath& b) override { return sys().link_new(a, b); }
   OsStatus rename_over(const FilePath& a, const FilePath& b) override { return sys().rename_over(a, b); }
   OsStatus remove_file(const FilePath& p) override { return sys().remove_file(p); }
   OsStatus remove_unheld(const FilePath& p) override { return sys().remove_unheld(p); }

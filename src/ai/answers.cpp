@@ -28,21 +28,6 @@ float to_float(double v) {
   return float(v);
 }
 
-struct CorrectionKey {
-  const char* key;
-  float AiCorrections::*field;
-};
-
-constexpr CorrectionKey kCorrectionKeys[] = {
-    {"Exposure2012", &AiCorrections::Exposure2012}, {"Contrast2012", &AiCorrections::Contrast2012},
-    {"Highlights2012", &AiCorrections::Highlights2012}, {"Shadows2012", &AiCorrections::Shadows2012},
-    {"Whites2012", &AiCorrections::Whites2012},     {"Blacks2012", &AiCorrections::Blacks2012},
-    {"Clarity2012", &AiCorrections::Clarity2012},   {"Texture2012", &AiCorrections::Texture2012},
-    {"Dehaze", &AiCorrections::Dehaze},             {"Vibrance", &AiCorrections::Vibrance},
-    {"Saturation", &AiCorrections::Saturation},     {"Temperature", &AiCorrections::Temperature},
-    {"Tint", &AiCorrections::Tint},
-};
-
 std::string trimmed(std::string_view text) { return std::string(trim_white_space(text)); }
 
 }  // namespace
@@ -80,11 +65,15 @@ std::string ai_text(const json& value, const char* key) {
 
 AiCorrections parse_ai_corrections(const json& value) {
   AiCorrections c;
-  for (const CorrectionKey& k : kCorrectionKeys) {
-    const json* v = member(value, k.key);
-    if (v && v->is_number()) c.*k.field = to_float(v->get<double>());
-  }
+  if (!value.is_object()) return c;
+  for (const auto& m : value.items())
+    if (m.value().is_number()) c.numbers.emplace(m.key(), to_float(m.value().get<double>()));
   return c;
+}
+
+float ai_correction(const AiCorrections& c, std::string_view key) {
+  const auto it = c.numbers.find(key);
+  return it == c.numbers.end() ? 0.0f : it->second;
 }
 
 AiResultKind parse_ai_answer(AiJobKind kind, std::string_view answer) {

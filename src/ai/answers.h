@@ -31,9 +31,12 @@ uint8_t ai_score(const nlohmann::json& value, const char* key);
 // Text rule: the JSON string under `key` unchanged, else the empty text.
 std::string ai_text(const nlohmann::json& value, const char* key);
 
-// The thirteen corrections: any JSON number (as a 32-bit float, values beyond
-// its range as infinities), anything else 0.
+// The corrections: every member that is a JSON number (as a 32-bit float,
+// values beyond its range as infinities); members of other types are left out.
 AiCorrections parse_ai_corrections(const nlohmann::json& value);
+
+// The correction under `key`; 0 when the answer has no number there.
+float ai_correction(const AiCorrections& c, std::string_view key);
 
 // A finished photo answer as the result of its kind, or an Error on a JSON kind
 // whose answer does not parse.

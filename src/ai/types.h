@@ -4,6 +4,8 @@
 // server's status, models and download progress that the application state holds.
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,22 +51,12 @@ struct AiJob {
   std::variant<Photo, Burst> job;
 };
 
-// The thirteen develop corrections of an answer, named as its JSON keys.
-// A value the answer lacks is 0; nothing is clamped here.
+// The develop corrections of an answer: its numbers by their JSON keys. The
+// develop settings table (develop/adjust.h) says which keys are corrections
+// and their ranges; a key the answer lacks is 0 (ai_correction); nothing is
+// clamped here.
 struct AiCorrections {
-  float Exposure2012 = 0;
-  float Contrast2012 = 0;
-  float Highlights2012 = 0;
-  float Shadows2012 = 0;
-  float Whites2012 = 0;
-  float Blacks2012 = 0;
-  float Clarity2012 = 0;
-  float Texture2012 = 0;
-  float Dehaze = 0;
-  float Vibrance = 0;
-  float Saturation = 0;
-  float Temperature = 0;
-  float Tint = 0;
+  std::map<std::string, float, std::less<>> numbers;
   bool operator==(const AiCorrections&) const = default;
 };
 

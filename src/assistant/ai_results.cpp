@@ -1,6 +1,7 @@
 // What the AI step does with the worker's journal snapshots and results.
 #include <algorithm>
 
+#include "ai/answers.h"
 #include "ai/chat.h"
 #include "assistant/ai_ops.h"
 #include "state/app_state.h"
@@ -43,25 +44,12 @@ void close_journal_line(std::vector<AiLogEntry>& journal, const AiResult& r) {
   }
 }
 
-float clamped(float v, float limit) { return std::clamp(v, -limit, limit); }
-
-// The corrections as develop settings; none when all thirteen are 0.
+// The corrections as develop settings, each brought into its range; none when
+// all thirteen are 0.
 std::optional<AdjustParams> develop_of(const AiCorrections& c) {
   AdjustParams p;
-  p.brightness = clamped(c.Exposure2012, 1.0f);
-  p.contrast = clamped(c.Contrast2012, 100.0f);
-  p.highlights = clamped(c.Highlights2012, 100.0f);
-  p.shadows = clamped(c.Shadows2012, 100.0f);
-  p.whites = clamped(c.Whites2012, 100.0f);
-  p.blacks = clamped(c.Blacks2012, 100.0f);
-  p.clarity = clamped(c.Clarity2012, 100.0f);
-  p.texture = clamped(c.Texture2012, 100.0f);
-  p.dehaze = clamped(c.Dehaze, 100.0f);
-  p.vibrance = clamped(c.Vibrance, 100.0f);
-  p.saturation = clamped(c.Saturation, 100.0f);
-  p.temperature = clamped(c.Temperature, 100.0f);
-  p.tint = clamped(c.Tint, 100.0f);
-  if (p == AdjustParams{}) return std::nullopt;
+  for (const DevelopSetting& d : kDevelopSettings) p.*d.field = std::clamp(ai_correction(c, d.ai_key), d.lo, d.hi);
+  if (develop_is_neutral(p)) return std::nullopt;
   return p;
 }
 

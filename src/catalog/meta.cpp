@@ -2,6 +2,12 @@
 
 namespace vt {
 
+const ImageMeta& record_of(const std::unordered_map<std::string, ImageMeta>& metas, const std::string& path) {
+  static const ImageMeta kDefault;
+  const auto it = metas.find(path);
+  return it == metas.end() ? kDefault : it->second;
+}
+
 bool has_any_field(const IptcData& i) {
   return !i.creator.empty() || !i.copyright.empty() || !i.headline.empty() || !i.caption.empty() ||
          !i.city.empty() || !i.country.empty() || !i.keywords.empty();

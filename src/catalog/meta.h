@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vt {
@@ -36,6 +37,11 @@ struct ImageMeta {
 
 // Whether any of the seven fields holds something (an empty keyword counts).
 bool has_any_field(const IptcData& iptc);
+
+// The record of `path` in `metas`, or the default record when it has none:
+// a reference, as a frame reads it (a record may hold hundreds of thousands
+// of keywords, which a copy per frame would pay for).
+const ImageMeta& record_of(const std::unordered_map<std::string, ImageMeta>& metas, const std::string& path);
 
 // Whether a record holds anything the sidecars keep. The artistic and
 // technical scores and the rating comment alone do not count.

@@ -9,21 +9,6 @@ namespace vt {
 
 namespace {
 
-struct Field {
-  const char* name;
-  float AdjustParams::*member;
-};
-
-constexpr Field kFields[] = {
-    {"brightness", &AdjustParams::brightness},   {"highlights", &AdjustParams::highlights},
-    {"shadows", &AdjustParams::shadows},         {"whites", &AdjustParams::whites},
-    {"blacks", &AdjustParams::blacks},           {"contrast", &AdjustParams::contrast},
-    {"temperature", &AdjustParams::temperature}, {"tint", &AdjustParams::tint},
-    {"vibrance", &AdjustParams::vibrance},       {"saturation", &AdjustParams::saturation},
-    {"texture", &AdjustParams::texture},         {"clarity", &AdjustParams::clarity},
-    {"dehaze", &AdjustParams::dehaze},
-};
-
 // Shortest round-trip digits, written as plain decimals for magnitudes in
 // [1e-4, 1e16) with ".0" on whole numbers ("123456790.0", not the exact
 // "123456792.0"), otherwise as "1.5e-7" (no '+', no leading zeros).
@@ -77,22 +62,28 @@ void append_float(std::string& out, float v) {
 }  // namespace
 
 bool operator==(const AdjustParams& a, const AdjustParams& b) {
-  for (const Field& f : kFields) {
-    const float x = a.*f.member, y = b.*f.member;
+  for (const DevelopSetting& s : kDevelopSettings) {
+    const float x = a.*s.field, y = b.*s.field;
     if (!(x == y || (std::isnan(x) && std::isnan(y)))) return false;
   }
+  return true;
+}
+
+bool develop_is_neutral(const AdjustParams& p) {
+  for (const DevelopSetting& s : kDevelopSettings)
+    if (!(p.*s.field == 0.0f)) return false;
   return true;
 }
 
 std::string adjust_params_debug(const AdjustParams& p) {
   std::string out = "AdjustParams { ";
   bool first = true;
-  for (const Field& f : kFields) {
+  for (const DevelopSetting& s : kDevelopSettings) {
     if (!first) out += ", ";
     first = false;
-    out += f.name;
+    out += s.name;
     out += ": ";
-    append_float(out, p.*f.member);
+    append_float(out, p.*s.field);
   }
   out += " }";
   return out;

@@ -131,12 +131,12 @@ void develop_section_body(AppState& app) {
   const AdjustParams s = w;
 
   bool changed = false;
-  const auto& rows = develop_sliders();
   for (const DevelopGroup& g : develop_groups()) {
     group_subheading(g.title);
     for (size_t i = g.first; i < g.first + g.count; ++i) {
       ImGui::PushID(static_cast<int>(i));
-      changed |= develop_slider_row(app, rows[i].label, w.*rows[i].field, rows[i].lo, rows[i].hi);
+      const DevelopSetting& d = kDevelopSettings[i];
+      changed |= develop_slider_row(app, d.label, w.*d.field, d.lo, d.hi);
       ImGui::PopID();
     }
   }

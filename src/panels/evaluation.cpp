@@ -98,20 +98,20 @@ void reject_button(AppState& app, bool reject) {
 }
 
 void evaluation_section_body(AppState& app) {
-  ImageMeta m;
-  if (auto path = current_photo(app)) {
-    auto it = app.metas.find(*path);
-    if (it != app.metas.end()) m = it->second;
-  }
+  // The four culling values only: the buttons below may change the record.
+  const ImageMeta& record = record_of(app.metas, current_photo(app).value_or(std::string()));
+  const uint8_t stars = record.stars;
+  const std::optional<uint8_t> color = record.color;
+  const bool tagged = record.tagged, reject = record.reject;
   vspace(6.0f);
-  rating_stars(app, m.stars);
+  rating_stars(app, stars);
   vspace(8.0f);
   panel_subheading("ÉTIQUETTE COULEUR");
-  color_swatches(app, m.color);
+  color_swatches(app, color);
   vspace(10.0f);
-  tag_button(app, m.tagged);
+  tag_button(app, tagged);
   vspace(8.0f);
-  reject_button(app, m.reject);
+  reject_button(app, reject);
   vspace(8.0f);
 }
 

@@ -185,6 +185,11 @@ class SystemFileOps final : public FileOps {
     return st;
   }
 
+  OsStatus link_new(const FilePath& from, const FilePath& to) override {
+    if (::linkat(dir_of(from), name_of(from), dir_of(to), name_of(to), 0) == 0) return std::nullopt;
+    return fail();
+  }
+
   OsStatus rename_new(const FilePath& from, const FilePath& to) override {
     if (::renameat2(dir_of(from), name_of(from), dir_of(to), name_of(to), RENAME_NOREPLACE) == 0) return std::nullopt;
     if (errno != EINVAL && errno != ENOSYS) return fail();

@@ -74,6 +74,10 @@ class FileOps {
 
   // Fails with EEXIST when `to` exists (renameat2 RENAME_NOREPLACE, else link + unlink).
   virtual OsStatus rename_new(const FilePath& from, const FilePath& to) = 0;
+  // A second name `to` for the file `from` (linkat, links not followed):
+  // EEXIST when `to` exists; EXDEV across file systems, EPERM or ENOTSUP on
+  // those without hard links.
+  virtual OsStatus link_new(const FilePath& from, const FilePath& to) = 0;
   // rename(2): atomically replaces `to`.
   virtual OsStatus rename_over(const FilePath& from, const FilePath& to) = 0;
   virtual OsStatus remove_file(const FilePath& file) = 0;

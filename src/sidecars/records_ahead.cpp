@@ -1,26 +1,51 @@
 #include "sidecars/records_ahead.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_json.h"
+#include "sidecars/sidecar_lock.h"
 
 namespace vt {
 
 namespace {
 
 constexpr int64_t kTimeSlackNs = 2'000'000'000;
+
+// Whether the file system under `path` keeps a copied modification time only
+// to the second or coarser (FAT rounds it to 2 s; exFAT, HFS+, UDF, ISO 9660,
+// and what a FUSE driver such as exfat-fuse or ntfs-3g keeps is not told).
+bool coarse_times_at(const std::string& path) {
+  struct statfs fs;
+  if (::statfs(path.c_str(), &fs) != 0) return false;
+  switch (static_cast<uint64_t>(fs.f_type)) {
+    case 0x4d44:      // msdos, vfat
+    case 0x2011BAB0:  // exfat
+    case 0x4244:      // hfs
+    case 0x482b:      // hfs+
+    case 0x15013346:  // udf
+    case 0x9660:      // iso9660
+    case 0x65735546:  // fuse, fuseblk
+      return true;
+    default: return false;
+  }
+}
 
 int64_t mtime_of(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec; }
 
@@ -88,6 +113,55 @@ std::string_view member_text(std::string_view s, std::string_view key) {
     i = skip_space(s, i + 1);
   }
   return {};
+}
+
+// Calls `each(name text, value text)` for the members of the object `s`
+// holds, in order; `whole` tells whether it was read to its end.
+template <class Each>
+void for_each_member(std::string_view s, Each each, bool& whole) {
+  whole = false;
+  size_t i = skip_space(s, 0);
+  if (i >= s.size() || s[i] != '{') return;
+  i = skip_space(s, i + 1);
+  if (i < s.size() && s[i] == '}') {
+    whole = true;
+    return;
+  }
+  while (i < s.size() && s[i] == '"') {
+    const size_t key_end = skip_string(s, i);
+    if (key_end == std::string_view::npos) return;
+    const std::string_view key = s.substr(i, key_end - i);
+    i = skip_space(s, key_end);
+    if (i >= s.size() || s[i] != ':') return;
+    const size_t start = skip_space(s, i + 1);
+    const size_t end = skip_value(s, start);
+    if (end == std::string_view::npos) return;
+    each(key, s.substr(start, end - start));
+    i = skip_space(s, end);
+    if (i < s.size() && s[i] == '}') {
+      whole = true;
+      return;
+    }
+    if (i >= s.size() || s[i] != ',') return;
+    i = skip_space(s, i + 1);
+  }
+}
+
+// The text a JSON string (with its quotes) stands for.
+std::optional<std::string> string_value(std::string_view quoted) {
+  if (quoted.find('\\') == std::string_view::npos) return std::string(quoted.substr(1, quoted.size() - 2));
+  const nlohmann::json j = nlohmann::json::parse(quoted.begin(), quoted.end(), nullptr, false);
+  if (!j.is_string()) return std::nullopt;
+  return j.get<std::string>();
+}
+
+// An integer literal of that type; absent for anything else.
+template <class Int>
+std::optional<Int> number_value(std::string_view text) {
+  Int out{};
+  const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), out);
+  if (err != std::errc() || end != text.data() + text.size() || text.empty() || text.front() == '+') return std::nullopt;
+  return out;
 }
 
 // --- Who writes.
@@ -167,11 +241,18 @@ std::optional<PhotoIdentity> photo_identity(const std::string& path) {
   return PhotoIdentity{uint64_t(st.st_size), mtime_of(st)};
 }
 
+bool same_photo_time(int64_t on_disk_ns, int64_t written_for_ns, bool coarse_times) {
+  if (on_disk_ns == written_for_ns) return true;
+  if (!coarse_times) return false;
+  const int64_t apart = on_disk_ns - written_for_ns;
+  return apart <= kTimeSlackNs && apart >= -kTimeSlackNs;
+}
+
 bool photo_stands_at(const std::string& path, const PhotoIdentity& photo) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) != photo.size) return false;
-  const int64_t apart = mtime_of(st) - photo.mtime_ns;
-  return apart <= kTimeSlackNs && apart >= -kTimeSlackNs;
+  const int64_t on_disk = mtime_of(st);
+  return on_disk == photo.mtime_ns || same_photo_time(on_disk, photo.mtime_ns, coarse_times_at(path));
 }
 
 std::string_view ahead_member_text(std::string_view sidecar_bytes) {
@@ -184,22 +265,36 @@ AheadMarks parse_ahead_marks(std::string_view sidecar_bytes) {
   AheadMarks marks;
   const std::string_view member = ahead_member_text(sidecar_bytes);
   if (member.empty()) return marks;
-  // The entries that stood there before are kept in the sidecar's own form.
-  const std::optional<SidecarFile> before = parse_sidecar_json(member);
-  const std::string_view photos_text = member_text(member, "photos");
-  const ojson photos = ojson::parse(photos_text.begin(), photos_text.end(), nullptr, false);
-  if (!before || !photos.is_object()) return marks;
-  for (const auto& [name, p] : photos.items()) {
-    if (!p.is_object()) continue;
-    const auto size = p.find("size"), mtime = p.find("mtime_ns"), writer = p.find("writer");
-    if (size == p.end() || !size->is_number_unsigned() || mtime == p.end() || !mtime->is_number_integer() ||
-        writer == p.end() || !writer->is_string())
-      continue;
-    AheadMark& m = marks[name];
-    m.photo = PhotoIdentity{size->get<uint64_t>(), mtime->get<int64_t>()};
-    m.writer = writer->get<std::string>();
-    if (const auto it = before->entries.find(name); it != before->entries.end()) m.before = it->second;
-  }
+  // The entries that stood there before are kept in the sidecar's own form,
+  // read apart from the marks, which that reader would go through too.
+  const std::string_view before_text = member_text(member, "entries");
+  if (before_text.empty()) return marks;
+  std::optional<SidecarFile> before = SidecarFile{};
+  if (before_text.find('"') != std::string_view::npos)
+    before = parse_sidecar_json("{\"entries\": " + std::string(before_text) + "}");
+  if (!before) return marks;
+  // Member by member: a JSON object reader that looks names up as it goes
+  // would make a large member cost the square of its size.
+  bool whole = false;
+  for_each_member(member_text(member, "photos"), [&](std::string_view key, std::string_view value) {
+    std::optional<std::string> name = string_value(key);
+    std::optional<uint64_t> size;
+    std::optional<int64_t> mtime;
+    std::optional<std::string> writer;
+    bool fields_whole = false;
+    for_each_member(value, [&](std::string_view field, std::string_view v) {
+      if (field == "\"size\"") size = number_value<uint64_t>(v);
+      else if (field == "\"mtime_ns\"") mtime = number_value<int64_t>(v);
+      else if (field == "\"writer\"" && !v.empty() && v.front() == '"') writer = string_value(v);
+    }, fields_whole);
+    if (!name || !fields_whole || !size || !mtime || !writer) return;
+    AheadMark m{PhotoIdentity{*size, *mtime}, std::move(*writer), {}};
+    if (const auto it = before->entries.find(*name); it != before->entries.end()) m.before = it->second;
+    // Written in name order: each goes in at the end. Of two marks of one
+    // name, the later stands.
+    marks.insert_or_assign(marks.end(), std::move(*name), std::move(m));
+  }, whole);
+  if (!whole) marks.clear();
   return marks;
 }
 
@@ -262,16 +357,42 @@ bool ahead_writer_running(std::string_view name) {
 
 namespace {
 
-// The document with the stale marks settled; absent when none is stale.
+constexpr size_t kMarksAskedOneByOne = 64;
+
+// The names of the entries directly in `folder`; absent when it cannot be listed.
+std::optional<std::unordered_set<std::string>> entry_names(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return std::nullopt;
+  std::unordered_set<std::string> names;
+  while (const dirent* e = ::readdir(dir)) names.emplace(e->d_name);
+  ::closedir(dir);
+  return names;
+}
+
+// The document with the settled marks applied; absent when none is settled
+// or the file cannot be read. A mark whose photo stands under its name is
+// settled whoever wrote it (the entry is that photo's); any other once its
+// job no longer runs. Each job is asked about once.
 std::optional<SidecarFile> settled(const std::string& folder, std::string_view bytes, AheadMarks& marks) {
   std::optional<SidecarFile> doc;
+  std::unordered_map<std::string, bool> running;
+  // Many marks: the folder is listed once rather than asked name by name
+  // for files that are mostly not there.
+  std::optional<std::unordered_set<std::string>> listed;
+  if (marks.size() > kMarksAskedOneByOne) listed = entry_names(folder);
   for (auto it = marks.begin(); it != marks.end();) {
-    if (ahead_writer_running(it->second.writer)) {
-      ++it;
-      continue;
+    const bool arrived = (!listed || listed->count(it->first) > 0 || it->first.find('/') != std::string::npos) &&
+                         photo_stands_at(join_path(folder, it->first), it->second.photo);
+    if (!arrived) {
+      auto [known, fresh] = running.try_emplace(it->second.writer, false);
+      if (fresh) known->second = ahead_writer_running(it->second.writer);
+      if (known->second) {
+        ++it;
+        continue;
+      }
     }
     if (!doc && !(doc = parse_sidecar_json(bytes))) return std::nullopt;  // unreadable: left as it is
-    if (!photo_stands_at(join_path(folder, it->first), it->second.photo)) {
+    if (!arrived) {
       if (it->second.before)
         doc->entries.insert_or_assign(it->first, *it->second.before);
       else
@@ -289,22 +410,45 @@ FileError save_settled(const std::string& folder, SidecarFile& doc, const AheadM
   return save_sidecar_json(folder, records, doc.xmp_pending, ahead_marks_text(marks));
 }
 
+// Settles from the file as read before: decided without the lock (a
+// folder's marks cost a look at each photo), written under it only when the
+// file is still what was read, else decided again under the lock.
+FileError settle_from(const std::string& folder, const FileContent& file, bool& rewritten) {
+  rewritten = false;
+  AheadMarks marks = parse_ahead_marks(file.bytes);
+  if (marks.empty()) return std::nullopt;
+  std::optional<SidecarFile> doc = settled(folder, file.bytes, marks);
+  if (!doc) return std::nullopt;
+  std::lock_guard lock(sidecar_lock());
+  const std::optional<FileContent> now = read_whole_file(join_path(folder, kSidecarJsonName));
+  if (!now) return std::nullopt;
+  if (now->bytes != file.bytes) {
+    marks = parse_ahead_marks(now->bytes);
+    if (marks.empty() || !(doc = settled(folder, now->bytes, marks))) return std::nullopt;
+  }
+  const FileError e = save_settled(folder, *doc, marks);
+  rewritten = !e;
+  return e;
+}
+
 }  // namespace
 
 bool settle_stale_records(const std::string& folder, const FileContent& file) {
-  AheadMarks marks = parse_ahead_marks(file.bytes);
-  if (marks.empty()) return false;
-  std::optional<SidecarFile> doc = settled(folder, file.bytes, marks);
-  return doc && !save_settled(folder, *doc, marks);
+  if (ahead_member_text(file.bytes).empty()) return false;
+  bool rewritten = false;
+  settle_from(folder, file, rewritten);
+  return rewritten;
 }
 
 FileError settle_stale_records(const std::string& folder) {
-  const std::optional<FileContent> file = read_whole_file(join_path(folder, kSidecarJsonName));
-  if (!file) return std::nullopt;
-  AheadMarks marks = parse_ahead_marks(file->bytes);
-  if (marks.empty()) return std::nullopt;
-  std::optional<SidecarFile> doc = settled(folder, file->bytes, marks);
-  return doc ? save_settled(folder, *doc, marks) : std::nullopt;
+  std::optional<FileContent> file;
+  {
+    std::lock_guard lock(sidecar_lock());
+    file = read_whole_file(join_path(folder, kSidecarJsonName));
+  }
+  if (!file || ahead_member_text(file->bytes).empty()) return std::nullopt;
+  bool rewritten = false;
+  return settle_from(folder, *file, rewritten);
 }
 
 }  // namespace vt

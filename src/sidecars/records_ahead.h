@@ -4,10 +4,13 @@
 // the photo arrived, the file's member "written_ahead" (which readers of the
 // entries skip) says for each such entry which photo it was written for (its
 // size and modification time, which a copy keeps), which job wrote it and what
-// stood under the name before. A job killed on the way leaves them: once that
-// job no longer runs, an entry whose photo stands under its name stays, any
-// other goes back to what stood there before, so that no other photo later put
-// under that name takes a record that was never its own.
+// stood under the name before. A job killed on the way leaves them: an entry
+// whose photo stands under its name stays (and so the entries of a job of
+// another machine, which nobody here can tell has ended, are settled by the
+// photo alone); once that job no longer runs, any other goes back to what
+// stood there before, so that no other photo later put under that name takes
+// a record that was never its own. A move marks the same way, with nothing
+// before, the records it takes out of its source folder.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -33,9 +36,13 @@ struct PhotoIdentity {
 std::optional<PhotoIdentity> photo_identity(const std::string& path);
 
 // Whether the file under `path` (not a link) is the photo `photo` names: the
-// same size, and a modification time within the 2 s that the coarsest
-// file systems round a copied time to.
+// same size and the same modification time, to the nanosecond (a copy keeps
+// it exactly), or within the 2 s that FAT rounds a copied time to where the
+// file system keeps coarse times. Whole seconds on both sides prove nothing:
+// photos copied off FAT cards all have them, two bodies' alike.
 bool photo_stands_at(const std::string& path, const PhotoIdentity& photo);
+// The time test of `photo_stands_at`.
+bool same_photo_time(int64_t on_disk_ns, int64_t written_for_ns, bool coarse_times);
 
 struct AheadMark {
   PhotoIdentity photo;              // the photo the entry was written for
@@ -76,11 +83,13 @@ class AheadWriter {
 // another machine (nothing tells).
 bool ahead_writer_running(std::string_view name);
 
-// Settles the marks in `folder`'s ".vantelle.json" whose job no longer runs
-// (see above) and rewrites the file when any was. The caller holds
-// `sidecar_lock()`. Returns the error of a failed write.
+// Settles the marks in `folder`'s ".vantelle.json" whose photo stands under
+// their name, whoever wrote them, and those whose job no longer runs (see
+// above), and rewrites the file when any was. The marks are read and decided
+// without `sidecar_lock()`, which is taken to write: the caller does not hold
+// it. Returns the error of a failed write.
 FileError settle_stale_records(const std::string& folder);
-// The same from the file's content as just read; true when it was rewritten.
+// The same from the file's content as read a moment ago; true when it was rewritten.
 bool settle_stale_records(const std::string& folder, const FileContent& file);
 
 }  // namespace vt

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "sidecars/develop_attributes.h"
 #include "util/number_forms.h"
 #include "sidecars/photo_frame.h"
 #include "util/photo_paths.h"
@@ -230,14 +229,15 @@ template <class Source>
 XmpSidecar sidecar_from(const Source& s) {
   XmpSidecar x;
   AdjustParams& a = x.develop;
-  for (const DevelopAttribute& d : kToneAttributes) a.*d.field = number_or_zero(s, d.name);
-  float t = number_or_zero(s, "crs:Temperature");
-  if (std::abs(t) > 200.0f) t = (t - 5500.0f) / 20.0f;  // kelvin
-  a.temperature = clamp_keep_nan(t, -100.0f, 100.0f);
-  for (const DevelopAttribute& d : kColourAttributes) {
+  for (const DevelopSetting& d : kDevelopSettings) {
     // This program's older packets name the texture as no other program does.
-    const bool old_name = d.old_name && !s.text(d.name);
-    a.*d.field = number_or_zero(s, old_name ? d.old_name : d.name);
+    const bool older = d.xmp_older && !s.text(d.xmp);
+    float v = number_or_zero(s, older ? d.xmp_older : d.xmp);
+    if (d.field == &AdjustParams::temperature) {
+      if (std::abs(v) > 200.0f) v = (v - 5500.0f) / 20.0f;  // kelvin
+      v = clamp_keep_nan(v, d.lo, d.hi);
+    }
+    a.*d.field = v;
   }
 
   if (auto r = number(s, "xmp:Rating")) x.rating = saturate_i8(*r);
@@ -322,7 +322,7 @@ std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path, const std
 
 PhotoSidecarRead merge_photo_sidecar(const XmpSidecar& x, const ImageMeta* json_record, bool newer) {
   PhotoSidecarRead out;
-  if (has_develop_values(x.develop)) out.develop = x.develop;
+  if (!develop_is_neutral(x.develop)) out.develop = x.develop;
   out.crop = x.crop;
   out.meta = json_record ? *json_record : ImageMeta{};
   if (newer)

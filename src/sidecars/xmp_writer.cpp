@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "sidecars/develop_attributes.h"
 #include "util/number_forms.h"
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_backup.h"
@@ -74,14 +73,6 @@ FileError replace_remembered(const std::string& sidecar, const std::string& text
 
 }  // namespace
 
-bool has_develop_values(const AdjustParams& a) {
-  const float v[] = {a.brightness, a.highlights, a.shadows, a.whites,      a.blacks,  a.contrast, a.temperature,
-                     a.tint,       a.vibrance,   a.saturation, a.texture, a.clarity, a.dehaze};
-  for (float x : v)
-    if (x != 0.0f) return true;
-  return false;
-}
-
 bool is_own_packet(std::string_view text) {
   if (!has_own_mark(text) || !is_valid_utf8(text)) return false;
   const std::optional<XmpDocument> doc = XmpDocument::parse(text);
@@ -89,7 +80,7 @@ bool is_own_packet(std::string_view text) {
 }
 
 bool needs_packet(const ImageMeta& meta, const AdjustParams& develop, const std::optional<CropRect>& crop) {
-  return has_content(meta) || has_develop_values(develop) || has_crop(crop);
+  return has_content(meta) || !develop_is_neutral(develop) || has_crop(crop);
 }
 
 void write_rdf_list(std::string& out, std::string_view property, std::string_view kind,
@@ -160,13 +151,16 @@ std::string xmp_packet_text(std::string_view photo_path, const ImageMeta& m, con
     }
   }
   attr(out, "crs:ProcessVersion", "11.0");
-  for (const DevelopAttribute& d : kToneAttributes) develop_attr(out, d.name, a.*d.field, d.decimals);
-  if (a.temperature != 0.0f) {
-    attr(out, "crs:WhiteBalance", "Custom");
-    attr(out, "crs:Temperature", std::to_string(temperature_to_kelvin(a.temperature)));
+  for (const DevelopSetting& d : kDevelopSettings) {
+    const float v = a.*d.field;
+    if (d.field != &AdjustParams::temperature) {
+      develop_attr(out, d.xmp, v, d.xmp_decimals);
+    } else if (v != 0.0f) {
+      attr(out, "crs:WhiteBalance", "Custom");
+      attr(out, d.xmp, std::to_string(temperature_to_kelvin(v)));
+    }
   }
-  for (const DevelopAttribute& d : kColourAttributes) develop_attr(out, d.name, a.*d.field, d.decimals);
-  if (has_develop_values(a)) attr(out, "crs:HasSettings", "True");
+  if (!develop_is_neutral(a)) attr(out, "crs:HasSettings", "True");
   out += "    >\n";
   if (m.iptc) {
     single_list(out, "dc:creator", "Seq", m.iptc->creator, false);

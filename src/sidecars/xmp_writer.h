@@ -12,9 +12,6 @@
 
 namespace vt {
 
-// Whether any of the thirteen develop values is not 0 (NaN counts as not 0).
-bool has_develop_values(const AdjustParams& develop);
-
 // Whether a photo's data need a packet: the record has content, a develop value
 // is not 0 (NaN counts as not 0), or it has a crop (a rectangle that is not the full frame).
 bool needs_packet(const ImageMeta& meta, const AdjustParams& develop, const std::optional<CropRect>& crop);

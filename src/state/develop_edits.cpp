@@ -7,25 +7,6 @@
 
 namespace vt {
 
-const std::array<DevelopSlider, 13>& develop_sliders() {
-  static const std::array<DevelopSlider, 13> rows = {{
-      {"Exposition", &AdjustParams::brightness, -1.0f, 1.0f},
-      {"H. lumières", &AdjustParams::highlights, -100.0f, 100.0f},
-      {"Ombres", &AdjustParams::shadows, -100.0f, 100.0f},
-      {"Blancs", &AdjustParams::whites, -100.0f, 100.0f},
-      {"Noirs", &AdjustParams::blacks, -100.0f, 100.0f},
-      {"Contraste", &AdjustParams::contrast, -100.0f, 100.0f},
-      {"Température", &AdjustParams::temperature, -100.0f, 100.0f},
-      {"Teinte", &AdjustParams::tint, -100.0f, 100.0f},
-      {"Vibrance", &AdjustParams::vibrance, -100.0f, 100.0f},
-      {"Saturation", &AdjustParams::saturation, -100.0f, 100.0f},
-      {"Texture", &AdjustParams::texture, -100.0f, 100.0f},
-      {"Clarté", &AdjustParams::clarity, -100.0f, 100.0f},
-      {"Brume", &AdjustParams::dehaze, -100.0f, 100.0f},
-  }};
-  return rows;
-}
-
 const std::array<DevelopGroup, 3>& develop_groups() {
   static const std::array<DevelopGroup, 3> groups = {{
       {"LUMIÈRE", 0, 6},
@@ -33,12 +14,6 @@ const std::array<DevelopGroup, 3>& develop_groups() {
       {"PRÉSENCE", 10, 3},
   }};
   return groups;
-}
-
-bool develop_is_neutral(const AdjustParams& p) {
-  for (const DevelopSlider& s : develop_sliders())
-    if (!(p.*s.field == 0.0f)) return false;
-  return true;
 }
 
 void store_develop_change(AppState& app, const std::string& path, const AdjustParams& w, LiveDevelop live) {

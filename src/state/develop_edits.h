@@ -1,6 +1,6 @@
 #pragma once
-// A photo's develop settings in the application state: the thirteen settings
-// the sliders show, the change of a photo's settings and the texture that shows
+// A photo's develop settings in the application state: the groups the sliders
+// show them in, the change of a photo's settings and the texture that shows
 // them. No drawing here.
 #include <array>
 #include <cstdint>
@@ -14,22 +14,12 @@ namespace vt {
 
 struct AppState;
 
-struct DevelopSlider {
-  const char* label;
-  float AdjustParams::*field;
-  float lo, hi;
-};
-
 struct DevelopGroup {
   const char* title;
-  size_t first, count;  // rows of develop_sliders()
+  size_t first, count;  // rows of kDevelopSettings
 };
 
-const std::array<DevelopSlider, 13>& develop_sliders();
 const std::array<DevelopGroup, 3>& develop_groups();
-
-// All thirteen values exactly 0 (a NaN is not 0).
-bool develop_is_neutral(const AdjustParams& p);
 
 // What a change of settings does to the photo's live develop: the sliders keep
 // it (it is made again once it no longer matches), settings from elsewhere

@@ -12,14 +12,10 @@ std::vector<std::string> displayed_photos(const std::vector<std::string>& files,
                                           const ExifMap& exif, const DisplayRules& rules,
                                           const std::vector<std::vector<std::string>>* bursts) {
   const std::string key = search_key(rules.search_text);
-  static const ImageMeta kDefault;
   std::vector<std::string> shown;
   shown.reserve(files.size());
-  for (const std::string& path : files) {
-    auto it = metas.find(path);
-    const ImageMeta& meta = it == metas.end() ? kDefault : it->second;
-    if (photo_filter(path, meta, exif, rules.filters, key)) shown.push_back(path);
-  }
+  for (const std::string& path : files)
+    if (photo_filter(path, record_of(metas, path), exif, rules.filters, key)) shown.push_back(path);
   if (bursts) keep_burst_representatives(shown, *bursts);
   sort_displayed(shown, rules.sort_by_rating, metas);
   return shown;

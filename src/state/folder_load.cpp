@@ -31,7 +31,7 @@ std::string json_sidecar_path(const std::string& folder) { return join_path(fold
 std::atomic<size_t> g_reads_running{0};
 
 // The JSON sidecar's bytes, after the temporary files of killed saves are
-// removed and the records a killed job wrote ahead settled, all under the
+// removed and the records a killed job wrote ahead settled, read under the
 // sidecar lock: a file job may be writing this folder's sidecar right now.
 // The bytes are parsed after the lock is let go, so that a read cancelled in
 // the parse of a large sidecar holds no other folder's read back; a cancelled
@@ -44,11 +44,13 @@ void read_json_sidecar(const std::string& folder, const std::vector<std::string>
     remove_stale_sidecar_temps(folder, files);
     records.json_stamp = json_sidecar_stamp(folder);
     file = read_whole_file(json_sidecar_path(folder));
-    // A killed copy's records go back where their photos never came.
-    if (file && settle_stale_records(folder, *file)) {
-      records.json_stamp = json_sidecar_stamp(folder);
-      file = read_whole_file(json_sidecar_path(folder));
-    }
+  }
+  // A killed copy's records go back where their photos never came, and a
+  // killed move's leave the folder their photos left.
+  if (file && settle_stale_records(folder, *file)) {
+    std::lock_guard lock(sidecar_lock());
+    records.json_stamp = json_sidecar_stamp(folder);
+    file = read_whole_file(json_sidecar_path(folder));
   }
   if (hook) hook(FolderReadStep::JsonRead, folder);
   if (!file || cancel.load()) return;

@@ -1,5 +1,6 @@
 #include "state/sidecar_recovery.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -25,12 +26,13 @@ namespace {
 using json = nlohmann::json;
 using ojson = nlohmann::ordered_json;
 
-constexpr float AdjustParams::*kDevelopFields[] = {
-    &AdjustParams::brightness, &AdjustParams::highlights, &AdjustParams::shadows, &AdjustParams::whites,
-    &AdjustParams::blacks,     &AdjustParams::contrast,   &AdjustParams::temperature, &AdjustParams::tint,
-    &AdjustParams::vibrance,   &AdjustParams::saturation, &AdjustParams::texture,  &AdjustParams::clarity,
-    &AdjustParams::dehaze};
-constexpr float CropRect::*kCropFields[] = {&CropRect::left, &CropRect::top, &CropRect::right, &CropRect::bottom};
+constexpr auto kDevelopFields = [] {
+  std::array<float AdjustParams::*, kDevelopSettings.size()> fields{};
+  for (size_t i = 0; i < fields.size(); ++i) fields[i] = kDevelopSettings[i].field;
+  return fields;
+}();
+constexpr std::array<float CropRect::*, 4> kCropFields{&CropRect::left, &CropRect::top, &CropRect::right,
+                                                       &CropRect::bottom};
 
 uint64_t fnv1a64(std::string_view s) {
   uint64_t h = 14695981039346656037ull;
@@ -74,7 +76,7 @@ std::optional<std::string> name_of_key(std::string_view key) {
 
 // NaN has no JSON form: it is written as null.
 template <class T, size_t N>
-ojson floats_json(const T& value, float T::*const (&fields)[N]) {
+ojson floats_json(const T& value, const std::array<float T::*, N>& fields) {
   ojson out = ojson::array();
   for (float T::*f : fields) {
     const float v = value.*f;
@@ -84,7 +86,7 @@ ojson floats_json(const T& value, float T::*const (&fields)[N]) {
 }
 
 template <class T, size_t N>
-std::optional<T> floats_of(const json& j, float T::*const (&fields)[N]) {
+std::optional<T> floats_of(const json& j, const std::array<float T::*, N>& fields) {
   if (!j.is_array() || j.size() != N) return std::nullopt;
   T out;
   for (size_t i = 0; i < N; ++i) {

@@ -105,4 +105,22 @@ void record_taken(CarriedRecords& carried, const std::string& dest) {
 
 FileError settle_records(CarriedRecords& carried) { return advance_records(carried, {}); }
 
+FileError mark_moving_out(const std::string& folder, const std::string& writer, const std::vector<MovingPhoto>& photos) {
+  if (photos.empty()) return std::nullopt;
+  std::lock_guard lock(sidecar_lock());
+  const std::optional<FileContent> file = read_whole_file(join_path(folder, kSidecarJsonName));
+  XmpPending pending;
+  const MetaMap records = file ? sidecar_json_records(folder, *file, &pending) : MetaMap{};
+  AheadMarks marks = file ? parse_ahead_marks(file->bytes) : AheadMarks{};
+  bool marked = false;
+  for (const MovingPhoto& m : photos) {
+    const std::optional<std::string> name = relative_path(folder, m.path);
+    if (!name || (!m.has_record && !records.count(m.path))) continue;
+    marks.insert_or_assign(*name, AheadMark{m.photo, writer, std::nullopt});
+    marked = true;
+  }
+  if (!marked) return std::nullopt;
+  return save_sidecar_json(folder, records, pending, ahead_marks_text(marks));
+}
+
 }  // namespace vt

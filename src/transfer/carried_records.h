@@ -55,4 +55,18 @@ void record_taken(CarriedRecords& carried, const std::string& dest);
 // Settles every name; the job writes nothing further ahead.
 FileError settle_records(CarriedRecords& carried);
 
+// A photo about to leave its folder in a move, with its identity.
+struct MovingPhoto {
+  std::string path;
+  PhotoIdentity photo;
+  bool has_record = false;  // the job carries a record of it
+};
+// Before photos leave `folder`: their entries in its sidecar are marked as
+// moved, each for the photo it is (records_ahead.h, with nothing before), so
+// that after a kill the next open of the folder, or a job into it, drops the
+// records whose photo is gone or is another photo, while the photos that did
+// not leave keep theirs. Photos without a record on disk or in the job are
+// not marked; no sidecar is created for marks alone.
+FileError mark_moving_out(const std::string& folder, const std::string& writer, const std::vector<MovingPhoto>& photos);
+
 }  // namespace vt

@@ -184,46 +184,98 @@ PathOrError copy_new_verified(FileOps& ops, const std::string& source, const Fol
   return placed;
 }
 
-PathOrError copy_or_move(FileOps& ops, const std::string& source, const Folder& folder, std::string_view name,
-                         bool move, const BeforePlace& before) {
-  if (!move) return copy_new_verified(ops, source, folder, name, false, before);
-  FilePath dest;
-  OsStatus refused;
-  const OsStatus renamed = claim_free_name(ops, folder, name, dest, [&](const FilePath& p) -> OsStatus {
-    if (taken_before_record(ops, before, p)) return os_error(EEXIST);
-    if (before && (refused = before(p.path))) return refused;
-    return ops.rename_new(source, p);
-  });
-  if (!renamed) return PathOrError{std::move(dest.path), {}};
-  if (refused) return PathOrError{std::nullopt, refused->text};
-  // Another file system, for instance: a verified copy instead.
-  PathOrError copy = copy_new_verified(ops, source, folder, name, true, before);
-  if (!copy) return copy;
-  if (OsStatus e = ops.remove_file(source)) return PathOrError{std::nullopt, e->text};
-  return copy;
-}
+namespace {
 
-OsStatus carry_sidecar(FileOps& ops, const std::string& source, const std::string& dest, bool move) {
-  // A file that size under a sidecar's name is not one: it stays where it
-  // is, and is not replaced either.
-  if (is_oversized_xmp(source) || is_oversized_xmp(dest)) return os_error(EFBIG);
-  if (move) {
-    const OsStatus st = ops.rename_over(source, dest);
-    if (!st || st->code != EXDEV) return st;
-  }
-  // Whole beside the target first, then one atomic replace.
-  const std::string folder = folder_entry_of(dest);
+// Puts a copy of the carried sidecar under `dest`, never replacing: whole
+// beside it first (flushed with `flush`), then renamed there.
+OsStatus place_sidecar_copy(FileOps& ops, const SidecarToCarry& sidecar, const std::string& dest, bool flush) {
+  const Folder folder(folder_entry_of(dest));
   PartialFile file;
-  if (auto e = write_partial_copy(ops, source, folder, file_name_of(dest), file)) return OsError{EIO, *e};
-  if (OsStatus e = seal_partial(ops, file, move)) return e;
-  if (OsStatus e = ops.rename_over(file.partial, dest)) {
+  if (auto e = write_partial_copy(ops, sidecar.source, folder, file_name_of(dest), file)) return OsError{EIO, *e};
+  if (file.size != sidecar.bytes.size()) {
+    drop_partial(ops, file);
+    return OsError{EIO, "le sidecar a changé pendant la copie"};
+  }
+  if (OsStatus e = seal_partial(ops, file, flush)) return e;
+  if (OsStatus e = ops.rename_new(file.partial, FilePath(dest))) {
     drop_partial(ops, file);
     return e;
   }
-  if (OsStatus e = close_placed(ops, file, dest)) return e;
-  if (!move) return std::nullopt;
-  if (OsStatus e = ops.sync_folder(folder)) return e;
-  return ops.remove_file(source);
+  if (OsStatus e = close_placed(ops, file, FilePath(dest))) return e;
+  if (!flush) return std::nullopt;
+  if (OsStatus e = ops.sync_folder(folder)) {
+    ops.remove_file(FilePath(dest));
+    return e;
+  }
+  return std::nullopt;
+}
+
+// The move's sidecar, once its photo is whole at its destination and before
+// the photo's source is removed: renamed there, or copied, flushed and only
+// then removed from the source. One with the same bytes already there is
+// only removed from the source.
+OsStatus move_sidecar(FileOps& ops, const SidecarToCarry& sidecar, const SidecarPlace& place) {
+  if (place.kind == SidecarPlace::Same) return ops.remove_file(FilePath(sidecar.source));
+  const OsStatus renamed = ops.rename_new(FilePath(sidecar.source), FilePath(place.path));
+  if (!renamed) return std::nullopt;
+  if (renamed->code == EEXIST) return renamed;
+  if (OsStatus e = place_sidecar_copy(ops, sidecar, place.path, true)) return e;
+  if (OsStatus e = ops.remove_file(FilePath(sidecar.source))) {
+    ops.remove_file(FilePath(place.path));  // it stays whole at the source
+    return e;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PathOrError copy_or_move(FileOps& ops, const std::string& source, const Folder& folder, std::string_view name,
+                         bool move, const BeforePlace& before, const std::optional<SidecarToCarry>& sidecar) {
+  // With a sidecar, a name is free only where its sidecar's is (sidecar_place.h).
+  SidecarPlace place;
+  BeforePlace check = before;
+  if (sidecar)
+    check = [&](const std::string& dest) -> OsStatus {
+      place = sidecar_place(dest, *sidecar);
+      if (place.kind == SidecarPlace::Taken) return os_error(EEXIST);
+      if (place.kind == SidecarPlace::NotAFile) return OsError{ENOTDIR, sidecar_not_a_file_error(place.path)};
+      return before ? before(dest) : std::nullopt;
+    };
+  if (!move) {
+    PathOrError copy = copy_new_verified(ops, source, folder, name, false, check);
+    if (copy && sidecar && place.kind == SidecarPlace::Free)
+      if (OsStatus e = place_sidecar_copy(ops, *sidecar, place.path, false)) {
+        ops.remove_file(FilePath(*copy.path));  // no copy of the photo without its sidecar
+        return PathOrError{std::nullopt, e->text};
+      }
+    return copy;
+  }
+  // A photo with a sidecar takes its new name as a second name first, so
+  // that it leaves its source only once its sidecar stands beside it there.
+  FilePath dest;
+  OsStatus refused;
+  const OsStatus taken = claim_free_name(ops, folder, name, dest, [&](const FilePath& p) -> OsStatus {
+    refused = std::nullopt;
+    if (taken_before_record(ops, check, p)) return os_error(EEXIST);
+    if (check && (refused = check(p.path))) return refused;
+    return sidecar ? ops.link_new(FilePath(source), p) : ops.rename_new(FilePath(source), p);
+  });
+  if (!taken && !sidecar) return PathOrError{std::move(dest.path), {}};
+  if (taken && refused) return PathOrError{std::nullopt, refused->text};
+  if (taken) {
+    // Another file system, or one without links: a verified copy instead.
+    PathOrError copy = copy_new_verified(ops, source, folder, name, true, check);
+    if (!copy) return copy;
+    dest = FilePath(*copy.path);
+  }
+  if (sidecar) {
+    if (OsStatus e = move_sidecar(ops, *sidecar, place)) {
+      ops.remove_file(dest);  // the photo stays whole at its source, with its sidecar
+      return PathOrError{std::nullopt, e->text};
+    }
+  }
+  if (OsStatus e = ops.remove_file(FilePath(source))) return PathOrError{std::nullopt, e->text};
+  return PathOrError{std::move(dest.path), {}};
 }
 
 std::string backup_failure_error(const std::string& error) {

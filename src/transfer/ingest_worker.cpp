@@ -13,7 +13,6 @@
 #include "util/photo_paths.h"
 #include "util/plain_text.h"
 #include "sidecars/records_ahead.h"
-#include "sidecars/sidecar_lock.h"
 #include "catalog/templates.h"
 #include "platform/folder_id.h"
 #include "transfer/file_copy.h"
@@ -115,7 +114,6 @@ OsStatus target_folder(FileOps& ops, TargetFolders& targets, const std::string& 
   if (id && targets.swept.insert(*id).second) {
     remove_stale_partials(ops, out->folder);
     // Records a killed copy wrote ahead there must not land on these photos.
-    std::lock_guard lock(sidecar_lock());
     settle_stale_records(folder);
   }
   return std::nullopt;

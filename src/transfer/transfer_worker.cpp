@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <mutex>
 #include <unordered_set>
 
 #include "util/photo_paths.h"
 #include "sidecars/records_ahead.h"
-#include "sidecars/sidecar_lock.h"
 #include "sidecars/sidecar_names.h"
 #include "transfer/carried_records.h"
 #include "transfer/export_jpeg.h"
@@ -47,12 +47,12 @@ ItemError copy_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir
       if (e && move) return OsError{EIO, *e};
       return std::nullopt;
     };
-  const PathOrError dest = copy_or_move(ops, item.path, dest_dir, name, move, before);
+  std::optional<SidecarToCarry> sidecar;
+  if (job.include_xmp)
+    if (const std::optional<std::string> xmp = sidecar_on_disk(ops, item.path, sidecars)) sidecar = sidecar_to_carry(*xmp);
+  const PathOrError dest = copy_or_move(ops, item.path, dest_dir, name, move, before, sidecar);
   if (!dest) return dest.error;
   record_taken(carried, *dest.path);
-  if (job.include_xmp)
-    if (const std::optional<std::string> xmp = sidecar_on_disk(ops, item.path, sidecars))
-      carry_sidecar(ops, *xmp, sidecar_spelled_as(*dest.path, *xmp), move);  // silent on failure
   if (record) msg.carried.push_back(PhotoEntry{*dest.path, *record});
   return std::nullopt;
 }
@@ -83,11 +83,16 @@ void announce_group(const FileOps& ops, const TransferJob& job, const Folder& de
   advance_records(carried, records);  // a failure is met again, photo by photo, before each one is placed
 }
 
-// Records a killed job wrote ahead into the destination: settled before this
-// job plans its names there.
-void settle_stale_records_in(const std::string& folder) {
-  std::lock_guard lock(sidecar_lock());
-  settle_stale_records(folder);
+// The photos [first, end) of a move, marked in their source folders' sidecars
+// before any of them leaves (carried_records.h).
+void mark_group_moving(const TransferJob& job, size_t first, size_t end, const std::string& writer) {
+  std::map<std::string, std::vector<MovingPhoto>> by_folder;
+  for (size_t i = first; i < end; ++i) {
+    const PhotoEntry& item = job.items[i];
+    if (const std::optional<PhotoIdentity> photo = photo_identity(item.path))
+      by_folder[folder_of(item.path).value_or(".")].push_back(MovingPhoto{item.path, *photo, has_content(item.meta)});
+  }
+  for (const auto& [folder, photos] : by_folder) mark_moving_out(folder, writer, photos);
 }
 
 // Writes ahead or settles the records; an exception counts as a failed write.
@@ -139,13 +144,17 @@ void transfer_worker(FileOps& ops, TransferJob job) {
   // Every file of the job is named from the destination, held open once.
   const HeldFolder dest(ops, job.dest_dir);
   remove_stale_partials(ops, dest.folder);
-  if (carries) records_step([&] { settle_stale_records_in(job.dest_dir); });
+  // Records a killed job wrote ahead into the destination: settled before
+  // this job plans its names there.
+  if (carries) records_step([&] { settle_stale_records(job.dest_dir); });
   for (const PhotoEntry& item : job.items) {
     if (job.cancel && job.cancel->load()) break;
     if (carries && handled == group_end) {
       group_end = std::min(job.items.size(), handled + group_size);
       group_size *= 2;
       records_step([&] { announce_group(ops, job, dest.folder, handled, group_end, carried); });
+      if (job.mode == TransferMode::Move)
+        records_step([&] { mark_group_moving(job, handled, group_end, writer.name()); });
     }
     JobProgress msg;
     msg.name = text_file_name(item.path);

@@ -101,9 +101,8 @@ void compare_view(AppState& app) {
     dl->AddRect(a, b, selected ? col::accent : col::stroke, 4.0f, 0, selected ? 2.0f : 1.0f);
     if (in.clicked && compare_pane_at(panes, in.press_pos) == i) app.compare_selected = p;
 
-    const auto meta = app.metas.find(path);
     const std::string caption = fit_compare_caption(
-        p, count, display_file_name(path), meta == app.metas.end() ? ImageMeta{} : meta->second,
+        p, count, display_file_name(path), record_of(app.metas, path),
         pane.width() - 8.0f, [](std::string_view t) { return text_size(t, size::text_detail).x; });
     const ImVec2 ts = text_size(caption, size::text_detail);
     // Centred on the strip's line 14 below the panes, clipped to the pane's columns.

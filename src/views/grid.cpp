@@ -29,7 +29,6 @@ namespace vt {
 
 namespace {
 
-const ImageMeta kNoRecord{};
 
 // Colour of a label value; a value outside 1..5 paints nothing.
 std::optional<ImU32> label_fill(std::optional<uint8_t> color) {
@@ -93,8 +92,7 @@ void grid_cell(AppState& app, size_t index, GridClicks& clicks) {
   const ImVec2 a = ImGui::GetItemRectMin();
   const ImVec2 b(a.x + t, a.y + t);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  auto meta_it = app.metas.find(path);
-  const ImageMeta& meta = meta_it == app.metas.end() ? kNoRecord : meta_it->second;
+  const ImageMeta& meta = record_of(app.metas, path);
 
   const size_t burst = burst_size(app, path);
   if (burst >= 2) {

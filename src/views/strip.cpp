@@ -61,8 +61,7 @@ bool strip_cell(AppState& app, ImDrawList* dl, const std::string& path, size_t p
   const float x1 = x0 + kStripCellW, y1 = y0 + kStripCellH;
   dl->AddRectFilled({x0, y0}, {x1, y1}, col::control, 3.0f);
 
-  const auto meta = app.metas.find(path);
-  const ImageMeta record = meta == app.metas.end() ? ImageMeta{} : meta->second;
+  const ImageMeta& record = record_of(app.metas, path);
   if (const TextureHandle tex = strip_texture(app, path)) {
     const auto fit = fit_cropped({x0, y0, x1, y1}, static_cast<float>(tex->width),
                                  static_cast<float>(tex->height), CropRect{});

@@ -1,11 +1,10 @@
-// Base64 and the image sent to the AI server.
+// The image sent to the AI server.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "ai/ai_image.h"
-#include "ai/base64.h"
 #include "support/ai_support.h"
 #include "imaging/jpeg_codec.h"
 #include "support/filled_image.h"
@@ -14,20 +13,6 @@ namespace vt {
 namespace {
 
 using test::filled_image;
-
-TEST(Base64, Rfc4648Vectors) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
-  };
-  for (const auto& [in, out] : cases)
-    EXPECT_EQ(base64_encode(reinterpret_cast<const uint8_t*>(in), std::strlen(in)), out) << in;
-}
-
-TEST(Base64, HighBytesUseTheLastLettersOfTheAlphabet) {
-  const uint8_t bytes[] = {0xFB, 0xFF, 0xBF, 0x00};
-  EXPECT_EQ(base64_encode(bytes, 4), "+/+/AA==");
-}
 
 struct Decoded {
   uint32_t width = 0, height = 0;

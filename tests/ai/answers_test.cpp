@@ -46,16 +46,17 @@ TEST(Answers, CorrectionsTakeAnyNumber) {
   const AiCorrections c = parse_ai_corrections(json::parse(
       R"({"Exposure2012": "0.5", "Contrast2012": -2, "Highlights2012": 12.5, "Shadows2012": 1e39,
           "Whites2012": -1e39, "Blacks2012": 7, "Tint": 3e2, "Dehaze": true, "Clarity2012": null})"));
-  EXPECT_EQ(c.Exposure2012, 0.0f);  // a text
-  EXPECT_EQ(c.Contrast2012, -2.0f);
-  EXPECT_EQ(c.Highlights2012, 12.5f);
-  EXPECT_EQ(c.Shadows2012, std::numeric_limits<float>::infinity());  // beyond float: no undefined cast
-  EXPECT_EQ(c.Whites2012, -std::numeric_limits<float>::infinity());
-  EXPECT_EQ(c.Blacks2012, 7.0f);
-  EXPECT_EQ(c.Tint, 300.0f);
-  EXPECT_EQ(c.Dehaze, 0.0f);
-  EXPECT_EQ(c.Clarity2012, 0.0f);
-  EXPECT_EQ(c.Texture2012, 0.0f);  // missing
+  EXPECT_EQ(ai_correction(c, "Exposure2012"), 0.0f);  // a text
+  EXPECT_EQ(ai_correction(c, "Contrast2012"), -2.0f);
+  EXPECT_EQ(ai_correction(c, "Highlights2012"), 12.5f);
+  // Beyond the float range: infinities, no undefined cast.
+  EXPECT_EQ(ai_correction(c, "Shadows2012"), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(ai_correction(c, "Whites2012"), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(ai_correction(c, "Blacks2012"), 7.0f);
+  EXPECT_EQ(ai_correction(c, "Tint"), 300.0f);
+  EXPECT_EQ(ai_correction(c, "Dehaze"), 0.0f);
+  EXPECT_EQ(ai_correction(c, "Clarity2012"), 0.0f);
+  EXPECT_EQ(ai_correction(c, "Texture2012"), 0.0f);  // missing
   EXPECT_TRUE(parse_ai_corrections(json::parse("[1, 2]")) == AiCorrections{});
 }
 
@@ -108,8 +109,8 @@ TEST(Answers, Combined) {
   EXPECT_EQ(c.artistic, 3);
   EXPECT_EQ(c.technical, 2);
   EXPECT_EQ(c.overall, 4);
-  EXPECT_EQ(c.corrections.Exposure2012, 0.25f);
-  EXPECT_EQ(c.corrections.Tint, -250.0f);  // clamped later, by whoever applies it
+  EXPECT_EQ(ai_correction(c.corrections, "Exposure2012"), 0.25f);
+  EXPECT_EQ(ai_correction(c.corrections, "Tint"), -250.0f);  // clamped later, by whoever applies it
 }
 
 TEST(Answers, BurstNumberBroughtIntoRange) {

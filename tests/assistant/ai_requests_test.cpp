@@ -157,9 +157,9 @@ TEST(ContextMenu, CompareTheBurstOfTheClickedPhotoWithAnotherBurstInTheStrip) {
 TEST(AiExchange, DescribeLandsOnThePhotoAndInTheJournal) {
   fake_ai::FakeAiServer server;
   server.script("/api/chat", {fake_ai::chat_reply({"Un port ", "au matin."})});
-  test::TempDir dir("exchange");
+  test::TempDir dir;
   AppState app;
-  app.folder = dir.path.string();
+  app.folder = dir.path();
   const std::string photo = dir.file("IMG_1.jpg");
   app.files = {photo};
   app.visible = app.files;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "ai/burst_pick.h"
+#include "ai/prompts.h"
 #include "support/ai_ui_fixture.h"
 #include "support/twin_folders.h"
 #include "state/sidecar_save.h"
@@ -21,10 +22,10 @@ AiResult result(std::string path, AiResultKind::Rating r, uint64_t id = 1) {
 }
 
 struct OpenFolder {
-  test::TempDir dir{"results"};
+  test::TempDir dir;
   AppState app;
   OpenFolder() {
-    app.folder = dir.path.string();
+    app.folder = dir.path();
     for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) app.files.push_back(dir.file(n));
     app.visible = app.files;
     app.current = 0;
@@ -72,9 +73,9 @@ TEST(AiResults, RatingReachesTheFolderSidecarInFieldOrder) {
 TEST(AiResults, DevelopIsClampedAndReachesTheXmpAtTheNextSave) {
   OpenFolder f;
   AiCorrections c;
-  c.Exposure2012 = 3.5f;
-  c.Temperature = -250.0f;
-  c.Contrast2012 = 12.0f;
+  c.numbers["Exposure2012"] = 3.5f;
+  c.numbers["Temperature"] = -250.0f;
+  c.numbers["Contrast2012"] = 12.0f;
   f.app.develop_lo[f.photo(0)] = DevelopTexture{};
   f.app.develop_hi[f.photo(0)] = DevelopTexture{};
   f.app.develop[f.photo(0)].shadows = 40.0f;  // replaced as a whole
@@ -100,6 +101,35 @@ TEST(AiResults, DevelopIsClampedAndReachesTheXmpAtTheNextSave) {
   EXPECT_FALSE(f.app.xmp_dirty);
 }
 
+// Each correction lands on its own setting, brought into that setting's range,
+// and is the key both develop prompts ask the model for.
+TEST(AiResults, EachCorrectionKeyReachesItsSetting) {
+  const std::pair<const char*, float AdjustParams::*> keys[] = {
+      {"Exposure2012", &AdjustParams::brightness}, {"Contrast2012", &AdjustParams::contrast},
+      {"Highlights2012", &AdjustParams::highlights}, {"Shadows2012", &AdjustParams::shadows},
+      {"Whites2012", &AdjustParams::whites},       {"Blacks2012", &AdjustParams::blacks},
+      {"Clarity2012", &AdjustParams::clarity},     {"Texture2012", &AdjustParams::texture},
+      {"Dehaze", &AdjustParams::dehaze},           {"Vibrance", &AdjustParams::vibrance},
+      {"Saturation", &AdjustParams::saturation},   {"Temperature", &AdjustParams::temperature},
+      {"Tint", &AdjustParams::tint},
+  };
+  for (const auto& [key, field] : keys) {
+    EXPECT_NE(PROMPT_DEVELOP.find(std::string("\"") + key + "\":"), std::string_view::npos) << key;
+    EXPECT_NE(PROMPT_COMBINED.find(std::string("\"") + key + "\": "), std::string_view::npos) << key;
+    const float limit = field == &AdjustParams::brightness ? 1.0f : 100.0f;
+    for (const float sign : {1.0f, -1.0f}) {
+      OpenFolder f;
+      AiCorrections c;
+      c.numbers[key] = sign * 1000.0f;
+      c.numbers["artistique"] = 4;  // a number of the answer that is no correction
+      apply_ai_result(f.app, AiResult{1, f.photo(0), "p", "a", {AiResultKind::Develop{c}}});
+      AdjustParams expected;
+      expected.*field = sign * limit;
+      EXPECT_TRUE(f.app.develop[f.photo(0)] == expected) << key << " " << sign;
+    }
+  }
+}
+
 TEST(AiResults, DescriptionAndCombined) {
   OpenFolder f;
   apply_ai_result(f.app, AiResult{1, f.photo(0), "p", "a", {AiResultKind::Description{"Un port."}}});
@@ -107,7 +137,7 @@ TEST(AiResults, DescriptionAndCombined) {
   EXPECT_TRUE(f.app.sidecar_dirty && f.app.xmp_dirty);
 
   AiCorrections c;
-  c.Vibrance = 150.0f;
+  c.numbers["Vibrance"] = 150.0f;
   apply_ai_result(f.app, AiResult{2, f.photo(2), "p", "a",
                                   {AiResultKind::Combined{"Un quai.", "Doux", 5, 6, 4, c}}});
   const ImageMeta& m = f.meta(2);
@@ -122,7 +152,7 @@ TEST(AiResults, BurstRejectsTheOthersConsideredOnly) {
   f.meta(2).reject = true;             // the pick stays rejected
   f.meta(2).ai_rating_comment = "Déjà";  // and keeps its comment
   // The pick named with a doubled separator is still the same photo.
-  std::string best = f.dir.path.string() + "//c.jpg";
+  std::string best = f.dir.path() + "//c.jpg";
   AiResultKind::Burst b{best, {f.photo(0), f.photo(1), f.photo(2)}, "La plus nette (★4)"};
   apply_ai_result(f.app, AiResult{1, best, "p", "a", {b}});
   EXPECT_TRUE(f.meta(0).reject);
@@ -216,17 +246,17 @@ TEST(AiJournal, KeepsTheNewestLinesAndComesBackAfterClearing) {
 // A result for a photo of a folder that is no longer open goes into that
 // folder's own sidecar; the open folder's records stay as they were.
 struct ClosedFolder {
-  test::TempDir old_dir{"old"};
-  test::TempDir open_dir{"open"};
+  test::TempDir old_dir;
+  test::TempDir open_dir;
   AppState app;
   std::string photo = old_dir.file("x.jpg");
   ClosedFolder() {
     MetaMap before;
     before[old_dir.file("y.jpg")].stars = 3;
-    EXPECT_FALSE(save_sidecar_json(old_dir.path.string(), before));
-    app.folder = open_dir.path.string();
+    EXPECT_FALSE(save_sidecar_json(old_dir.path(), before));
+    app.folder = open_dir.path();
   }
-  MetaMap old_records() const { return load_sidecar_json(old_dir.path.string()); }
+  MetaMap old_records() const { return load_sidecar_json(old_dir.path()); }
 };
 
 TEST(AiResultsElsewhere, LandInThatFoldersSidecar) {
@@ -246,7 +276,7 @@ TEST(AiResultsElsewhere, LandInThatFoldersSidecar) {
 TEST(AiResultsElsewhere, DevelopIsDroppedWithANote) {
   ClosedFolder f;
   AiCorrections c;
-  c.Exposure2012 = 0.5f;
+  c.numbers["Exposure2012"] = 0.5f;
   apply_ai_result(f.app, AiResult{1, f.photo, "p", "a", {AiResultKind::Develop{c}}});
   EXPECT_TRUE(f.app.develop.empty());
   ASSERT_EQ(f.app.ai_journal.size(), 1u);

@@ -29,7 +29,7 @@ struct AnswerWake : ::testing::Test {
   std::atomic<int> wakes{0};  // empty events posted to the loop
   fake_ai::FakeAiServer server;
   std::shared_ptr<Gate> gate = std::make_shared<Gate>();  // holds the whole answer back
-  test::TempDir dir{"answer_wake"};
+  test::TempDir dir;
   std::string photo = dir.file("IMG_1.jpg");
   AppState app;
 
@@ -40,7 +40,7 @@ struct AnswerWake : ::testing::Test {
     fake_ai::Reply answer = fake_ai::chat_reply({"Un port ", "au matin."});
     answer.pieces.front().gate = gate;
     server.script("/api/chat", {answer});
-    app.folder = dir.path.string();
+    app.folder = dir.path();
     app.files = {photo};
     app.visible = app.files;
     test::go_online(app, server);

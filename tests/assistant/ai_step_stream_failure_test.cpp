@@ -29,17 +29,17 @@ std::map<std::string, std::string> folder_bytes(const std::filesystem::path& dir
 // Three photos on disk with records, develop settings and sidecars written,
 // and an application online with a fake server.
 struct FailingFolder {
-  test::TempDir dir{"stream_failure"};
-  test::TempDir data{"stream_failure_data"};
+  test::TempDir dir;
+  test::TempDir data;
   test::EnvGuard data_home{"XDG_DATA_HOME"};
   fake_ai::FakeAiServer server;
   AppState app;
   std::string a = dir.file("a.jpg"), b = dir.file("b.jpg"), c = dir.file("c.jpg");
 
   FailingFolder() {
-    data_home.set(data.path.string());
+    data_home.set(data.path());
     for (const std::string& p : {a, b, c}) test::write_jpeg(p, 300, 200);
-    app.folder = dir.path.string();
+    app.folder = dir.path();
     app.files = {a, b, c};
     app.visible = app.files;
     app.current = 0;
@@ -78,7 +78,7 @@ TEST(AiStreamFailure, NothingReachesThePhotoRecordsOrSidecars) {
   FailingFolder f;
   ASSERT_TRUE(f.app.ai_worker);
   ASSERT_FALSE(f.app.sidecar_dirty);
-  const auto files_before = folder_bytes(f.dir.path);
+  const auto files_before = folder_bytes(f.dir.path());
   ASSERT_TRUE(files_before.count(".vantelle.json"));
   ASSERT_TRUE(files_before.count("a.xmp"));
   const auto metas_before = f.app.metas;
@@ -122,7 +122,7 @@ TEST(AiStreamFailure, NothingReachesThePhotoRecordsOrSidecars) {
       EXPECT_EQ(f.app.develop, develop_before);
     }
   flush_sidecars(f.app);
-  EXPECT_EQ(folder_bytes(f.dir.path), files_before);
+  EXPECT_EQ(folder_bytes(f.dir.path()), files_before);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// Debug text and equality of the develop settings.
+// The develop settings table, their debug text, equality and neutrality.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "develop/adjust.h"
 
@@ -62,6 +63,76 @@ TEST(AdjustParams, Equality) {
   EXPECT_TRUE(a == b);
   b.contrast = 5;
   EXPECT_FALSE(a == b);
+}
+
+// Every setting under each of its names, in the order of the fields.
+TEST(DevelopSettings, EachRowNamesItsOwnField) {
+  struct Row {
+    const char *name, *xmp;
+    int decimals;
+    const char *older, *ai_key;
+    float lo, hi;
+    const char* label;
+  };
+  const Row rows[] = {
+      {"brightness", "crs:Exposure2012", 2, nullptr, "Exposure2012", -1, 1, "Exposition"},
+      {"highlights", "crs:Highlights2012", 0, nullptr, "Highlights2012", -100, 100, "H. lumières"},
+      {"shadows", "crs:Shadows2012", 0, nullptr, "Shadows2012", -100, 100, "Ombres"},
+      {"whites", "crs:Whites2012", 0, nullptr, "Whites2012", -100, 100, "Blancs"},
+      {"blacks", "crs:Blacks2012", 0, nullptr, "Blacks2012", -100, 100, "Noirs"},
+      {"contrast", "crs:Contrast2012", 0, nullptr, "Contrast2012", -100, 100, "Contraste"},
+      {"temperature", "crs:Temperature", 0, nullptr, "Temperature", -100, 100, "Température"},
+      {"tint", "crs:Tint", 0, nullptr, "Tint", -100, 100, "Teinte"},
+      {"vibrance", "crs:Vibrance", 0, nullptr, "Vibrance", -100, 100, "Vibrance"},
+      {"saturation", "crs:Saturation", 0, nullptr, "Saturation", -100, 100, "Saturation"},
+      {"texture", "crs:Texture", 0, "crs:Texture2012", "Texture2012", -100, 100, "Texture"},
+      {"clarity", "crs:Clarity2012", 0, nullptr, "Clarity2012", -100, 100, "Clarté"},
+      {"dehaze", "crs:Dehaze", 0, nullptr, "Dehaze", -100, 100, "Brume"},
+  };
+  ASSERT_EQ(std::size(rows), kDevelopSettings.size());
+  const std::string neutral = adjust_params_debug(AdjustParams{});
+  for (size_t i = 0; i < kDevelopSettings.size(); ++i) {
+    const DevelopSetting& d = kDevelopSettings[i];
+    const Row& r = rows[i];
+    EXPECT_STREQ(d.name, r.name);
+    EXPECT_STREQ(d.xmp, r.xmp);
+    EXPECT_EQ(d.xmp_decimals, r.decimals) << r.name;
+    if (r.older)
+      EXPECT_STREQ(d.xmp_older, r.older);
+    else
+      EXPECT_EQ(d.xmp_older, nullptr) << r.name;
+    EXPECT_STREQ(d.ai_key, r.ai_key);
+    EXPECT_EQ(d.lo, r.lo) << r.name;
+    EXPECT_EQ(d.hi, r.hi) << r.name;
+    EXPECT_STREQ(d.label, r.label);
+    // The row's field is the one its name stands for in the debug text, and no other.
+    AdjustParams p;
+    p.*d.field = 2.5f;
+    std::string expected = neutral;
+    const std::string value = std::string(r.name) + ": 0.0";
+    const size_t at = expected.find(std::string(i == 0 ? "{ " : ", ") + value);
+    ASSERT_NE(at, std::string::npos) << r.name;
+    expected.replace(at + 2, value.size(), std::string(r.name) + ": 2.5");
+    EXPECT_EQ(adjust_params_debug(p), expected);
+  }
+}
+
+TEST(DevelopSettings, NeutralMeansEveryValueExactlyZero) {
+  AdjustParams p;
+  EXPECT_TRUE(develop_is_neutral(p));
+  p.dehaze = -0.0f;
+  EXPECT_TRUE(develop_is_neutral(p));
+  p.dehaze = 1e-30f;
+  EXPECT_FALSE(develop_is_neutral(p));
+  p.dehaze = 0;
+  p.tint = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FALSE(develop_is_neutral(p));
+  // Each setting alone makes the photo developed.
+  for (const DevelopSetting& d : kDevelopSettings) {
+    AdjustParams one;
+    one.*d.field = -1.0f;
+    EXPECT_FALSE(develop_is_neutral(one)) << d.name;
+  }
 }
 
 }  // namespace

@@ -257,6 +257,10 @@ vt_pixel() {
 }
 # vt_shot_pixel X Y: screenshot now and print the pixel.
 vt_shot_pixel() { vt_pixel "$(vt_screenshot probe.png)" "$1" "$2"; }
+# vt_pixels FILE GEOMETRY: "r,g,b" of every pixel of the crop WxH+X+Y, row by row.
+vt_pixels() { convert "$1" -crop "$2" +repage txt:- | sed -nE 's/.*srgb\(([0-9]+),([0-9]+),([0-9]+)\).*/\1,\2,\3/p'; }
+# vt_pixel_row FILE Y X0 X1: the pixels of one row from X0 to X1.
+vt_pixel_row() { vt_pixels "$1" "$(($4 - $3 + 1))x1+$3+$2"; }
 
 # Text dump helpers. Patterns are extended regular expressions on the TEXT field.
 vt_texts() { cut -f5 "$VT_DUMP" 2>/dev/null; }
@@ -265,10 +269,38 @@ vt_has_text() { vt_texts | grep -Eq -- "$1"; }
 vt_text_lines() { awk -F'\t' -v re="$1" '$5 ~ re' "$VT_DUMP" 2>/dev/null; }
 # vt_text_colour REGEX: RRGGBBAA of the first matching text.
 vt_text_colour() { vt_text_lines "$1" | head -n 1 | cut -f4; }
-# vt_text_pos REGEX: "X Y" (whole points) a little inside the start of the first matching text.
+# vt_text_pos REGEX [INSET]: "X Y" (whole points) INSET points (default 3) inside
+# the start of the first matching text, at half its height.
 vt_text_pos() {
-  vt_text_lines "$1" | head -n 1 | awk -F'\t' '{ printf "%d %d\n", $1 + 3, $2 + $3 / 2 }'
+  vt_text_lines "$1" | head -n 1 | awk -F'\t' -v inset="${2:-3}" '{ printf "%d %d\n", $1 + inset, $2 + $3 / 2 }'
 }
+# vt_text_origin REGEX [MIN_X MAX_X]: "X Y" (whole points) where the first text
+# that matches REGEX exactly (between MIN_X and MAX_X) is drawn.
+vt_text_origin() {
+  vt_text_lines "^$1\$" | awk -F'\t' -v lo="${2:-0}" -v hi="${3:-99999}" \
+    '$1 >= lo && $1 <= hi { printf "%d %d\n", $1, $2; exit }'
+}
+# vt_text_field REGEX N: field N (1: X, 2: Y, 3: size) of the first matching text, in whole points.
+vt_text_field() { vt_text_lines "$1" | head -n 1 | cut -f"$2" | cut -d. -f1; }
+# vt_count_on_row LABEL: the number drawn on the row of the left panel's label
+# that reads LABEL exactly (a regex), "" when there is none.
+vt_count_on_row() {
+  local y
+  y=$(vt_text_origin "$1" 0 200 | cut -d' ' -f2)
+  [ -n "$y" ] || return 0
+  awk -F'\t' -v y="$y" '$5 ~ /^[0-9]+$/ && $1 > 100 && $1 < 260 && $2 - y < 5 && y - $2 < 5 { print $5; exit }' "$VT_DUMP"
+}
+# vt_kept_count: the number of the "Retenues (★≥4)" collection.
+vt_kept_count() { vt_count_on_row 'Retenues \(★≥4\)'; }
+# vt_value_on_row LABEL: the value text of a develop slider row (right of its label, same row).
+vt_value_on_row() {
+  local y
+  y=$(vt_text_origin "$1" | cut -d' ' -f2)
+  [ -n "$y" ] || return 0
+  awk -F'\t' -v y="$y" '$5 ~ /^([+-]?[0-9.]+|NaN)$/ && $1 > 1300 && $2 - y < 5 && y - $2 < 5 { print $5; exit }' "$VT_DUMP"
+}
+# vt_current_name: the name of the current photo, as the status bar shows it.
+vt_current_name() { awk -F'\t' '$2 > 860 && $5 ~ /^IMG_[0-9]+\.JPG$/ { print $5; exit }' "$VT_DUMP"; }
 # vt_click_text REGEX: clicks the first matching text (a label, button or list row).
 vt_click_text() {
   local pos
@@ -309,6 +341,32 @@ vt_wait_for() {
   done
   return 1
 }
+# vt_nudge [N]: N (default 1) small pointer moves a tenth of a second apart:
+# frames come with input, and with them the throttled saves.
+vt_nudge() {
+  local i
+  for i in $(seq 1 "${1:-1}"); do xdotool mousemove_relative -- $((i % 2 * 2 - 1)) 0; sleep 0.1; done
+}
+# vt_wait_nudged SECONDS COMMAND...: like vt_wait_for, within SECONDS; the
+# pointer moves by a point every half second, since frames (and the throttled
+# saves they run) come with input.
+vt_wait_nudged() {
+  local i n=$(($1 * 10 * VT_WAIT_SCALE))
+  shift
+  for i in $(seq 1 "$n"); do
+    "$@" && return 0
+    if [ $((i % 5)) -eq 0 ]; then xdotool mousemove_relative -- $((i % 2 * 2 - 1)) 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+# vt_wait_file_text FILE REGEX [SECONDS]: until FILE holds a line matching REGEX.
+vt_wait_file_text() { vt_wait_nudged "${3:-5}" grep -sEq -- "$2" "$1"; }
+# vt_wait_eq VALUE COMMAND...: like vt_wait_for, until COMMAND prints VALUE. The
+# command runs again at each try, which `vt_wait_for [ "$(COMMAND)" == VALUE ]`,
+# whose output is read once, would not do.
+vt_output_is() { local want=$1; shift; [ "$("$@")" == "$want" ]; }
+vt_wait_eq() { vt_wait_for vt_output_is "$@"; }
 # vt_wait_no_text REGEX [SECONDS]
 vt_wait_no_text() {
   local re=$1 t=${2:-10} i
@@ -341,6 +399,32 @@ vt_finish() {
   fi
   echo "all $VT_CHECKS checks passed" >&2
   exit 0
+}
+
+# Records of a folder ($DIR unless FOLDER is given), "" when absent.
+# vt_entry NAME FIELD [FOLDER]: the field of NAME's record in .vantelle.json.
+vt_entry() { jq -r --arg n "$1" ".entries[\$n].$2 // empty" "${3:-$DIR}/.vantelle.json" 2>/dev/null; }
+# vt_stars NAME [FOLDER]: its stars.
+vt_stars() { vt_entry "$1" stars "${2:-$DIR}"; }
+# vt_rated NAME STARS [FOLDER]: true when NAME has STARS stars.
+vt_rated() { [ "$(vt_stars "$1" "${3:-$DIR}")" == "$2" ]; }
+# vt_xmp_rating FILE [FOLDER]: the xmp:Rating of the sidecar FILE, -1 for a reject.
+vt_xmp_rating() { sed -nE 's/.*xmp:Rating="(-?[0-9]+)".*/\1/p' "${2:-$DIR}/$1" 2>/dev/null | head -n 1; }
+# vt_assert_below A B: A (default 9999) is less than B (default 0).
+vt_assert_below() { vt_assert test "${1:-9999}" -lt "${2:-0}"; }
+# vt_resize W H: resizes the window and waits for a frame laid out for it (the
+# view tabs follow the right edge).
+vt_laid_out_for() { local x; x=$(vt_text_field '^Grille$' 1); [ -n "$x" ] && [ "$x" -lt $(($1 - 200)) ] && [ "$x" -gt $(($1 - 600)) ]; }
+vt_resize() {
+  xdotool windowsize "$VT_WIN" "$1" "$2"
+  vt_wait_for vt_laid_out_for "$1" || vt_fail "no frame laid out for $1 × $2"
+}
+# vt_open_shoot FOLDER REGEX [SECONDS]: once the window is up, opens FOLDER and
+# waits until a text matching REGEX is drawn.
+vt_open_shoot() {
+  vt_wait_text '^Grille$'
+  vt_open_folder "$1"
+  vt_wait_text "$2" "${3:-10}"
 }
 
 # vt_cell_xy NAME [TOP]: a point inside the grid thumbnail whose caption (grid

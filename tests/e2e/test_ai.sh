@@ -38,18 +38,15 @@ cat >"$VT_TMP/script.json" <<'JSON'
 JSON
 fake_ai_start_waiting "$VT_BUILD" "$VT_TMP/ai.log" "$VT_TMP/script.json" 11434
 
-json_field() { # json_field NAME FIELD: the field of NAME's record in the folder sidecar, or "none"
-  jq -r --arg n "$1" ".entries[\$n].$2 // \"none\"" "$PHOTOS/.vantelle.json" 2>/dev/null
-}
 wait_json() { # wait_json NAME FIELD VALUE: waits (10 s) for the sidecar to hold the value
   local i
   for i in $(seq 1 100); do
-    [ "$(json_field "$1" "$2")" == "$3" ] && break
+    [ "$(vt_entry "$1" "$2" "$PHOTOS")" == "$3" ] && break
     # The throttled save runs inside a frame: a small pointer move brings one.
     if [ $((i % 5)) -eq 0 ]; then xdotool mousemove_relative -- $((i % 2 * 2 - 1)) 0; fi
     sleep 0.1
   done
-  vt_assert_eq "$(json_field "$1" "$2")" "$3" "$1 $2 in .vantelle.json"
+  vt_assert_eq "$(vt_entry "$1" "$2" "$PHOTOS")" "$3" "$1 $2 in .vantelle.json"
 }
 requests_to() { grep -c "\"target\":\"$1\"" "$VT_TMP/ai.log"; }
 
@@ -113,7 +110,7 @@ vt_assert vt_has_text '^\[[0-9]{2}:[0-9]{2}:[0-9]{2}\] s\.jpg$'
 vt_assert vt_has_text '^✓ Idle$'
 vt_screenshot console.png >/dev/null
 wait_json s.jpg ai_description "Un port au petit matin."
-vt_assert_eq "$(json_field s.jpg stars)" "0" "a description gives no stars"
+vt_assert_eq "$(vt_entry s.jpg stars "$PHOTOS")" "0" "a description gives no stars"
 
 vt_close_console
 
@@ -123,8 +120,8 @@ vt_click "$x" "$y" 3
 vt_wait_text '^★ Noter la photo$'
 vt_click_text '^★ Noter la photo$'
 wait_json s.jpg ai_rating_overall 4
-vt_assert_eq "$(json_field s.jpg stars)" "4" "the AI's score becomes the stars of an unrated photo"
-vt_assert_eq "$(json_field s.jpg ai_rating_comment)" "Belle lumière" "the AI comment"
+vt_assert_eq "$(vt_entry s.jpg stars "$PHOTOS")" "4" "the AI's score becomes the stars of an unrated photo"
+vt_assert_eq "$(vt_entry s.jpg ai_rating_comment "$PHOTOS")" "Belle lumière" "the AI comment"
 vt_assert_eq "$(vt_texts | grep -c '^Description IA$')" "0" "the current photo has no AI texts"
 vt_wait_text '^✓ Idle$'
 vt_close_console
@@ -151,7 +148,7 @@ vt_click_text 'IA: choisir la meilleure de la rafale$'
 vt_wait_text '^\[[0-9:]+\] Rafale \(3 photos\)$' 10
 wait_json b1.jpg reject true
 wait_json b2.jpg reject true
-vt_assert_eq "$(json_field b3.jpg reject)" "none" "the pick is not rejected"
+vt_assert_eq "$(vt_entry b3.jpg reject "$PHOTOS")" "" "the pick is not rejected"
 vt_screenshot console_burst.png >/dev/null
 vt_close_console
 

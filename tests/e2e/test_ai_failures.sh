@@ -32,14 +32,6 @@ cat >"$VT_TMP/script.json" <<'JSON'
 JSON
 fake_ai_start_waiting "$VT_BUILD" "$VT_TMP/ai.log" "$VT_TMP/script.json" 11434
 
-json_field() { # json_field NAME FIELD: the field of NAME's record in the folder sidecar, or "none"
-  jq -r --arg n "$1" ".entries[\$n].$2 // \"none\"" "$PHOTOS/.vantelle.json" 2>/dev/null
-}
-# Frames come with input: a few small pointer moves give the throttled save its chances.
-nudge() {
-  local i
-  for i in $(seq 1 "$1"); do xdotool mousemove_relative -- $((i % 2 * 2 - 1)) 0; sleep 0.1; done
-}
 ask() { # ask ENTRY: the context-menu entry for the single photo
   local x y
   read -r x y < <(vt_cell_xy 's\.jpg')
@@ -60,9 +52,9 @@ vt_wait_text '^s\.jpg$'
 read -r x y < <(vt_cell_xy 's\.jpg')
 vt_click "$x" "$y"
 vt_key 2
-for i in $(seq 1 50); do [ "$(json_field s.jpg stars)" == "2" ] && [ -s "$PHOTOS/s.xmp" ] && break; nudge 1; done
-vt_assert_eq "$(json_field s.jpg stars)" "2" "the user's stars are saved"
-nudge 10  # any save still on its way lands before the snapshot
+for i in $(seq 1 50); do [ "$(vt_entry s.jpg stars "$PHOTOS")" == "2" ] && [ -s "$PHOTOS/s.xmp" ] && break; vt_nudge 1; done
+vt_assert_eq "$(vt_entry s.jpg stars "$PHOTOS")" "2" "the user's stars are saved"
+vt_nudge 10  # any save still on its way lands before the snapshot
 before=$(cd "$PHOTOS" && sha256sum .vantelle.json s.xmp s.jpg)
 
 # The description: two pieces, then the server's error; the line after it is never read.
@@ -85,10 +77,10 @@ vt_assert_eq "$(vt_texts | grep -c '^✗$')" "2" "both lines failed"
 vt_wait_text '^✓ Idle$'
 vt_screenshot console_incomplete.png >/dev/null
 
-nudge 10
+vt_nudge 10
 vt_assert_eq "$(cd "$PHOTOS" && sha256sum .vantelle.json s.xmp s.jpg)" "$before" "record and sidecars untouched"
-vt_assert_eq "$(json_field s.jpg ai_rating_overall)" "none" "no AI score"
-vt_assert_eq "$(json_field s.jpg ai_description)" "none" "no AI description"
+vt_assert_eq "$(vt_entry s.jpg ai_rating_overall "$PHOTOS")" "" "no AI score"
+vt_assert_eq "$(vt_entry s.jpg ai_description "$PHOTOS")" "" "no AI description"
 vt_assert_eq "$(find "$PHOTOS" -type f | wc -l)" "3" "no other file in the folder"
 vt_close_console
 

@@ -115,7 +115,8 @@ vt_assert test "$n" -ge 10 -a "$n" -le 40
 # Up the answer with the wheel: earlier lines, still in order.
 before=$(first_word)
 vt_wheel 400 300 -40
-sleep 0.5
+scrolled_up() { local w; w=$(first_word); [ "${w:-$LAST}" -lt "${before:-0}" ]; }
+vt_wait_for scrolled_up
 after=$(first_word)
 vt_assert test "${after:-$LAST}" -lt "${before:-0}"
 vt_assert in_order
@@ -138,8 +139,7 @@ vt_assert vt_running
 vt_screenshot long_section.png >/dev/null
 
 # 900 × 600: the long answer once more, in a console that opens over the grid.
-xdotool windowsize "$VT_WIN" 900 600
-sleep 1
+vt_resize 900 600
 describe 450
 vt_wait_text "^w[0-9]+ .*w$(printf %05d $LAST) ?\$" 30
 vt_wait_text '^✓ Idle$' 15

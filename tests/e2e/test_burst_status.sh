@@ -35,7 +35,6 @@ near() {
     [ $((b - $4)) -le 6 ] && [ $(($4 - b)) -le 6 ]
 }
 gold() { near "$1" 255 215 0; }  # the burst's third photo
-text_xy() { vt_text_lines "$1" | head -n 1 | awk -F'\t' '{ printf "%d %d\n", $1 + 10, $2 + $3 / 2 }'; }
 # strip_cell_xy N: a point inside the filmstrip's N-th cell, below its number.
 strip_cell_xy() { vt_text_lines "^0$1\$" | awk -F'\t' '{ printf "%d %d\n", $1 + 30, $2 + 25; exit }'; }
 # grid_count NAME TOP: how many grid captions (above the status bar's TOP) read NAME.
@@ -72,7 +71,7 @@ check_bar() {
 
 vt_start VT_PICK_FOLDER="$PHOTOS"
 vt_wait_text '^PELLICULE$'
-read -r x y < <(text_xy '^Ouvrir un dossier')
+read -r x y < <(vt_text_pos '^Ouvrir un dossier' 10)
 vt_click "$x" "$y"
 vt_wait_text '^8 photos$'
 vt_wait_no_text '^Miniatures ' 15
@@ -97,7 +96,7 @@ S=$(vt_screenshot burst_1400.png)
 vt_assert gold "$(vt_pixel "$S" 670 416)"  # the loupe shows the photo the bar names
 
 # Keep it, then hide the rejects: the burst is shown by b3, once.
-read -r x y < <(text_xy '^✓ Garder cette photo$')
+read -r x y < <(vt_text_pos '^✓ Garder cette photo$' 10)
 vt_click "$((x + 40))" "$y"
 vt_click_text '^Masquer les rejets$'
 vt_key Escape
@@ -114,8 +113,7 @@ check_bar 860 1400 "$S" "3 / 4" b3.jpg
 
 # 900 × 600: one grid column (b3 below the fold), the filmstrip shows the
 # same four; the same status bar, the hints still clear of the name.
-xdotool windowsize "$VT_WIN" 900 600
-sleep 1
+vt_resize 900 600
 vt_move 700 300
 vt_wait_text '^a1\.jpg$'
 S=$(vt_screenshot kept_900.png)

@@ -43,7 +43,7 @@ vt_assert_eq "$(vt_pixel "$S" 300 200)" "$PANEL" "the Ingest window's fill at 14
 close_ingest
 
 # --- 900 × 600: a second card, the pointer moved away first and then left still.
-xdotool windowsize "$VT_WIN" 900 600
+vt_resize 900 600
 vt_move 700 560
 sleep 1  # nothing left to draw: the window waits for events
 insert_card NIKON
@@ -64,7 +64,7 @@ vt_assert_eq "$(vt_pixel "$S" "$nx" "$ny")" "$MARK" "the new card chosen"
 vt_assert_eq "$(vt_pixel "$S" "$ex" "$ey")" "27,30,34" "the other card not chosen"
 read -r x y < <(vt_text_pos '^Carte EOS_DIGITAL$')
 vt_click $((x + 40)) "$y"
-sleep 0.3
+vt_wait_eq "$MARK" vt_shot_pixel "$ex" "$ey"
 S=$(vt_screenshot label_click_900.png)
 vt_assert_eq "$(vt_pixel "$S" "$ex" "$ey")" "$MARK" "a click on its label chooses the card"
 vt_assert_eq "$(vt_pixel "$S" "$nx" "$ny")" "27,30,34" "the card chosen before no longer chosen"

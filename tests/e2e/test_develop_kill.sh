@@ -9,14 +9,6 @@ DIR="$VT_TMP/develop"
 mkdir -p "$DIR"
 convert -size 480x320 gradient:gray20-gray80 "$DIR/a.jpg"
 
-# text_pos REGEX: "X Y" of the first drawn text matching REGEX exactly.
-text_pos() { vt_text_lines "^$1\$" | awk -F'\t' '{ printf "%d %d\n", $1, $2; exit }'; }
-# value_on_row LABEL: the value text of a slider row (right of its label, same row).
-value_on_row() {
-  local y
-  y=$(text_pos "$1" | cut -d' ' -f2)
-  awk -F'\t' -v y="$y" '$5 ~ /^([+-]?[0-9.]+|NaN)$/ && $1 > 1300 && $2 - y < 5 && y - $2 < 5 { print $5; exit }' "$VT_DUMP"
-}
 exposure_saved() { grep -q 'crs:Exposure2012="+1.00"' "$DIR/a.xmp" 2>/dev/null; }
 
 vt_start VT_PICK_FOLDER="$DIR"
@@ -24,11 +16,11 @@ vt_wait_text '^Grille$'
 GX=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
 vt_click $((GX - 30 - 103)) 22
 vt_wait_text '^Exposition$'
-vt_assert_eq "$(value_on_row Exposition)" "0.00" "Exposition starts at 0"
+vt_assert_eq "$(vt_value_on_row Exposition)" "0.00" "Exposition starts at 0"
 
 # Dragged from the start of its track to the right end, let go once the row
 # shows the end value (on a loaded machine a release can otherwise come first).
-pos=$(text_pos Exposition)
+pos=$(vt_text_origin Exposition)
 x=$(( ${pos% *} + 90 ))
 y=$(( ${pos#* } + 7 ))
 xdotool mousemove "$x" "$y"; sleep 0.1
@@ -36,11 +28,11 @@ xdotool mousedown 1; sleep 0.1
 xdotool mousemove $(( (x + 1399) / 2 )) "$y"; sleep 0.1
 xdotool mousemove 1399 "$y"; sleep 0.2
 for i in $(seq 50); do
-  [ "$(value_on_row Exposition)" = "+1.00" ] && break
+  [ "$(vt_value_on_row Exposition)" = "+1.00" ] && break
   sleep 0.1
 done
 xdotool mouseup 1
-vt_assert_eq "$(value_on_row Exposition)" "+1.00" "Exposition dragged to the right end"
+vt_assert_eq "$(vt_value_on_row Exposition)" "+1.00" "Exposition dragged to the right end"
 
 vt_assert vt_wait_for exposure_saved
 vt_stop KILL

@@ -17,14 +17,12 @@ for i in 1 2 3 4 5 6; do
 done
 STEM=20240615_Mariage_Dupont_Martin_  # {date}_Mariage_Dupont_Martin_{seq:4}
 
-field() { vt_text_lines "$1" | head -n 1 | cut -f"$2" | cut -d. -f1; }  # field REGEX N: whole points
 # The grid's captions: 11.5-point texts of the central view, above the strip.
 captions() {
   awk -F'\t' -v left=260 -v right="$((W - 320))" -v bottom="$((H - 152))" \
     '$3 == "11.5" && $1 >= left && $1 < right && $2 < bottom && $5 ~ /^2024/' "$VT_DUMP" 2>/dev/null
 }
 captions_are() { [ "$(captions | wc -l)" -eq "$1" ]; }
-laid_out_for() { [ "$(field '^Grille$' 1)" -lt $(($1 - 200)) ]; }  # the tabs follow the width
 
 vt_start
 vt_wait_text '^Grille$'
@@ -46,15 +44,14 @@ vt_wait_for test -f "$DIR/${STEM}0006.jpg"
 vt_assert test -f "$DIR/${STEM}0001.jpg"
 # The window's close button: the right end of its title bar, 480 wide from 8
 # left of its rows.
-win_left=$(( $(field '^Motif :$' 1) - 8 ))
-vt_click $((win_left + 480 - 16)) $(( $(field '^Renommer par lot$' 2) + 6 ))
+win_left=$(( $(vt_text_field '^Motif :$' 1) - 8 ))
+vt_click $((win_left + 480 - 16)) $(( $(vt_text_field '^Renommer par lot$' 2) + 6 ))
 vt_wait_no_text '^Motif :$'
 vt_key Left  # the first or the last photo current: the second is not
 
 for size in "1400 900" "900 600"; do
   read -r W H <<<"$size"
-  xdotool windowsize "$VT_WIN" "$W" "$H"
-  vt_wait_for laid_out_for "$W"
+  vt_resize "$W" "$H"
   vt_move $((W - 100)) $((H - 60))  # over the status bar: no cell hovered
   # Three columns of two rows at 1400; one column at 900, its first row whole.
   if [ "$W" -eq 1400 ]; then want=6; else want=1; fi

@@ -20,19 +20,17 @@ LARGE="$VT_TMP/large"
 fill "$SMALL" 10
 fill "$LARGE" 3000
 
-# stars DIR NAME: the rating of NAME in the folder sidecar ("" when absent).
-stars() { jq -r --arg n "$2" '.entries[$n].stars // empty' "$1/.vantelle.json" 2>/dev/null; }
 # expect_ratings DIR: IMG_0001 has 3 stars, IMG_0002 4, IMG_0003 5, IMG_0004 none.
 expect_ratings() {
   local i
   for i in $(seq 1 50); do
-    [ "$(stars "$1" IMG_0003.JPG)" == 5 ] && break
+    [ "$(vt_stars IMG_0003.JPG "$1")" == 5 ] && break
     sleep 0.1
   done
-  vt_assert_eq "$(stars "$1" IMG_0001.JPG)" 3 "$2: IMG_0001 rated 3"
-  vt_assert_eq "$(stars "$1" IMG_0002.JPG)" 4 "$2: IMG_0002 rated 4"
-  vt_assert_eq "$(stars "$1" IMG_0003.JPG)" 5 "$2: IMG_0003 rated 5"
-  vt_assert_eq "$(stars "$1" IMG_0004.JPG)" "" "$2: IMG_0004 not rated"
+  vt_assert_eq "$(vt_stars IMG_0001.JPG "$1")" 3 "$2: IMG_0001 rated 3"
+  vt_assert_eq "$(vt_stars IMG_0002.JPG "$1")" 4 "$2: IMG_0002 rated 4"
+  vt_assert_eq "$(vt_stars IMG_0003.JPG "$1")" 5 "$2: IMG_0003 rated 5"
+  vt_assert_eq "$(vt_stars IMG_0004.JPG "$1")" "" "$2: IMG_0004 not rated"
 }
 # open DIR COUNT: opens DIR from the top bar; waits for its first photo.
 open() {

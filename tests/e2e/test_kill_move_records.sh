@@ -51,29 +51,9 @@ rating_of() { local n=${1#IMG_00}; echo $(( (10#${n%.CR2}) % 5 + 1 )); }
 } >"$VT_TMP/ratings.json"
 vt_assert_eq "$(jq '.entries | length' "$VT_TMP/ratings.json")" "$FILES" "the ratings file reads"
 
-stars() { jq -r --arg n "$2" '.entries[$n].stars // empty' "$1/.vantelle.json" 2>/dev/null; }
-# The number drawn on the row of a left-panel label (COLLECTIONS RAPIDES).
-count_on_row() {
-  local y
-  y=$(vt_text_lines "^$1\$" | head -n 1 | cut -f2)
-  [ -n "$y" ] || return 0
-  awk -F'\t' -v y="$y" '$5 ~ /^[0-9]+$/ && $1 > 100 && $1 < 260 && $2 - y < 5 && y - $2 < 5 { print $5; exit }' "$VT_DUMP"
-}
 arrived() { find "$DEST" -maxdepth 1 -name 'IMG_*.CR2' | wc -l; }
 source_entries() { jq '.entries | length' "$SRC/.vantelle.json" 2>/dev/null || echo 0; }
 
-# wait_until SECONDS COMMAND...: the command succeeds within SECONDS (the pointer
-# moves meanwhile, so that frames are drawn).
-wait_until() {
-  local t=$1 i
-  shift
-  for i in $(seq 1 $((t * 5))); do
-    "$@" && return 0
-    xdotool mousemove $((700 + i % 2)) 600
-    sleep 0.2
-  done
-  return 1
-}
 kill_point() { [ "$(arrived)" -ge "$1" ] && [ "$(source_entries)" -lt "$FILES" ]; }
 late() { [ "$(arrived)" -ge "$FILES" ]; }
 killable() { kill_point "$1" || late; }
@@ -88,7 +68,7 @@ check_round() {
       [ -e "$where/$n" ] || continue
       found=1
       vt_assert cmp -s "$f" "$where/$n"
-      vt_assert_eq "$(stars "$where" "$n")" "$(rating_of "$n")" "round $round: $n rated in $(basename "$where")"
+      vt_assert_eq "$(vt_stars "$n" "$where")" "$(rating_of "$n")" "round $round: $n rated in $(basename "$where")"
     done
     vt_assert_eq "$found" 1 "round $round: $n stands somewhere"
   done
@@ -121,7 +101,7 @@ for round in $(seq 1 $((ROUNDS + EARLY_ROUNDS))); do
   vt_open_folder "$SRC"
   vt_wait_text "^1 / $FILES\$" 20
   vt_click $COPY_X $TOP_Y
-  wait_until 8 vt_has_text '^Copier / Déplacer$' || vt_fail "round $round: no transfer window"
+  vt_wait_nudged 8 vt_has_text '^Copier / Déplacer$' || vt_fail "round $round: no transfer window"
   vt_click_text '^Déplacer$'
   vt_wait_text "^Déplacer $FILES photo\\(s\\)\$"
   vt_click_text '^Inclure les sidecars XMP$'  # unticked: the ratings travel in .vantelle.json only
@@ -132,7 +112,7 @@ for round in $(seq 1 $((ROUNDS + EARLY_ROUNDS))); do
   # Clicked without the harness's pause after it: the kill point may come at once.
   # shellcheck disable=SC2046
   xdotool mousemove $(vt_text_pos "^Déplacer $FILES photo\\(s\\)\$") click 1
-  wait_until 90 "$when" "$k" || vt_fail "round $round: the move did not get to photo $k"
+  vt_wait_nudged 90 "$when" "$k" || vt_fail "round $round: the move did not get to photo $k"
   vt_log "round $round: move started, kill point ($when $k) reached"
   kill -KILL "$VT_APP_PID"
   wait "$VT_APP_PID" 2>/dev/null
@@ -146,7 +126,7 @@ for round in $(seq 1 $((ROUNDS + EARLY_ROUNDS))); do
     [ -e "$f" ] || continue
     n=$(basename "$f")
     [ -e "$DEST/$n" ] && continue
-    [ -n "$(stars "$DEST" "$n")" ] && vt_log "round $round: $n written ahead, never arrived"
+    [ -n "$(vt_stars "$n" "$DEST")" ] && vt_log "round $round: $n written ahead, never arrived"
     head -c 4096 /dev/urandom >"$DEST/$n"
     strays=$((strays + 1))
   done
@@ -159,15 +139,15 @@ for round in $(seq 1 $((ROUNDS + EARLY_ROUNDS))); do
   vt_open_folder "$DEST"
   vt_wait_text "^1 / $FILES\$" 20
   vt_wait_text '^Sans notation$'
-  vt_wait_for [ "$(count_on_row 'Sans notation')" == "$strays" ]
-  vt_assert_eq "$(count_on_row 'Sans notation')" "$strays" "round $round: the photos copied in by hand show unrated"
+  vt_wait_eq "$strays" vt_count_on_row 'Sans notation'
+  vt_assert_eq "$(vt_count_on_row 'Sans notation')" "$strays" "round $round: the photos copied in by hand show unrated"
   vt_stop
   for f in "$DEST"/IMG_*.CR2; do
     n=$(basename "$f")
     if cmp -s "$f" "$MASTER/$n"; then
-      vt_assert_eq "$(stars "$DEST" "$n")" "$(rating_of "$n")" "round $round: $n keeps its rating"
+      vt_assert_eq "$(vt_stars "$n" "$DEST")" "$(rating_of "$n")" "round $round: $n keeps its rating"
     else
-      vt_assert_eq "$(stars "$DEST" "$n")" "" "round $round: no record for the other shoot's $n"
+      vt_assert_eq "$(vt_stars "$n" "$DEST")" "" "round $round: no record for the other shoot's $n"
     fi
   done
   vt_assert_eq "$(jq 'has("written_ahead")' "$DEST/.vantelle.json")" "false" "round $round: nothing left written ahead"

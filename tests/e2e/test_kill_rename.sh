@@ -27,19 +27,10 @@ for i in 1 2 3 4 5; do
   echo "$(md5sum <"$DIR/$i.jpg" | cut -d' ' -f1) $((i % 5 + 1))" >>"$VT_TMP/ratings"
 done
 
-stars() { jq -r --arg n "$1" '.entries[$n].stars // empty' "$DIR/.vantelle.json" 2>/dev/null; }
-xmp_rating() { sed -nE 's/.*xmp:Rating="([0-9])".*/\1/p' "$DIR/$1" 2>/dev/null | head -n 1; }
 # The sidecars of photo $1 (a file name), in any spelling of their extension.
 sidecars_of() { (cd "$DIR" && ls -A | grep -E "^${1%.jpg}\.[xX][mM][pP]\$"); }
 rating_of_bytes() { grep "^$(md5sum <"$1" | cut -d' ' -f1) " "$VT_TMP/ratings" | cut -d' ' -f2; }
-rated() { [ "$(stars "$1")" == "$2" ]; }
 enabled() { [ "$(vt_text_colour '^Renommer 5 photo\(s\)$')" == "E7E9ECFF" ]; }
-
-open_shoot() {
-  vt_wait_text '^Grille$'
-  vt_open_folder "$DIR"
-  vt_wait_text '^1 / 5$' 20
-}
 
 # Every photo under a real name, with its own rating in .vantelle.json and in its sidecar.
 check_folder() {
@@ -49,12 +40,12 @@ check_folder() {
   for n in $(cd "$DIR" && ls *.jpg); do
     r=$(rating_of_bytes "$DIR/$n")
     vt_assert test -n "$r"
-    vt_assert_eq "$(stars "$n")" "$r" "round $round: $n keeps its own rating in .vantelle.json"
+    vt_assert_eq "$(vt_stars "$n")" "$r" "round $round: $n keeps its own rating in .vantelle.json"
     # photo 3 (rated 4) has the sidecar spelled in capitals
     spelled=xmp
     [ "$r" == 4 ] && spelled=XMP
     vt_assert_eq "$(sidecars_of "$n")" "${n%.jpg}.$spelled" "round $round: $n has one sidecar, spelled as its own"
-    vt_assert_eq "$(xmp_rating "${n%.jpg}.$spelled")" "$r" "round $round: ${n%.jpg}.$spelled is its own sidecar"
+    vt_assert_eq "$(vt_xmp_rating "${n%.jpg}.$spelled")" "$r" "round $round: ${n%.jpg}.$spelled is its own sidecar"
   done
 }
 
@@ -76,13 +67,13 @@ set_template() {
 
 # Rate the photos once and keep the folder as it is then.
 vt_start
-open_shoot
+vt_open_shoot "$DIR" '^1 / 5$' 20
 vt_wait_no_text '^Miniatures ' 15
 vt_key 2 Right 3 Right 4 Right 5 Right 1
-vt_wait_for rated 5.jpg 1
+vt_wait_for vt_rated 5.jpg 1
 vt_stop
 vt_assert_eq "$VT_STATUS" 0 "exit status after rating"
-for i in 1 2 3 4 5; do vt_assert_eq "$(stars $i.jpg)" "$((i % 5 + 1))" "$i.jpg rated"; done
+for i in 1 2 3 4 5; do vt_assert_eq "$(vt_stars $i.jpg)" "$((i % 5 + 1))" "$i.jpg rated"; done
 mv "$DIR/3.xmp" "$DIR/3.XMP"
 cp -a "$DIR" "$PRISTINE"
 
@@ -91,7 +82,7 @@ for round in $(seq 1 "$ROUNDS"); do
   cp -a "$PRISTINE" "$DIR"
   : >"$MOVES"
   vt_start LD_PRELOAD="$SLOW" VT_SLOW_RENAME_MS=250 VT_RENAME_LOG="$MOVES"
-  open_shoot
+  vt_open_shoot "$DIR" '^1 / 5$' 20
   vt_key F2
   vt_wait_text '^Motif :$'
   vt_assert set_template
@@ -106,7 +97,7 @@ for round in $(seq 1 "$ROUNDS"); do
   vt_log "round $round: killed ${delay}s after the first move, $(wc -l <"$MOVES") moves done"
 
   vt_start
-  open_shoot
+  vt_open_shoot "$DIR" '^1 / 5$' 20
   vt_assert_eq "$(vt_text_lines '^Renommage interrompu' | wc -l)" 0 "round $round: nothing left undone"
   # A rotation is either finished or undone whole: 1.jpg holds the photo rated 1 or the one rated 2.
   case $( [ -f "$DIR/1.jpg" ] && rating_of_bytes "$DIR/1.jpg") in

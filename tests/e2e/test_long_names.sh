@@ -27,8 +27,6 @@ done
 PANEL="21,23,26"
 CENTRAL="14,15,17"
 SELECTED="34,45,62"
-field() { vt_text_lines "$1" | head -n 1 | cut -f"$2" | cut -d. -f1; }  # field REGEX N: whole points
-below() { vt_assert test "${1:-9999}" -lt "${2:-0}"; }
 # ink FILE X0 X1 Y0 Y1 FILL: "left right" of the columns in the box holding a
 # pixel other than FILL ("" when there is none).
 ink() {
@@ -49,7 +47,7 @@ captions() { awk -F'\t' -v top=$((H - 152 - 30)) -v bottom=$((H - 152)) -v left=
 four_captions() { [ "$(captions | grep -c '001[1-4]')" -eq 4 ]; }
 # close_window TITLE: the close button at the right end of the window's title bar,
 # the window being WIDTH wide from 8 left of its first row (X0).
-close_window() { vt_click $(($2 + $3 - 16)) $(( $(field "^$1\$" 2) + 6 )); vt_wait_no_text "^$1\$"; }
+close_window() { vt_click $(($2 + $3 - 16)) $(( $(vt_text_field "^$1\$" 2) + 6 )); vt_wait_no_text "^$1\$"; }
 
 vt_start
 vt_wait_text '^Grille$'
@@ -59,12 +57,11 @@ vt_wait_no_text '^Miniatures ' 15
 
 for size in "1400 900" "900 600"; do
   read -r W H <<<"$size"
-  xdotool windowsize "$VT_WIN" "$W" "$H"
-  vt_wait_for test "$(field '^Grille$' 1)" -lt $((W - 200))
+  vt_resize "$W" "$H"
   vt_move 700 $((H - 200))
   sleep 0.3
   LEFT=260 RIGHT=$((W - 320))
-  GX=$(field '^Grille$' 1)
+  GX=$(vt_text_field '^Grille$' 1)
   INGEST_LEFT=$((GX - 181))  # the left-most of the four icon buttons
   vt_log "window $W × $H"
 
@@ -74,7 +71,7 @@ for size in "1400 900" "900 600"; do
   vt_assert_eq "$(cut -f5 <<<"$LAST")" "$SHOOT" "the breadcrumb ends with the open folder at $W"
   vt_assert_eq "$(cut -f4 <<<"$LAST")" "E7E9ECFF" "the open folder is bright at $W"
   read -r _ INK_R < <(ink "$S" "$(cut -f1 <<<"$LAST" | cut -d. -f1)" $((INGEST_LEFT - 1)) 12 32 "$PANEL")
-  below "$INK_R" $((INGEST_LEFT - 6))
+  vt_assert_below "$INK_R" $((INGEST_LEFT - 6))
   if [ "$W" -eq 900 ]; then
     vt_assert vt_has_text '^…$'  # the first parts gave way
     vt_move $(( $(cut -f1 <<<"$LAST" | cut -d. -f1) + 20 )) 22
@@ -90,7 +87,7 @@ for size in "1400 900" "900 600"; do
   vt_assert_eq "$(grep -c '…' <<<"$(cut -f5 <<<"$NAME_LINE")")" 1 "the DOSSIERS name is shortened at $W"
   NAME_Y=$(cut -f2 <<<"$NAME_LINE" | cut -d. -f1)
   read -r _ INK_R < <(ink "$S" 41 $((COUNT_X - 2)) $((NAME_Y + 2)) $((NAME_Y + 12)) "$SELECTED")
-  below "$INK_R" $((COUNT_X - 4))
+  vt_assert_below "$INK_R" $((COUNT_X - 4))
 
   # Compare: four captions, each holding its digits, drawn whole inside its pane.
   for attempt in 1 2 3 4 5; do
@@ -122,14 +119,13 @@ for size in "1400 900" "900 600"; do
   vt_wait_text '^100%$'
   vt_key r
   vt_wait_text '^Libre$'
-  sleep 0.3
   VIEW_TOP=$([ "$W" -eq 900 ] && echo 112 || echo 84) VIEW_BOTTOM=$((H - 152))
-  S=$(vt_screenshot "crop_$W.png")
-  read -r BX0 BY0 BX1 BY1 < <(accent_box "$S" "$LEFT" "$VIEW_TOP" "$RIGHT" "$VIEW_BOTTOM")
+  crop_box_drawn() { read -r BX0 BY0 BX1 BY1 < <(accent_box "$(vt_screenshot "crop_$W.png")" "$LEFT" "$VIEW_TOP" "$RIGHT" "$VIEW_BOTTOM"); [ $((${BX1:-0} - ${BX0:-0})) -gt 20 ]; }
+  vt_wait_for crop_box_drawn
   vt_assert test "$BX0" -gt "$LEFT" -a "$BX1" -lt $((RIGHT - 1))
-  vt_assert test "$BY0" -gt $(( $(field '^Effacer$' 2) + 17 ))  # the buttons' bottom edge
-  below "$BY1" "$(field '^Glisser les angles' 2)"
-  below "$BY1" $(( $(field '^100%$' 2) - 10 ))  # the zoom box's top
+  vt_assert test "$BY0" -gt $(( $(vt_text_field '^Effacer$' 2) + 17 ))  # the buttons' bottom edge
+  vt_assert_below "$BY1" "$(vt_text_field '^Glisser les angles' 2)"
+  vt_assert_below "$BY1" $(( $(vt_text_field '^100%$' 2) - 10 ))  # the zoom box's top
   xdotool mousemove $((BX1 - 4)) $((BY1 - 4)) mousedown 1
   sleep 0.2
   xdotool mousemove $((BX1 - 24)) $((BY1 - 20))
@@ -137,8 +133,11 @@ for size in "1400 900" "900 600"; do
   xdotool mousemove $((BX1 - 64)) $((BY1 - 44))
   sleep 0.2
   xdotool mouseup 1
-  sleep 0.3
-  read -r _ _ DX1 DY1 < <(accent_box "$(vt_screenshot "crop_drag_$W.png")" "$LEFT" "$VIEW_TOP" "$RIGHT" "$VIEW_BOTTOM")
+  dragged() {
+    read -r _ _ DX1 DY1 < <(accent_box "$(vt_screenshot "crop_drag_$W.png")" "$LEFT" "$VIEW_TOP" "$RIGHT" "$VIEW_BOTTOM")
+    [ "${DX1:-9999}" -le $((BX1 - 40)) ] && [ "${DY1:-9999}" -le $((BY1 - 25)) ]
+  }
+  vt_wait_for dragged
   vt_assert test "$DX1" -le $((BX1 - 40)) -a "$DY1" -le $((BY1 - 25))
   vt_key Escape
   vt_key Escape
@@ -148,27 +147,27 @@ for size in "1400 900" "900 600"; do
   vt_key F2
   vt_wait_text '^Renommer par lot$'
   vt_wait_text '^20240501_0004\.JPG$'
-  WIN_LEFT=$(( $(field '^Motif :$' 1) - 8 )) WIN_RIGHT=$(( $(field '^Motif :$' 1) - 8 + 480 ))
+  WIN_LEFT=$(( $(vt_text_field '^Motif :$' 1) - 8 )) WIN_RIGHT=$(( $(vt_text_field '^Motif :$' 1) - 8 + 480 ))
   check_preview() {  # check_preview NEW_NAME_REGEX: four lines, each within the window
     local S y
     S=$(vt_screenshot "rename_$W.png")
     vt_assert_eq "$(vt_text_lines '^→$' | wc -l)" 4 "four preview lines at $W"
     vt_assert_eq "$(vt_text_lines "$1" | wc -l)" 4 "four new names /$1/ at $W"
     for y in $(vt_text_lines '^→$' | cut -f2 | cut -d. -f1); do
-      below "$(vt_text_lines '^→$' | awk -F'\t' -v y="$y" 'int($2) == y { print int($1); exit }')" $((WIN_RIGHT - 8))
+      vt_assert_below "$(vt_text_lines '^→$' | awk -F'\t' -v y="$y" 'int($2) == y { print int($1); exit }')" $((WIN_RIGHT - 8))
       read -r _ INK_R < <(ink "$S" "$WIN_LEFT" $((WIN_RIGHT - 3)) $((y + 2)) $((y + 12)) "$PANEL")
-      below "$INK_R" $((WIN_RIGHT - 6))
+      vt_assert_below "$INK_R" $((WIN_RIGHT - 6))
     done
   }
   check_preview '^20240501_000[1-4]\.JPG$'
   # A template that makes the new names as long as the old ones: both shortened.
-  MOTIF_X=$(field '^[{]date[}]_[{]seq:4[}]$' 1) MOTIF_Y=$(field '^[{]date[}]_[{]seq:4[}]$' 2)
+  MOTIF_X=$(vt_text_field '^[{]date[}]_[{]seq:4[}]$' 1) MOTIF_Y=$(vt_text_field '^[{]date[}]_[{]seq:4[}]$' 2)
   vt_click $((MOTIF_X + 10)) $((MOTIF_Y + 6))
   vt_select_all
   vt_type '{filename}_v2'
   vt_wait_text '_v2\.JPG$'
   check_preview '^2024-11-16_.*….*_001[1-4]_v2\.JPG$'
-  vt_move "$(field '^→$' 1)" $(( $(field '^→$' 2) + 6 ))
+  vt_move "$(vt_text_field '^→$' 1)" $(( $(vt_text_field '^→$' 2) + 6 ))
   # The whole names in a tooltip, on two lines (the dump writes the line feed "\n").
   vt_wait_text "^${STEM}0011\\.JPG.n→ ${STEM}0011_v2\\.JPG\$"
   vt_click $((MOTIF_X + 10)) $((MOTIF_Y + 6))
@@ -184,10 +183,10 @@ for size in "1400 900" "900 600"; do
   vt_click_text '^Dossier cible…$'
   vt_wait_text "…/$EXPORTS\$"
   DEST=$(vt_text_lines "…/$EXPORTS\$" | head -n 1)
-  WIN_LEFT=$(( $(field '^Exporter en JPEG$' 1) - 25 ))  # the title follows the collapse arrow
+  WIN_LEFT=$(( $(vt_text_field '^Exporter en JPEG$' 1) - 25 ))  # the title follows the collapse arrow
   read -r _ INK_R < <(ink "$(vt_screenshot "export_$W.png")" "$WIN_LEFT" $((WIN_LEFT + 417)) \
     $(( $(cut -f2 <<<"$DEST" | cut -d. -f1) + 2 )) $(( $(cut -f2 <<<"$DEST" | cut -d. -f1) + 12 )) "$PANEL")
-  below "$INK_R" $((WIN_LEFT + 420 - 6))
+  vt_assert_below "$INK_R" $((WIN_LEFT + 420 - 6))
   vt_move $(( $(cut -f1 <<<"$DEST" | cut -d. -f1) + 20 )) $(( $(cut -f2 <<<"$DEST" | cut -d. -f1) + 6 ))
   vt_wait_text "^$VT_TMP/home/$CLIENTS/$EXPORTS\$"
   close_window 'Exporter en JPEG' "$WIN_LEFT" 420
@@ -200,7 +199,7 @@ for size in "1400 900" "900 600"; do
   vt_wait_text "…/$SHOOT\$"
   vt_wait_text '^4 photo\(s\) trouvée\(s\)$'
   vt_screenshot "ingest_$W.png" >/dev/null
-  close_window 'Ingest' $(( $(field '^Ingest$' 1) - 25 )) 480
+  close_window 'Ingest' $(( $(vt_text_field '^Ingest$' 1) - 25 )) 480
 done
 
 vt_stop

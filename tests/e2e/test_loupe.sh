@@ -20,28 +20,11 @@ exiftool -q -overwrite_original -DateTimeOriginal="2024:05:01 10:00:10" "$PHOTOS
 # A JPEG start marker and nothing decodable after it (and no capture time).
 { printf '\377\330\377\340'; head -c 600 /dev/zero; } >"$PHOTOS/x_broken.jpg"
 
-# text_xy REGEX: centre of the first drawn text matching REGEX (by its size).
-text_xy() {
-  vt_text_lines "$1" | head -n 1 | awk -F'\t' '{ printf "%d %d\n", $1 + 10, $2 + $3 / 2 }'
-}
-json_reject() { # json_reject NAME: the reject flag of NAME in the folder sidecar, or "none"
-  jq -r --arg n "$1" '.entries[$n].reject // "none"' "$PHOTOS/.vantelle.json" 2>/dev/null
-}
-wait_file_text() { # wait_file_text FILE REGEX [SECONDS]
-  local i
-  for i in $(seq 1 $((${3:-5} * 10))); do
-    grep -Eq -- "$2" "$1" 2>/dev/null && return 0
-    # The throttled save runs inside a frame: a small pointer move brings one.
-    if [ $((i % 5)) -eq 0 ]; then xdotool mousemove_relative -- $((i % 2 * 2 - 1)) 0; fi
-    sleep 0.1
-  done
-  return 1
-}
 
 vt_start VT_PICK_FOLDER="$PHOTOS"
 vt_wait_text '^PELLICULE$'
 vt_assert vt_has_text '^0 photos$'
-read -r x y < <(text_xy '^Ouvrir un dossier')
+read -r x y < <(vt_text_pos '^Ouvrir un dossier' 10)
 vt_click "$x" "$y"
 vt_wait_text '^7 photos$'
 vt_wait_text '^b2\.jpg$'
@@ -71,14 +54,14 @@ vt_double_click 670 416
 vt_wait_text '^100%$'
 vt_screenshot burst.png >/dev/null
 
-read -r x y < <(text_xy '^✓ Garder cette photo$')
+read -r x y < <(vt_text_pos '^✓ Garder cette photo$' 10)
 vt_click "$((x + 40))" "$y"
-wait_file_text "$PHOTOS/b1.xmp" 'xmp:Rating="-1"' 5
+vt_wait_file_text "$PHOTOS/b1.xmp" 'xmp:Rating="-1"' 5
 for n in b1 b2 b4 b5; do
-  vt_assert_eq "$(json_reject "$n.jpg")" "true" "$n rejected in .vantelle.json"
+  vt_assert_eq "$(vt_entry "$n.jpg" reject "$PHOTOS")" "true" "$n rejected in .vantelle.json"
   vt_assert grep -q 'xmp:Rating="-1"' "$PHOTOS/$n.xmp"
 done
-vt_assert_eq "$(json_reject b3.jpg)" "none" "the kept photo has no record"
+vt_assert_eq "$(vt_entry b3.jpg reject "$PHOTOS")" "" "the kept photo has no record"
 vt_assert test ! -e "$PHOTOS/b3.xmp"
 
 # Compare the burst: four panes from the second photo, the third selected.
@@ -113,27 +96,29 @@ vt_key Escape
 vt_key Right Return
 vt_wait_text '^PELLICULE$'
 vt_wait_text '^z\.jpg$'
-sleep 0.5
+vt_wait_no_text '^Chargement'  # the photo is shown: the crop tool opens on it
 vt_key r
 vt_wait_text '^Libre$'
 vt_assert vt_has_text '^Glisser les angles ou l.intérieur · R/Entrée valider · Échap annuler$'
-read -r x y < <(text_xy '^1:1$')
+read -r x y < <(vt_text_pos '^1:1$' 10)
 vt_click "$x" "$y"
 vt_screenshot crop_mode.png >/dev/null
-read -r x y < <(text_xy '^OK$')
+read -r x y < <(vt_text_pos '^OK$' 10)
 vt_click "$x" "$y"
 vt_wait_no_text '^Libre$'
-if wait_file_text "$PHOTOS/z.xmp" 'crs:HasCrop="True"' 5; then vt_pass "z.xmp has a crop"; else vt_fail "z.xmp has no crop"; fi
+if vt_wait_file_text "$PHOTOS/z.xmp" 'crs:HasCrop="True"' 5; then vt_pass "z.xmp has a crop"; else vt_fail "z.xmp has no crop"; fi
 vt_assert grep -q 'crs:CropLeft="0.000000"' "$PHOTOS/z.xmp"
 vt_assert grep -q 'crs:CropTop="0.000000"' "$PHOTOS/z.xmp"
 vt_assert grep -q 'crs:CropRight="0.666667"' "$PHOTOS/z.xmp"
 vt_assert grep -q 'crs:CropBottom="1.000000"' "$PHOTOS/z.xmp"
-sleep 0.5
-shot=$(vt_screenshot cropped.png)
 # The loupe now shows the red square only: no blue anywhere along its middle row.
-blue=$(convert "$shot" -crop 700x1+300+420 -format '%c' histogram:info: |
-  awk -F'[(,)]' '$4 + 0 > 150 && $2 + 0 < 100 { n++ } END { print n + 0 }')
-vt_assert_eq "$blue" "0" "no blue column left in the cropped loupe"
+blue_in() {
+  convert "$1" -crop 700x1+300+420 -format '%c' histogram:info: |
+    awk -F'[(,)]' '$4 + 0 > 150 && $2 + 0 < 100 { n++ } END { print n + 0 }'
+}
+cropped_drawn() { [ "$(blue_in "$(vt_screenshot cropped.png)")" == 0 ]; }
+vt_wait_for cropped_drawn
+vt_assert_eq "$(blue_in "$(vt_screenshot cropped.png)")" "0" "no blue column left in the cropped loupe"
 
 # Dragging the bottom-right handle. In crop mode the 820 × 664 view at (260, 84)
 # keeps the handles' reach (14) clear of its edges, of the buttons' row (down
@@ -149,21 +134,21 @@ xdotool mousedown 1; sleep 0.2
 for x in 792 772 752 732 723; do xdotool mousemove "$x" 671; sleep 0.1; done
 sleep 0.2
 xdotool mouseup 1; sleep 0.3
-read -r x y < <(text_xy '^OK$')
+read -r x y < <(vt_text_pos '^OK$' 10)
 vt_click "$x" "$y"
 vt_wait_no_text '^Libre$'
-if wait_file_text "$PHOTOS/z.xmp" "$CROP_RIGHT" 5; then vt_pass "dragged crop saved"; else vt_fail "dragged crop not saved: $(grep -o 'crs:Crop[A-Za-z]*="[^"]*"' "$PHOTOS/z.xmp" | tr '\n' ' ')"; fi
+if vt_wait_file_text "$PHOTOS/z.xmp" "$CROP_RIGHT" 5; then vt_pass "dragged crop saved"; else vt_fail "dragged crop not saved: $(grep -o 'crs:Crop[A-Za-z]*="[^"]*"' "$PHOTOS/z.xmp" | tr '\n' ' ')"; fi
 vt_assert grep -q 'crs:CropBottom="1.000000"' "$PHOTOS/z.xmp"
 
 # Escape leaves crop mode without storing: a later save still writes that crop.
 vt_key r
 vt_wait_text '^Libre$'
-read -r x y < <(text_xy '^16:9$')
+read -r x y < <(vt_text_pos '^16:9$' 10)
 vt_click "$x" "$y"
 vt_key Escape
 vt_wait_no_text '^Libre$'
 vt_key 3  # a rating change makes the next save rewrite the sidecar
-wait_file_text "$PHOTOS/z.xmp" 'xmp:Rating="3"' 5
+vt_wait_file_text "$PHOTOS/z.xmp" 'xmp:Rating="3"' 5
 vt_assert grep -Eq "$CROP_RIGHT" "$PHOTOS/z.xmp"
 vt_assert grep -q 'crs:CropBottom="1.000000"' "$PHOTOS/z.xmp"
 vt_assert vt_running

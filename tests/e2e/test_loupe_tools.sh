@@ -16,18 +16,10 @@ convert -size 600x800 xc:'rgb(250,0,0)' -size 600x800 xc:'rgb(128,128,128)' +app
 convert -size 600x400 xc:'rgb(128,128,128)' -quality 100 "$PHOTOS/b_grey.jpg"
 for n in c d e f; do convert -size 600x400 gradient:gray30-gray70 "$PHOTOS/$n.jpg"; done
 
-# text_pos REGEX: "X Y" of the first drawn text matching REGEX exactly.
-text_pos() { vt_text_lines "^$1\$" | head -n 1 | awk -F'\t' '{ printf "%d %d\n", $1, $2 }'; }
-# value_on_row LABEL: the value text of a develop slider row.
-value_on_row() {
-  local y
-  y=$(text_pos "$1" | cut -d' ' -f2)
-  awk -F'\t' -v y="$y" '$5 ~ /^[+-]?[0-9.]+$/ && $1 > 1300 && $2 - y < 5 && y - $2 < 5 { print $5; exit }' "$VT_DUMP"
-}
 # track_start LABEL: a point just inside the left end of the row's slider track.
 track_start() {
   local pos
-  pos=$(text_pos "$1")
+  pos=$(vt_text_origin "$1")
   printf '%d %d\n' $(( ${pos% *} + 90 )) $(( ${pos#* } + 7 ))
 }
 # max_grey SHOT X0 X1 Y: the largest green value along a row segment.
@@ -37,28 +29,12 @@ max_grey() {
 channel() { # channel "r,g,b" INDEX
   cut -d, -f"$2" <<<"$1"
 }
-# wait_until SECONDS COMMAND...: until COMMAND succeeds. The pointer moves by a
-# pixel now and then, since a result that lands after the last scheduled frame
-# is drawn at the next input.
-wait_until() {
-  local i n=$(($1 * 10))
-  shift
-  for i in $(seq 1 "$n"); do
-    "$@" && return 0
-    if [ $((i % 5)) -eq 0 ]; then xdotool mousemove_relative -- $((i % 2 * 2 - 1)) 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-wait_file_text() { # wait_file_text FILE REGEX [SECONDS]
-  wait_until "${3:-5}" grep -sEq -- "$2" "$1"
-}
-contrast_is() { [ "$(value_on_row Contraste)" = "$1" ]; }
-contrast_is_not() { [ "$(value_on_row Contraste)" != "$1" ]; }
+contrast_is() { [ "$(vt_value_on_row Contraste)" = "$1" ]; }
+contrast_is_not() { [ "$(vt_value_on_row Contraste)" != "$1" ]; }
 
 vt_start VT_PICK_FOLDER="$PHOTOS"
 vt_wait_text '^PELLICULE$'
-read -r x y < <(text_pos 'Ouvrir un dossier…')
+read -r x y < <(vt_text_origin 'Ouvrir un dossier…')
 vt_click "$((x + 10))" "$((y + 6))"
 vt_wait_text '^6 photos$'
 
@@ -68,7 +44,8 @@ vt_wait_text '^6 photos$'
 vt_key Return
 vt_wait_text '^a_half\.jpg$'
 vt_wait_no_text '^Chargement'
-sleep 0.5
+red_shown() { local p; p=$(vt_shot_pixel 465 500); [ "$(channel "$p" 1)" -gt 235 ] && [ "$(channel "$p" 2)" -lt 20 ]; }
+vt_wait_for red_shown
 shot=$(vt_screenshot plain.png)
 red=$(vt_pixel "$shot" 465 500)
 vt_assert_eq "$(( $(channel "$red" 1) > 235 && $(channel "$red" 2) < 20 ))" 1 "red half untinted ($red)"
@@ -77,7 +54,8 @@ vt_assert_eq "$(( $(max_grey "$shot" 866 888 500) > 200 ))" 1 "the thin line sho
 # "Hautes": the red half (250 > 247 in every pixel) is tinted white at alpha
 # 220; the grey half is not clipped and stays grey.
 vt_click_text '^Hautes$'
-sleep 0.5
+tinted() { [ "$(channel "$(vt_shot_pixel 465 500)" 2)" -gt 200 ]; }
+vt_wait_for tinted
 shot=$(vt_screenshot hautes.png)
 for px in "300 200" "465 500" "640 680"; do
   # shellcheck disable=SC2086
@@ -100,10 +78,12 @@ sleep 0.3
 read -r x y < <(track_start Exposition)
 xdotool mousemove "$x" "$y"; sleep 0.1
 xdotool mousedown 1; sleep 0.1
-xdotool mousemove "$((x + 3))" "$y"; sleep 0.4
+xdotool mousemove "$((x + 3))" "$y"
+darkened() { [ "$(channel "$(vt_shot_pixel 800 500)" 2)" -lt 90 ]; }
+vt_wait_for darkened
 shot=$(vt_screenshot dragging.png)
 grey=$(channel "$(vt_pixel "$shot" 800 500)" 2)
-vt_assert_eq "$(( grey < 90 ))" 1 "the loupe darkens within the second of the drag ($grey)"
+vt_assert_eq "$(( grey < 90 ))" 1 "the loupe darkens while the slider is held ($grey)"
 line=$(max_grey "$shot" 866 888 500)
 vt_assert_eq "$(( line < grey + 15 ))" 1 "quick develop while dragging: no thin line ($line)"
 xdotool mouseup 1
@@ -113,10 +93,10 @@ full_size_shown() {
   line=$(max_grey "$shot" 866 888 500)
   [ "$line" -gt $((grey + 30)) ]
 }
-wait_until 10 full_size_shown
+vt_wait_nudged 10 full_size_shown
 vt_assert_eq "$(( grey < 90 ))" 1 "still developed after release ($grey)"
 vt_assert_eq "$(( line > grey + 30 ))" 1 "full-size develop after release: the thin line is back ($line)"
-expo=$(value_on_row Exposition)
+expo=$(vt_value_on_row Exposition)
 vt_assert_eq "$(awk -v v="$expo" 'BEGIN { print (v < -0.5) }')" 1 "Exposition moved ($expo)"
 
 # "Auto" on the flat grey photo: its automatic settings replace the (none) it
@@ -124,11 +104,11 @@ vt_assert_eq "$(awk -v v="$expo" 'BEGIN { print (v < -0.5) }')" 1 "Exposition mo
 vt_key Right
 vt_wait_text '^b_grey\.jpg$'
 vt_click_text '^Auto$'
-wait_until 20 contrast_is "+24"
-vt_assert_eq "$(value_on_row Contraste)" "+24" "automatic contrast shown"
+vt_wait_nudged 20 contrast_is "+24"
+vt_assert_eq "$(vt_value_on_row Contraste)" "+24" "automatic contrast shown"
 vt_screenshot auto.png >/dev/null
 vt_key 3
-if wait_file_text "$PHOTOS/b_grey.xmp" 'xmp:Rating="3"' 5; then vt_pass "b_grey.xmp saved"; else vt_fail "b_grey.xmp not saved"; fi
+if vt_wait_file_text "$PHOTOS/b_grey.xmp" 'xmp:Rating="3"' 5; then vt_pass "b_grey.xmp saved"; else vt_fail "b_grey.xmp not saved"; fi
 for attr in 'crs:Exposure2012="-0.06"' 'crs:Whites2012="\+100"' 'crs:Blacks2012="-100"' \
   'crs:Contrast2012="\+24"' 'crs:Vibrance="\+15"' 'crs:Saturation="\+10"'; do
   vt_assert grep -Eq "$attr" "$PHOTOS/b_grey.xmp"
@@ -140,21 +120,21 @@ vt_assert_eq "$(grep -Ec 'crs:(Highlights2012|Shadows2012|Tint|Texture2012|Clari
 # automatic develop is not applied a second time.
 read -r x y < <(track_start Contraste)
 vt_click "$x" "$y"
-manual=$(value_on_row Contraste)
+manual=$(vt_value_on_row Contraste)
 vt_assert_eq "$(awk -v v="$manual" 'BEGIN { print (v < -50) }')" 1 "Contraste set by hand ($manual)"
 for n in c d e f; do
   vt_key Right
   vt_wait_text "^$n\\.jpg\$"
-  wait_until 20 contrast_is_not "0"
-  vt_assert_eq "$(value_on_row Contraste | grep -c '^+[1-9]')" 1 "$n.jpg developed automatically"
+  vt_wait_nudged 20 contrast_is_not "0"
+  vt_assert_eq "$(vt_value_on_row Contraste | grep -c '^+[1-9]')" 1 "$n.jpg developed automatically"
 done
 vt_key Left Left Left Left
 vt_wait_text '^b_grey\.jpg$'
-sleep 1.5
-vt_assert_eq "$(value_on_row Contraste)" "$manual" "the manual change is kept"
+sleep 1.5  # a settle: the check below is that nothing replaces the manual setting
+vt_assert_eq "$(vt_value_on_row Contraste)" "$manual" "the manual change is kept"
 vt_screenshot back.png >/dev/null
 vt_key 4
-if wait_file_text "$PHOTOS/b_grey.xmp" 'xmp:Rating="4"' 5; then vt_pass "b_grey.xmp saved again"; else vt_fail "b_grey.xmp not saved again"; fi
+if vt_wait_file_text "$PHOTOS/b_grey.xmp" 'xmp:Rating="4"' 5; then vt_pass "b_grey.xmp saved again"; else vt_fail "b_grey.xmp not saved again"; fi
 vt_assert grep -q "crs:Contrast2012=\"$manual\"" "$PHOTOS/b_grey.xmp"
 vt_assert vt_running
 

@@ -11,19 +11,15 @@ for i in 0 1 2 3 4 5 6 7 8 9; do
 done
 JSON="$DIR/.vantelle.json"
 
-# entry NAME FIELD: the field of a record in the folder sidecar ("" when absent).
-entry() { jq -r --arg n "$1" ".entries[\$n].$2 // empty" "$JSON" 2>/dev/null; }
 # wait_entry NAME FIELD VALUE: waits (5 s) until the sidecar holds the value.
 wait_entry() {
   local i
   for i in $(seq 1 50); do
-    [ "$(entry "$1" "$2")" == "$3" ] && break
+    [ "$(vt_entry "$1" "$2")" == "$3" ] && break
     sleep 0.1
   done
-  vt_assert_eq "$(entry "$1" "$2")" "$3" "$1 $2 in .vantelle.json"
+  vt_assert_eq "$(vt_entry "$1" "$2")" "$3" "$1 $2 in .vantelle.json"
 }
-# current_name: the file name the status bar shows.
-current_name() { awk -F'\t' '$2 > 860 && $5 ~ /^IMG_[0-9]+\.JPG$/ { print $5; exit }' "$VT_DUMP"; }
 key() { vt_key "$@"; }  # one key per call: each lands in a frame of its own
 shift_key() { vt_focus; xdotool keydown shift key "$1" keyup shift; sleep 0.25; }
 
@@ -48,15 +44,15 @@ close_to() { # close_to "r,g,b" R G B: each channel within 6
     [ $((b - $4)) -le 6 ] && [ $(($4 - b)) -le 6 ]
 }
 vt_assert close_to "$(vt_shot_pixel 360 184)" 30 90 140
-vt_assert_eq "$(current_name)" "IMG_0001.JPG" "the first photo is current"
+vt_assert_eq "$(vt_current_name)" "IMG_0001.JPG" "the first photo is current"
 vt_assert vt_has_text '^1 / 10$'
 vt_screenshot grid.png >/dev/null
 
 # Eight steps right, one row down: (8 + 6) mod 10 = 4, whatever the column count.
 for i in 1 2 3 4 5 6 7 8; do key Right; done
-vt_assert_eq "$(current_name)" "IMG_0009.JPG" "eight steps right"
+vt_assert_eq "$(vt_current_name)" "IMG_0009.JPG" "eight steps right"
 key Down
-vt_assert_eq "$(current_name)" "IMG_0005.JPG" "Down moves by the row step of 6 and wraps"
+vt_assert_eq "$(vt_current_name)" "IMG_0005.JPG" "Down moves by the row step of 6 and wraps"
 key 5
 wait_entry IMG_0005.JPG stars 5
 vt_assert grep -q 'xmp:Rating="5"' "$DIR/IMG_0005.xmp"
@@ -64,7 +60,7 @@ vt_assert grep -q 'xmp:Rating="5"' "$DIR/IMG_0005.xmp"
 # Shift with a digit labels; the same label again removes it.
 shift_key 3
 wait_entry IMG_0005.JPG color 3
-vt_assert_eq "$(entry IMG_0005.JPG stars)" "5" "a label leaves the rating"
+vt_assert_eq "$(vt_entry IMG_0005.JPG stars)" "5" "a label leaves the rating"
 shift_key 3
 wait_entry IMG_0005.JPG color ""
 vt_assert_eq "$(grep -c 'xmp:Label' "$DIR/IMG_0005.xmp")" "0" "no label in the XMP sidecar"
@@ -86,19 +82,19 @@ vt_assert_eq "$(first_caption)" "IMG_0001.JPG" "name order"
 chip_click '^Nom$'
 vt_wait_text '^Notes ↓$' 3
 vt_assert_eq "$(first_caption)" "IMG_0005.JPG" "rating order"
-vt_assert_eq "$(current_name)" "IMG_0005.JPG" "the current photo follows the new order"
+vt_assert_eq "$(vt_current_name)" "IMG_0005.JPG" "the current photo follows the new order"
 chip_click '^Notes ↓$'
 vt_wait_text '^Nom$' 3
 vt_assert_eq "$(first_caption)" "IMG_0001.JPG" "back to name order"
 
 # T twice on a photo without a record leaves nothing to write.
 key Right
-vt_assert_eq "$(current_name)" "IMG_0006.JPG" "next photo"
+vt_assert_eq "$(vt_current_name)" "IMG_0006.JPG" "next photo"
 key t
 wait_entry IMG_0006.JPG tagged true
 key t
 wait_entry IMG_0006.JPG tagged ""
-vt_assert_eq "$(entry IMG_0006.JPG stars)" "" "no record for IMG_0006"
+vt_assert_eq "$(vt_entry IMG_0006.JPG stars)" "" "no record for IMG_0006"
 vt_assert test ! -e "$DIR/IMG_0006.xmp"
 
 # Typing a digit in the search field rates nothing.
@@ -108,10 +104,9 @@ if [ -n "$SEARCH" ]; then
   SY=$(echo "$SEARCH" | cut -f2 | cut -d. -f1)
   vt_click $((SX + 10)) $((SY + 7))
   vt_type 3
-  sleep 0.8
-  vt_assert vt_has_text '^1 / 1$'  # the digit went into the search: one photo matches
+  vt_wait_text '^1 / 1$' 3  # the digit went into the search: one photo matches
   vt_assert_eq "$(jq '[.entries[] | select(.stars == 3)] | length' "$JSON")" "0" "no photo rated 3 by typing"
-  vt_assert_eq "$(entry IMG_0006.JPG stars)" "" "typing leaves the current photo alone"
+  vt_assert_eq "$(vt_entry IMG_0006.JPG stars)" "" "typing leaves the current photo alone"
   key BackSpace
   key Escape
 else
@@ -120,15 +115,15 @@ fi
 
 # A click selects a cell; a double-click opens the loupe, Escape comes back.
 vt_click 568 184
-vt_assert_eq "$(current_name)" "IMG_0002.JPG" "a click selects the second cell"
+vt_assert_eq "$(vt_current_name)" "IMG_0002.JPG" "a click selects the second cell"
 vt_double_click 360 184
 vt_wait_no_text '^IMG_0003\.JPG$' 3  # the grid's captions are gone
-vt_assert_eq "$(current_name)" "IMG_0001.JPG" "the loupe shows the double-clicked photo"
+vt_assert_eq "$(vt_current_name)" "IMG_0001.JPG" "the loupe shows the double-clicked photo"
 key Escape
 vt_wait_text '^IMG_0003\.JPG$' 3
 
 # An edit made within the save throttle is saved when the window closes.
-NAME=$(current_name)
+NAME=$(vt_current_name)
 vt_focus
 xdotool key 1
 sleep 0.15
@@ -136,5 +131,5 @@ xdotool key 2
 sleep 0.1
 vt_stop
 vt_assert_eq "$VT_STATUS" "0" "exit status after SIGTERM"
-vt_assert_eq "$(entry "$NAME" stars)" "2" "the last rating reaches the sidecar at exit"
+vt_assert_eq "$(vt_entry "$NAME" stars)" "2" "the last rating reaches the sidecar at exit"
 vt_finish

@@ -12,27 +12,14 @@ make_photos() {
   for n in "$@"; do convert -size 480x320 gradient:gray20-gray80 "$dir/$n"; done
 }
 
-# text_pos REGEX [MIN_X MAX_X]: "X Y" of the first drawn text matching REGEX
-# exactly, left edge within MIN_X..MAX_X (default: anywhere).
-text_pos() {
-  vt_text_lines "^$1\$" | awk -F'\t' -v lo="${2:-0}" -v hi="${3:-99999}" \
-    '$1 >= lo && $1 <= hi { printf "%d %d\n", $1, $2; exit }'
-}
 
-# count_on_row REGEX: the number drawn on the same row as the label REGEX (left panel).
-count_on_row() {
-  local y
-  y=$(text_pos "$1" 0 200 | cut -d' ' -f2)
-  [ -n "$y" ] || return 0
-  awk -F'\t' -v y="$y" '$5 ~ /^[0-9]+$/ && $1 > 100 && $1 < 260 && $2 - y < 5 && y - $2 < 5 { print $5; exit }' "$VT_DUMP"
-}
 
 # open_with_row DIR: opens DIR through the DOSSIERS row and the folder picker.
 open_with_row() {
   vt_pick "$1"
   vt_wait_text '^Ouvrir un dossier…$' || return 1
   local pos
-  pos=$(text_pos 'Ouvrir un dossier…')
+  pos=$(vt_text_origin 'Ouvrir un dossier…')
   vt_click $(( ${pos% *} + 20 )) $(( ${pos#* } + 7 ))
   vt_wait_text "^$(basename "$1")\$"
 }
@@ -43,7 +30,7 @@ open_with_row() {
 # before the move leaves the value short of the end.
 drag_track() {
   local pos x y i
-  pos=$(text_pos "$1")
+  pos=$(vt_text_origin "$1")
   x=$(( ${pos% *} + 90 ))
   y=$(( ${pos#* } + 7 ))
   xdotool mousemove "$x" "$y"; sleep 0.1
@@ -51,23 +38,17 @@ drag_track() {
   xdotool mousemove $(( (x + $2) / 2 )) "$y"; sleep 0.1
   xdotool mousemove "$2" "$y"; sleep 0.2
   for i in $(seq 50); do
-    [ "$(value_on_row "$1")" = "$3" ] && break
+    [ "$(vt_value_on_row "$1")" = "$3" ] && break
     sleep 0.1
   done
   xdotool mouseup 1; sleep 0.3
 }
 
-# value_on_row LABEL: the value text of a slider row (right of its label, same row).
-value_on_row() {
-  local y
-  y=$(text_pos "$1" | cut -d' ' -f2)
-  awk -F'\t' -v y="$y" '$5 ~ /^([+-]?[0-9.]+|NaN)$/ && $1 > 1300 && $2 - y < 5 && y - $2 < 5 { print $5; exit }' "$VT_DUMP"
-}
 
 # close_section TITLE: a click on the right panel's section header.
 close_section() {
   local pos
-  pos=$(text_pos "$1" 1080)
+  pos=$(vt_text_origin "$1" 1080)
   vt_click 1200 $(( ${pos#* } + 6 ))
 }
 
@@ -79,15 +60,15 @@ vt_start
 vt_wait_text '^Ouvrir un dossier…$'
 vt_assert_eq "$(vt_texts | grep -Ec '^[RVB] —$')" 3 "legend in its dash form"
 vt_assert_eq "$(vt_texts | grep -c '^Exposition$')" 0 "no sliders without a photo"
-vt_assert_eq "$(count_on_row 'Ouvrir un dossier…')" "" "no file count without a folder"
-vt_assert_eq "$(count_on_row 'Sans notation')" "0" "collections count nothing"
+vt_assert_eq "$(vt_count_on_row 'Ouvrir un dossier…')" "" "no file count without a folder"
+vt_assert_eq "$(vt_count_on_row 'Sans notation')" "0" "collections count nothing"
 open_with_row "$F1"
 vt_wait_text '^Exposition$'
 vt_wait_text '^B +[0-9]+%$'
 vt_assert_eq "$(vt_texts | grep -Ec '^[RVB] +[0-9]+%$')" 3 "legend with the means once the preview is in"
-vt_assert_eq "$(value_on_row Exposition)" "0.00" "Exposition starts at 0"
+vt_assert_eq "$(vt_value_on_row Exposition)" "0.00" "Exposition starts at 0"
 drag_track Exposition 1399 +1.00
-vt_assert_eq "$(value_on_row Exposition)" "+1.00" "Exposition dragged to the right end"
+vt_assert_eq "$(vt_value_on_row Exposition)" "+1.00" "Exposition dragged to the right end"
 vt_screenshot sliders.png >/dev/null
 vt_stop
 vt_assert_eq "$VT_STATUS" 0 "exit status after SIGTERM"
@@ -100,11 +81,11 @@ vt_assert test ! -e "$F1/.vantelle.json"
 vt_start
 open_with_row "$F1"
 vt_wait_text '^\+1\.00$'
-pos=$(text_pos Exposition)
+pos=$(vt_text_origin Exposition)
 # A single click there moves the value to about -0.05, never to 0.00.
-expo_is_zero() { [ "$(value_on_row Exposition)" == "0.00" ]; }
+expo_is_zero() { [ "$(vt_value_on_row Exposition)" == "0.00" ]; }
 vt_double_click_until $(( ${pos% *} + 150 )) $(( ${pos#* } + 7 )) expo_is_zero
-vt_assert_eq "$(value_on_row Exposition)" "0.00" "double-click resets Exposition"
+vt_assert_eq "$(vt_value_on_row Exposition)" "0.00" "double-click resets Exposition"
 vt_stop
 vt_assert test ! -e "$F1/a.xmp"
 
@@ -123,12 +104,12 @@ close_section HISTOGRAMME
 close_section 'IA LOCALE'
 drag_track Exposition 1399 +1.00
 drag_track Contraste 1399 +100
-vt_assert_eq "$(value_on_row Contraste)" "+100" "Contraste dragged to the right end"
+vt_assert_eq "$(vt_value_on_row Contraste)" "+100" "Contraste dragged to the right end"
 # The developed preview now stands above the button: scroll it into view.
 vt_wheel 1200 400 10
 vt_wait_text '^Réinitialiser$'
 vt_assert_eq "$(vt_text_colour '^Réinitialiser$')" "A3A9B2FF" "Réinitialiser enabled"
-pos=$(text_pos 'Réinitialiser')
+pos=$(vt_text_origin 'Réinitialiser')
 vt_click $(( ${pos% *} + 30 )) $(( ${pos#* } + 7 ))
 vt_move 1200 20
 # The developed preview leaves the panel with the reset: wait for the frames after it.
@@ -138,8 +119,8 @@ for i in $(seq 50); do
 done
 vt_assert_eq "$(vt_text_colour '^Réinitialiser$')" "6B7280FF" "Réinitialiser disabled once reset"
 vt_wheel 1200 400 -10
-vt_assert_eq "$(value_on_row Exposition)" "0.00" "Exposition reset"
-vt_assert_eq "$(value_on_row Contraste)" "0" "Contraste reset"
+vt_assert_eq "$(vt_value_on_row Exposition)" "0.00" "Exposition reset"
+vt_assert_eq "$(vt_value_on_row Contraste)" "0" "Contraste reset"
 vt_stop
 vt_assert grep -q 'xmp:Rating="2"' "$F2/a.xmp"
 vt_assert_eq "$(grep -Eo 'crs:(Exposure2012|Contrast2012|HasSettings|Highlights2012|Shadows2012)' "$F2/a.xmp" | wc -l)" 0 \
@@ -167,31 +148,31 @@ JSON
 vt_start
 open_with_row "$F3"
 vt_wait_text '^Sans notation$'
-for i in $(seq 1 50); do [ "$(count_on_row Rafales)" = 1 ] && break; sleep 0.1; done
-vt_assert_eq "$(count_on_row 'collections')" "8" "DOSSIERS file count"
-vt_assert_eq "$(count_on_row 'Retenues \(★≥4\)')" "2" "Retenues (★≥4)"
-vt_assert_eq "$(count_on_row 'Taguées')" "1" "Taguées"
-vt_assert_eq "$(count_on_row 'Rejets')" "3" "Rejets"
-vt_assert_eq "$(count_on_row 'Rafales')" "1" "Rafales"
-vt_assert_eq "$(count_on_row 'Sans notation')" "4" "Sans notation"
+for i in $(seq 1 50); do [ "$(vt_count_on_row Rafales)" = 1 ] && break; sleep 0.1; done
+vt_assert_eq "$(vt_count_on_row 'collections')" "8" "DOSSIERS file count"
+vt_assert_eq "$(vt_count_on_row 'Retenues \(★≥4\)')" "2" "Retenues (★≥4)"
+vt_assert_eq "$(vt_count_on_row 'Taguées')" "1" "Taguées"
+vt_assert_eq "$(vt_count_on_row 'Rejets')" "3" "Rejets"
+vt_assert_eq "$(vt_count_on_row 'Rafales')" "1" "Rafales"
+vt_assert_eq "$(vt_count_on_row 'Sans notation')" "4" "Sans notation"
 shot=$(vt_screenshot collections.png)
 
 # Close HISTOGRAMME and AJUSTEMENTS so ÉVALUATION is in view.
 close_section HISTOGRAMME
 close_section AJUSTEMENTS
 vt_wait_no_text '^Exposition$'
-pos=$(text_pos 'ÉTIQUETTE COULEUR')
+pos=$(vt_text_origin 'ÉTIQUETTE COULEUR')
 vt_click 1176 $(( ${pos#* } - 26 ))
-for i in $(seq 1 30); do [ "$(count_on_row 'Sans notation')" = 5 ] && break; sleep 0.1; done
-vt_assert_eq "$(count_on_row 'Sans notation')" "5" "the 3-star photo is unrated after a click on star 3"
+for i in $(seq 1 30); do [ "$(vt_count_on_row 'Sans notation')" = 5 ] && break; sleep 0.1; done
+vt_assert_eq "$(vt_count_on_row 'Sans notation')" "5" "the 3-star photo is unrated after a click on star 3"
 vt_screenshot evaluation.png >/dev/null
 
 # --- 5. Filter toolbar: a filter set in the left panel shows its chip; the chip clears it.
-pos=$(text_pos 'Masquer les rejets' 0 260)
+pos=$(vt_text_origin 'Masquer les rejets' 0 260)
 vt_click 100 $(( ${pos#* } + 7 ))
 vt_wait_text '^Masquer rejets$'
 vt_assert_eq "$(vt_text_colour '^Masquer les rejets$')" "E7E9ECFF" "REJETS row selected"
-pos=$(text_pos 'Masquer rejets')
+pos=$(vt_text_origin 'Masquer rejets')
 vt_click $(( ${pos% *} + 10 )) $(( ${pos#* } + 7 ))
 vt_wait_no_text '^Masquer rejets$'
 vt_assert_eq "$(vt_text_colour '^Afficher tous$')" "E7E9ECFF" "the chip returned REJETS to Afficher tous"
@@ -199,7 +180,7 @@ vt_assert_eq "$(vt_text_colour '^Afficher tous$')" "E7E9ECFF" "the chip returned
 vt_click 300 57
 vt_type 'a.j'
 vt_wait_text '^✕$'
-pos=$(text_pos '✕')
+pos=$(vt_text_origin '✕')
 vt_click $(( ${pos% *} + 3 )) $(( ${pos#* } + 7 ))
 vt_wait_no_text '^✕$'
 vt_assert vt_has_text '^Rechercher…$'

@@ -38,32 +38,10 @@ else
   vt_log "full disk: preload (no tmpfs)"
 fi
 
-stars() { jq -r --arg n "$2" '.entries[$n].stars // empty' "$1/.vantelle.json" 2>/dev/null; }
-# The number drawn on the row of a left-panel label (COLLECTIONS RAPIDES).
-count_on_row() {
-  local y
-  y=$(vt_text_lines "^$1\$" | awk -F'\t' '$1 <= 200 { print $2; exit }')
-  [ -n "$y" ] || return 0
-  awk -F'\t' -v y="$y" '$5 ~ /^[0-9]+$/ && $1 > 100 && $1 < 260 && $2 - y < 5 && y - $2 < 5 { print $5; exit }' "$VT_DUMP"
-}
-count_is() { [ "$(count_on_row "$1")" == "$2" ]; }
 kept_files() { ls -A "$RECOVERY" 2>/dev/null | grep -c '\.json$'; }
-# wait_until SECONDS COMMAND...: the pointer moves meanwhile, so that frames are drawn.
-wait_until() {
-  local t=$1 i
-  shift
-  for i in $(seq 1 $((t * 5))); do
-    "$@" && return 0
-    xdotool mousemove $((700 + i % 2)) 600
-    sleep 0.2
-  done
-  return 1
-}
 start_in() {
   vt_start "${PRELOAD[@]}"
-  vt_wait_text '^Grille$'
-  vt_open_folder "$1"
-  vt_wait_text "^${2}\$" 20
+  vt_open_shoot "$1" "^${2}\$" 20
 }
 
 # --- 1. Kept aside on a full disk, then a copy into the folder.
@@ -85,34 +63,34 @@ vt_key 4
 vt_key Right
 vt_key 3
 vt_wait_text 'disque plein'
-vt_assert vt_wait_for count_is 'Retenues \(★≥4\)' 2
+vt_assert vt_wait_eq 2 vt_kept_count
 vt_stop
 vt_assert_eq "$VT_STATUS" "0" "exit status with the disk full"
 vt_assert_eq "$(kept_files)" "1" "the ratings kept in the app-data folder"
-vt_assert_eq "$(stars "$SHOOT" IMG_0001.JPG)" "" "nothing written into the folder"
+vt_assert_eq "$(vt_stars IMG_0001.JPG "$SHOOT")" "" "nothing written into the folder"
 free_space
 
 start_in "$OTHER" 'IMG_0009\.JPG'
 vt_click $COPY_X $TOP_Y
-wait_until 8 vt_has_text '^Copier / Déplacer$' || vt_fail "no transfer window"
+vt_wait_nudged 8 vt_has_text '^Copier / Déplacer$' || vt_fail "no transfer window"
 vt_pick "$SHOOT"
 vt_click_text '^Dossier cible…$'
 vt_wait_text "^$SHOOT\$"
 vt_click_text '^Copier 1 photo\(s\)$'
-copied() { [ "$(stars "$SHOOT" IMG_0009.JPG)" == "2" ] && [ -e "$SHOOT/IMG_0009.JPG" ]; }
-wait_until 20 copied || vt_fail "the copy did not reach the folder"
+copied() { vt_rated IMG_0009.JPG 2 "$SHOOT" && [ -e "$SHOOT/IMG_0009.JPG" ]; }
+vt_wait_nudged 20 copied || vt_fail "the copy did not reach the folder"
 vt_stop
 vt_assert_eq "$(kept_files)" "1" "still kept aside after the copy"
 
 start_in "$SHOOT" 'IMG_0009\.JPG'
 vt_wait_text '^Décisions de 3 photos reprises : elles n.avaient pas pu être enregistrées$'
-vt_assert vt_wait_for count_is 'Retenues \(★≥4\)' 2
+vt_assert vt_wait_eq 2 vt_kept_count
 vt_screenshot recovered.png >/dev/null
 vt_stop
-vt_assert_eq "$(stars "$SHOOT" IMG_0001.JPG)" "5" "first kept rating in .vantelle.json"
-vt_assert_eq "$(stars "$SHOOT" IMG_0002.JPG)" "4" "second kept rating in .vantelle.json"
-vt_assert_eq "$(stars "$SHOOT" IMG_0003.JPG)" "3" "third kept rating in .vantelle.json"
-vt_assert_eq "$(stars "$SHOOT" IMG_0009.JPG)" "2" "the copied photo's record kept"
+vt_assert_eq "$(vt_stars IMG_0001.JPG "$SHOOT")" "5" "first kept rating in .vantelle.json"
+vt_assert_eq "$(vt_stars IMG_0002.JPG "$SHOOT")" "4" "second kept rating in .vantelle.json"
+vt_assert_eq "$(vt_stars IMG_0003.JPG "$SHOOT")" "3" "third kept rating in .vantelle.json"
+vt_assert_eq "$(vt_stars IMG_0009.JPG "$SHOOT")" "2" "the copied photo's record kept"
 vt_assert_eq "$(kept_files)" "0" "the recovery file gone once taken in"
 
 # --- 2. The card comes back under another device number, opened through a link.
@@ -126,7 +104,7 @@ vt_key 4
 vt_key Right
 vt_key 2
 vt_wait_text 'disque plein'
-vt_assert vt_wait_for count_is 'Retenues \(★≥4\)' 1
+vt_assert vt_wait_eq 1 vt_kept_count
 vt_stop
 vt_assert_eq "$(kept_files)" "1" "the card's ratings kept aside"
 free_space
@@ -149,9 +127,9 @@ fi
 ln -s "$DCIM" "$VT_TMP/card-link"
 start_in "$VT_TMP/card-link" 'IMG_0102\.JPG'
 vt_wait_text '^Décisions de 2 photos reprises : elles n.avaient pas pu être enregistrées$'
-vt_assert vt_wait_for count_is 'Retenues \(★≥4\)' 1
+vt_assert vt_wait_eq 1 vt_kept_count
 vt_stop
-vt_assert_eq "$(stars "$DCIM" IMG_0101.JPG)" "4" "the card's first rating in .vantelle.json"
-vt_assert_eq "$(stars "$DCIM" IMG_0102.JPG)" "2" "the card's second rating in .vantelle.json"
+vt_assert_eq "$(vt_stars IMG_0101.JPG "$DCIM")" "4" "the card's first rating in .vantelle.json"
+vt_assert_eq "$(vt_stars IMG_0102.JPG "$DCIM")" "2" "the card's second rating in .vantelle.json"
 vt_assert_eq "$(kept_files)" "0" "taken in once"
 vt_finish

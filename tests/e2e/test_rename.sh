@@ -12,9 +12,6 @@ for i in 1 2 3 4 5; do
   md5sum <"$DIR/IMG_000$i.jpg" | cut -d' ' -f1 >"$VT_TMP/sum_$i"
 done
 
-stars() { jq -r --arg n "$1" '.entries[$n].stars // empty' "$DIR/.vantelle.json" 2>/dev/null; }
-xmp_rating() { sed -nE 's/.*xmp:Rating="([0-9])".*/\1/p' "$DIR/$1" 2>/dev/null | head -n 1; }
-rated() { [ "$(stars "$1")" == "$2" ]; }
 
 vt_start
 vt_wait_text '^Grille$'
@@ -24,9 +21,9 @@ vt_wait_no_text '^Miniatures ' 15
 
 # Photo i gets i stars.
 vt_key 1 Right 2 Right 3 Right 4 Right 5
-vt_wait_for rated IMG_0005.jpg 5
+vt_wait_for vt_rated IMG_0005.jpg 5
 for i in 1 2 3 4 5; do
-  vt_assert_eq "$(stars IMG_000$i.jpg)" "$i" "IMG_000$i.jpg rated $i before the rename"
+  vt_assert_eq "$(vt_stars IMG_000$i.jpg)" "$i" "IMG_000$i.jpg rated $i before the rename"
 done
 vt_wait_for test -f "$DIR/IMG_0005.xmp"
 
@@ -56,7 +53,7 @@ vt_screenshot preview.png >/dev/null
 
 vt_click_text '^Renommer 5 photo\(s\)$'
 vt_wait_for test -f "$DIR/005.jpg"
-vt_wait_for rated 005.jpg 5
+vt_wait_for vt_rated 005.jpg 5
 
 names=$(cd "$DIR" && ls -A | grep -v '^\.vantelle\.json$' | sort | tr '\n' ' ')
 vt_assert_eq "$names" "001.jpg 001.xmp 002.jpg 002.xmp 003.jpg 003.xmp 004.jpg 004.xmp 005.jpg 005.xmp " \
@@ -64,8 +61,8 @@ vt_assert_eq "$names" "001.jpg 001.xmp 002.jpg 002.xmp 003.jpg 003.xmp 004.jpg 0
 for i in 1 2 3 4 5; do
   n="00$i"
   vt_assert_eq "$(md5sum <"$DIR/$n.jpg" | cut -d' ' -f1)" "$(cat "$VT_TMP/sum_$i")" "$n.jpg holds IMG_000$i's pixels"
-  vt_assert_eq "$(stars "$n.jpg")" "$i" "$n.jpg keeps its rating in .vantelle.json"
-  vt_assert_eq "$(xmp_rating "$n.xmp")" "$i" "$n.xmp is IMG_000$i's sidecar"
+  vt_assert_eq "$(vt_stars "$n.jpg")" "$i" "$n.jpg keeps its rating in .vantelle.json"
+  vt_assert_eq "$(vt_xmp_rating "$n.xmp")" "$i" "$n.xmp is IMG_000$i's sidecar"
 done
 vt_assert_eq "$(jq -r '.entries | keys | join(" ")' "$DIR/.vantelle.json")" "001.jpg 002.jpg 003.jpg 004.jpg 005.jpg" \
   "the folder sidecar names the new files only"

@@ -33,28 +33,12 @@ convert -size 160x120 "xc:rgb(140,90,60)" "$DIR/IMG_0002.JPG"
 mkdir "$DIR/.vantelle.json.vantelle-tmp" "$DIR/IMG_0001.xmp.vantelle-tmp"
 JSON="$DIR/.vantelle.json"
 RECOVERY="$VT_TMP/data/vantelle/recovery"
-stars() { jq -r --arg n "$1" '.entries[$n].stars // empty' "$JSON" 2>/dev/null; }
-xmp_rating() { sed -n 's/.*xmp:Rating="\([-0-9]*\)".*/\1/p' "$DIR/$1" 2>/dev/null; }
-# The number drawn on the row of the "Retenues (★≥4)" collection of the left panel.
-kept_count() {
-  local y
-  y=$(vt_text_lines '^Retenues \(★≥4\)$' | awk -F'\t' '$1 <= 200 { print $2; exit }')
-  [ -n "$y" ] || return 0
-  awk -F'\t' -v y="$y" '$5 ~ /^[0-9]+$/ && $1 > 100 && $1 < 260 && $2 - y < 5 && y - $2 < 5 { print $5; exit }' "$VT_DUMP"
-}
-kept_is() { [ "$(kept_count)" == "$1" ]; }
-open_shoot() {
-  vt_start "${PRELOAD[@]}" VT_PICK_FOLDER="$DIR"
-  vt_wait_text '^Grille$'
-  local gx
-  gx=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
-  vt_click $((gx - 30 - 103)) 22
-  vt_wait_text '^IMG_0001\.JPG$'
-}
+kept_is() { [ "$(vt_kept_count)" == "$1" ]; }
 
 # --- 1. Full during two ratings, room again, closed: both ratings written.
 fill
-open_shoot
+vt_start "${PRELOAD[@]}" VT_PICK_FOLDER="$DIR"
+vt_open_shoot "$DIR" '^IMG_0001\.JPG$'
 vt_key 4
 vt_wait_text 'disque plein'
 vt_key Right
@@ -64,46 +48,49 @@ vt_assert test ! -e "$JSON"
 free_space
 vt_stop
 vt_assert_eq "$VT_STATUS" "0" "exit status"
-vt_assert_eq "$(stars IMG_0001.JPG)" "4" "first rating in .vantelle.json"
-vt_assert_eq "$(stars IMG_0002.JPG)" "5" "second rating in .vantelle.json"
-vt_assert_eq "$(xmp_rating IMG_0001.xmp)" "4" "first rating in its XMP sidecar"
-vt_assert_eq "$(xmp_rating IMG_0002.xmp)" "5" "second rating in its XMP sidecar"
+vt_assert_eq "$(vt_stars IMG_0001.JPG)" "4" "first rating in .vantelle.json"
+vt_assert_eq "$(vt_stars IMG_0002.JPG)" "5" "second rating in .vantelle.json"
+vt_assert_eq "$(vt_xmp_rating IMG_0001.xmp)" "4" "first rating in its XMP sidecar"
+vt_assert_eq "$(vt_xmp_rating IMG_0002.xmp)" "5" "second rating in its XMP sidecar"
 vt_assert test -d "$DIR/.vantelle.json.vantelle-tmp"
 vt_assert test -d "$DIR/IMG_0001.xmp.vantelle-tmp"
 vt_assert_eq "$(ls -A "$RECOVERY" 2>/dev/null | wc -l)" "0" "nothing kept aside"
 
 # --- 2. Still full at the close: kept aside, then taken in by the next open.
 fill
-open_shoot
+vt_start "${PRELOAD[@]}" VT_PICK_FOLDER="$DIR"
+vt_open_shoot "$DIR" '^IMG_0001\.JPG$'
 vt_key Right
 vt_key 2
 vt_assert vt_wait_for kept_is 1
 vt_wait_text 'disque plein'
 vt_stop
 vt_assert_eq "$VT_STATUS" "0" "exit status with the disk still full"
-vt_assert_eq "$(stars IMG_0002.JPG)" "5" "the folder's sidecar as it was"
+vt_assert_eq "$(vt_stars IMG_0002.JPG)" "5" "the folder's sidecar as it was"
 vt_assert_eq "$(ls -A "$RECOVERY" 2>/dev/null | grep -c '\.json$')" "1" "the rating kept in the app-data folder"
 free_space
-open_shoot
+vt_start "${PRELOAD[@]}" VT_PICK_FOLDER="$DIR"
+vt_open_shoot "$DIR" '^IMG_0001\.JPG$'
 vt_wait_text '^Décisions de 1 photo reprises : elles n.avaient pas pu être enregistrées$'
-vt_assert_eq "$(kept_count)" "1" "the rating shown"
+vt_assert_eq "$(vt_kept_count)" "1" "the rating shown"
 vt_stop
-vt_assert_eq "$(stars IMG_0002.JPG)" "2" "the kept rating in .vantelle.json"
-vt_assert_eq "$(xmp_rating IMG_0002.xmp)" "2" "the kept rating in its XMP sidecar"
-vt_assert_eq "$(stars IMG_0001.JPG)" "4" "the other rating stays"
+vt_assert_eq "$(vt_stars IMG_0002.JPG)" "2" "the kept rating in .vantelle.json"
+vt_assert_eq "$(vt_xmp_rating IMG_0002.xmp)" "2" "the kept rating in its XMP sidecar"
+vt_assert_eq "$(vt_stars IMG_0001.JPG)" "4" "the other rating stays"
 vt_assert_eq "$(ls -A "$RECOVERY" 2>/dev/null | grep -c '\.json$')" "0" "taken in once"
 
 # --- 3. Room again while the window stays open: the save is tried again by
 # itself, with no further input.
 fill
-open_shoot
+vt_start "${PRELOAD[@]}" VT_PICK_FOLDER="$DIR"
+vt_open_shoot "$DIR" '^IMG_0001\.JPG$'
 vt_key 3
 vt_assert vt_wait_for kept_is 0
 vt_wait_text 'disque plein'
 free_space
-rated_3() { [ "$(stars IMG_0001.JPG)" == "3" ]; }
+rated_3() { [ "$(vt_stars IMG_0001.JPG)" == "3" ]; }
 vt_assert vt_wait_for rated_3
 vt_wait_no_text 'disque plein'
 vt_stop
-vt_assert_eq "$(xmp_rating IMG_0001.xmp)" "3" "the retried rating in its XMP sidecar"
+vt_assert_eq "$(vt_xmp_rating IMG_0001.xmp)" "3" "the retried rating in its XMP sidecar"
 vt_finish

@@ -22,36 +22,29 @@ JSON="$DIR/.vantelle.json"
   done
   printf '}}'
 } >"$JSON"
-entry() { jq -r --arg n "$1" ".entries[\$n].$2 // empty" "$JSON" 2>/dev/null; }
-xmp_rating() { sed -n 's/.*xmp:Rating="\([-0-9]*\)".*/\1/p' "$DIR/$1" 2>/dev/null; }
-current_name() { awk -F'\t' '$2 > 860 && $5 ~ /^IMG_[0-9]+\.JPG$/ { print $5; exit }' "$VT_DUMP"; }
-# kept_count: the number drawn on the row of the "Retenues" collection.
-kept_count() {
-  awk -F'\t' '$5 ~ /^Retenues / { y = $2 } y != "" && $2 == y && $5 ~ /^[0-9]+$/ { print $5; exit }' "$VT_DUMP"
-}
 
 vt_start VT_PICK_FOLDER="$DIR"
 vt_wait_text '^Grille$'
 GX=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
 vt_click $((GX - 30 - 103)) 22
 vt_wait_text '^IMG_0001\.JPG$'
-vt_assert_eq "$(current_name)" "IMG_0001.JPG" "the first photo is current"
+vt_assert_eq "$(vt_current_name)" "IMG_0001.JPG" "the first photo is current"
 
 vt_key Right
-vt_assert_eq "$(current_name)" "IMG_0002.JPG" "moved to the second photo"
+vt_assert_eq "$(vt_current_name)" "IMG_0002.JPG" "moved to the second photo"
 # The first edit starts a save that writes every sidecar; the window is closed
 # as soon as it shows the edit, long before that save is done.
 vt_focus
 xdotool key 4
 for i in $(seq 1 100); do
-  [ "$(kept_count)" == "1" ] && break
+  [ "$(vt_kept_count)" == "1" ] && break
   sleep 0.02
 done
 vt_stop
 vt_assert_eq "$VT_STATUS" "0" "exit status"
-vt_assert_eq "$(entry IMG_0002.JPG stars)" "4" "rating made just before closing in .vantelle.json"
-vt_assert_eq "$(xmp_rating IMG_0002.xmp)" "4" "rating made just before closing in its XMP sidecar"
+vt_assert_eq "$(vt_entry IMG_0002.JPG stars)" "4" "rating made just before closing in .vantelle.json"
+vt_assert_eq "$(vt_xmp_rating IMG_0002.xmp)" "4" "rating made just before closing in its XMP sidecar"
 vt_assert_eq "$(find "$DIR" -name '*.xmp' | wc -l)" "$((N - 1))" "every rated photo's XMP sidecar written at exit"
-vt_assert_eq "$(xmp_rating IMG_9999.xmp)" "1" "a rating read from the folder sidecar in its XMP sidecar"
+vt_assert_eq "$(vt_xmp_rating IMG_9999.xmp)" "1" "a rating read from the folder sidecar in its XMP sidecar"
 vt_assert_eq "$(ls -A "$DIR" | grep -c 'vantelle-tmp')" "0" "no temporary file left"
 vt_finish

@@ -13,54 +13,44 @@ for i in 1 2 3; do
   convert -size 240x160 "xc:rgb($((i * 50)),90,140)" "$DIR/IMG_000$i.JPG"
 done
 JSON="$DIR/.vantelle.json"
-entry() { jq -r --arg n "$1" ".entries[\$n].$2 // empty" "$JSON" 2>/dev/null; }
 # What exiftool reads from a sidecar (-n: numbers as written).
 tag() { exiftool -n -s3 "-XMP-$2" "$DIR/$1" 2>/dev/null; }
-current_name() { awk -F'\t' '$2 > 860 && $5 ~ /^IMG_[0-9]+\.JPG$/ { print $5; exit }' "$VT_DUMP"; }
-# kept_count: the number drawn on the row of the "Retenues (★≥4)" collection.
-kept_count() {
-  awk -F'\t' '$5 ~ /^Retenues / { y = $2; next }
-    y != "" && $2 - y < 1 && y - $2 < 1 && $5 ~ /^[0-9]+$/ { print $5; exit }' "$VT_DUMP"
-}
-open_shoot() {
-  vt_start VT_PICK_FOLDER="$DIR"
-  vt_wait_text '^Grille$'
-  vt_open_folder "$DIR"
-  vt_wait_text '^IMG_0001\.JPG$'
-  vt_wait_for [ "$(current_name)" == "IMG_0001.JPG" ]
-}
 wait_tag() { # wait_tag FILE TAG VALUE
-  vt_wait_for [ "$(tag "$1" "$2")" == "$3" ]
+  vt_wait_eq "$3" tag "$1" "$2"
   vt_assert_eq "$(tag "$1" "$2")" "$3" "exiftool reads $2 $3 in $1"
 }
 
 # The program rates the first photo 3 and the second 2.
-open_shoot
+vt_start VT_PICK_FOLDER="$DIR"
+vt_open_shoot "$DIR" '^IMG_0001\.JPG$'
+vt_wait_eq IMG_0001.JPG vt_current_name
 vt_key 3
 vt_key Right
-vt_assert_eq "$(current_name)" "IMG_0002.JPG" "on the second photo"
+vt_assert_eq "$(vt_current_name)" "IMG_0002.JPG" "on the second photo"
 vt_key 2
 wait_tag IMG_0002.xmp xmp:Rating 2
 vt_stop
 vt_assert_eq "$VT_STATUS" "0" "exit status"
 wait_tag IMG_0001.xmp xmp:Rating 3
-vt_assert_eq "$(entry IMG_0001.JPG stars)" "3" "the first rating in .vantelle.json"
+vt_assert_eq "$(vt_entry IMG_0001.JPG stars)" "3" "the first rating in .vantelle.json"
 
 # exiftool rates the first photo 4 and gives it a title.
 exiftool -q -overwrite_original -XMP-xmp:Rating=4 '-XMP-dc:Title=Phare du Créac’h' "$DIR/IMG_0001.xmp"
 wait_tag IMG_0001.xmp xmp:Rating 4
 
 # Opened again, the program shows exiftool's rating: one photo of 4 stars or more.
-open_shoot
-vt_wait_for [ "$(kept_count)" == "1" ]
-vt_assert_eq "$(kept_count)" "1" "exiftool's 4 stars shown (Retenues)"
+vt_start VT_PICK_FOLDER="$DIR"
+vt_open_shoot "$DIR" '^IMG_0001\.JPG$'
+vt_wait_eq IMG_0001.JPG vt_current_name
+vt_wait_eq 1 vt_kept_count
+vt_assert_eq "$(vt_kept_count)" "1" "exiftool's 4 stars shown (Retenues)"
 # It rates the third photo 5, and closes.
 vt_key Right
 vt_key Right
-vt_assert_eq "$(current_name)" "IMG_0003.JPG" "on the third photo"
+vt_assert_eq "$(vt_current_name)" "IMG_0003.JPG" "on the third photo"
 vt_key 5
-vt_wait_for [ "$(kept_count)" == "2" ]
-vt_assert_eq "$(kept_count)" "2" "two photos of 4 stars or more"
+vt_wait_eq 2 vt_kept_count
+vt_assert_eq "$(vt_kept_count)" "2" "two photos of 4 stars or more"
 wait_tag IMG_0003.xmp xmp:Rating 5
 vt_stop
 vt_assert_eq "$VT_STATUS" "0" "exit status"
@@ -70,7 +60,7 @@ vt_assert_eq "$(tag IMG_0001.xmp xmp:Rating)" "4" "exiftool's rating kept"
 vt_assert_eq "$(tag IMG_0001.xmp dc:Title)" "Phare du Créac’h" "exiftool's title kept"
 vt_assert_eq "$(tag IMG_0002.xmp xmp:Rating)" "2" "the untouched photo's rating"
 vt_assert_eq "$(tag IMG_0003.xmp xmp:Rating)" "5" "the program's new rating"
-vt_assert_eq "$(entry IMG_0001.JPG stars)" "4" "exiftool's rating taken into .vantelle.json"
-vt_assert_eq "$(entry IMG_0003.JPG stars)" "5" "the new rating in .vantelle.json"
+vt_assert_eq "$(vt_entry IMG_0001.JPG stars)" "4" "exiftool's rating taken into .vantelle.json"
+vt_assert_eq "$(vt_entry IMG_0003.JPG stars)" "5" "the new rating in .vantelle.json"
 vt_assert_eq "$(ls -A "$DIR" | grep -c 'vantelle-tmp')" "0" "no temporary file left"
 vt_finish

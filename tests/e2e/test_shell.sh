@@ -91,7 +91,8 @@ vt_wait_text '^b\.jpg$'
 sleep 1.5
 vt_key Right      # b.jpg
 xdotool key 3; sleep 0.1; xdotool key 4
-sleep 2
+# No input from here: vt_wait_for only reads the file.
+vt_wait_for grep -q '"stars": 4' "$VT_TMP/photos/.vantelle.json"
 vt_assert grep -q '"stars": 4' "$VT_TMP/photos/.vantelle.json"
 # Every thumbnail made and the edit saved: the loop is idle again.
 t0=$(ticks); sleep 2; t1=$(ticks)

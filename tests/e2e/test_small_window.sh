@@ -22,23 +22,18 @@ done
 
 CENTRAL="14,15,17"
 SELECTED="34,45,62"
-pixels() { convert "$1" -crop "$2" +repage txt:- | sed -nE 's/.*srgb\(([0-9]+),([0-9]+),([0-9]+)\).*/\1,\2,\3/p'; }
-row() { pixels "$1" "$(($4 - $3 + 1))x1+$3+$2"; }  # row FILE Y X0 X1
-field() { vt_text_lines "$1" | head -n 1 | cut -f"$2" | cut -d. -f1; }  # field REGEX N: whole points
 at_least() { vt_assert test "${1:-0}" -ge "${2:-0}"; }
-below() { vt_assert test "${1:-9999}" -lt "${2:-0}"; }
 
 vt_start VT_PICK_FOLDER="$PHOTOS"
 vt_wait_text '^Grille$'
-GX=$(field '^Grille$' 1)
+GX=$(vt_text_field '^Grille$' 1)
 vt_click $((GX - 30 - 103)) 22
 vt_wait_text "^${NAME}1\\.jpg$"
 vt_wait_no_text '^Miniatures ' 15
 
 for size in "1400 900" "900 600"; do
   read -r W H <<<"$size"
-  xdotool windowsize "$VT_WIN" "$W" "$H"
-  sleep 1
+  vt_resize "$W" "$H"
   vt_move 700 $((H - 100))
   LEFT=260 RIGHT=$((W - 320))  # the central view between the side panels
   vt_log "window $W × $H"
@@ -47,8 +42,8 @@ for size in "1400 900" "900 600"; do
   S=$(vt_screenshot "grid_$W.png")
   vt_assert vt_has_text '^Nom$'
   vt_assert vt_has_text '^Grouper rafales$'
-  SEARCH_Y=$(field '^Rechercher…$' 2)
-  BURST_X=$(field '^Grouper rafales$' 1) BURST_Y=$(field '^Grouper rafales$' 2)
+  SEARCH_Y=$(vt_text_field '^Rechercher…$' 2)
+  BURST_X=$(vt_text_field '^Grouper rafales$' 1) BURST_Y=$(vt_text_field '^Grouper rafales$' 2)
   at_least "$BURST_X" $((LEFT + 14))
   if [ "$W" -eq 900 ]; then
     at_least "$BURST_Y" $((SEARCH_Y + 20))
@@ -57,12 +52,12 @@ for size in "1400 900" "900 600"; do
     vt_assert test $((BURST_Y - SEARCH_Y)) -le 4
     TOOLBAR_BOTTOM=84
   fi
-  vt_assert_eq "$(pixels "$S" "1x2+$((RIGHT - 40))+$((TOOLBAR_BOTTOM - 1))" | tr '\n' ' ')" \
+  vt_assert_eq "$(vt_pixels "$S" "1x2+$((RIGHT - 40))+$((TOOLBAR_BOTTOM - 1))" | tr '\n' ' ')" \
     "42,46,52 $CENTRAL " "toolbar's bottom line at $W"
   vt_click $((BURST_X + 10)) $((BURST_Y + 6))
   vt_move 700 $((H - 100))
   S=$(vt_screenshot "grouped_$W.png")
-  vt_assert_eq "$(row "$S" $((BURST_Y + 6)) $((BURST_X - 5)) $((BURST_X - 5)))" "$SELECTED" \
+  vt_assert_eq "$(vt_pixel_row "$S" $((BURST_Y + 6)) $((BURST_X - 5)) $((BURST_X - 5)))" "$SELECTED" \
     "grouping switched on at $W"
   vt_click $((BURST_X + 10)) $((BURST_Y + 6))
   vt_move 700 $((H - 100))
@@ -77,7 +72,7 @@ for size in "1400 900" "900 600"; do
   sleep 0.3
   S=$(vt_screenshot "loupe_$W.png")
   TOOLS_X=$((RIGHT - 114))
-  at_least "$(field '^Flou$' 1)" "$TOOLS_X"
+  at_least "$(vt_text_field '^Flou$' 1)" "$TOOLS_X"
   LINE1=$(vt_text_lines "^Mariage" | awk -F'\t' '$3 == "13.0" { print $5; exit }')
   if [ "$W" -eq 900 ]; then
     vt_assert_ends_with "$LINE1" "…" "the file name is shortened in the information box"
@@ -85,7 +80,7 @@ for size in "1400 900" "900 600"; do
     vt_assert_eq "$LINE1" "${NAME}1.jpg" "the whole file name in the information box"
   fi
   INFO_Y=$(vt_text_lines "^Mariage" | awk -F'\t' '$3 == "13.0" { print int($2) + 6; exit }')
-  vt_assert_eq "$(row "$S" "${INFO_Y:-0}" $((TOOLS_X - 8)) $((TOOLS_X - 1)) | sort -u)" "$CENTRAL" \
+  vt_assert_eq "$(vt_pixel_row "$S" "${INFO_Y:-0}" $((TOOLS_X - 8)) $((TOOLS_X - 1)) | sort -u)" "$CENTRAL" \
     "nothing between the information box and the toggles at $W"
 
   # Crop mode: no information box, no toggles; the buttons inside the view.
@@ -96,19 +91,19 @@ for size in "1400 900" "900 600"; do
   vt_assert_eq "$(vt_text_lines '^Flou$' | wc -l)" 0 "no tool toggles in crop mode at $W"
   vt_assert_eq "$(vt_text_lines '^Mariage' | awk -F'\t' '$3 == "13.0"' | wc -l)" 0 \
     "no information box in crop mode at $W"
-  LIBRE_Y=$(field '^Libre$' 2)
-  for b in Effacer OK Annuler; do below "$(field "^$b\$" 1)" $((RIGHT - 20)); done
+  LIBRE_Y=$(vt_text_field '^Libre$' 2)
+  for b in Effacer OK Annuler; do vt_assert_below "$(vt_text_field "^$b\$" 1)" $((RIGHT - 20)); done
   if [ "$W" -eq 900 ]; then
-    at_least "$(field '^Effacer$' 2)" $((LIBRE_Y + 20))
+    at_least "$(vt_text_field '^Effacer$' 2)" $((LIBRE_Y + 20))
   else
-    vt_assert_eq "$(field '^Effacer$' 2)" "$LIBRE_Y" "actions beside the ratio buttons at $W"
+    vt_assert_eq "$(vt_text_field '^Effacer$' 2)" "$LIBRE_Y" "actions beside the ratio buttons at $W"
   fi
-  HINT_X=$(field '^Glisser les angles' 1) HINT_Y=$(field '^Glisser les angles' 2)
-  ZOOM_Y=$(field '^100%$' 2)
+  HINT_X=$(vt_text_field '^Glisser les angles' 1) HINT_Y=$(vt_text_field '^Glisser les angles' 2)
+  ZOOM_Y=$(vt_text_field '^100%$' 2)
   if [ "$W" -eq 900 ]; then
-    below $((HINT_Y + 14)) $((ZOOM_Y - 8))  # above the zoom box, whose top is 10 over its label
+    vt_assert_below $((HINT_Y + 14)) $((ZOOM_Y - 8))  # above the zoom box, whose top is 10 over its label
   else
-    below $((HINT_X + 320)) $((RIGHT - 176))  # left of the zoom box on the bottom line
+    vt_assert_below $((HINT_X + 320)) $((RIGHT - 176))  # left of the zoom box on the bottom line
   fi
   vt_key Escape
   vt_key Escape
@@ -129,9 +124,9 @@ for size in "1400 900" "900 600"; do
   vt_screenshot "compare_$W.png" >/dev/null
   PANE_W=$(( (RIGHT - LEFT - 24) / 4 ))
   for k in 1 2 3 4; do
-    X=$(field "$(cap "$k")" 1)
+    X=$(vt_text_field "$(cap "$k")" 1)
     at_least "$X" $((LEFT + (k - 1) * (PANE_W + 8) + 4))
-    below "$X" $((LEFT + (k - 1) * (PANE_W + 8) + PANE_W))
+    vt_assert_below "$X" $((LEFT + (k - 1) * (PANE_W + 8) + PANE_W))
   done
   FIRST=$(vt_text_lines "$(cap 1)" | head -n 1 | cut -f5)
   if [ "$W" -eq 1400 ]; then
@@ -145,23 +140,26 @@ for size in "1400 900" "900 600"; do
 done
 
 # The pop-up shadow: under a context menu, what lies beneath turns darker.
-xdotool windowsize "$VT_WIN" 1400 900
-sleep 1
+vt_resize 1400 900
 read -r x y < <(vt_text_lines '^Mariage' |
   awk -F'\t' '$3 == "11.5" && $1 > 260 && $2 < 740 { printf "%d %d\n", $1 + 40, $2 - 80; exit }')
 vt_move "$x" "$y"
 BEFORE=$(vt_screenshot before_menu.png)
 vt_click "$x" "$y" 3
 vt_wait_text '^Fichier$'
-sleep 0.3
-S=$(vt_screenshot menu.png)
-MX=$(( $(field '^Fichier$' 1) + 30 )) TOP=$(field '^Fichier$' 2)
-# The menu's bottom outline: a stroke row with no menu fill after it (the
-# separators between its groups have the fill below them).
-EDGE=$(pixels "$S" "1x400+$MX+$TOP" | awk -v top="$TOP" '
-  prev == "42,46,52" && $0 != "21,23,26" && $0 != "42,46,52" { print top + NR - 2; exit }
-  { prev = $0 }')
-brightness() { row "$1" "$2" "$MX" "$MX" | awk -F, '{ print $1 + $2 + $3 }'; }
+brightness() { vt_pixel_row "$1" "$2" "$MX" "$MX" | awk -F, '{ print $1 + $2 + $3 }'; }
+# menu_shadowed: a screenshot S of the menu, its bottom outline at EDGE: a
+# stroke row with no menu fill after it (the separators between its groups have
+# the fill below them), and beneath it a darker shade than before the menu.
+menu_shadowed() {
+  S=$(vt_screenshot menu.png)
+  MX=$(( $(vt_text_field '^Fichier$' 1) + 30 )) TOP=$(vt_text_field '^Fichier$' 2)
+  EDGE=$(vt_pixels "$S" "1x400+$MX+$TOP" | awk -v top="$TOP" '
+    prev == "42,46,52" && $0 != "21,23,26" && $0 != "42,46,52" { print top + NR - 2; exit }
+    { prev = $0 }')
+  [ -n "$EDGE" ] && [ "$(brightness "$S" $((EDGE + 6)))" -lt $(( $(brightness "$BEFORE" $((EDGE + 6))) * 4 / 5 )) ]
+}
+vt_wait_for menu_shadowed
 vt_assert test "$(brightness "$S" $((EDGE + 6)))" -lt $(( $(brightness "$BEFORE" $((EDGE + 6))) * 4 / 5 ))
 vt_assert_eq "$(brightness "$S" $((EDGE + 30)))" "$(brightness "$BEFORE" $((EDGE + 30)))" \
   "no shadow beyond the blur"

@@ -19,13 +19,10 @@ CENTRAL="14,15,17"
 GOLD="241,194,75"
 ACCENT="110,168,255"
 
-# column FILE X Y0 Y1 / row FILE Y X0 X1: one "r,g,b" per pixel.
-pixels() { convert "$1" -crop "$2" +repage txt:- | sed -nE 's/.*srgb\(([0-9]+),([0-9]+),([0-9]+)\).*/\1,\2,\3/p'; }
-column() { pixels "$1" "1x$(($4 - $3 + 1))+$2+$3"; }
-row() { pixels "$1" "$(($4 - $3 + 1))x1+$3+$2"; }
+column() { vt_pixels "$1" "1x$(($4 - $3 + 1))+$2+$3"; }
 count_of() { grep -cx "$1" || true; }  # count_of COLOUR < pixels
 # box FILE X Y W H: the pixels of a rectangle.
-box() { pixels "$1" "${4}x${5}+$2+$3"; }
+box() { vt_pixels "$1" "${4}x${5}+$2+$3"; }
 
 vt_start VT_PICK_FOLDER="$DIR"
 vt_wait_text '^Grille$'
@@ -37,8 +34,8 @@ vt_move 700 500
 S=$(vt_screenshot full.png)
 
 # Separators: one whole pixel at full intensity, its neighbours the fills.
-vt_assert_eq "$(row "$S" 600 258 260 | tr '\n' ' ')" "$PANEL $STROKE $CENTRAL " "left panel edge"
-vt_assert_eq "$(row "$S" 600 1079 1081 | tr '\n' ' ')" "$CENTRAL $STROKE $PANEL " "right panel edge"
+vt_assert_eq "$(vt_pixel_row "$S" 600 258 260 | tr '\n' ' ')" "$PANEL $STROKE $CENTRAL " "left panel edge"
+vt_assert_eq "$(vt_pixel_row "$S" 600 1079 1081 | tr '\n' ' ')" "$CENTRAL $STROKE $PANEL " "right panel edge"
 vt_assert_eq "$(column "$S" 800 82 84 | tr '\n' ' ')" "$PANEL $STROKE $CENTRAL " "toolbar bottom line"
 vt_assert_eq "$(column "$S" 1200 80 82 | tr '\n' ' ')" "$PANEL $DIM $PANEL " "section header bottom line"
 HIST=$(column "$S" 1100 120 230)
@@ -49,8 +46,8 @@ vt_assert_eq "$(box "$S" 390 58 30 8 | sort -u)" "$CENTRAL" "search field interi
 # The square photo fills its cell: its corners are cut round, its edges are not.
 CELL_X=$(($(vt_text_lines '^b_square\.jpg$' | awk -F'\t' '$3 == "11.5" { print int($1); exit }') - 8))
 CELL_Y=84
-vt_assert_eq "$(row "$S" $((CELL_Y + 100)) $((CELL_X + 1)) $((CELL_X + 1)))" "230,230,230" "photo at the cell's left edge"
-vt_assert_eq "$(row "$S" $((CELL_Y + 1)) $((CELL_X + 100)) $((CELL_X + 100)))" "230,230,230" "photo at the cell's top edge"
+vt_assert_eq "$(vt_pixel_row "$S" $((CELL_Y + 100)) $((CELL_X + 1)) $((CELL_X + 1)))" "230,230,230" "photo at the cell's left edge"
+vt_assert_eq "$(vt_pixel_row "$S" $((CELL_Y + 1)) $((CELL_X + 100)) $((CELL_X + 100)))" "230,230,230" "photo at the cell's top edge"
 vt_assert_eq "$(box "$S" "$CELL_X" "$CELL_Y" 2 2 | count_of 230,230,230)" 0 "no photo in the rounded corner"
 vt_assert_eq "$(box "$S" $((CELL_X + 199)) $((CELL_Y + 198)) 1 2 | count_of 230,230,230)" 0 \
   "none in the bottom-right corner"
@@ -81,7 +78,8 @@ read -r LX LY < <(vt_text_lines '^Libre$' | head -n 1 | awk -F'\t' '{ printf "%d
 vt_move $((LX + 8)) $((LY + 6))
 before=$(box "$(vt_screenshot crop_hover.png)" $((LX - 16)) $((LY - 10)) 60 30 | count_of "$ACCENT")
 xdotool mousedown 1
-sleep 0.4
+pressed_frame() { [ "$(box "$(vt_screenshot crop_pressed.png)" $((LX - 16)) $((LY - 10)) 60 30 | count_of "$ACCENT")" -ge 40 ]; }
+vt_wait_for pressed_frame
 after=$(box "$(vt_screenshot crop_pressed.png)" $((LX - 16)) $((LY - 10)) 60 30 | count_of "$ACCENT")
 xdotool mouseup 1
 sleep 0.3
@@ -102,13 +100,12 @@ vt_assert_eq "$(column "$S" 1150 "$AY" $((FY + 24)) | count_of "$DIM")" 10 "ten 
 # 900 × 600: the middle is 320 wide. The search field shortens to 120 and the
 # chip stays beside it; the view controls take a second row, the ring button at
 # its right end; nothing is drawn over the search field.
-xdotool windowsize "$VT_WIN" 900 600
-sleep 1
+vt_resize 900 600
 vt_move 700 500
 S=$(vt_screenshot small.png)
 vt_assert vt_has_text '^≥ 3★$'
 vt_assert_eq "$(box "$S" 364 58 24 8 | sort -u)" "$CENTRAL" "search field interior at 900 × 600"
-CHIP_LEFT=$(row "$S" 62 274 566 | grep -nx '34,45,62' | head -n 1 | cut -d: -f1)
+CHIP_LEFT=$(vt_pixel_row "$S" 62 274 566 | grep -nx '34,45,62' | head -n 1 | cut -d: -f1)
 vt_assert test $((274 + ${CHIP_LEFT:-0})) -gt 394
 for t in 'Grouper rafales' 'Nom'; do
   read -r X Y < <(vt_text_lines "^$t\$" | head -n 1 | awk -F'\t' '{ printf "%d %d\n", $1, $2 }')

@@ -13,12 +13,10 @@ OPEN_X=1047
 COPY_X=1089
 EXPORT_X=1117
 
-# text_pos REGEX: "X Y" of the first drawn text matching REGEX exactly.
-text_pos() { vt_text_lines "^$1\$" | awk -F'\t' '{ printf "%d %d\n", $1, $2; exit }'; }
 # click_exact REGEX: clicks a little inside the start of the text matching REGEX exactly.
 click_exact() {
   local pos
-  pos=$(text_pos "$1")
+  pos=$(vt_text_origin "$1")
   if [ -z "$pos" ]; then vt_fail "no text /$1/ to click"; return 1; fi
   vt_click $(( ${pos% *} + 4 )) $(( ${pos#* } + 7 ))
 }
@@ -148,7 +146,8 @@ click_exact '1024'
 keep_shot export.png
 click_exact 'Exporter 3 photo\(s\)'
 wait_file "$VT_TMP/export/c.jpg"
-sleep 0.5
+exported() { [ "$(identify -format '%w %h' "$VT_TMP/export/$1.jpg" 2>/dev/null)" == "1024 512" ]; }
+for n in a b c; do vt_wait_for exported $n; done
 for n in a b c; do
   vt_assert_eq "$(identify -format '%w %h' "$VT_TMP/export/$n.jpg" 2>/dev/null)" "1024 512" "export size of $n"
 done
@@ -161,7 +160,7 @@ for title in HISTOGRAMME AJUSTEMENTS ÉVALUATION; do  # brings the IPTC section 
   vt_click 1200 $(( pos + 6 ))
 done
 vt_wait_text '^Ville$'
-pos=$(text_pos Ville)
+pos=$(vt_text_origin Ville)
 vt_click 1300 $(( ${pos#* } + 6 ))
 vt_type Nantes
 click_exact 'Photos taguées \(1\)'

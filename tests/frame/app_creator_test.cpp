@@ -7,15 +7,16 @@
 
 #include "frame/app_creator.h"
 #include "state/app_state.h"
+#include "support/temp_dir.h"
 #include "support/wait_until.h"
 
 using namespace vt;
 namespace fs = std::filesystem;
 
 TEST(Lifecycle, CreatorStartsTheCardWatcherWithDefaults) {
-  const fs::path roots = fs::temp_directory_path() / ("vt_cards_" + std::to_string(::getpid()));
-  fs::create_directories(roots / "CARD" / "DCIM");
-  ::setenv("VANTELLE_CARD_ROOTS", roots.c_str(), 1);
+  const test::TempDir roots;
+  fs::create_directories(roots.file("CARD/DCIM"));
+  ::setenv("VANTELLE_CARD_ROOTS", roots.path().c_str(), 1);
   std::unique_ptr<AppState> app = app_creator();
   ::unsetenv("VANTELLE_CARD_ROOTS");
   EXPECT_EQ(app->view_mode, ViewMode::Grid);
@@ -27,8 +28,7 @@ TEST(Lifecycle, CreatorStartsTheCardWatcherWithDefaults) {
   ASSERT_TRUE(test::wait_until([&] { return app->cards_rx.try_recv(cards) == RecvStatus::Message; }))
       << "no card list";
   ASSERT_EQ(cards.size(), 1u);
-  EXPECT_EQ(cards[0].dcim, (roots / "CARD" / "DCIM").string());
-  fs::remove_all(roots);
+  EXPECT_EQ(cards[0].dcim, roots.file("CARD/DCIM"));
 }
 
 TEST(Lifecycle, ExitStopsTheDecodeWorkersAndCancelsTheExifScan) {

@@ -2,9 +2,12 @@
 
 #include "frame/bar_texts.h"
 #include "support/app_fixture.h"
+#include "support/unit_width.h"
 
 namespace vt {
 namespace {
+
+using test::one_per_char;
 
 TEST(Breadcrumb, PartsOfTheOpenFolder) {
   using V = std::vector<std::string>;
@@ -57,6 +60,28 @@ TEST(StatusBar, SidecarFailureUntilASaveSucceeds) {
   app.sidecar_error = "/shoot/.vantelle.json: No space left on device (os error 28)";
   EXPECT_EQ(*sidecar_error_text(app),
             "\u00c9chec de l'enregistrement des sidecars : /shoot/.vantelle.json: No space left on device (os error 28)");
+}
+
+TEST(Breadcrumb, DropsTheFirstPartsForTheOpenFolder) {
+  using V = std::vector<std::string>;
+  // Widths 4, 3, 7 and 14; each "›" with its two gaps of 1 takes 3: 37 in all.
+  const V parts{"home", "ana", "Clients", "Mariage_Dupont"};
+  struct Case {
+    float max_width;
+    V shown;
+  };
+  const Case cases[] = {
+      {37, parts},
+      {36, {"…", "ana", "Clients", "Mariage_Dupont"}},  // 4 + 30
+      {30, {"…", "Clients", "Mariage_Dupont"}},         // 4 + 24
+      {20, {"…", "Mariage_Dupont"}},                    // 4 + 14
+      {17, {"Mariage_Dupont"}},                         // no room for "… ›"
+      {9, {"Mari…pont"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fit_breadcrumb(parts, c.max_width, 1.0f, one_per_char), c.shown) << c.max_width;
+  EXPECT_EQ(fit_breadcrumb({"Aucun dossier"}, 7.0f, 1.0f, one_per_char), V{"Auc…ier"});
+  EXPECT_EQ(fit_breadcrumb({}, 0.0f, 1.0f, one_per_char), V{});
 }
 
 }  // namespace

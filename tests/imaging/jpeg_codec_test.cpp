@@ -151,7 +151,7 @@ TEST(JpegFileDecode, AnEarlyEndIsATruncatedStreamAndAFailedReadItsReason) {
   {
     // A descriptor whose reads fail (a folder): the decode fails with the
     // system's reason, and the thread's next decode is unharmed.
-    OpenFd folder(dir.path);
+    OpenFd folder(dir.path());
     ASSERT_GE(folder.fd, 0);
     const auto failed = decode_jpeg_file(folder.fd, 1 << 20, 0, JpegStrictness::AcceptWarnings);
     ASSERT_FALSE(failed);

@@ -24,7 +24,7 @@ class Thumbs : public ::testing::Test {
   void SetUp() override {
     if (const char* x = std::getenv("XDG_DATA_HOME")) saved_xdg_ = x;
     if (const char* h = std::getenv("HOME")) saved_home_ = h;
-    ::setenv("XDG_DATA_HOME", data_.path.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
   }
   void TearDown() override {
     restore("XDG_DATA_HOME", saved_xdg_);
@@ -80,8 +80,8 @@ JpegInfo header_of(const Bytes& b) {
 
 TEST_F(Thumbs, CachePathLayout) {
   EXPECT_EQ(thumbnail_cache_path("/Photos/IMG_0001.CR2"),
-            data_.path + "/vantelle/v3/48/48b71d4114c6cea5_IMG_0001.CR2.jpg");
-  EXPECT_EQ(thumbnail_cache_path("/Photos/\xFFX.JPG"), data_.path + "/vantelle/v3/aa/aabdb4d4206c54d7_img.jpg");
+            data_.path() + "/vantelle/v3/48/48b71d4114c6cea5_IMG_0001.CR2.jpg");
+  EXPECT_EQ(thumbnail_cache_path("/Photos/\xFFX.JPG"), data_.path() + "/vantelle/v3/aa/aabdb4d4206c54d7_img.jpg");
   ::setenv("XDG_DATA_HOME", "relative/dir", 1);  // not absolute: HOME decides
   ::setenv("HOME", "/home/someone", 1);
   EXPECT_EQ(thumbnail_cache_path("/Photos/IMG_0001.CR2"),
@@ -117,7 +117,7 @@ TEST_F(Thumbs, SizesAndCacheFileFormat) {
     EXPECT_EQ(again.value->width, c.tw);
   }
   // Nothing but finished cache files in the cache folders.
-  for (const auto& e : fs::recursive_directory_iterator(data_.path))
+  for (const auto& e : fs::recursive_directory_iterator(data_.path()))
     if (e.is_regular_file()) {
       EXPECT_EQ(e.path().extension(), ".jpg") << e.path();
     }
@@ -206,7 +206,7 @@ TEST_F(Thumbs, WithoutAppDataNothingIsWritten) {
   ::unsetenv("XDG_DATA_HOME");
   ::unsetenv("HOME");
   const fs::path cwd = fs::current_path();
-  fs::current_path(photos_.path);
+  fs::current_path(photos_.path());
   const auto t1 = load_thumbnail(p);
   const auto t2 = load_thumbnail(p);
   fs::current_path(cwd);
@@ -215,7 +215,7 @@ TEST_F(Thumbs, WithoutAppDataNothingIsWritten) {
   EXPECT_EQ(t1.value->width, 384u);
   EXPECT_EQ(t1.value->height, 192u);
   EXPECT_FALSE(fs::exists(photos_.file("vantelle")));
-  EXPECT_TRUE(fs::is_empty(data_.path));
+  EXPECT_TRUE(fs::is_empty(data_.path()));
 }
 
 TEST_F(Thumbs, FailuresLeaveNoCacheFile) {
@@ -224,7 +224,7 @@ TEST_F(Thumbs, FailuresLeaveNoCacheFile) {
   ASSERT_FALSE(t);
   EXPECT_EQ(t.error, "no embedded JPEG preview found");
   EXPECT_FALSE(load_thumbnail(photos_.file("missing.jpg")));
-  EXPECT_TRUE(fs::is_empty(data_.path));
+  EXPECT_TRUE(fs::is_empty(data_.path()));
 }
 
 TEST_F(Thumbs, RawThumbnailFromItsEmbeddedPreview) {
@@ -290,6 +290,27 @@ TEST_F(Thumbs, PreviewCarryingItsOwnExifThumbnail) {
     EXPECT_EQ(loupe.value->width, 1620u) << name;
     EXPECT_TRUE(near(centre(*loupe.value), fx::kBlue)) << name;
   }
+}
+
+TEST(ThumbnailKey, Vectors) {
+  struct Case {
+    std::string path;
+    const char* key;
+  };
+  // Keys from an independent SipHash-1-3 over the lower-cased, '/'-separated path and 0xFF.
+  const Case cases[] = {
+      {"C:\\Photos\\IMG_0001.CR2", "51aef9001d46f48a"},
+      {"c:/photos/img_0001.cr2", "51aef9001d46f48a"},
+      {"/Photos/IMG_0001.CR2", "48b71d4114c6cea5"},
+      {"/Photos\\IMG_0001.CR2", "48b71d4114c6cea5"},
+      {"/photos/\xC3\x89T\xC3\x89/\xC4\xB0stanbul.NEF", "4b01578101641799"},
+      {"/Fotos/\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x9F\xCE\xA3", "d983111ecbd237ee"},
+      {"/Fotos/\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x9F\xCE\xA3.jpg", "78e6b096efee2c56"},
+      {"/Photos/\xFFX.JPG", "aabdb4d4206c54d7"},
+      {"/p/\xE2\x82Z.jpg", "cca8bf8ebb6d753f"},
+      {"", "30406ea523c53def"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(thumbnail_key(c.path), c.key) << c.path;
 }
 
 }  // namespace

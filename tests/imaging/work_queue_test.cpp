@@ -542,7 +542,7 @@ TEST(DecodeBackPressure, ShutdownEndsWorkersWaitingForRoom) {
 
 TEST(DecodeWorkers, RealThumbnails) {
   fx::TempDir dir;
-  ::setenv("XDG_DATA_HOME", dir.path.c_str(), 1);
+  ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
   fx::write_file(dir.file("a.jpg"), fx::jpeg_solid(1000, 750, fx::kGreen));
   fx::write_file(dir.file("b.nef"), fx::raw_file({std::nullopt, std::nullopt, {}, 20000}));
   auto q = std::make_shared<WorkQueue>();

@@ -1,20 +1,14 @@
 // Long names and paths on one line: where they are shortened and what stays,
-// worked out with one unit of width per character ("…", "›" and "→" included).
+// worked out with one unit of width per character ("…" included).
 #include <gtest/gtest.h>
 
-#include "frame/bar_texts.h"
-#include "windows/rename_view.h"
 #include "look/long_text.h"
+#include "support/unit_width.h"
 
 namespace vt {
 namespace {
 
-float one_per_char(std::string_view s) {
-  float w = 0.0f;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) w += 1.0f;
-  return w;
-}
+using test::one_per_char;
 
 struct ElisionCase {
   const char* text;
@@ -70,53 +64,6 @@ TEST(ElidedPath, KeepsTheFoldersOwnName) {
   };
   for (const ElisionCase& c : cases)
     EXPECT_EQ(elided_path(c.text, c.max_width, one_per_char), c.shown) << c.text << " in " << c.max_width;
-}
-
-TEST(RenameLine, TheOldNameGivesWayFirst) {
-  // 40 wide, the arrow and two gaps of 1 take 3: 37 for the two names; the
-  // old name keeps a quarter of that (9.25) before the new one is shortened.
-  const std::string old30 = "abcdefghijklmnopqrstuvwxyz0123";
-  const std::string new34 = "2024-11-16_Mariage_Dupont_0001.jpg";
-  struct Case {
-    std::string old_name, new_name;
-    const char *old_shown, *new_shown;
-    bool shortened;
-  };
-  const Case cases[] = {
-      {"IMG_0001.JPG", "2024_0001.jpg", "IMG_0001.JPG", "2024_0001.jpg", false},
-      {old30, "0001.jpg_x", "abcdefghijklm…rstuvwxyz0123", "0001.jpg_x", true},  // old in 27
-      {old30, new34, "abcd…0123", "2024-11-16_Ma…upont_0001.jpg", true},        // 9.25, then 28
-      {"a.jpg", new34, "a.jpg", "2024-11-16_Mari…_Dupont_0001.jpg", true},     // whole, then 32
-  };
-  for (const Case& c : cases) {
-    const RenameLineFit fit = fit_rename_line({c.old_name, c.new_name, false}, 40.0f, 1.0f, one_per_char);
-    EXPECT_EQ(fit.old_name, c.old_shown) << c.old_name << " → " << c.new_name;
-    EXPECT_EQ(fit.new_name, c.new_shown) << c.old_name << " → " << c.new_name;
-    EXPECT_EQ(fit.shortened, c.shortened) << c.old_name << " → " << c.new_name;
-    EXPECT_LE(one_per_char(fit.old_name) + one_per_char(fit.new_name), 37.0f);
-  }
-}
-
-TEST(Breadcrumb, DropsTheFirstPartsForTheOpenFolder) {
-  using V = std::vector<std::string>;
-  // Widths 4, 3, 7 and 14; each "›" with its two gaps of 1 takes 3: 37 in all.
-  const V parts{"home", "ana", "Clients", "Mariage_Dupont"};
-  struct Case {
-    float max_width;
-    V shown;
-  };
-  const Case cases[] = {
-      {37, parts},
-      {36, {"…", "ana", "Clients", "Mariage_Dupont"}},  // 4 + 30
-      {30, {"…", "Clients", "Mariage_Dupont"}},         // 4 + 24
-      {20, {"…", "Mariage_Dupont"}},                    // 4 + 14
-      {17, {"Mariage_Dupont"}},                         // no room for "… ›"
-      {9, {"Mari…pont"}},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(fit_breadcrumb(parts, c.max_width, 1.0f, one_per_char), c.shown) << c.max_width;
-  EXPECT_EQ(fit_breadcrumb({"Aucun dossier"}, 7.0f, 1.0f, one_per_char), V{"Auc…ier"});
-  EXPECT_EQ(fit_breadcrumb({}, 0.0f, 1.0f, one_per_char), V{});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "look/widgets.h"
 #include "support/headless_ui.h"
 #include "support/filled_image.h"
+#include "support/temp_dir.h"
 #include "support/wait_until.h"
 
 namespace vt {
@@ -29,10 +30,8 @@ class OutsideNames : public ::testing::Test {
  protected:
   void SetUp() override {
     test::make_headless_context({1400, 900});
-    std::string tpl = (fs::temp_directory_path() / "vt-names-XXXXXX").string();
-    ASSERT_TRUE(::mkdtemp(tpl.data()));
-    root_ = tpl;
-    folder_ = root_ + "/" + kLatin1;
+    ASSERT_FALSE(root_.path().empty());
+    folder_ = root_.file(kLatin1);
     fs::create_directories(folder_ + "/r\xe9pertoire");
     fs::create_directories(folder_ + "/ok");
     for (const std::string& name : {kLatin1 + ".jpg", std::string("b.jpg")})
@@ -45,8 +44,6 @@ class OutsideNames : public ::testing::Test {
       return app_.pending_previews.empty();
     })) << "a preview never arrived";
     ImGui::DestroyContext();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   void frame() {
@@ -80,7 +77,8 @@ class OutsideNames : public ::testing::Test {
   }
 
   AppState app_;
-  std::string root_, folder_;
+  test::TempDir root_;
+  std::string folder_;
 };
 
 // Each view, with the burst strip and the folder browser open, draws every

@@ -2,16 +2,10 @@
 // then the chips take further rows and the panel grows by them.
 #include <gtest/gtest.h>
 
-#include "state/app_state.h"
-#include "panels/view_toolbar.h"
-#include "support/ui_harness.h"
-#include "panels/toolbar.h"
 #include "panels/toolbar_layout.h"
 
 namespace vt {
 namespace {
-
-using test::UiHarness;
 
 // The row before the chips: search field, 6, 8, the 1-point separator, 6, 8.
 constexpr float kLead = 6 + 8 + 1 + 6 + 8;
@@ -70,22 +64,6 @@ TEST(ToolbarLayout, PanelHeightAndRowCentres) {
   EXPECT_FLOAT_EQ(toolbar_height_for(3), 96);
   EXPECT_FLOAT_EQ(toolbar_row_centre(0), 20);
   EXPECT_FLOAT_EQ(toolbar_row_centre(1), 48);
-}
-
-// The middle of a 900-point window is 320 wide: 292 inside the margins.
-TEST(ToolbarPanel, BurstChipStaysReachableAt900Points) {
-  UiHarness ui(292.0f, 68.0f);
-  AppState app;
-  ui.frame([&] {}, ImVec2(0, 0), false);
-  EXPECT_FLOAT_EQ(toolbar_height(app, 320.0f), 68.0f);
-  EXPECT_FLOAT_EQ(toolbar_height(app, 820.0f), 40.0f);
-  auto body = [&] { toolbar_panel(app); };
-  // "Grouper rafales" begins the view controls, which stand on the second row.
-  const float burst_left = 292.0f - view_toolbar_width(app);
-  ui.click(body, ImVec2(burst_left + 10.0f, 48.0f));
-  EXPECT_TRUE(app.group_bursts);
-  ui.click(body, ImVec2(burst_left + 10.0f, 48.0f));
-  EXPECT_FALSE(app.group_bursts);
 }
 
 }  // namespace

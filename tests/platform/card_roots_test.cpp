@@ -7,34 +7,21 @@
 #include <filesystem>
 #include <fstream>
 
-#include "look/text_dump.h"
 #include "platform/card_roots.h"
 #include "platform/folder_picker.h"
 #include "transfer/card_watcher.h"
+#include "support/temp_dir.h"
 #include "support/wait_until.h"
 
 using namespace vt;
+using vt::test::TempDir;
 namespace fs = std::filesystem;
-
-namespace {
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("vt_shell_" + std::to_string(::getpid()) + "_" +
-                                        std::to_string(reinterpret_cast<uintptr_t>(this)));
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
-}  // namespace
 
 TEST(FolderPicker, AnswerIsAnExistingDirectoryWithOneLineFeedRemoved) {
   TempDir t;
-  const std::string dir = t.path.string();
-  fs::create_directories(t.path / "sub dir");
-  std::ofstream(t.path / "file.jpg") << "x";
+  const std::string dir = t.path();
+  fs::create_directories(t.file("sub dir"));
+  std::ofstream(t.file("file.jpg")) << "x";
   struct Case {
     int status;
     std::string out;
@@ -56,18 +43,18 @@ TEST(FolderPicker, AnswerIsAnExistingDirectoryWithOneLineFeedRemoved) {
 
 TEST(CardWatch, SubFoldersHoldingDcimInParentAndPathOrder) {
   TempDir a, b;
-  for (const char* card : {"Z_CARD", "EOS_DIGITAL", "NIKON"}) fs::create_directories(a.path / card / "DCIM");
-  fs::create_directories(a.path / "USB_STICK" / "docs");       // no DCIM
-  std::ofstream(a.path / "DCIM") << "a file, not a card";      // a file at the parent's level
-  fs::create_directories(b.path / "SD" / "DCIM");
-  std::ofstream(b.path / "NOTDIR") << "x";
-  fs::create_directories(b.path / "FILECARD");
-  std::ofstream(b.path / "FILECARD" / "DCIM") << "a file named DCIM";
+  for (const char* card : {"Z_CARD", "EOS_DIGITAL", "NIKON"}) fs::create_directories(a.file(card) + "/DCIM");
+  fs::create_directories(a.file("USB_STICK") + "/docs");       // no DCIM
+  std::ofstream(a.file("DCIM")) << "a file, not a card";      // a file at the parent's level
+  fs::create_directories(b.file("SD") + "/DCIM");
+  std::ofstream(b.file("NOTDIR")) << "x";
+  fs::create_directories(b.file("FILECARD"));
+  std::ofstream(b.file("FILECARD") + "/DCIM") << "a file named DCIM";
 
-  const CardList cards = look_for_cards({b.path.string(), a.path.string(), "/nonexistent/parent"});
+  const CardList cards = look_for_cards({b.path(), a.path(), "/nonexistent/parent"});
   ASSERT_EQ(cards.size(), 4u);
-  EXPECT_EQ(cards[0], (CardInfo{(b.path / "SD" / "DCIM").string(), "Carte SD"}));
-  EXPECT_EQ(cards[1], (CardInfo{(a.path / "EOS_DIGITAL" / "DCIM").string(), "Carte EOS_DIGITAL"}));
+  EXPECT_EQ(cards[0], (CardInfo{b.file("SD") + "/DCIM", "Carte SD"}));
+  EXPECT_EQ(cards[1], (CardInfo{a.file("EOS_DIGITAL") + "/DCIM", "Carte EOS_DIGITAL"}));
   EXPECT_EQ(cards[2].label, "Carte NIKON");
   EXPECT_EQ(cards[3].label, "Carte Z_CARD");
   EXPECT_TRUE(look_for_cards({}).empty());
@@ -77,7 +64,7 @@ TEST(CardWatch, FirstListAlsoWhenEmptyThenOnlyChangesEachWakingTheGui) {
   TempDir t;
   auto [tx, rx] = channel<CardList>();
   auto wakes = std::make_shared<std::atomic<int>>(0);  // outlives the test with the thread
-  std::thread([tx = std::move(tx), p = t.path.string(), wakes]() mutable {
+  std::thread([tx = std::move(tx), p = t.path(), wakes]() mutable {
     card_watcher(std::move(tx), {p}, [wakes] { ++*wakes; }, std::chrono::milliseconds(5));
   }).detach();
   // The wake follows its list's send: wait for it.
@@ -91,13 +78,13 @@ TEST(CardWatch, FirstListAlsoWhenEmptyThenOnlyChangesEachWakingTheGui) {
   EXPECT_EQ(wakes_after(1), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // ten looks, nothing changed
   EXPECT_EQ(wakes->load(), 1);
-  fs::create_directories(t.path / "CARD" / "DCIM");
+  fs::create_directories(t.file("CARD") + "/DCIM");
   std::optional<CardList> second = rx.recv();
   ASSERT_TRUE(second.has_value());
   ASSERT_EQ(second->size(), 1u);
   EXPECT_EQ((*second)[0].label, "Carte CARD");
   EXPECT_EQ(wakes_after(2), 2);
-  fs::remove_all(t.path / "CARD");
+  fs::remove_all(t.file("CARD"));
   std::optional<CardList> third = rx.recv();
   ASSERT_TRUE(third.has_value());
   EXPECT_TRUE(third->empty());
@@ -114,22 +101,11 @@ TEST(CardWatch, MountParentsFromTheEnvironment) {
             (std::vector<std::string>{"/media/ana", "/run/media/ana", "/media", "/mnt"}));
 }
 
-TEST(TextDump, LinesCarryPositionSizeColourAndEscapedText) {
-  const std::vector<DrawnText> texts = {
-      {12.0f, 43.25f, 12.5f, IM_COL32(231, 233, 236, 255), "Aucun dossier"},
-      {-3.0f, 0.0f, 11.0f, IM_COL32(110, 168, 255, 128), "a\tb\nc\\d\re"},
-  };
-  EXPECT_EQ(format_text_dump(texts),
-            "12.0\t43.2\t12.5\tE7E9ECFF\tAucun dossier\n"
-            "-3.0\t0.0\t11.0\t6EA8FF80\ta\\tb\\nc\\\\d\\re\n");
-  EXPECT_EQ(format_text_dump({}), "");
-}
-
 TEST(FolderPicker, RunsThePickerProgramFromPath) {
   TempDir t;
-  const fs::path bin = t.path / "bin";
+  const fs::path bin = t.file("bin");
   fs::create_directories(bin);
-  fs::create_directories(t.path / "chosen");
+  fs::create_directories(t.file("chosen"));
   auto script = [&](const char* name, const std::string& body) {
     std::ofstream(bin / name) << "#!/bin/sh\n" << body << "\n";
     fs::permissions(bin / name, fs::perms::owner_all);
@@ -138,11 +114,11 @@ TEST(FolderPicker, RunsThePickerProgramFromPath) {
   ::setenv("PATH", bin.c_str(), 1);  // only the stubs: no system picker is found
 
   EXPECT_EQ(pick_folder(), (FolderPick{PickKind::NoPicker, ""}));  // no picker at all
-  script("kdialog", "[ \"$1\" = --getexistingdirectory ] && echo '" + (t.path / "chosen").string() + "'");
-  EXPECT_EQ(pick_folder(), (FolderPick{PickKind::Chosen, (t.path / "chosen").string()}));  // the fallback
+  script("kdialog", "[ \"$1\" = --getexistingdirectory ] && echo '" + t.file("chosen") + "'");
+  EXPECT_EQ(pick_folder(), (FolderPick{PickKind::Chosen, t.file("chosen")}));  // the fallback
   script("zenity",
-         "[ \"$*\" = '--file-selection --directory' ] || exit 3\nprintf '%s\\n' '" + t.path.string() + "'");
-  EXPECT_EQ(pick_folder(), (FolderPick{PickKind::Chosen, t.path.string()}));  // zenity first
+         "[ \"$*\" = '--file-selection --directory' ] || exit 3\nprintf '%s\\n' '" + t.path() + "'");
+  EXPECT_EQ(pick_folder(), (FolderPick{PickKind::Chosen, t.path()}));  // zenity first
   script("zenity", "exit 1");
   EXPECT_EQ(pick_folder(), (FolderPick{PickKind::Cancelled, ""}));  // cancelled: no second picker
   ::setenv("PATH", old_path.c_str(), 1);

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "support/temp_dir.h"
 #include "platform/crash_log.h"
 #include "util/panic.h"
 #include "util/threads.h"
@@ -50,11 +51,10 @@ std::string slurp(const std::string& path) {
 
 TEST(CrashLog, AppendsWellFormedRecordsAndKeepsEarlierOnes) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("vt_crash_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  const std::string path = (dir / "vantelle" / "crash.log").string();  // folder made on demand
+  const test::TempDir dir;
+  const std::string path = dir.file("vantelle/crash.log");  // folder made on demand
   install_crash_log(path);
-  ASSERT_FALSE(fs::exists(dir));  // installing writes nothing
+  ASSERT_FALSE(fs::exists(dir.file("vantelle")));  // installing writes nothing
 
   append_crash_record("src/a.cpp:3:9", "two\nlines");
   const std::string first = slurp(path);
@@ -75,14 +75,12 @@ TEST(CrashLog, AppendsWellFormedRecordsAndKeepsEarlierOnes) {
                                                    "check failed: 1 \\+ 1 == 3\n")))
       << second;
   EXPECT_EQ(second.find("=== panic", 1), std::string::npos);  // logged once, not again by the catch
-  fs::remove_all(dir);
 }
 
 TEST(CrashLog, EachPanicIsOneRecordWhoeverCatchesIt) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("vt_crash2_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  const std::string path = (dir / "crash.log").string();
+  const test::TempDir dir;
+  const std::string path = dir.file("crash.log");
   install_crash_log(path);
   auto records = [&] {
     const std::string all = slurp(path);
@@ -113,5 +111,4 @@ TEST(CrashLog, EachPanicIsOneRecordWhoeverCatchesIt) {
   EXPECT_EQ(records(), 4u);
   EXPECT_TRUE(run_guarded([] {}, "worker"));
   EXPECT_EQ(records(), 4u);
-  fs::remove_all(dir);
 }

@@ -7,12 +7,13 @@
 #include "sidecars/sidecar_backup.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/xmp_writer.h"
-#include "support/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 
 namespace vt {
 namespace {
 
-using test::TempFolder;
+using test::TempDir;
 namespace fs = std::filesystem;
 
 const std::string kOurs = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"vantelle\">\n</x:xmpmeta>\n";
@@ -29,9 +30,9 @@ unsigned mode_of(const std::string& path) {
 }
 
 // Every entry of the folder whose name ends in ".bak".
-std::vector<std::string> backups(const TempFolder& dir) {
+std::vector<std::string> backups(const TempDir& dir) {
   std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir.path))
+  for (const auto& e : fs::directory_iterator(dir.path()))
     if (e.path().extension() == ".bak") out.push_back(e.path().filename().string());
   std::sort(out.begin(), out.end());
   return out;
@@ -45,21 +46,21 @@ TEST(SidecarBackup, NamesCountBeforeTheSidecarsExtension) {
 }
 
 TEST(SidecarBackup, EachForeignVersionIsKeptOnce) {
-  TempFolder dir;
-  const std::string xmp = dir / "a.xmp";
+  TempDir dir;
+  const std::string xmp = dir.file("a.xmp");
   test::put(xmp, foreign("5"));
   ASSERT_FALSE(put_xmp_sidecar(xmp, kOurs));
-  EXPECT_EQ(test::get(dir / "a.xmp.bak"), foreign("5"));
+  EXPECT_EQ(test::get(dir.file("a.xmp.bak")), foreign("5"));
 
   test::put(xmp, foreign("2"));  // another program's second version
   ASSERT_FALSE(put_xmp_sidecar(xmp, kOurs));
-  EXPECT_EQ(test::get(dir / "a (1).xmp.bak"), foreign("2"));
+  EXPECT_EQ(test::get(dir.file("a (1).xmp.bak")), foreign("2"));
 
   test::put(xmp, foreign("5"));  // the first version again: already kept
   ASSERT_FALSE(put_xmp_sidecar(xmp, std::nullopt));
   EXPECT_FALSE(test::exists(xmp));
   EXPECT_EQ(backups(dir), (std::vector<std::string>{"a (1).xmp.bak", "a.xmp.bak"}));
-  EXPECT_EQ(test::get(dir / "a.xmp.bak"), foreign("5"));
+  EXPECT_EQ(test::get(dir.file("a.xmp.bak")), foreign("5"));
 
   // Our own packets are never backed up.
   ASSERT_FALSE(put_xmp_sidecar(xmp, kOurs));
@@ -68,47 +69,47 @@ TEST(SidecarBackup, EachForeignVersionIsKeptOnce) {
 }
 
 TEST(SidecarBackup, UnreadableJsonVersionsAreKeptOnceEach) {
-  TempFolder dir;
-  const std::string json = dir / ".vantelle.json";
+  TempDir dir;
+  const std::string json = dir.file(".vantelle.json");
   MetaMap m;
-  m[dir / "a.jpg"].stars = 1;
+  m[dir.file("a.jpg")].stars = 1;
   test::put(json, "{ damaged");
-  ASSERT_FALSE(save_sidecar_json(dir.path, m));
+  ASSERT_FALSE(save_sidecar_json(dir.path(), m));
   test::put(json, "{ damaged again");
-  m[dir / "a.jpg"].stars = 2;
-  ASSERT_FALSE(save_sidecar_json(dir.path, m));
-  EXPECT_EQ(test::get(dir / ".vantelle.json.bak"), "{ damaged");
-  EXPECT_EQ(test::get(dir / ".vantelle (1).json.bak"), "{ damaged again");
-  EXPECT_EQ(load_sidecar_json(dir.path).at(dir / "a.jpg").stars, 2);
+  m[dir.file("a.jpg")].stars = 2;
+  ASSERT_FALSE(save_sidecar_json(dir.path(), m));
+  EXPECT_EQ(test::get(dir.file(".vantelle.json.bak")), "{ damaged");
+  EXPECT_EQ(test::get(dir.file(".vantelle (1).json.bak")), "{ damaged again");
+  EXPECT_EQ(load_sidecar_json(dir.path()).at(dir.file("a.jpg")).stars, 2);
 }
 
 TEST(SidecarBackup, BackupsAndRewritesKeepPrivateFilesPrivate) {
-  TempFolder dir;
-  const std::string xmp = dir / "a.xmp";
+  TempDir dir;
+  const std::string xmp = dir.file("a.xmp");
   test::put(xmp, foreign("3"));
   ::chmod(xmp.c_str(), 0600);
   ASSERT_FALSE(put_xmp_sidecar(xmp, kOurs));
-  EXPECT_EQ(mode_of(dir / "a.xmp.bak") & 077, 0u);
+  EXPECT_EQ(mode_of(dir.file("a.xmp.bak")) & 077, 0u);
   EXPECT_EQ(mode_of(xmp) & 077, 0u);
   EXPECT_EQ(test::get(xmp), kOurs);
 }
 
 TEST(SidecarBackup, LinkedSidecarIsKeptAsTheLinkNeverAsACopy) {
-  TempFolder dir, elsewhere;
-  const std::string secret = elsewhere / "private.xmp";
+  TempDir dir, elsewhere;
+  const std::string secret = elsewhere.file("private.xmp");
   test::put(secret, foreign("4"));
   ::chmod(secret.c_str(), 0600);
-  const std::string xmp = dir / "a.xmp";
+  const std::string xmp = dir.file("a.xmp");
   fs::create_symlink(secret, xmp);
 
   ASSERT_FALSE(put_xmp_sidecar(xmp, kOurs));
   EXPECT_EQ(test::get(secret), foreign("4"));  // the target is untouched
   EXPECT_EQ(mode_of(secret), 0600u);
-  ASSERT_TRUE(fs::is_symlink(dir / "a.xmp.bak"));
-  EXPECT_EQ(fs::read_symlink(dir / "a.xmp.bak"), secret);
+  ASSERT_TRUE(fs::is_symlink(dir.file("a.xmp.bak")));
+  EXPECT_EQ(fs::read_symlink(dir.file("a.xmp.bak")), secret);
   EXPECT_FALSE(fs::is_symlink(xmp));  // our packet replaced the link itself
   EXPECT_EQ(test::get(xmp), kOurs);
-  for (const auto& e : fs::directory_iterator(dir.path)) {  // no regular copy of the target anywhere
+  for (const auto& e : fs::directory_iterator(dir.path())) {  // no regular copy of the target anywhere
     if (!fs::is_symlink(e.path())) {
       EXPECT_NE(test::get(e.path().string()), foreign("4")) << e.path();
     }

@@ -7,13 +7,14 @@
 #include "sidecars/sidecar_json.h"
 #include "sidecars/sidecar_temps.h"
 #include "platform/held_files.h"
-#include "support/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 #include "support/records.h"
 
 namespace vt {
 namespace {
 
-using test::TempFolder;
+using test::TempDir;
 
 using test::rated;
 
@@ -257,28 +258,28 @@ TEST(SidecarJsonWriter, PendingSidecarsFollowTheEntries) {
 }
 
 TEST(SidecarJsonFile, PendingSidecarsOutliveOtherWriters) {
-  TempFolder dir;
+  TempDir dir;
   const XmpPending pending = {{"a.xmp", "0123456789abcdef"}};
   // Named sidecars keep the file even without a record, until they are written.
-  ASSERT_FALSE(save_sidecar_json(dir.path, MetaMap{}, pending));
+  ASSERT_FALSE(save_sidecar_json(dir.path(), MetaMap{}, pending));
   XmpPending read;
-  EXPECT_TRUE(load_sidecar_json(dir.path, &read).empty());
+  EXPECT_TRUE(load_sidecar_json(dir.path(), &read).empty());
   EXPECT_EQ(read, pending);
   // A writer that knows nothing of them (a copy merging its records) keeps them.
-  MetaMap m = load_sidecar_json(dir.path);
-  m[dir / "b.jpg"] = rated(4);
-  ASSERT_FALSE(save_sidecar_json(dir.path, m));
+  MetaMap m = load_sidecar_json(dir.path());
+  m[dir.file("b.jpg")] = rated(4);
+  ASSERT_FALSE(save_sidecar_json(dir.path(), m));
   read.clear();
-  EXPECT_EQ(load_sidecar_json(dir.path, &read).at(dir / "b.jpg").stars, 4);
+  EXPECT_EQ(load_sidecar_json(dir.path(), &read).at(dir.file("b.jpg")).stars, 4);
   EXPECT_EQ(read, pending);
   // Also when the file was written by another process since.
-  test::put(dir / ".vantelle.json", R"({"entries":{"b.jpg":{"stars":4}},"xmp_pending":{"c.xmp":null}})");
-  ASSERT_FALSE(save_sidecar_json(dir.path, m));
+  test::put(dir.file(".vantelle.json"), R"({"entries":{"b.jpg":{"stars":4}},"xmp_pending":{"c.xmp":null}})");
+  ASSERT_FALSE(save_sidecar_json(dir.path(), m));
   read.clear();
-  load_sidecar_json(dir.path, &read);
+  load_sidecar_json(dir.path(), &read);
   EXPECT_EQ(read, (XmpPending{{"c.xmp", std::nullopt}}));
-  ASSERT_FALSE(save_sidecar_json(dir.path, MetaMap{}, XmpPending{}));
-  EXPECT_FALSE(test::exists(dir / ".vantelle.json"));
+  ASSERT_FALSE(save_sidecar_json(dir.path(), MetaMap{}, XmpPending{}));
+  EXPECT_FALSE(test::exists(dir.file(".vantelle.json")));
 }
 
 TEST(SidecarJsonReader, ValueForms) {
@@ -311,38 +312,38 @@ TEST(SidecarJsonReader, ValueForms) {
 }
 
 TEST(SidecarJsonFile, LoadJoinsNamesToTheFolder) {
-  TempFolder dir;
-  test::put(dir / ".vantelle.json",
+  TempDir dir;
+  test::put(dir.file(".vantelle.json"),
             R"({"entries":{"a.jpg":{"stars":1},"./b.jpg":{"stars":2},"sub//c.jpg":{"stars":3},)"
             R"("/elsewhere/d.jpg":{"stars":4}}})");
-  const MetaMap m = load_sidecar_json(dir.path + "/");
+  const MetaMap m = load_sidecar_json(dir.path() + "/");
   EXPECT_EQ(m.size(), 4u);
-  EXPECT_EQ(m.at(dir / "a.jpg").stars, 1);
-  EXPECT_EQ(m.at(dir / "b.jpg").stars, 2);
-  EXPECT_EQ(m.at(dir / "sub/c.jpg").stars, 3);
+  EXPECT_EQ(m.at(dir.file("a.jpg")).stars, 1);
+  EXPECT_EQ(m.at(dir.file("b.jpg")).stars, 2);
+  EXPECT_EQ(m.at(dir.file("sub/c.jpg")).stars, 3);
   EXPECT_EQ(m.at("/elsewhere/d.jpg").stars, 4);
 
-  TempFolder empty;
-  EXPECT_TRUE(load_sidecar_json(empty.path).empty());
-  test::put(empty / ".vantelle.json", R"({"entries":{"a.jpg":{"stars":1},}})");
-  EXPECT_TRUE(load_sidecar_json(empty.path).empty());
+  TempDir empty;
+  EXPECT_TRUE(load_sidecar_json(empty.path()).empty());
+  test::put(empty.file(".vantelle.json"), R"({"entries":{"a.jpg":{"stars":1},}})");
+  EXPECT_TRUE(load_sidecar_json(empty.path()).empty());
 }
 
 TEST(SidecarJsonFile, SaveKeepsOnlyStorableRecords) {
-  TempFolder dir;
+  TempDir dir;
   MetaMap m;
-  m[dir / "keep.jpg"] = rated(2);
-  m[dir / "nothing.jpg"] = ImageMeta{};
+  m[dir.file("keep.jpg")] = rated(2);
+  m[dir.file("nothing.jpg")] = ImageMeta{};
   ImageMeta scores;
   scores.ai_rating_artistic = 4;
   scores.ai_rating_comment = "c";
-  m[dir / "scores.jpg"] = scores;
+  m[dir.file("scores.jpg")] = scores;
   m["/other/folder/x.jpg"] = rated(5);
-  m[dir / "bad\xFFname.jpg"] = rated(5);
-  m[dir / "sub/deep.jpg"] = rated(1);
-  EXPECT_FALSE(save_sidecar_json(dir.path, m));
+  m[dir.file("bad\xFFname.jpg")] = rated(5);
+  m[dir.file("sub/deep.jpg")] = rated(1);
+  EXPECT_FALSE(save_sidecar_json(dir.path(), m));
 
-  auto text = test::get(dir / ".vantelle.json");
+  auto text = test::get(dir.file(".vantelle.json"));
   ASSERT_TRUE(text);
   EXPECT_NE(text->back(), '\n');
   auto doc = parse_sidecar_json(*text);
@@ -350,88 +351,88 @@ TEST(SidecarJsonFile, SaveKeepsOnlyStorableRecords) {
   std::vector<std::string> names;
   for (const auto& [name, meta] : doc->entries) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"keep.jpg", "sub/deep.jpg"}));
-  EXPECT_FALSE(test::exists(dir / ".vantelle.json.vantelle-tmp"));
+  EXPECT_FALSE(test::exists(dir.file(".vantelle.json.vantelle-tmp")));
 
   // Reloading and saving again gives the same keys back.
-  EXPECT_EQ(load_sidecar_json(dir.path).at(dir / "sub/deep.jpg").stars, 1);
+  EXPECT_EQ(load_sidecar_json(dir.path()).at(dir.file("sub/deep.jpg")).stars, 1);
 }
 
 TEST(SidecarJsonFile, NoContentDeletesTheFile) {
-  TempFolder dir;
+  TempDir dir;
   MetaMap m;
-  m[dir / "a.jpg"] = rated(1);
-  ASSERT_FALSE(save_sidecar_json(dir.path, m));
-  ASSERT_TRUE(test::exists(dir / ".vantelle.json"));
-  m[dir / "a.jpg"] = ImageMeta{};
-  EXPECT_FALSE(save_sidecar_json(dir.path, m));
-  EXPECT_FALSE(test::exists(dir / ".vantelle.json"));
-  EXPECT_FALSE(save_sidecar_json(dir.path, m));  // nothing to delete: silent
-  EXPECT_FALSE(test::exists(dir / ".vantelle.json"));
+  m[dir.file("a.jpg")] = rated(1);
+  ASSERT_FALSE(save_sidecar_json(dir.path(), m));
+  ASSERT_TRUE(test::exists(dir.file(".vantelle.json")));
+  m[dir.file("a.jpg")] = ImageMeta{};
+  EXPECT_FALSE(save_sidecar_json(dir.path(), m));
+  EXPECT_FALSE(test::exists(dir.file(".vantelle.json")));
+  EXPECT_FALSE(save_sidecar_json(dir.path(), m));  // nothing to delete: silent
+  EXPECT_FALSE(test::exists(dir.file(".vantelle.json")));
 }
 
 TEST(SidecarJsonFile, UnreadableFileIsKeptOnceAsBackup) {
-  TempFolder dir;
+  TempDir dir;
   const std::string damaged = "{\"entries\": {\"a.jpg\": {\"stars\": 2,}}}";
-  test::put(dir / ".vantelle.json", damaged);
-  EXPECT_TRUE(load_sidecar_json(dir.path).empty());
+  test::put(dir.file(".vantelle.json"), damaged);
+  EXPECT_TRUE(load_sidecar_json(dir.path()).empty());
 
   MetaMap m;
-  m[dir / "a.jpg"] = rated(4);
-  EXPECT_FALSE(save_sidecar_json(dir.path, m));
-  EXPECT_EQ(test::get(dir / ".vantelle.json.bak"), damaged);
-  EXPECT_EQ(load_sidecar_json(dir.path).at(dir / "a.jpg").stars, 4);
+  m[dir.file("a.jpg")] = rated(4);
+  EXPECT_FALSE(save_sidecar_json(dir.path(), m));
+  EXPECT_EQ(test::get(dir.file(".vantelle.json.bak")), damaged);
+  EXPECT_EQ(load_sidecar_json(dir.path()).at(dir.file("a.jpg")).stars, 4);
 
   // Damaged again: the earlier backup is not overwritten.
-  test::put(dir / ".vantelle.json", "garbage");
-  m[dir / "a.jpg"] = rated(5);
-  EXPECT_FALSE(save_sidecar_json(dir.path, m));
-  EXPECT_EQ(test::get(dir / ".vantelle.json.bak"), damaged);
+  test::put(dir.file(".vantelle.json"), "garbage");
+  m[dir.file("a.jpg")] = rated(5);
+  EXPECT_FALSE(save_sidecar_json(dir.path(), m));
+  EXPECT_EQ(test::get(dir.file(".vantelle.json.bak")), damaged);
 
   // Deleting an unreadable file backs it up too.
-  TempFolder other;
-  test::put(other / ".vantelle.json", "\xEF\xBB\xBF{\"entries\":{}}");
-  EXPECT_FALSE(save_sidecar_json(other.path, MetaMap{}));
-  EXPECT_FALSE(test::exists(other / ".vantelle.json"));
-  EXPECT_EQ(test::get(other / ".vantelle.json.bak"), "\xEF\xBB\xBF{\"entries\":{}}");
+  TempDir other;
+  test::put(other.file(".vantelle.json"), "\xEF\xBB\xBF{\"entries\":{}}");
+  EXPECT_FALSE(save_sidecar_json(other.path(), MetaMap{}));
+  EXPECT_FALSE(test::exists(other.file(".vantelle.json")));
+  EXPECT_EQ(test::get(other.file(".vantelle.json.bak")), "\xEF\xBB\xBF{\"entries\":{}}");
 }
 
 // Whatever stands at a temporary name, a folder or a link, the save goes
 // through its own and leaves that entry alone; a write that fails leaves the
 // old file and names the sidecar, not the temporary file.
 TEST(SidecarJsonFile, NothingAtATemporaryNameBlocksTheSave) {
-  TempFolder dir, outside;
-  test::put(outside / "target", "outside");
+  TempDir dir, outside;
+  test::put(outside.file("target"), "outside");
   struct Case {
     const char* what;
     std::function<void(const std::string&)> put;
   };
   const Case cases[] = {
       {"a folder", [](const std::string& at) { std::filesystem::create_directory(at); }},
-      {"a link", [&](const std::string& at) { std::filesystem::create_symlink(outside / "target", at); }},
+      {"a link", [&](const std::string& at) { std::filesystem::create_symlink(outside.file("target"), at); }},
       {"a file of a killed save", [](const std::string& at) { test::put(at, "half"); }},
   };
   uint8_t stars = 1;
   for (const Case& c : cases) {
     std::error_code ec;
-    std::filesystem::remove_all(dir / ".vantelle.json.vantelle-tmp", ec);
-    c.put(dir / ".vantelle.json.vantelle-tmp");
+    std::filesystem::remove_all(dir.file(".vantelle.json.vantelle-tmp"), ec);
+    c.put(dir.file(".vantelle.json.vantelle-tmp"));
     MetaMap m;
-    m[dir / "a.jpg"] = rated(++stars);
-    EXPECT_FALSE(save_sidecar_json(dir.path, m)) << c.what;
-    EXPECT_EQ(load_sidecar_json(dir.path).at(dir / "a.jpg").stars, stars) << c.what;
-    EXPECT_TRUE(test::exists(dir / ".vantelle.json.vantelle-tmp")) << c.what;
+    m[dir.file("a.jpg")] = rated(++stars);
+    EXPECT_FALSE(save_sidecar_json(dir.path(), m)) << c.what;
+    EXPECT_EQ(load_sidecar_json(dir.path()).at(dir.file("a.jpg")).stars, stars) << c.what;
+    EXPECT_TRUE(test::exists(dir.file(".vantelle.json.vantelle-tmp"))) << c.what;
   }
-  EXPECT_EQ(test::get(outside / "target"), "outside");
+  EXPECT_EQ(test::get(outside.file("target")), "outside");
 
-  const auto before = test::get(dir / ".vantelle.json");
+  const auto before = test::get(dir.file(".vantelle.json"));
   test::BlockedWrites disk;
-  disk.block(dir / ".vantelle.json");
+  disk.block(dir.file(".vantelle.json"));
   MetaMap m;
-  m[dir / "a.jpg"] = rated(5);
-  const FileError err = save_sidecar_json(dir.path, m);
+  m[dir.file("a.jpg")] = rated(5);
+  const FileError err = save_sidecar_json(dir.path(), m);
   ASSERT_TRUE(err);
   EXPECT_EQ(*err, "Impossible d’écrire « .vantelle.json » : disque plein");
-  EXPECT_EQ(test::get(dir / ".vantelle.json"), before);
+  EXPECT_EQ(test::get(dir.file(".vantelle.json")), before);
   ASSERT_EQ(disk.temps().size(), 1u);
   EXPECT_FALSE(test::exists(disk.temps()[0]));  // the failed write left nothing
 }
@@ -441,22 +442,22 @@ TEST(SidecarJsonFile, NothingAtATemporaryNameBlocksTheSave) {
 // goes through under a name of its own. Once that save let its file go, the
 // next open's sweep takes it.
 TEST(SidecarJsonFile, ATemporaryFileStillBeingWrittenIsNotTaken) {
-  TempFolder dir;
+  TempDir dir;
   MetaMap m;
-  m[dir / "a.jpg"] = rated(1);
-  ASSERT_FALSE(save_sidecar_json(dir.path, m));
+  m[dir.file("a.jpg")] = rated(1);
+  ASSERT_FALSE(save_sidecar_json(dir.path(), m));
   int other = -1;
-  ASSERT_EQ(create_held(dir / ".vantelle.json.vantelle-tmp", 0666, other), 0);
+  ASSERT_EQ(create_held(dir.file(".vantelle.json.vantelle-tmp"), 0666, other), 0);
   ASSERT_EQ(::write(other, "half", 4), 4);
-  m[dir / "a.jpg"] = rated(2);
-  EXPECT_FALSE(save_sidecar_json(dir.path, m));
-  EXPECT_EQ(load_sidecar_json(dir.path).at(dir / "a.jpg").stars, 2);
-  remove_stale_sidecar_temps(dir.path, {});
-  EXPECT_EQ(test::get(dir / ".vantelle.json.vantelle-tmp"), "half");
+  m[dir.file("a.jpg")] = rated(2);
+  EXPECT_FALSE(save_sidecar_json(dir.path(), m));
+  EXPECT_EQ(load_sidecar_json(dir.path()).at(dir.file("a.jpg")).stars, 2);
+  remove_stale_sidecar_temps(dir.path(), {});
+  EXPECT_EQ(test::get(dir.file(".vantelle.json.vantelle-tmp")), "half");
 
   ::close(other);
-  remove_stale_sidecar_temps(dir.path, {});
-  EXPECT_FALSE(test::exists(dir / ".vantelle.json.vantelle-tmp"));
+  remove_stale_sidecar_temps(dir.path(), {});
+  EXPECT_FALSE(test::exists(dir.file(".vantelle.json.vantelle-tmp")));
 }
 
 }  // namespace

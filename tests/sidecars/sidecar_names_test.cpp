@@ -3,17 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "sidecars/sidecar_names.h"
-#include "support/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 
 namespace vt {
 namespace {
 
-using test::TempFolder;
+using test::TempDir;
 
 TEST(SidecarNames, TheUsualNameFirstThenAnotherSpelling) {
-  TempFolder dir;
+  TempDir dir;
   for (const char* name : {"IMG_1.xmp", "IMG_2.XMP", "IMG_3.xmp", "IMG_3.XMP", "IMG_4.Xmp", "IMG_4.XMP"})
-    test::put(dir / name, name);
+    test::put(dir.file(name), name);
   struct Case {
     const char* photo;
     std::optional<std::string> sidecar;
@@ -27,14 +28,14 @@ TEST(SidecarNames, TheUsualNameFirstThenAnotherSpelling) {
       {"IMG_5.CR2", std::nullopt},
   };
   FolderSidecarNames listed;
-  const SidecarNames names = sidecar_names_in(system_file_ops(), dir.path);
+  const SidecarNames names = sidecar_names_in(system_file_ops(), dir.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.photo);
-    const std::string photo = dir / c.photo;
+    const std::string photo = dir.file(c.photo);
     const std::optional<std::string> found = sidecar_on_disk(system_file_ops(), photo, listed);
-    EXPECT_EQ(found, c.sidecar ? std::optional(dir / *c.sidecar) : std::nullopt);
+    EXPECT_EQ(found, c.sidecar ? std::optional(dir.file(*c.sidecar)) : std::nullopt);
     // Where the save writes it: there, or under the usual name.
-    const std::string written = dir / (c.sidecar ? *c.sidecar : std::string(c.photo, 5) + ".xmp");
+    const std::string written = dir.file(c.sidecar ? *c.sidecar : std::string(c.photo, 5) + ".xmp");
     EXPECT_EQ(sidecar_path_of(photo, names), written);
     EXPECT_EQ(existing_sidecar_path(photo), written);
   }

@@ -17,12 +17,13 @@
 #include "sidecars/sidecar_json.h"
 #include "support/open_wait.h"
 #include "platform/held_files.h"
-#include "support/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 
 namespace vt {
 namespace {
 
-using test::TempFolder;
+using test::TempDir;
 namespace fs = std::filesystem;
 
 bool rated_in_xmp(const std::string& xmp, int stars) {
@@ -31,8 +32,8 @@ bool rated_in_xmp(const std::string& xmp, int stars) {
 }
 
 TEST(TempNames, NothingStandingAtATemporaryNameBlocksASave) {
-  TempFolder outside;
-  test::put(outside / "target", "outside");
+  TempDir outside;
+  test::put(outside.file("target"), "outside");
   struct Case {
     const char* what;
     std::function<void(const std::string&)> put;
@@ -41,7 +42,7 @@ TEST(TempNames, NothingStandingAtATemporaryNameBlocksASave) {
   std::vector<int> held;
   const Case cases[] = {
       {"a folder", [](const std::string& at) { fs::create_directory(at); }, fs::file_type::directory},
-      {"a link", [&](const std::string& at) { fs::create_symlink(outside / "target", at); }, fs::file_type::symlink},
+      {"a link", [&](const std::string& at) { fs::create_symlink(outside.file("target"), at); }, fs::file_type::symlink},
       {"a file another save holds",
        [&](const std::string& at) {
          int fd = -1;
@@ -51,40 +52,40 @@ TEST(TempNames, NothingStandingAtATemporaryNameBlocksASave) {
        fs::file_type::regular},
   };
   for (const Case& c : cases) {
-    TempFolder dir;
-    test::put(dir / "a.jpg", "");
+    TempDir dir;
+    test::put(dir.file("a.jpg"), "");
     AppState app;
-    test::open_folder_now(app, dir.path);
-    for (const char* sidecar : {".vantelle.json", "a.xmp"}) c.put(dir / (std::string(sidecar) + ".vantelle-tmp"));
-    app.metas[dir / "a.jpg"].stars = 3;
+    test::open_folder_now(app, dir.path());
+    for (const char* sidecar : {".vantelle.json", "a.xmp"}) c.put(dir.file(std::string(sidecar) + ".vantelle-tmp"));
+    app.metas[dir.file("a.jpg")].stars = 3;
     app.sidecar_dirty = app.xmp_dirty = true;
     flush_sidecars(app);
     EXPECT_FALSE(app.sidecar_error) << c.what << ": " << app.sidecar_error.value_or("");
-    EXPECT_EQ(load_sidecar_json(dir.path)[dir / "a.jpg"].stars, 3) << c.what;
-    EXPECT_TRUE(rated_in_xmp(dir / "a.xmp", 3)) << c.what;
+    EXPECT_EQ(load_sidecar_json(dir.path())[dir.file("a.jpg")].stars, 3) << c.what;
+    EXPECT_TRUE(rated_in_xmp(dir.file("a.xmp"), 3)) << c.what;
     for (const char* sidecar : {".vantelle.json", "a.xmp"})
-      EXPECT_EQ(fs::symlink_status(dir / (std::string(sidecar) + ".vantelle-tmp")).type(), c.kind) << c.what;
+      EXPECT_EQ(fs::symlink_status(dir.file(std::string(sidecar) + ".vantelle-tmp")).type(), c.kind) << c.what;
     for (int fd : held) ::close(fd);
     held.clear();
   }
-  EXPECT_EQ(test::get(outside / "target"), "outside");
+  EXPECT_EQ(test::get(outside.file("target")), "outside");
 }
 
 TEST(TempNames, ATakenNameOfItsOwnIsPassedOver) {
-  TempFolder dir;
+  TempDir dir;
   test::BlockedWrites disk;  // notes the names it makes
   MetaMap m;
-  m[dir / "a.jpg"].stars = 1;
-  ASSERT_FALSE(save_sidecar_json(dir.path, m));
+  m[dir.file("a.jpg")].stars = 1;
+  ASSERT_FALSE(save_sidecar_json(dir.path(), m));
   ASSERT_EQ(disk.temps().size(), 1u);
   // The names of this writer's next saves: "<target>.<mark>-<pid>-<n>.vantelle-tmp", n counting up.
   const std::string first = disk.temps()[0].substr(0, disk.temps()[0].size() - kTempSuffix.size());
   const std::string prefix = first.substr(0, first.rfind('-') + 1);
   const long n = std::stol(first.substr(prefix.size()));
   for (long i = n + 1; i <= n + 20; ++i) fs::create_directory(prefix + std::to_string(i) + ".vantelle-tmp");
-  m[dir / "a.jpg"].stars = 2;
-  EXPECT_FALSE(save_sidecar_json(dir.path, m));
-  EXPECT_EQ(load_sidecar_json(dir.path)[dir / "a.jpg"].stars, 2);
+  m[dir.file("a.jpg")].stars = 2;
+  EXPECT_FALSE(save_sidecar_json(dir.path(), m));
+  EXPECT_EQ(load_sidecar_json(dir.path())[dir.file("a.jpg")].stars, 2);
   EXPECT_EQ(disk.temps().size(), 2u);
   EXPECT_FALSE(test::exists(disk.temps()[1]));
 }
@@ -105,15 +106,15 @@ long ended_process() {
 }
 
 TEST(TempNames, LeftoversOfAnEndedWriterGoAtTheNextOpenWithoutLocks) {
-  TempFolder dir;
-  test::put(dir / "a.jpg", "");
+  TempDir dir;
+  test::put(dir.file("a.jpg"), "");
   // This machine's mark, from a name a save made.
   std::string mark;
   {
     test::BlockedWrites disk;
     MetaMap m;
-    m[dir / "a.jpg"].stars = 1;
-    ASSERT_FALSE(save_sidecar_json(dir.path, m));
+    m[dir.file("a.jpg")].stars = 1;
+    ASSERT_FALSE(save_sidecar_json(dir.path(), m));
     const std::string made(file_name_of(disk.temps().at(0)));  // ".vantelle.json.<mark>-<pid>-<n>.vantelle-tmp"
     mark = made.substr(std::string(".vantelle.json.").size(), 8);
   }
@@ -133,19 +134,19 @@ TEST(TempNames, LeftoversOfAnEndedWriterGoAtTheNextOpenWithoutLocks) {
       {"a.xmp.vantelle-tmp", true},                                      // the name says no writer
       {"b.xmp." + mark + "-" + ended + "-7.vantelle-tmp", true},        // no photo of that sidecar
   };
-  for (const Case& c : cases) test::put(dir / c.name, "left");
+  for (const Case& c : cases) test::put(dir.file(c.name), "left");
   {
     NoLocks no_locks;
     AppState app;
-    test::open_folder_now(app, dir.path);
+    test::open_folder_now(app, dir.path());
   }
-  for (const Case& c : cases) EXPECT_EQ(test::exists(dir / c.name), c.stays) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(test::exists(dir.file(c.name)), c.stays) << c.name;
 
   // Where locks work, a file no writer holds goes whatever its name says.
   AppState app;
-  test::open_folder_now(app, dir.path);
+  test::open_folder_now(app, dir.path());
   for (const Case& c : cases)
-    EXPECT_EQ(test::exists(dir / c.name), c.name.starts_with("b.xmp")) << c.name;
+    EXPECT_EQ(test::exists(dir.file(c.name)), c.name.starts_with("b.xmp")) << c.name;
 }
 
 }  // namespace

@@ -13,13 +13,14 @@
 #include "sidecars/sidecar_lock.h"
 #include "support/blocked_writes.h"
 #include "support/open_wait.h"
-#include "support/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 #include "transfer/carried_records.h"
 
 namespace vt {
 namespace {
 
-using test::TempFolder;
+using test::TempDir;
 namespace fs = std::filesystem;
 
 std::optional<uint8_t> stars_in_json(const std::string& folder, const std::string& photo) {
@@ -35,14 +36,14 @@ bool rating_in_xmp(const std::string& xmp, int stars) {
 
 // A folder of photos opened as the program does, with a rating helper.
 struct Shoot {
-  TempFolder dir;
+  TempDir dir;
   AppState app;
   explicit Shoot(std::initializer_list<const char*> names) {
-    for (const char* n : names) test::put(dir / n, "");
-    test::open_folder_now(app, dir.path);
+    for (const char* n : names) test::put(dir.file(n), "");
+    test::open_folder_now(app, dir.path());
   }
   void rate(const char* name, uint8_t stars) {
-    app.metas[dir / name].stars = stars;
+    app.metas[dir.file(name)].stars = stars;
     app.sidecar_dirty = app.xmp_dirty = true;
   }
 };
@@ -57,10 +58,10 @@ SidecarChanges rating(uint64_t serial, const std::string& photo, uint8_t stars) 
   return c;
 }
 
-SidecarChanges folder_of(uint64_t serial, const TempFolder& dir, std::vector<std::string> files) {
+SidecarChanges folder_of(uint64_t serial, const TempDir& dir, std::vector<std::string> files) {
   SidecarChanges c;
   c.serial = serial;
-  c.reset = SidecarRecords{dir.path, folder_id(dir.path), std::move(files), {}, {}, {}, {}, std::nullopt, {}, {}};
+  c.reset = SidecarRecords{dir.path(), folder_id(dir.path()), std::move(files), {}, {}, {}, {}, std::nullopt, {}, {}};
   return c;
 }
 
@@ -78,17 +79,17 @@ std::vector<SidecarOutcome> outcomes_until(Receiver<SidecarOutcome>& rx, uint64_
 }
 
 TEST(SidecarWriter, SavesWaitingTogetherAreMergedInOrder) {
-  TempFolder a, b;
-  for (const TempFolder* d : {&a, &b}) test::put(*d / "x.jpg", "");
+  TempDir a, b;
+  for (const TempDir* d : {&a, &b}) test::put(d->file("x.jpg"), "");
   auto [tx, rx] = channel<SidecarChanges>();
   auto [out_tx, out_rx] = channel<SidecarOutcome>();
   // Everything waits before the writer starts: the saves of one folder become
   // one write with the last value, and a folder change is never merged over.
-  tx.send(folder_of(1, a, {a / "x.jpg"}));
-  tx.send(rating(2, a / "x.jpg", 2));
-  tx.send(rating(3, a / "x.jpg", 4));
-  tx.send(folder_of(4, b, {b / "x.jpg"}));
-  tx.send(rating(5, b / "x.jpg", 1));
+  tx.send(folder_of(1, a, {a.file("x.jpg")}));
+  tx.send(rating(2, a.file("x.jpg"), 2));
+  tx.send(rating(3, a.file("x.jpg"), 4));
+  tx.send(folder_of(4, b, {b.file("x.jpg")}));
+  tx.send(rating(5, b.file("x.jpg"), 1));
   std::thread writer(sidecar_writer, std::move(rx), std::move(out_tx));
 
   const std::vector<SidecarOutcome> got = outcomes_until(out_rx, 5);
@@ -96,18 +97,18 @@ TEST(SidecarWriter, SavesWaitingTogetherAreMergedInOrder) {
   EXPECT_EQ(got[0].serial, 3u);
   EXPECT_EQ(got[1].serial, 5u);
   EXPECT_TRUE(got[0].wrote && got[0].xmp && !got[0].error);
-  EXPECT_EQ(stars_in_json(a.path, a / "x.jpg"), 4);
-  EXPECT_TRUE(rating_in_xmp(a / "x.xmp", 4));
-  EXPECT_EQ(stars_in_json(b.path, b / "x.jpg"), 1);
-  EXPECT_EQ(stars_in_json(b.path, a / "x.jpg"), std::nullopt);  // nothing of a reached b
+  EXPECT_EQ(stars_in_json(a.path(), a.file("x.jpg")), 4);
+  EXPECT_TRUE(rating_in_xmp(a.file("x.xmp"), 4));
+  EXPECT_EQ(stars_in_json(b.path(), b.file("x.jpg")), 1);
+  EXPECT_EQ(stars_in_json(b.path(), a.file("x.jpg")), std::nullopt);  // nothing of a reached b
 
   // A save that changes nothing but the JSON leaves the XMP sidecars alone.
-  SidecarChanges json_only = rating(6, b / "x.jpg", 3);
+  SidecarChanges json_only = rating(6, b.file("x.jpg"), 3);
   json_only.xmp = false;
   tx.send(std::move(json_only));
   ASSERT_EQ(outcomes_until(out_rx, 6).size(), 1u);
-  EXPECT_EQ(stars_in_json(b.path, b / "x.jpg"), 3);
-  EXPECT_TRUE(rating_in_xmp(b / "x.xmp", 1));
+  EXPECT_EQ(stars_in_json(b.path(), b.file("x.jpg")), 3);
+  EXPECT_TRUE(rating_in_xmp(b.file("x.xmp"), 1));
 
   { auto end = std::move(tx); }  // the GUI's end gone: the writer ends
   writer.join();
@@ -125,13 +126,13 @@ TEST(SidecarWriter, SaveReturnsBeforeTheFilesAreWrittenAndFlushWaits) {
     s.rate("b.jpg", 5);  // a second save while the first one waits
     s.app.last_save = Clock::now() - std::chrono::seconds(1);
     save_sidecars(s.app);
-    EXPECT_FALSE(test::exists(s.dir / ".vantelle.json"));
+    EXPECT_FALSE(test::exists(s.dir.file(".vantelle.json")));
   }
   flush_sidecars(s.app);
-  EXPECT_EQ(stars_in_json(s.dir.path, s.dir / "a.jpg"), 3);
-  EXPECT_EQ(stars_in_json(s.dir.path, s.dir / "b.jpg"), 5);
-  EXPECT_TRUE(rating_in_xmp(s.dir / "a.xmp", 3));
-  EXPECT_TRUE(rating_in_xmp(s.dir / "b.xmp", 5));
+  EXPECT_EQ(stars_in_json(s.dir.path(), s.dir.file("a.jpg")), 3);
+  EXPECT_EQ(stars_in_json(s.dir.path(), s.dir.file("b.jpg")), 5);
+  EXPECT_TRUE(rating_in_xmp(s.dir.file("a.xmp"), 3));
+  EXPECT_TRUE(rating_in_xmp(s.dir.file("b.xmp"), 5));
   EXPECT_FALSE(s.app.sidecar_error);
 }
 
@@ -141,17 +142,17 @@ TEST(SidecarWriter, ChangesOfEveryKindReachTheFiles) {
   s.rate("b.jpg", 4);
   flush_sidecars(s.app);
   // A record removed, a develop value and a crop added, a photo gone from the list.
-  s.app.metas.erase(s.dir / "a.jpg");
-  s.app.develop[s.dir / "b.jpg"].contrast = 20.0f;
-  s.app.crops[s.dir / "c.jpg"] = CropRect{0.1f, 0.1f, 0.9f, 0.9f};
+  s.app.metas.erase(s.dir.file("a.jpg"));
+  s.app.develop[s.dir.file("b.jpg")].contrast = 20.0f;
+  s.app.crops[s.dir.file("c.jpg")] = CropRect{0.1f, 0.1f, 0.9f, 0.9f};
   s.app.files.erase(s.app.files.begin() + 1);  // b.jpg moved away by a file job
-  s.app.metas.erase(s.dir / "b.jpg");
+  s.app.metas.erase(s.dir.file("b.jpg"));
   s.app.sidecar_dirty = s.app.xmp_dirty = true;
   flush_sidecars(s.app);
-  EXPECT_FALSE(test::exists(s.dir / "a.xmp"));
-  EXPECT_FALSE(test::exists(s.dir / ".vantelle.json"));  // no record with content left
-  EXPECT_TRUE(rating_in_xmp(s.dir / "b.xmp", 4));        // no longer in the list: not touched
-  const auto c = test::get(s.dir / "c.xmp");
+  EXPECT_FALSE(test::exists(s.dir.file("a.xmp")));
+  EXPECT_FALSE(test::exists(s.dir.file(".vantelle.json")));  // no record with content left
+  EXPECT_TRUE(rating_in_xmp(s.dir.file("b.xmp"), 4));        // no longer in the list: not touched
+  const auto c = test::get(s.dir.file("c.xmp"));
   ASSERT_TRUE(c);
   EXPECT_NE(c->find("crs:CropLeft=\"0.100000\""), std::string::npos);
 }
@@ -164,13 +165,13 @@ TEST(SidecarWriter, RecordsACopyWroteAheadIntoTheOpenFolderOutliveTheWindowsSave
   s.rate("a.jpg", 2);
   s.rate("b.jpg", 3);
   flush_sidecars(s.app);
-  const std::string copy_a = s.dir / "a (1).jpg", copy_b = s.dir / "b (1).jpg";
+  const std::string copy_a = s.dir.file("a (1).jpg"), copy_b = s.dir.file("b (1).jpg");
   ImageMeta carried_a;
   carried_a.stars = 2;
   carried_a.tagged = true;
   ImageMeta carried_b;
   carried_b.stars = 3;
-  CarriedRecords carried{s.dir.path, {}};
+  CarriedRecords carried{s.dir.path(), {}};
   ASSERT_FALSE(advance_records(carried, {AheadRecord{copy_a, carried_a, {}}, AheadRecord{copy_b, carried_b, {}}}));
 
   // The window rates, twice, before any message: its edits and both records stand.
@@ -178,9 +179,9 @@ TEST(SidecarWriter, RecordsACopyWroteAheadIntoTheOpenFolderOutliveTheWindowsSave
   flush_sidecars(s.app);
   s.rate("b.jpg", 1);
   flush_sidecars(s.app);
-  MetaMap m = load_sidecar_json(s.dir.path);
-  EXPECT_EQ(m[s.dir / "a.jpg"].stars, 4);
-  EXPECT_EQ(m[s.dir / "b.jpg"].stars, 1);
+  MetaMap m = load_sidecar_json(s.dir.path());
+  EXPECT_EQ(m[s.dir.file("a.jpg")].stars, 4);
+  EXPECT_EQ(m[s.dir.file("b.jpg")].stars, 1);
   EXPECT_EQ(m[copy_a], carried_a);
   EXPECT_EQ(m[copy_b], carried_b);
 
@@ -191,29 +192,29 @@ TEST(SidecarWriter, RecordsACopyWroteAheadIntoTheOpenFolderOutliveTheWindowsSave
   s.app.metas[copy_a] = carried_a;
   s.rate("a (1).jpg", 5);
   flush_sidecars(s.app);
-  m = load_sidecar_json(s.dir.path);
+  m = load_sidecar_json(s.dir.path());
   EXPECT_EQ(m[copy_a].stars, 5);
   EXPECT_FALSE(m.count(copy_b));
 
   // What the window lets go of goes from the file, whoever wrote the file last.
-  CarriedRecords other{s.dir.path, {}};
+  CarriedRecords other{s.dir.path(), {}};
   ImageMeta elsewhere;
   elsewhere.stars = 1;
-  ASSERT_FALSE(advance_records(other, {AheadRecord{s.dir / "c.jpg", elsewhere, {}}}));
-  s.app.metas.erase(s.dir / "b.jpg");  // moved away by a file job
+  ASSERT_FALSE(advance_records(other, {AheadRecord{s.dir.file("c.jpg"), elsewhere, {}}}));
+  s.app.metas.erase(s.dir.file("b.jpg"));  // moved away by a file job
   s.app.files.erase(s.app.files.begin() + 1);
   s.app.sidecar_dirty = true;
   flush_sidecars(s.app);
-  m = load_sidecar_json(s.dir.path);
-  EXPECT_FALSE(m.count(s.dir / "b.jpg"));
-  EXPECT_EQ(m[s.dir / "c.jpg"].stars, 1);
-  EXPECT_EQ(m[s.dir / "a.jpg"].stars, 4);
+  m = load_sidecar_json(s.dir.path());
+  EXPECT_FALSE(m.count(s.dir.file("b.jpg")));
+  EXPECT_EQ(m[s.dir.file("c.jpg")].stars, 1);
+  EXPECT_EQ(m[s.dir.file("a.jpg")].stars, 4);
 }
 
 TEST(SidecarWriter, ErrorReachesTheStatusBarWithoutWaiting) {
   Shoot s({"a.jpg"});
   test::BlockedWrites disk;
-  disk.block(s.dir / ".vantelle.json");  // the JSON cannot be written
+  disk.block(s.dir.file(".vantelle.json"));  // the JSON cannot be written
   s.rate("a.jpg", 1);
   save_sidecars(s.app);
   // The frame loop takes the outcome in; until then it asks for frames.
@@ -222,7 +223,7 @@ TEST(SidecarWriter, ErrorReachesTheStatusBarWithoutWaiting) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(s.app.sidecar_error);
   EXPECT_NE(s.app.sidecar_error->find(".vantelle.json"), std::string::npos) << *s.app.sidecar_error;
-  EXPECT_TRUE(rating_in_xmp(s.dir / "a.xmp", 1));  // the rest was written
+  EXPECT_TRUE(rating_in_xmp(s.dir.file("a.xmp"), 1));  // the rest was written
   EXPECT_TRUE(s.app.sidecar_dirty);                 // what failed stays due
 
   disk.let_all_go();
@@ -233,59 +234,59 @@ TEST(SidecarWriter, ErrorReachesTheStatusBarWithoutWaiting) {
 }
 
 TEST(SidecarWriter, ExitWaitsForTheWriter) {
-  TempFolder dir;
-  test::put(dir / "a.jpg", "");
+  TempDir dir;
+  test::put(dir.file("a.jpg"), "");
   {
     AppState app;
-    test::open_folder_now(app, dir.path);
-    app.metas[dir / "a.jpg"].stars = 4;
+    test::open_folder_now(app, dir.path());
+    app.metas[dir.file("a.jpg")].stars = 4;
     app.sidecar_dirty = app.xmp_dirty = true;
     on_exit(app);
   }
-  EXPECT_EQ(stars_in_json(dir.path, dir / "a.jpg"), 4);
-  EXPECT_TRUE(rating_in_xmp(dir / "a.xmp", 4));
+  EXPECT_EQ(stars_in_json(dir.path(), dir.file("a.jpg")), 4);
+  EXPECT_TRUE(rating_in_xmp(dir.file("a.xmp"), 4));
 }
 
 TEST(SidecarWriter, NothingGoesIntoAFolderThatReplacedTheOpenedOne) {
   Shoot s({"a.jpg"});
   s.rate("a.jpg", 2);
   flush_sidecars(s.app);
-  const std::string moved = s.dir.path + "_moved";
-  fs::rename(s.dir.path, moved);
-  fs::create_directory(s.dir.path);  // another folder at the same path
-  test::put(s.dir / "other.jpg", "");
+  const std::string moved = s.dir.path() + "_moved";
+  fs::rename(s.dir.path(), moved);
+  fs::create_directory(s.dir.path());  // another folder at the same path
+  test::put(s.dir.file("other.jpg"), "");
 
   s.rate("a.jpg", 5);
   flush_sidecars(s.app);
-  EXPECT_EQ(fs::directory_iterator(s.dir.path)->path().filename(), "other.jpg");  // nothing written
-  EXPECT_EQ(std::distance(fs::directory_iterator(s.dir.path), fs::directory_iterator()), 1);
+  EXPECT_EQ(fs::directory_iterator(s.dir.path())->path().filename(), "other.jpg");  // nothing written
+  EXPECT_EQ(std::distance(fs::directory_iterator(s.dir.path()), fs::directory_iterator()), 1);
   EXPECT_EQ(stars_in_json(moved, moved + "/a.jpg"), 2);  // the moved folder keeps its last save
   ASSERT_TRUE(s.app.sidecar_error);
   EXPECT_NE(s.app.sidecar_error->find("introuvable ou remplacé"), std::string::npos) << *s.app.sidecar_error;
   EXPECT_TRUE(s.app.sidecar_dirty);  // kept for a later try
   EXPECT_TRUE(s.app.xmp_dirty);
-  EXPECT_EQ(s.app.metas[s.dir / "a.jpg"].stars, 5);
+  EXPECT_EQ(s.app.metas[s.dir.file("a.jpg")].stars, 5);
 
   // The same folder back at its path: the edit is written and the error goes.
-  fs::remove_all(s.dir.path);
-  fs::rename(moved, s.dir.path);
+  fs::remove_all(s.dir.path());
+  fs::rename(moved, s.dir.path());
   flush_sidecars(s.app);
   EXPECT_FALSE(s.app.sidecar_error);
-  EXPECT_EQ(stars_in_json(s.dir.path, s.dir / "a.jpg"), 5);
-  EXPECT_TRUE(rating_in_xmp(s.dir / "a.xmp", 5));
+  EXPECT_EQ(stars_in_json(s.dir.path(), s.dir.file("a.jpg")), 5);
+  EXPECT_TRUE(rating_in_xmp(s.dir.file("a.xmp"), 5));
 
   // Gone for good: opening another folder ends the error and the retries.
-  fs::rename(s.dir.path, moved);
+  fs::rename(s.dir.path(), moved);
   s.rate("a.jpg", 1);
   flush_sidecars(s.app);
   EXPECT_TRUE(s.app.sidecar_error);
-  TempFolder next;
-  open_folder(s.app, next.path);
+  TempDir next;
+  open_folder(s.app, next.path());
   EXPECT_FALSE(s.app.sidecar_error);
   EXPECT_FALSE(s.app.sidecar_dirty);
-  EXPECT_FALSE(test::exists(s.dir.path));
+  EXPECT_FALSE(test::exists(s.dir.path()));
   test::wait_folder_reads_ended();  // before `next` goes
-  fs::rename(moved, s.dir.path);  // for the clean-up
+  fs::rename(moved, s.dir.path());  // for the clean-up
 }
 
 }  // namespace

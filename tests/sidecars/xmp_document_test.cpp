@@ -15,7 +15,8 @@
 #include "sidecars/xmp_document.h"
 #include "sidecars/xmp_reader.h"
 #include "sidecars/xmp_writer.h"
-#include "support/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 #include "support/run_program.h"
 
 extern char** environ;
@@ -23,7 +24,7 @@ extern char** environ;
 namespace vt {
 namespace {
 
-using test::TempFolder;
+using test::TempDir;
 
 using test::run;
 
@@ -34,8 +35,8 @@ bool exiftool_runs() {
 
 // exiftool's tags of an XMP file (`exiftool -X -XMP:All`), each with its value
 // as exiftool prints it; absent when exiftool cannot be run.
-std::optional<std::map<std::string, std::string>> exiftool_tags(const std::string& xmp, const TempFolder& dir) {
-  const std::string out = dir / "exiftool.out";
+std::optional<std::map<std::string, std::string>> exiftool_tags(const std::string& xmp, const TempDir& dir) {
+  const std::string out = dir.file("exiftool.out");
   if (!run({"exiftool", "-X", "-XMP:All", xmp}, out)) return std::nullopt;
   const auto text = test::get(out);
   pugi::xml_document doc;
@@ -261,8 +262,8 @@ class ForeignSidecars : public ::testing::Test {
 TEST_F(ForeignSidecars, ReadAndRewrittenWithEverythingOfTheirsUnchanged) {
   for (const Written& w : sidecars_of_other_programs()) {
     SCOPED_TRACE(w.program);
-    TempFolder dir;
-    const std::string photo = dir / "IMG_0001.CR2", sidecar = dir / "IMG_0001.xmp";
+    TempDir dir;
+    const std::string photo = dir.file("IMG_0001.CR2"), sidecar = dir.file("IMG_0001.xmp");
     test::put(photo, "");
     test::put(sidecar, w.text);
     const std::optional<XmpSidecar> before = read_xmp_file(photo);
@@ -395,8 +396,8 @@ TEST(XmpXml, TextureUnderItsCameraRawName) {
 }
 
 TEST(XmpMerge, ASidecarOfOnlyThisProgramsPropertiesBecomesItsPacket) {
-  TempFolder dir;
-  const std::string photo = dir / "a.jpg", sidecar = dir / "a.xmp";
+  TempDir dir;
+  const std::string photo = dir.file("a.jpg"), sidecar = dir.file("a.xmp");
   test::put(photo, "");
   ImageMeta m;
   m.stars = 2;

@@ -11,13 +11,14 @@
 #include "sidecars/xmp_writer.h"
 #include "support/blocked_writes.h"
 #include "support/open_wait.h"
-#include "support/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 #include "support/file_state.h"
 
 namespace vt {
 namespace {
 
-using test::TempFolder;
+using test::TempDir;
 namespace fs = std::filesystem;
 
 std::string stem_of(const std::string& name) { return name.substr(0, name.rfind('.')); }
@@ -28,14 +29,14 @@ using test::stat_of;
 // A folder of photos, opened as the program does; each run of the program is
 // a fresh state opened on it.
 struct Shoot {
-  TempFolder dir;
+  TempDir dir;
   std::unique_ptr<AppState> app = std::make_unique<AppState>();
   explicit Shoot(const std::vector<std::string>& names) {
-    for (const std::string& n : names) test::put(dir / n, "");
-    test::open_folder_now(*app, dir.path);
+    for (const std::string& n : names) test::put(dir.file(n), "");
+    test::open_folder_now(*app, dir.path());
   }
-  std::string at(const std::string& name) const { return dir / name; }
-  std::string xmp(const std::string& photo) const { return dir / (stem_of(photo) + ".xmp"); }
+  std::string at(const std::string& name) const { return dir.file(name); }
+  std::string xmp(const std::string& photo) const { return dir.file(stem_of(photo) + ".xmp"); }
   test::BlockedWrites disk;
   void set(const std::string& photo, const ImageMeta& m) {
     app->metas[at(photo)] = m;
@@ -51,11 +52,11 @@ struct Shoot {
   // The next run of the program opens the folder and has written what it writes at once.
   void reopen() {
     app = std::make_unique<AppState>();
-    test::open_folder_now(*app, dir.path);
+    test::open_folder_now(*app, dir.path());
     flush_sidecars(*app);
   }
   std::optional<SidecarFile> json() const {
-    const auto text = test::get(dir / ".vantelle.json");
+    const auto text = test::get(dir.file(".vantelle.json"));
     return text ? parse_sidecar_json(*text) : std::nullopt;
   }
 };
@@ -140,7 +141,7 @@ TEST(XmpPending, ARecordClearedBeforeAKillDoesNotComeBackFromItsSidecar) {
   // As the kill leaves it: the JSON sidecar of that save names the sidecar, which still stands.
   SidecarFile killed = *s.json();
   killed.xmp_pending["a.xmp"] = xmp_content_hash(old);
-  test::put(s.dir / ".vantelle.json", sidecar_json_text(killed));
+  test::put(s.dir.file(".vantelle.json"), sidecar_json_text(killed));
   test::put(s.xmp("a.jpg"), old);
 
   s.reopen();
@@ -200,25 +201,25 @@ TEST(XmpPending, SidecarsChangedByAnotherProgramAfterTheCutAreReadAndKept) {
 }
 
 TEST(XmpPending, SidecarsOfAFolderWithoutTheMemberAreOnlyRead) {
-  TempFolder dir;
-  for (const char* n : {"a.jpg", "b.jpg"}) test::put(dir / n, "");
+  TempDir dir;
+  for (const char* n : {"a.jpg", "b.jpg"}) test::put(dir.file(n), "");
   const std::string other =
       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"Other\"><rdf:RDF><rdf:Description "
       "xmp:Rating=\"4\" xmp:Label=\"Red\"/></rdf:RDF></x:xmpmeta>\n";
-  test::put(dir / "a.xmp", other);
+  test::put(dir.file("a.xmp"), other);
   // A packet of ours that disagrees with the record: without the member nothing says it is stale.
-  test::put(dir / "b.xmp", xmp_packet_text(dir / "b.jpg", record(2), {}, std::nullopt));
-  test::put(dir / ".vantelle.json", R"({"entries": {"b.jpg": {"stars": 5, "color": null, "reject": false, "tagged": false}}})");
-  const auto a0 = stat_of(dir / "a.xmp"), b0 = stat_of(dir / "b.xmp"), j0 = stat_of(dir / ".vantelle.json");
+  test::put(dir.file("b.xmp"), xmp_packet_text(dir.file("b.jpg"), record(2), {}, std::nullopt));
+  test::put(dir.file(".vantelle.json"), R"({"entries": {"b.jpg": {"stars": 5, "color": null, "reject": false, "tagged": false}}})");
+  const auto a0 = stat_of(dir.file("a.xmp")), b0 = stat_of(dir.file("b.xmp")), j0 = stat_of(dir.file(".vantelle.json"));
 
   AppState app;
-  test::open_folder_now(app, dir.path);
+  test::open_folder_now(app, dir.path());
   flush_sidecars(app);
-  EXPECT_EQ(app.metas.at(dir / "a.jpg"), record(4, 1));
-  EXPECT_EQ(app.metas.at(dir / "b.jpg"), record(5));
-  EXPECT_TRUE(same_file_state(a0, stat_of(dir / "a.xmp")));
-  EXPECT_TRUE(same_file_state(b0, stat_of(dir / "b.xmp")));
-  EXPECT_TRUE(same_file_state(j0, stat_of(dir / ".vantelle.json")));
+  EXPECT_EQ(app.metas.at(dir.file("a.jpg")), record(4, 1));
+  EXPECT_EQ(app.metas.at(dir.file("b.jpg")), record(5));
+  EXPECT_TRUE(same_file_state(a0, stat_of(dir.file("a.xmp"))));
+  EXPECT_TRUE(same_file_state(b0, stat_of(dir.file("b.xmp"))));
+  EXPECT_TRUE(same_file_state(j0, stat_of(dir.file(".vantelle.json"))));
 }
 
 TEST(XmpPending, ARepairThatFailsIsTriedAgainByTheNextSave) {
@@ -248,38 +249,38 @@ TEST(XmpPending, ARepairThatFailsIsTriedAgainByTheNextSave) {
 }
 
 TEST(XmpPending, TheWriterChecksEachSidecarAgainBeforeItRepairsIt) {
-  TempFolder dir;
-  for (const char* n : {"a.jpg", "b.jpg"}) test::put(dir / n, "");
-  const std::string old_a = xmp_packet_text(dir / "a.jpg", record(1), {}, std::nullopt);
-  const std::string old_b = xmp_packet_text(dir / "b.jpg", record(1), {}, std::nullopt);
-  test::put(dir / "a.xmp", old_a);
-  test::put(dir / "b.xmp", old_b + "<!-- changed since the folder was opened -->\n");
+  TempDir dir;
+  for (const char* n : {"a.jpg", "b.jpg"}) test::put(dir.file(n), "");
+  const std::string old_a = xmp_packet_text(dir.file("a.jpg"), record(1), {}, std::nullopt);
+  const std::string old_b = xmp_packet_text(dir.file("b.jpg"), record(1), {}, std::nullopt);
+  test::put(dir.file("a.xmp"), old_a);
+  test::put(dir.file("b.xmp"), old_b + "<!-- changed since the folder was opened -->\n");
   SidecarRecords r;
-  r.folder = dir.path;
-  r.folder_id = folder_id(dir.path);
-  r.files = {dir / "a.jpg", dir / "b.jpg", dir / "c.jpg"};
-  r.metas = {{dir / "a.jpg", record(4)}, {dir / "b.jpg", record(4)}, {dir / "c.jpg", record(4)}};
+  r.folder = dir.path();
+  r.folder_id = folder_id(dir.path());
+  r.files = {dir.file("a.jpg"), dir.file("b.jpg"), dir.file("c.jpg")};
+  r.metas = {{dir.file("a.jpg"), record(4)}, {dir.file("b.jpg"), record(4)}, {dir.file("c.jpg"), record(4)}};
   // c.xmp was due to be created and still is not there.
   r.xmp_pending = {{"a.xmp", xmp_content_hash(old_a)}, {"b.xmp", xmp_content_hash(old_b)}, {"c.xmp", std::nullopt}};
 
   const SidecarOutcome out = write_sidecars(r, false);
   EXPECT_FALSE(out.error);
-  EXPECT_EQ(test::get(dir / "a.xmp"), xmp_packet_text(dir / "a.jpg", record(4), {}, std::nullopt));
-  EXPECT_EQ(test::get(dir / "b.xmp"), old_b + "<!-- changed since the folder was opened -->\n");
-  EXPECT_EQ(test::get(dir / "c.xmp"), xmp_packet_text(dir / "c.jpg", record(4), {}, std::nullopt));
+  EXPECT_EQ(test::get(dir.file("a.xmp")), xmp_packet_text(dir.file("a.jpg"), record(4), {}, std::nullopt));
+  EXPECT_EQ(test::get(dir.file("b.xmp")), old_b + "<!-- changed since the folder was opened -->\n");
+  EXPECT_EQ(test::get(dir.file("c.xmp")), xmp_packet_text(dir.file("c.jpg"), record(4), {}, std::nullopt));
   EXPECT_TRUE(r.xmp_pending.empty());
-  const auto doc = parse_sidecar_json(*test::get(dir / ".vantelle.json"));
+  const auto doc = parse_sidecar_json(*test::get(dir.file(".vantelle.json")));
   ASSERT_TRUE(doc);
   EXPECT_TRUE(doc->xmp_pending.empty());
   EXPECT_EQ(doc->entries.size(), 3u);
 }
 
 TEST(XmpPending, OnlyThisProgramsSidecarsThatChangeAreNoted) {
-  TempFolder dir;
-  const std::string ours = xmp_packet_text(dir / "a.jpg", record(1), {}, std::nullopt);
+  TempDir dir;
+  const std::string ours = xmp_packet_text(dir.file("a.jpg"), record(1), {}, std::nullopt);
   const std::string other = "<x:xmpmeta x:xmptk=\"Other\"><rdf:Description xmp:Rating=\"5\"/></x:xmpmeta>";
-  test::put(dir / "ours.xmp", ours);
-  test::put(dir / "other.xmp", other);
+  test::put(dir.file("ours.xmp"), ours);
+  test::put(dir.file("other.xmp"), other);
   struct Case {
     const char* sidecar;
     std::optional<std::string> packet;
@@ -296,7 +297,7 @@ TEST(XmpPending, OnlyThisProgramsSidecarsThatChangeAreNoted) {
       {"new.xmp", std::nullopt, false, std::nullopt},                 // nothing to do
   };
   for (const Case& c : cases) {
-    const PendingBefore p = pending_before(dir / c.sidecar, c.packet);
+    const PendingBefore p = pending_before(dir.file(c.sidecar), c.packet);
     EXPECT_EQ(p.noted, c.noted) << c.sidecar << (c.packet ? " to a packet" : " removed");
     EXPECT_EQ(p.was, c.was) << c.sidecar;
   }

@@ -8,14 +8,15 @@
 
 #include "sidecars/xmp_reader.h"
 #include "sidecars/xmp_writer.h"
-#include "support/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
 namespace vt {
 namespace {
 
-using test::TempFolder;
+using test::TempDir;
 
 TEST(XmpPatterns, Attribute) {
   struct Case {
@@ -218,32 +219,32 @@ TEST(XmpMerge, JsonRecordComesFirst) {
 }
 
 TEST(XmpRead, PhotoSidecarOnDisk) {
-  TempFolder dir;
+  TempDir dir;
   // Missing sidecar: nothing at all, not even a record.
-  PhotoSidecarRead r = read_photo_sidecar(dir / "a.jpg", nullptr);
+  PhotoSidecarRead r = read_photo_sidecar(dir.file("a.jpg"), nullptr);
   EXPECT_FALSE(r.meta || r.develop || r.crop);
 
-  test::put(dir / "bad.xmp", "xmp:Rating=\"3\" \xC3");
-  r = read_photo_sidecar(dir / "bad.jpg", nullptr);
+  test::put(dir.file("bad.xmp"), "xmp:Rating=\"3\" \xC3");
+  r = read_photo_sidecar(dir.file("bad.jpg"), nullptr);
   EXPECT_FALSE(r.meta);
 
   // A sidecar that says nothing still creates the default record.
-  test::put(dir / "empty.xmp", "<x:xmpmeta/>");
-  r = read_photo_sidecar(dir / "empty.jpg", nullptr);
+  test::put(dir.file("empty.xmp"), "<x:xmpmeta/>");
+  r = read_photo_sidecar(dir.file("empty.jpg"), nullptr);
   ASSERT_TRUE(r.meta);
   EXPECT_EQ(*r.meta, ImageMeta{});
   EXPECT_FALSE(r.develop);
 
-  test::put(dir / "zero.xmp", attrs("crs:Exposure2012=\"+0.00\" crs:Tint=\"-0\""));
-  EXPECT_FALSE(read_photo_sidecar(dir / "zero.CR2", nullptr).develop);
+  test::put(dir.file("zero.xmp"), attrs("crs:Exposure2012=\"+0.00\" crs:Tint=\"-0\""));
+  EXPECT_FALSE(read_photo_sidecar(dir.file("zero.CR2"), nullptr).develop);
 
   // RAW and JPEG of one stem read the same file.
-  test::put(dir / "IMG_1.xmp", attrs("xmp:Rating=\"3\" crs:Dehaze=\"+10\" crs:CropLeft=\"0.2\" crs:CropTop=\"0.1\" "
+  test::put(dir.file("IMG_1.xmp"), attrs("xmp:Rating=\"3\" crs:Dehaze=\"+10\" crs:CropLeft=\"0.2\" crs:CropTop=\"0.1\" "
                                      "crs:CropRight=\"0.9\" crs:CropBottom=\"0.8\""));
   ImageMeta json;
   json.stars = 5;
-  const PhotoSidecarRead raw = read_photo_sidecar(dir / "IMG_1.CR2", &json);
-  const PhotoSidecarRead jpg = read_photo_sidecar(dir / "IMG_1.JPG", nullptr);
+  const PhotoSidecarRead raw = read_photo_sidecar(dir.file("IMG_1.CR2"), &json);
+  const PhotoSidecarRead jpg = read_photo_sidecar(dir.file("IMG_1.JPG"), nullptr);
   ASSERT_TRUE(raw.meta && jpg.meta && raw.develop && jpg.develop);
   EXPECT_EQ(raw.meta->stars, 5);
   EXPECT_EQ(jpg.meta->stars, 3);
@@ -328,16 +329,16 @@ TEST(XmpRead, ElementFormGivesTheSameRecord) {
   expect_reference(parse_xmp_sidecar(*stored), "stored exiftool sidecar");
 
   // The rating and label of an exiftool sidecar reach a photo without a record.
-  TempFolder dir;
-  test::put(dir / "IMG_2.xmp", *stored);
-  const PhotoSidecarRead r = read_photo_sidecar(dir / "IMG_2.CR2", nullptr);
+  TempDir dir;
+  test::put(dir.file("IMG_2.xmp"), *stored);
+  const PhotoSidecarRead r = read_photo_sidecar(dir.file("IMG_2.CR2"), nullptr);
   ASSERT_TRUE(r.meta && r.develop && r.crop);
   EXPECT_EQ(r.meta->stars, 4);
   EXPECT_EQ(r.meta->color, std::optional<uint8_t>(1));
   EXPECT_TRUE(r.meta->tagged);
 
-  if (!exiftool_write(dir / "fresh.xmp")) GTEST_SKIP() << "exiftool cannot be run: stored sidecar only";
-  const auto fresh = test::get(dir / "fresh.xmp");
+  if (!exiftool_write(dir.file("fresh.xmp"))) GTEST_SKIP() << "exiftool cannot be run: stored sidecar only";
+  const auto fresh = test::get(dir.file("fresh.xmp"));
   ASSERT_TRUE(fresh);
   expect_reference(parse_xmp_sidecar(*fresh), "exiftool sidecar written now");
 }

@@ -3,97 +3,17 @@
 #include <cmath>
 #include <limits>
 
-#include "util/number_forms.h"
-#include "sidecars/xml_text.h"
 #include "sidecars/xmp_reader.h"
 #include "sidecars/xmp_writer.h"
-#include "support/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 
 namespace vt {
 namespace {
 
-using test::TempFolder;
+using test::TempDir;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-TEST(NumberForms, SignedValues) {
-  struct Case {
-    float v;
-    int decimals;
-    const char* text;
-  };
-  const Case cases[] = {
-      {0.5f, 2, "+0.50"},   {-0.004f, 2, "-0.00"}, {-1.0f, 2, "-1.00"},  {0.35f, 2, "+0.35"},
-      {0.125f, 2, "+0.12"},  // exact tie, even digit
-      {0.375f, 2, "+0.38"},  // exact tie, even digit
-      {0.005f, 2, "+0.00"},  // the float lies just below 0.005
-      {12.5f, 0, "+12"},     {13.5f, 0, "+14"},    {-0.3f, 0, "-0"},     {2.5f, 0, "+2"},
-      {-40.0f, 0, "-40"},    {100.0f, 0, "+100"},  {kNaN, 0, "NaN"},     {kNaN, 2, "NaN"},
-      {kInf, 0, "+inf"},     {-kInf, 2, "-inf"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(format_signed(c.v, c.decimals), c.text) << c.v;
-}
-
-TEST(NumberForms, CropEdgesAndKelvin) {
-  EXPECT_EQ(format_crop_edge(0.125f), "0.125000");
-  EXPECT_EQ(format_crop_edge(-0.0f), "0.000000");
-  EXPECT_EQ(format_crop_edge(0.998f), "0.998000");
-  EXPECT_EQ(format_crop_edge(1.0f), "1.000000");
-  EXPECT_EQ(format_crop_edge(kNaN), "NaN");
-
-  struct Case {
-    float t;
-    uint32_t kelvin;
-  };
-  const Case cases[] = {{10.0f, 5700},    {-200.0f, 2000}, {0.03f, 5500},  {100.0f, 7500}, {-100.0f, 3500},
-                        {2300.0f, 50000}, {kNaN, 0},       {-kInf, 2000}, {kInf, 50000}, {-0.03f, 5499}};
-  for (const Case& c : cases) EXPECT_EQ(temperature_to_kelvin(c.t), c.kelvin) << c.t;
-}
-
-TEST(NumberForms, DecimalGrammar) {
-  struct Case {
-    const char* text;
-    std::optional<float> value;
-  };
-  const Case cases[] = {
-      {"+0.50", 0.5f},  {"-1", -1.0f},      {".5", 0.5f},      {"5.", 5.0f},     {"1e3", 1000.0f},
-      {"1E-1", 0.1f},   {"+2.5e+1", 25.0f}, {"007", 7.0f},     {"1,5", {}},      {"1 2", {}},
-      {" 1", {}},       {"1 ", {}},         {"", {}},          {".", {}},        {"+", {}},
-      {"e5", {}},       {"1e", {}},         {"1e+", {}},       {"0x10", {}},     {"nan(1)", {}},
-      {"infinit", {}},  {"1.2.3", {}},      {"--1", {}},       {"1f", {}},
-  };
-  for (const Case& c : cases) {
-    const auto v = parse_decimal(c.text);
-    ASSERT_EQ(v.has_value(), c.value.has_value()) << c.text;
-    if (v) {
-      EXPECT_EQ(*v, *c.value) << c.text;
-    }
-  }
-  for (const char* word : {"inf", "-INF", "Infinity", "+infinity"}) {
-    const auto v = parse_decimal(word);
-    ASSERT_TRUE(v) << word;
-    EXPECT_TRUE(std::isinf(*v)) << word;
-    EXPECT_EQ(*v < 0, word[0] == '-') << word;
-  }
-  for (const char* word : {"nan", "NaN", "-nan"}) {
-    const auto v = parse_decimal(word);
-    ASSERT_TRUE(v) << word;
-    EXPECT_TRUE(std::isnan(*v)) << word;
-  }
-  EXPECT_EQ(parse_decimal("1e50"), kInf);
-  EXPECT_EQ(saturate_i8(kNaN), 0);
-  EXPECT_EQ(saturate_i8(-1.9f), -1);
-  EXPECT_EQ(saturate_i8(1000.0f), 127);
-  EXPECT_EQ(saturate_i8(-kInf), -128);
-}
-
-TEST(XmlText, EscapesAndDropsForbiddenControls) {
-  EXPECT_EQ(xml_escape("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e'f");
-  EXPECT_EQ(xml_escape("&lt;"), "&amp;lt;");
-  EXPECT_EQ(xml_escape(std::string("x\x01\x08\x0b\x0c\x1f\x7fy\t\n\r", 12)), "x\x7fy\t\n\r");
-  EXPECT_EQ(xml_escape(std::string("a\0b", 3)), "ab");
-  EXPECT_EQ(xml_unescape("&amp;lt; &quot;&gt;&lt;&amp; &#38; &apos;"), "&lt; \"><& &#38; &apos;");
-}
 
 // Brightness 0.5, highlights 12.5, shadows -0.3, blacks 13.5, temperature 10,
 // tint -7, clarity 100, dehaze -0.004; the other values 0.
@@ -351,28 +271,28 @@ TEST(AiDescription, PatchCases) {
        block + "<dc:description>2</dc:description>"},
   };
   for (const Case& c : cases) {
-    TempFolder dir;
-    test::put(dir / "a.xmp", c.before + " x:xmptk=\"vantelle\"");
-    EXPECT_FALSE(write_ai_description(dir / "a.NEF", text)) << c.what;
-    EXPECT_EQ(test::get(dir / "a.xmp"), c.after + " x:xmptk=\"vantelle\"") << c.what;
-    EXPECT_FALSE(test::exists(dir / "a.xmp.vantelle-tmp")) << c.what;
-    EXPECT_FALSE(test::exists(dir / "a.xmp.bak")) << c.what;
+    TempDir dir;
+    test::put(dir.file("a.xmp"), c.before + " x:xmptk=\"vantelle\"");
+    EXPECT_FALSE(write_ai_description(dir.file("a.NEF"), text)) << c.what;
+    EXPECT_EQ(test::get(dir.file("a.xmp")), c.after + " x:xmptk=\"vantelle\"") << c.what;
+    EXPECT_FALSE(test::exists(dir.file("a.xmp.vantelle-tmp"))) << c.what;
+    EXPECT_FALSE(test::exists(dir.file("a.xmp.bak"))) << c.what;
   }
 
-  TempFolder dir;
-  EXPECT_FALSE(write_ai_description(dir / "none.jpg", text));
-  EXPECT_FALSE(test::exists(dir / "none.xmp"));
-  test::put(dir / "plain.xmp", "no anchors here");
-  EXPECT_FALSE(write_ai_description(dir / "plain.jpg", text));
-  EXPECT_EQ(test::get(dir / "plain.xmp"), "no anchors here");
-  test::put(dir / "bad.xmp", "\xFF</rdf:Description>");
-  EXPECT_FALSE(write_ai_description(dir / "bad.jpg", text));
-  EXPECT_EQ(test::get(dir / "bad.xmp"), "\xFF</rdf:Description>");
+  TempDir dir;
+  EXPECT_FALSE(write_ai_description(dir.file("none.jpg"), text));
+  EXPECT_FALSE(test::exists(dir.file("none.xmp")));
+  test::put(dir.file("plain.xmp"), "no anchors here");
+  EXPECT_FALSE(write_ai_description(dir.file("plain.jpg"), text));
+  EXPECT_EQ(test::get(dir.file("plain.xmp")), "no anchors here");
+  test::put(dir.file("bad.xmp"), "\xFF</rdf:Description>");
+  EXPECT_FALSE(write_ai_description(dir.file("bad.jpg"), text));
+  EXPECT_EQ(test::get(dir.file("bad.xmp")), "\xFF</rdf:Description>");
 }
 
 TEST(AiDescription, ReadsBackAsTheCaption) {
-  TempFolder dir;
-  const std::string photo = dir / "a.jpg";
+  TempDir dir;
+  const std::string photo = dir.file("a.jpg");
   ImageMeta m;
   m.stars = 1;
   ASSERT_FALSE(write_xmp_packet(photo, m, AdjustParams{}, std::nullopt));
@@ -383,12 +303,12 @@ TEST(AiDescription, ReadsBackAsTheCaption) {
 }
 
 TEST(AiDescription, ForeignSidecarIsBackedUpFirst) {
-  TempFolder dir;
+  TempDir dir;
   const std::string foreign = "<x:xmpmeta x:xmptk=\"Other 1.0\"><rdf:Description a=\"1\"></rdf:Description>";
-  test::put(dir / "a.xmp", foreign);
-  ASSERT_FALSE(write_ai_description(dir / "a.jpg", "x"));
-  EXPECT_EQ(test::get(dir / "a.xmp.bak"), foreign);
-  EXPECT_NE(test::get(dir / "a.xmp"), foreign);
+  test::put(dir.file("a.xmp"), foreign);
+  ASSERT_FALSE(write_ai_description(dir.file("a.jpg"), "x"));
+  EXPECT_EQ(test::get(dir.file("a.xmp.bak")), foreign);
+  EXPECT_NE(test::get(dir.file("a.xmp")), foreign);
 }
 
 }  // namespace

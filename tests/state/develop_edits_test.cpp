@@ -27,21 +27,7 @@ struct DevelopState : ::testing::Test {
   }
 };
 
-TEST_F(DevelopState, SlidersTableFollowsTheFieldOrder) {
-  const char* labels[] = {"Exposition", "H. lumières", "Ombres",     "Blancs", "Noirs",
-                          "Contraste",  "Température", "Teinte",     "Vibrance",
-                          "Saturation", "Texture",     "Clarté",     "Brume"};
-  const auto& rows = develop_sliders();
-  // Each row edits its own field, in the order of the settings record.
-  for (size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_STREQ(rows[i].label, labels[i]);
-    AdjustParams p;
-    p.*rows[i].field = 1.0f;
-    const float* as_array = &p.brightness;
-    for (size_t j = 0; j < rows.size(); ++j) EXPECT_EQ(as_array[j], i == j ? 1.0f : 0.0f);
-    EXPECT_EQ(rows[i].lo, i == 0 ? -1.0f : -100.0f);
-    EXPECT_EQ(rows[i].hi, i == 0 ? 1.0f : 100.0f);
-  }
+TEST_F(DevelopState, SliderGroupsCoverTheSettingsInOrder) {
   const auto& g = develop_groups();
   EXPECT_STREQ(g[0].title, "LUMIÈRE");
   EXPECT_STREQ(g[1].title, "COULEUR");
@@ -49,18 +35,6 @@ TEST_F(DevelopState, SlidersTableFollowsTheFieldOrder) {
   EXPECT_EQ(g[0].count + g[1].count + g[2].count, 13u);
   EXPECT_EQ(g[1].first, 6u);
   EXPECT_EQ(g[2].first, 10u);
-}
-
-TEST_F(DevelopState, NeutralMeansEveryValueExactlyZero) {
-  AdjustParams p;
-  EXPECT_TRUE(develop_is_neutral(p));
-  p.dehaze = -0.0f;
-  EXPECT_TRUE(develop_is_neutral(p));
-  p.dehaze = 1e-30f;
-  EXPECT_FALSE(develop_is_neutral(p));
-  p.dehaze = 0;
-  p.tint = kNaN;
-  EXPECT_FALSE(develop_is_neutral(p));
 }
 
 TEST_F(DevelopState, ChangeSetsOnlyTheXmpFlag) {

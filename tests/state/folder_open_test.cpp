@@ -16,7 +16,6 @@
 #include "sidecars/sidecar_json.h"
 #include "sidecars/sidecar_lock.h"
 #include "catalog/folder_listing.h"
-#include "catalog/metadata_loader.h"
 #include "platform/held_files.h"
 #include "support/open_wait.h"
 #include "support/read_gate.h"
@@ -97,36 +96,6 @@ TEST_F(OpenFolder, ListsPhotosOneLevelDeepInByteOrder) {
   test::open_folder_now(app, link);
   ASSERT_EQ(app.files.size(), 6u);
   EXPECT_EQ(app.files.front(), link + "/B.JPG");
-}
-
-TEST(MetadataLoader, SendsOneSummaryPerPathUntilCancelled) {
-  test::TempDir dir;
-  test::write_file(dir.file("a.jpg"), test::jpeg_with_exif(test::build_tiff({test::ascii(0x010F, "Acme")}, {})));
-  const std::vector<std::string> paths = {dir.file("a.jpg"), dir.file("missing.jpg")};
-  auto cancel = std::make_shared<std::atomic<bool>>(false);
-  {
-    auto [tx, rx] = channel<ExifResult>();
-    metadata_loader(tx, paths, cancel);
-    auto first = rx.try_recv(), second = rx.try_recv();
-    ASSERT_TRUE(first && second);
-    EXPECT_EQ(first->path(), paths[0]);
-    EXPECT_EQ(first->exif().camera, "Acme");
-    EXPECT_EQ(second->path(), paths[1]);  // an unreadable file is sent with the empty summary
-    EXPECT_EQ(second->exif(), ExifSummary{});
-    EXPECT_FALSE(rx.try_recv());
-  }
-  {
-    cancel->store(true);
-    auto [tx, rx] = channel<ExifResult>();
-    metadata_loader(tx, paths, cancel);
-    EXPECT_FALSE(rx.try_recv());
-  }
-  {
-    cancel->store(false);
-    auto [tx, rx] = channel<ExifResult>();
-    { auto gone = std::move(rx); }
-    metadata_loader(tx, std::vector<std::string>(100000, paths[1]), cancel);  // stops at the first failed send
-  }
 }
 
 TEST_F(OpenFolder, MergesTheJsonSidecarAndEveryXmpSidecar) {

@@ -38,47 +38,6 @@ bool poll_until(AppState& app, Pred done) {
   });
 }
 
-TEST(TextureLru, GetMarksUseAndAlwaysAdvancesTheClock) {
-  TextureLru lru;
-  EXPECT_FALSE(lru.get("/a"));
-  EXPECT_EQ(lru.clock, 1u);
-  lru.insert("/a", upload_texture(solid(1, 1, {0, 0, 0}), "preview::/a"));
-  lru.insert("/b", upload_texture(solid(1, 1, {0, 0, 0}), "preview::/b"));
-  EXPECT_EQ(lru.entries.at("/a").stamp, 2u);
-  EXPECT_EQ(lru.entries.at("/b").stamp, 3u);
-  EXPECT_TRUE(lru.contains("/a"));
-  EXPECT_EQ(lru.clock, 3u);  // contains changes nothing
-  auto t = lru.get("/a");
-  ASSERT_TRUE(t);
-  EXPECT_EQ((*t)->name, "preview::/a");
-  EXPECT_EQ(lru.entries.at("/a").stamp, 4u);
-}
-
-TEST(TextureLru, EvictsTheLeastRecentlyUsed) {
-  TextureLru lru;
-  std::vector<std::weak_ptr<Texture>> made;
-  for (int i = 0; i < 24; ++i) {
-    auto t = upload_texture(solid(1, 1, {0, 0, 0}), name(i));
-    made.push_back(t);
-    lru.insert(name(i), t);
-  }
-  lru.get(name(0));  // drawn: photo 1 is now the oldest
-  lru.insert(name(24), upload_texture(solid(1, 1, {0, 0, 0}), name(24)));
-  EXPECT_EQ(lru.entries.size(), 24u);
-  EXPECT_TRUE(lru.contains(name(0)));
-  EXPECT_FALSE(lru.contains(name(1)));
-  EXPECT_TRUE(made[1].expired());  // its texture is released
-  EXPECT_FALSE(made[0].expired());
-
-  // Inserting a path already present into a full cache evicts first, then
-  // replaces: 23 entries, the replaced texture released too.
-  lru.insert(name(5), upload_texture(solid(1, 1, {0, 0, 0}), "again"));
-  EXPECT_EQ(lru.entries.size(), 23u);
-  EXPECT_FALSE(lru.contains(name(2)));
-  EXPECT_TRUE(made[5].expired());
-  EXPECT_EQ(lru.entries.at(name(5)).texture->name, "again");
-}
-
 TEST(PollDecoded, StoresAnalysesImagesAndTexture) {
   AppState app;
   app.pending_previews.insert("/p/a.jpg");
@@ -157,7 +116,7 @@ TEST(PreviewJob, SendsTheImageWithItsAnalysis) {
 // cache, and the photo goes back to the workers, who then only read it.
 TEST(PreviewJob, MakesTheThumbnailOfAJpegWaitingForIt) {
   testing::TempDir data, dir;
-  ::setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+  ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
   const std::string path = testing::write_jpeg(dir.file("a.jpg"), 3000, 2000);
   auto queue = std::make_shared<WorkQueue>();
   queue->refill({{0, path}});
@@ -209,7 +168,7 @@ OrError<ColorImage> throwing_loader(const std::string&, PixelImage* thumbnail) {
 
 TEST(PreviewJob, SetsAsideOnlyAPendingJpegWhoseThumbnailIsStillToBeMade) {
   testing::TempDir data, dir;
-  ::setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+  ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
   const std::string jpeg = testing::write_jpeg(dir.file("a.jpg"), 800, 600);
   const std::string raw = dir.file("a.cr2");
   std::filesystem::copy_file(jpeg, raw);  // another file type: its thumbnail comes from another image
@@ -228,7 +187,7 @@ TEST(PreviewJob, SetsAsideOnlyAPendingJpegWhoseThumbnailIsStillToBeMade) {
       {"not a JPEG", raw, true, false, seeing_loader, false},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove_all(data.path / "vantelle");
+    std::filesystem::remove_all(data.file("vantelle"));
     if (c.cached) ASSERT_TRUE(load_thumbnail(c.path)) << c.what;
     g_queue = std::make_shared<WorkQueue>();
     if (c.pending) g_queue->refill({{0, c.path}});

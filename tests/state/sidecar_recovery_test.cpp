@@ -20,13 +20,14 @@
 #include "state/sidecar_save.h"
 #include "support/blocked_writes.h"
 #include "support/open_wait.h"
-#include "support/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 #include "support/test_clock.h"
 
 namespace vt {
 namespace {
 
-using test::TempFolder;
+using test::TempDir;
 namespace fs = std::filesystem;
 
 // Recovery files go to a folder of this run, never the user's (the same one
@@ -105,20 +106,20 @@ struct ProgramRun {
 // Three photos told apart by their bytes, rated 1 on disk; then, with the
 // disk full, rated 5, 4 and 3 and closed: the three ratings are kept aside.
 struct KeptShoot {
-  TempFolder dir;
-  std::string a = dir / "IMG_0001.JPG", b = dir / "IMG_0002.JPG", c = dir / "IMG_0003.JPG";
+  TempDir dir;
+  std::string a = dir.file("IMG_0001.JPG"), b = dir.file("IMG_0002.JPG"), c = dir.file("IMG_0003.JPG");
   KeptShoot() {
     test::put(a, "first photo");
     test::put(b, "second photo, longer");
     test::put(c, "third photo, the longest of all");
     {
-      ProgramRun run(dir.path);
+      ProgramRun run(dir.path());
       for (const std::string& p : {a, b, c}) run.rate(p, 1);
       run.close();
     }
-    ProgramRun run(dir.path);
+    ProgramRun run(dir.path());
     test::BlockedWrites disk;
-    disk.block(dir.path);
+    disk.block(dir.path());
     run.rate(a, 5);
     run.rate(b, 4);
     run.rate(c, 3);
@@ -149,18 +150,18 @@ TEST_F(KeptRecords, EachPhotoDecidesOnItsOwn) {
        "Décisions de 3 photos reprises : elles n'avaient pas pu être enregistrées", 0},
       {"a copy into the folder writes its own photo's record",
        [](KeptShoot& s) {
-         test::put(s.dir / "IMG_0009.JPG", "a copied photo");
-         write_entries(s.dir.path, [&](MetaMap& m) { m[s.dir / "IMG_0009.JPG"].stars = 2; });
+         test::put(s.dir.file("IMG_0009.JPG"), "a copied photo");
+         write_entries(s.dir.path(), [&](MetaMap& m) { m[s.dir.file("IMG_0009.JPG")].stars = 2; });
        },
        5, 4, 3, "Décisions de 3 photos reprises", 0},
       {"another writer rated one of the three since",
-       [](KeptShoot& s) { write_entries(s.dir.path, [&](MetaMap& m) { m[s.b].stars = 2; }); }, 5, 2, 3,
+       [](KeptShoot& s) { write_entries(s.dir.path(), [&](MetaMap& m) { m[s.b].stars = 2; }); }, 5, 2, 3,
        "Décisions de 1 photo non reprises : une décision plus récente", 0},
       {"two photos swapped their names outside the program",
        [](KeptShoot& s) {
-         fs::rename(s.a, s.dir / "swap");
+         fs::rename(s.a, s.dir.file("swap"));
          fs::rename(s.c, s.a);
-         fs::rename(s.dir / "swap", s.c);
+         fs::rename(s.dir.file("swap"), s.c);
        },
        1, 4, 1, "Décisions de 2 photos gardées à part : ces photos ne sont plus dans le dossier ou ont changé", 1},
       {"one photo left the folder", [](KeptShoot& s) { fs::remove(s.c); }, 5, 4, 0,
@@ -172,14 +173,14 @@ TEST_F(KeptRecords, EachPhotoDecidesOnItsOwn) {
     KeptShoot s;
     ASSERT_EQ(recovery_files(), 1u);
     c.meanwhile(s);
-    ProgramRun run(s.dir.path);
+    ProgramRun run(s.dir.path());
     EXPECT_EQ(stars(*run.app, s.a), c.a);
     EXPECT_EQ(stars(*run.app, s.b), c.b);
     EXPECT_EQ(stars(*run.app, s.c), c.c);
     EXPECT_TRUE(note_has(*run.app, c.note)) << run.app->sidecar_note.value_or("(none)");
     run.save();
     EXPECT_EQ(recovery_files(), c.files_after_save);
-    if (test::exists(s.dir / "IMG_0009.JPG")) EXPECT_EQ(stars_in_json(s.dir.path, "IMG_0009.JPG"), 2);
+    if (test::exists(s.dir.file("IMG_0009.JPG"))) EXPECT_EQ(stars_in_json(s.dir.path(), "IMG_0009.JPG"), 2);
     run.close();
   }
 }
@@ -188,21 +189,21 @@ TEST_F(KeptRecords, EachPhotoDecidesOnItsOwn) {
 // with their photos.
 TEST_F(KeptRecords, ARecordWaitsForItsPhoto) {
   KeptShoot s;
-  const std::string away = s.dir.path + "_away";
+  const std::string away = s.dir.path() + "_away";
   fs::rename(s.c, away);
   {
-    ProgramRun run(s.dir.path);
+    ProgramRun run(s.dir.path());
     EXPECT_EQ(stars(*run.app, s.a), 5);
     run.close();
   }
   EXPECT_EQ(recovery_files(), 1u);
   fs::rename(away, s.c);
-  ProgramRun run(s.dir.path);
+  ProgramRun run(s.dir.path());
   EXPECT_EQ(stars(*run.app, s.c), 3);
   EXPECT_EQ(stars(*run.app, s.a), 5);
   run.save();
   EXPECT_EQ(recovery_files(), 0u);
-  EXPECT_EQ(stars_in_json(s.dir.path, "IMG_0003.JPG"), 3);
+  EXPECT_EQ(stars_in_json(s.dir.path(), "IMG_0003.JPG"), 3);
 }
 
 // Nothing of it is on disk yet: the recovery file goes only once the save
@@ -210,16 +211,16 @@ TEST_F(KeptRecords, ARecordWaitsForItsPhoto) {
 TEST_F(KeptRecords, TheFileGoesOnlyOnceWhatItGaveIsWritten) {
   KeptShoot s;
   {
-    ProgramRun run(s.dir.path);
+    ProgramRun run(s.dir.path());
     test::BlockedWrites disk;
-    disk.block(s.dir.path);
+    disk.block(s.dir.path());
     EXPECT_EQ(stars(*run.app, s.a), 5);
     run.save();
     EXPECT_EQ(recovery_files(), 1u);
     run.close();
   }
   EXPECT_EQ(recovery_files(), 1u);
-  ProgramRun run(s.dir.path);
+  ProgramRun run(s.dir.path());
   EXPECT_EQ(stars(*run.app, s.b), 4);
   run.save();
   EXPECT_EQ(recovery_files(), 0u);
@@ -229,18 +230,18 @@ TEST_F(KeptRecords, TheFileGoesOnlyOnceWhatItGaveIsWritten) {
 // it names as still to be written: the next open rewrites that sidecar, and
 // that rewrite is no other writer's change.
 TEST_F(KeptRecords, ASidecarTheCloseCouldNotWriteGivesWayToNothing) {
-  TempFolder dir;
-  const std::string a = dir / "a.jpg";
+  TempDir dir;
+  const std::string a = dir.file("a.jpg");
   test::put(a, "a photo");
   {
-    ProgramRun run(dir.path);
+    ProgramRun run(dir.path());
     run.rate(a, 1);
     run.close();
   }
   {
-    ProgramRun run(dir.path);
+    ProgramRun run(dir.path());
     test::BlockedWrites disk;
-    disk.block(dir / "a.xmp");
+    disk.block(dir.file("a.xmp"));
     run.app->develop[a].brightness = 0.75f;
     run.rate(a, 4);
     run.save();
@@ -248,11 +249,11 @@ TEST_F(KeptRecords, ASidecarTheCloseCouldNotWriteGivesWayToNothing) {
     run.close();
   }
   ASSERT_EQ(recovery_files(), 1u);
-  ProgramRun run(dir.path);
+  ProgramRun run(dir.path());
   EXPECT_EQ(stars(*run.app, a), 4);
   EXPECT_EQ(run.app->develop[a].brightness, 0.75f);
   run.save();
-  EXPECT_NE(test::get(dir / "a.xmp")->find("crs:Exposure2012=\"+0.75\""), std::string::npos);
+  EXPECT_NE(test::get(dir.file("a.xmp"))->find("crs:Exposure2012=\"+0.75\""), std::string::npos);
   EXPECT_EQ(recovery_files(), 0u);
 }
 
@@ -261,21 +262,21 @@ TEST_F(KeptRecords, ASidecarTheCloseCouldNotWriteGivesWayToNothing) {
 // another device here). Read all the same; a sidecar written after it holds
 // the newer decision.
 TEST_F(KeptRecords, AnOlderRecoveryFileIsStillTakenIn) {
-  TempFolder dir;
-  test::put(dir / "a.jpg", "a");
-  test::put(dir / "b.jpg", "bb");
-  test::put(dir / "b.xmp", "<x:xmpmeta x:xmptk=\"other\"><rdf:Description xmp:Rating=\"2\"/></x:xmpmeta>");
-  const std::string file = *recovery_file_path(dir.path);
+  TempDir dir;
+  test::put(dir.file("a.jpg"), "a");
+  test::put(dir.file("b.jpg"), "bb");
+  test::put(dir.file("b.xmp"), "<x:xmpmeta x:xmptk=\"other\"><rdf:Description xmp:Rating=\"2\"/></x:xmpmeta>");
+  const std::string file = *recovery_file_path(dir.path());
   fs::create_directories(recovery_dir());
-  test::put(file, R"({"folder": ")" + dir.path + R"(", "device": 1, "inode": 2,
+  test::put(file, R"({"folder": ")" + dir.path() + R"(", "device": 1, "inode": 2,
     "records": {"entries": {"a.jpg": {"stars": 4}, "b.jpg": {"stars": 5}}},
     "develop": {"a.jpg": [0.5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]}, "crops": {}})");
   const timespec older[2] = {{1000, 0}, {1000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), older, 0), 0);
-  ProgramRun run(dir.path);
-  EXPECT_EQ(stars(*run.app, dir / "a.jpg"), 4);
-  EXPECT_EQ(run.app->develop[dir / "a.jpg"].brightness, 0.5f);
-  EXPECT_EQ(stars(*run.app, dir / "b.jpg"), 2);  // its sidecar is newer
+  ProgramRun run(dir.path());
+  EXPECT_EQ(stars(*run.app, dir.file("a.jpg")), 4);
+  EXPECT_EQ(run.app->develop[dir.file("a.jpg")].brightness, 0.5f);
+  EXPECT_EQ(stars(*run.app, dir.file("b.jpg")), 2);  // its sidecar is newer
   run.save();
   EXPECT_EQ(recovery_files(), 0u);
 }
@@ -298,12 +299,12 @@ TEST_F(KeptRecords, AFolderIsFoundByWhatItIs) {
   for (const FolderCase& c : cases) {
     SCOPED_TRACE(c.name);
     clear_recovery();
-    TempFolder dir, links;
-    const std::string link = links / "card";
-    fs::create_directory_symlink(dir.path, link);
-    test::put(dir / "IMG_0001.JPG", "photo");
+    TempDir dir, links;
+    const std::string link = links.file("card");
+    fs::create_directory_symlink(dir.path(), link);
+    test::put(dir.file("IMG_0001.JPG"), "photo");
     {
-      ProgramRun run(c.first_through_link ? link : dir.path);
+      ProgramRun run(c.first_through_link ? link : dir.path());
       test::BlockedWrites disk;
       disk.block(run.app->folder.value());
       run.rate(*run.app->folder + "/IMG_0001.JPG", 4);
@@ -311,26 +312,26 @@ TEST_F(KeptRecords, AFolderIsFoundByWhatItIs) {
       run.close();
     }
     ASSERT_EQ(recovery_files(), 1u);
-    ProgramRun run(c.second_through_link ? link : dir.path);
+    ProgramRun run(c.second_through_link ? link : dir.path());
     EXPECT_EQ(stars(*run.app, *run.app->folder + "/IMG_0001.JPG"), 4);
     run.save();
     EXPECT_EQ(recovery_files(), 0u);
-    EXPECT_EQ(stars_in_json(dir.path, "IMG_0001.JPG"), 4);
+    EXPECT_EQ(stars_in_json(dir.path(), "IMG_0001.JPG"), 4);
   }
 }
 
 // The same disk under another device number: the folder's identity at the
 // close (injected here) is not the one it comes back with; its path finds it.
 TEST_F(KeptRecords, AnotherDeviceNumberStillFindsTheFolder) {
-  TempFolder dir;
-  test::put(dir / "IMG_0001.JPG", "photo");
+  TempDir dir;
+  test::put(dir.file("IMG_0001.JPG"), "photo");
   ImageMeta four;
   four.stars = 4;
-  const std::vector<std::string> files = {dir / "IMG_0001.JPG"};
-  FolderId other = *folder_id(dir.path);
+  const std::vector<std::string> files = {dir.file("IMG_0001.JPG")};
+  FolderId other = *folder_id(dir.path());
   other.dev += 1;
-  ASSERT_FALSE(keep_records_aside(dir.path, other, files, {{files[0], four}}, {}, {}));
-  ProgramRun run(dir.path);
+  ASSERT_FALSE(keep_records_aside(dir.path(), other, files, {{files[0], four}}, {}, {}));
+  ProgramRun run(dir.path());
   EXPECT_EQ(stars(*run.app, files[0]), 4);
   run.save();
   EXPECT_EQ(recovery_files(), 0u);
@@ -339,18 +340,18 @@ TEST_F(KeptRecords, AnotherDeviceNumberStillFindsTheFolder) {
 // What cannot be matched is named, with the file that holds it, at the next
 // open of any folder, and stays.
 TEST_F(KeptRecords, AFolderThatCannotBeFoundIsNamed) {
-  TempFolder dir, elsewhere;
-  test::put(dir / "IMG_0001.JPG", "photo");
+  TempDir dir, elsewhere;
+  test::put(dir.file("IMG_0001.JPG"), "photo");
   ImageMeta four;
   four.stars = 4;
-  ASSERT_FALSE(keep_records_aside(dir.path, folder_id(dir.path), {dir / "IMG_0001.JPG"}, {{dir / "IMG_0001.JPG", four}},
+  ASSERT_FALSE(keep_records_aside(dir.path(), folder_id(dir.path()), {dir.file("IMG_0001.JPG")}, {{dir.file("IMG_0001.JPG"), four}},
                                   {}, {}));
-  const std::string file = *recovery_file_path(dir.path);
-  const std::string renamed = dir.path + "_renamed";
-  fs::rename(dir.path, renamed);
+  const std::string file = *recovery_file_path(dir.path());
+  const std::string renamed = dir.path() + "_renamed";
+  fs::rename(dir.path(), renamed);
   {
-    ProgramRun run(elsewhere.path);
-    EXPECT_TRUE(note_has(*run.app, "Décisions de « " + dir.path + " » gardées à part, dossier introuvable : elles "
+    ProgramRun run(elsewhere.path());
+    EXPECT_TRUE(note_has(*run.app, "Décisions de « " + dir.path() + " » gardées à part, dossier introuvable : elles "
                                    "restent dans " + file))
         << run.app->sidecar_note.value_or("(none)");
     run.close();
@@ -359,24 +360,24 @@ TEST_F(KeptRecords, AFolderThatCannotBeFoundIsNamed) {
   ProgramRun run(renamed);  // not the path it was kept for: taken in by nobody, named again
   EXPECT_EQ(stars(*run.app, renamed + "/IMG_0001.JPG"), 0);
   EXPECT_TRUE(note_has(*run.app, file));
-  fs::rename(renamed, dir.path);
+  fs::rename(renamed, dir.path());
 }
 
 // Another folder at the path: the identities of its photos tell it is not the
 // one the records were kept for.
 TEST_F(KeptRecords, AnotherFolderAtThePathIsNotConfirmed) {
-  TempFolder dir;
-  test::put(dir / "IMG_0001.JPG", "photo");
+  TempDir dir;
+  test::put(dir.file("IMG_0001.JPG"), "photo");
   ImageMeta four;
   four.stars = 4;
-  ASSERT_FALSE(keep_records_aside(dir.path, folder_id(dir.path), {dir / "IMG_0001.JPG"}, {{dir / "IMG_0001.JPG", four}},
+  ASSERT_FALSE(keep_records_aside(dir.path(), folder_id(dir.path()), {dir.file("IMG_0001.JPG")}, {{dir.file("IMG_0001.JPG"), four}},
                                   {}, {}));
-  const std::string moved = dir.path + "_moved";
-  fs::rename(dir.path, moved);
-  fs::create_directory(dir.path);
-  test::put(dir / "IMG_0001.JPG", "another photo, of another shoot");
-  ProgramRun run(dir.path);
-  EXPECT_EQ(stars(*run.app, dir / "IMG_0001.JPG"), 0);
+  const std::string moved = dir.path() + "_moved";
+  fs::rename(dir.path(), moved);
+  fs::create_directory(dir.path());
+  test::put(dir.file("IMG_0001.JPG"), "another photo, of another shoot");
+  ProgramRun run(dir.path());
+  EXPECT_EQ(stars(*run.app, dir.file("IMG_0001.JPG")), 0);
   EXPECT_TRUE(note_has(*run.app, "n'est plus celui où elles ont été prises")) << run.app->sidecar_note.value_or("");
   EXPECT_EQ(recovery_files(), 1u);
   fs::remove_all(moved);

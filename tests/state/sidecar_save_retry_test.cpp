@@ -20,7 +20,8 @@
 #include "support/blocked_writes.h"
 #include "sidecars/sidecar_json.h"
 #include "support/open_wait.h"
-#include "support/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 #include "support/test_clock.h"
 #include "state/develop_edits.h"
 
@@ -28,21 +29,13 @@ namespace vt {
 namespace {
 
 using namespace std::chrono_literals;
-using test::TempFolder;
+using test::TempDir;
 namespace fs = std::filesystem;
 
 // Recovery files go to a folder of this run, never the user's. Set before
 // main, while no thread can read the environment.
-const std::string kDataHome = [] {
-  const std::string dir = fs::temp_directory_path() / ("vt_sidecar_data_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(fs::temp_directory_path() / ("vt_sidecar_data_" + std::to_string(::getpid())), ec);
-  });
-  return dir;
-}();
+const TempDir kDataHome;  // removed at exit
+const bool kDataHomeSet = ::setenv("XDG_DATA_HOME", kDataHome.path().c_str(), 1) == 0;
 
 std::optional<uint8_t> stars_in_json(const std::string& folder, const std::string& photo) {
   const MetaMap m = load_sidecar_json(folder);
@@ -58,24 +51,24 @@ bool xmp_has(const std::string& xmp, const std::string& attribute) {
 // A folder of photos; each run of the program is a fresh state, on a clock the
 // test moves, that opens it and ends with the window's close.
 struct Shoot {
-  TempFolder dir;
+  TempDir dir;
   test::TestClock clock;
   std::unique_ptr<AppState> app;
   explicit Shoot(std::initializer_list<const char*> names) {
-    for (const char* n : names) test::put(dir / n, "");
+    for (const char* n : names) test::put(dir.file(n), "");
     start();
   }
   void start() {
     app = std::make_unique<AppState>();
     clock.drive(*app);
-    test::open_folder_now(*app, dir.path);
+    test::open_folder_now(*app, dir.path());
     app->last_save = app->clock();
   }
   void close() {
     on_exit(*app);
     app.reset();
   }
-  std::string at(const char* name) const { return dir / name; }
+  std::string at(const char* name) const { return dir.file(name); }
   void rate(const char* name, uint8_t stars) {
     app->metas[at(name)].stars = stars;
     app->sidecar_dirty = app->xmp_dirty = true;
@@ -89,7 +82,7 @@ struct Shoot {
 TEST(SaveRetry, AFailedSaveStaysDueAndIsTriedAgainWithoutAnEdit) {
   Shoot s({"a.jpg", "b.jpg"});
   test::BlockedWrites disk;
-  disk.block(s.dir.path);  // every file of the folder: the disk is full
+  disk.block(s.dir.path());  // every file of the folder: the disk is full
   const Instant t0 = s.app->clock();
   s.rate("a.jpg", 3);
   s.save();
@@ -97,7 +90,7 @@ TEST(SaveRetry, AFailedSaveStaysDueAndIsTriedAgainWithoutAnEdit) {
   EXPECT_NE(s.app->sidecar_error->find("disque plein"), std::string::npos) << *s.app->sidecar_error;
   EXPECT_TRUE(s.app->sidecar_dirty);
   EXPECT_TRUE(s.app->xmp_dirty);
-  EXPECT_FALSE(stars_in_json(s.dir.path, s.at("a.jpg")));
+  EXPECT_FALSE(stars_in_json(s.dir.path(), s.at("a.jpg")));
 
   // Tried again by itself, but not twice a second while the disk stays full.
   struct Probe {
@@ -115,8 +108,8 @@ TEST(SaveRetry, AFailedSaveStaysDueAndIsTriedAgainWithoutAnEdit) {
   EXPECT_FALSE(s.app->sidecar_error);
   EXPECT_FALSE(s.app->sidecar_dirty);
   EXPECT_FALSE(s.app->xmp_dirty);
-  EXPECT_EQ(stars_in_json(s.dir.path, s.at("a.jpg")), 3);
-  EXPECT_TRUE(xmp_has(s.dir / "a.xmp", "xmp:Rating=\"3\""));
+  EXPECT_EQ(stars_in_json(s.dir.path(), s.at("a.jpg")), 3);
+  EXPECT_TRUE(xmp_has(s.dir.file("a.xmp"), "xmp:Rating=\"3\""));
 
   // Back on the half-second throttle.
   s.rate("b.jpg", 4);
@@ -127,7 +120,7 @@ TEST(SaveRetry, TheCloseWritesWhatFailedOnceThereIsRoomAgain) {
   Shoot s({"a.jpg", "b.jpg"});
   {
     test::BlockedWrites disk;
-    disk.block(s.dir.path);
+    disk.block(s.dir.path());
     s.rate("a.jpg", 2);
     s.save();
     s.rate("b.jpg", 5);
@@ -135,11 +128,11 @@ TEST(SaveRetry, TheCloseWritesWhatFailedOnceThereIsRoomAgain) {
     EXPECT_TRUE(s.app->sidecar_error);
   }  // room again
   s.close();
-  EXPECT_EQ(stars_in_json(s.dir.path, s.at("a.jpg")), 2);
-  EXPECT_EQ(stars_in_json(s.dir.path, s.at("b.jpg")), 5);
-  EXPECT_TRUE(xmp_has(s.dir / "a.xmp", "xmp:Rating=\"2\""));
-  EXPECT_TRUE(xmp_has(s.dir / "b.xmp", "xmp:Rating=\"5\""));
-  EXPECT_FALSE(test::exists(*recovery_file_path(s.dir.path)));
+  EXPECT_EQ(stars_in_json(s.dir.path(), s.at("a.jpg")), 2);
+  EXPECT_EQ(stars_in_json(s.dir.path(), s.at("b.jpg")), 5);
+  EXPECT_TRUE(xmp_has(s.dir.file("a.xmp"), "xmp:Rating=\"2\""));
+  EXPECT_TRUE(xmp_has(s.dir.file("b.xmp"), "xmp:Rating=\"5\""));
+  EXPECT_FALSE(test::exists(*recovery_file_path(s.dir.path())));
 }
 
 TEST(SaveRetry, WhatTheCloseCannotWriteIsTakenInAtTheNextOpen) {
@@ -149,15 +142,15 @@ TEST(SaveRetry, WhatTheCloseCannotWriteIsTakenInAtTheNextOpen) {
   s.save();
   {
     test::BlockedWrites disk;
-    disk.block(s.dir.path);
+    disk.block(s.dir.path());
     s.rate("a.jpg", 4);
     s.rate("b.jpg", 0);  // cleared: it must not come back from the old sidecars
     s.app->develop[s.at("c.jpg")].brightness = 0.75f;
     s.app->crops[s.at("c.jpg")] = CropRect{0.1f, 0.0f, 1.0f, 1.0f};
     s.save();
     s.close();
-    EXPECT_TRUE(test::exists(*recovery_file_path(s.dir.path)));
-    EXPECT_EQ(stars_in_json(s.dir.path, s.at("a.jpg")), 1);
+    EXPECT_TRUE(test::exists(*recovery_file_path(s.dir.path())));
+    EXPECT_EQ(stars_in_json(s.dir.path(), s.at("a.jpg")), 1);
   }
 
   s.start();  // the next run, with room on the disk
@@ -169,12 +162,12 @@ TEST(SaveRetry, WhatTheCloseCannotWriteIsTakenInAtTheNextOpen) {
   EXPECT_EQ(*s.app->sidecar_note, "Décisions de 3 photos reprises : elles n'avaient pas pu être enregistrées");
   EXPECT_TRUE(s.app->sidecar_dirty);
   s.save();
-  EXPECT_EQ(stars_in_json(s.dir.path, s.at("a.jpg")), 4);
-  EXPECT_FALSE(stars_in_json(s.dir.path, s.at("b.jpg")));
-  EXPECT_TRUE(xmp_has(s.dir / "a.xmp", "xmp:Rating=\"4\""));
-  EXPECT_FALSE(test::exists(s.dir / "b.xmp"));
-  EXPECT_TRUE(xmp_has(s.dir / "c.xmp", "crs:Exposure2012=\"+0.75\""));
-  EXPECT_FALSE(test::exists(*recovery_file_path(s.dir.path)));
+  EXPECT_EQ(stars_in_json(s.dir.path(), s.at("a.jpg")), 4);
+  EXPECT_FALSE(stars_in_json(s.dir.path(), s.at("b.jpg")));
+  EXPECT_TRUE(xmp_has(s.dir.file("a.xmp"), "xmp:Rating=\"4\""));
+  EXPECT_FALSE(test::exists(s.dir.file("b.xmp")));
+  EXPECT_TRUE(xmp_has(s.dir.file("c.xmp"), "crs:Exposure2012=\"+0.75\""));
+  EXPECT_FALSE(test::exists(*recovery_file_path(s.dir.path())));
 
   // Taken in once: the next run has nothing to say.
   s.close();
@@ -192,78 +185,78 @@ void set_mtime(const std::string& path, int64_t ns) {
 // Between the failed close and the next open another program wrote the
 // folder's sidecars: for each photo, what was written there since wins.
 TEST(SaveRetry, TheRecordWrittenLastWins) {
-  TempFolder dir;
-  for (const char* n : {"a.jpg", "b.jpg"}) test::put(dir / n, "");
+  TempDir dir;
+  for (const char* n : {"a.jpg", "b.jpg"}) test::put(dir.file(n), "");
   ImageMeta four;
   four.stars = 4;
   AdjustParams bright;
   bright.brightness = 0.5f;
-  const std::vector<std::string> files = {dir / "a.jpg", dir / "b.jpg"};
+  const std::vector<std::string> files = {dir.file("a.jpg"), dir.file("b.jpg")};
   const std::string packet = "<x:xmpmeta x:xmptk=\"vantelle\"><rdf:Description xmp:Rating=\"2\"/></x:xmpmeta>";
-  test::put(dir / "a.xmp", packet);  // a's stood there before
-  ASSERT_FALSE(keep_records_aside(dir.path, folder_id(dir.path), files, {{dir / "a.jpg", four}, {dir / "b.jpg", four}},
-                                  {{dir / "a.jpg", bright}, {dir / "b.jpg", bright}}, {}));
-  const int64_t kept_at = entry_stamp(*recovery_file_path(dir.path))->mtime_ns;
+  test::put(dir.file("a.xmp"), packet);  // a's stood there before
+  ASSERT_FALSE(keep_records_aside(dir.path(), folder_id(dir.path()), files, {{dir.file("a.jpg"), four}, {dir.file("b.jpg"), four}},
+                                  {{dir.file("a.jpg"), bright}, {dir.file("b.jpg"), bright}}, {}));
+  const int64_t kept_at = entry_stamp(*recovery_file_path(dir.path()))->mtime_ns;
   // Later: the JSON sidecar (2 stars each) and b's XMP sidecar (no develop).
-  test::put(dir / ".vantelle.json",
+  test::put(dir.file(".vantelle.json"),
             R"({"entries": {"a.jpg": {"stars": 2}, "b.jpg": {"stars": 2}}})");
-  set_mtime(dir / ".vantelle.json", kept_at + 1000000000);
-  test::put(dir / "b.xmp", packet);
-  set_mtime(dir / "b.xmp", kept_at + 1000000000);
+  set_mtime(dir.file(".vantelle.json"), kept_at + 1000000000);
+  test::put(dir.file("b.xmp"), packet);
+  set_mtime(dir.file("b.xmp"), kept_at + 1000000000);
 
   AppState app;
-  test::open_folder_now(app, dir.path);
-  EXPECT_EQ(app.metas[dir / "a.jpg"].stars, 2);
-  EXPECT_EQ(app.metas[dir / "b.jpg"].stars, 2);
-  EXPECT_EQ(app.develop[dir / "a.jpg"].brightness, 0.5f);
-  EXPECT_FALSE(app.develop.count(dir / "b.jpg"));
+  test::open_folder_now(app, dir.path());
+  EXPECT_EQ(app.metas[dir.file("a.jpg")].stars, 2);
+  EXPECT_EQ(app.metas[dir.file("b.jpg")].stars, 2);
+  EXPECT_EQ(app.develop[dir.file("a.jpg")].brightness, 0.5f);
+  EXPECT_FALSE(app.develop.count(dir.file("b.jpg")));
   EXPECT_EQ(app.sidecar_note,
             "Décisions de 1 photo reprises : elles n'avaient pas pu être enregistrées ; Décisions de 2 photos non "
             "reprises : une décision plus récente a été enregistrée depuis dans le dossier");
-  fs::remove(*recovery_file_path(dir.path));  // not saved here: named at every later open of this run otherwise
+  fs::remove(*recovery_file_path(dir.path()));  // not saved here: named at every later open of this run otherwise
 }
 
 TEST(SaveRetry, AFolderChangeKeepsAsideWhatItCannotWrite) {
   Shoot s({"a.jpg"});
-  TempFolder other;
+  TempDir other;
   {
     test::BlockedWrites disk;
-    disk.block(s.dir.path);
+    disk.block(s.dir.path());
     s.rate("a.jpg", 5);
     s.save();
-    test::open_folder_now(*s.app, other.path);  // tried once more on the way, in vain
+    test::open_folder_now(*s.app, other.path());  // tried once more on the way, in vain
   }
   EXPECT_FALSE(s.app->sidecar_error);
-  const std::string name = fs::path(s.dir.path).filename();
+  const std::string name = fs::path(s.dir.path()).filename();
   EXPECT_EQ(s.app->sidecar_note,
             "Décisions de « " + name + " » gardées à part : elles seront reprises à sa prochaine ouverture");
-  EXPECT_FALSE(stars_in_json(s.dir.path, s.at("a.jpg")));
+  EXPECT_FALSE(stars_in_json(s.dir.path(), s.at("a.jpg")));
 
-  test::open_folder_now(*s.app, s.dir.path);
+  test::open_folder_now(*s.app, s.dir.path());
   EXPECT_EQ(s.app->metas[s.at("a.jpg")].stars, 5);
   s.close();
-  EXPECT_EQ(stars_in_json(s.dir.path, s.at("a.jpg")), 5);
+  EXPECT_EQ(stars_in_json(s.dir.path(), s.at("a.jpg")), 5);
 }
 
 // The records of a folder never land on another one that took its path.
 TEST(SaveRetry, AnotherFolderAtThePathTakesNothing) {
-  TempFolder dir;
-  test::put(dir / "a.jpg", "");
+  TempDir dir;
+  test::put(dir.file("a.jpg"), "");
   ImageMeta rejected;
   rejected.reject = true;
-  ASSERT_FALSE(keep_records_aside(dir.path, folder_id(dir.path), {dir / "a.jpg"}, {{dir / "a.jpg", rejected}}, {}, {}));
-  const std::string moved = dir.path + "_moved";
-  fs::rename(dir.path, moved);
-  fs::create_directory(dir.path);
-  test::put(dir / "a.jpg", "another shoot's photo");
+  ASSERT_FALSE(keep_records_aside(dir.path(), folder_id(dir.path()), {dir.file("a.jpg")}, {{dir.file("a.jpg"), rejected}}, {}, {}));
+  const std::string moved = dir.path() + "_moved";
+  fs::rename(dir.path(), moved);
+  fs::create_directory(dir.path());
+  test::put(dir.file("a.jpg"), "another shoot's photo");
   AppState app;
-  test::open_folder_now(app, dir.path);
-  EXPECT_FALSE(app.metas.count(dir / "a.jpg"));
+  test::open_folder_now(app, dir.path());
+  EXPECT_FALSE(app.metas.count(dir.file("a.jpg")));
   // Not silently: the file that holds them is named.
   ASSERT_TRUE(app.sidecar_note);
-  EXPECT_NE(app.sidecar_note->find(*recovery_file_path(dir.path)), std::string::npos) << *app.sidecar_note;
+  EXPECT_NE(app.sidecar_note->find(*recovery_file_path(dir.path())), std::string::npos) << *app.sidecar_note;
   fs::remove_all(moved);
-  fs::remove(*recovery_file_path(dir.path));  // named at every later open of this run otherwise
+  fs::remove(*recovery_file_path(dir.path()));  // named at every later open of this run otherwise
 }
 
 TEST(DevelopSave, ADevelopChangeIsWrittenOnTheThrottleOnceTheSliderIsLetGo) {
@@ -278,8 +271,8 @@ TEST(DevelopSave, ADevelopChangeIsWrittenOnTheThrottleOnceTheSliderIsLetGo) {
   EXPECT_TRUE(sidecar_save_due(*s.app, false, t0 + 501ms));
   EXPECT_EQ(sidecar_save_wake(*s.app, false, t0 + 200ms), RepaintPlan::after(301));
   s.save();
-  EXPECT_TRUE(xmp_has(s.dir / "a.xmp", "crs:Exposure2012=\"+0.50\""));
-  EXPECT_FALSE(test::exists(s.dir / ".vantelle.json"));
+  EXPECT_TRUE(xmp_has(s.dir.file("a.xmp"), "crs:Exposure2012=\"+0.50\""));
+  EXPECT_FALSE(test::exists(s.dir.file(".vantelle.json")));
 }
 
 // What the status bar says of a failed save: each file once, and a folder that
@@ -288,11 +281,11 @@ TEST(SaveMessages, EachFailedFileOnceAndAReadOnlyFolderAsSuch) {
   Shoot s({"a.jpg"});
   {
     test::BlockedWrites disk;
-    disk.block(s.dir / ".vantelle.json");  // written twice by the save: before and after the XMP sidecar
+    disk.block(s.dir.file(".vantelle.json"));  // written twice by the save: before and after the XMP sidecar
     s.rate("a.jpg", 2);
     s.save();
     EXPECT_EQ(s.app->sidecar_error, "Impossible d’écrire « .vantelle.json » : disque plein");
-    EXPECT_TRUE(xmp_has(s.dir / "a.xmp", "xmp:Rating=\"2\""));
+    EXPECT_TRUE(xmp_has(s.dir.file("a.xmp"), "xmp:Rating=\"2\""));
   }
   s.save();
   EXPECT_FALSE(s.app->sidecar_error);
@@ -300,16 +293,16 @@ TEST(SaveMessages, EachFailedFileOnceAndAReadOnlyFolderAsSuch) {
   // A save cut short left a.xmp stale; the folder, read-only now, is opened.
   {
     test::BlockedWrites disk;
-    disk.block(s.dir / "a.xmp");
+    disk.block(s.dir.file("a.xmp"));
     s.rate("a.jpg", 3);
     s.save();
   }
   s.app.reset();  // killed
   test::BlockedWrites disk;
-  disk.block(s.dir.path, EROFS, test::WriteStep::Create);
+  disk.block(s.dir.path(), EROFS, test::WriteStep::Create);
   s.start();
   flush_sidecars(*s.app);
-  const std::string name = fs::path(s.dir.path).filename();
+  const std::string name = fs::path(s.dir.path()).filename();
   ASSERT_TRUE(s.app->sidecar_error);
   EXPECT_TRUE(s.app->sidecar_error->starts_with("Impossible d’écrire dans le dossier « " + name +
                                                 " » : disque en lecture seule"))

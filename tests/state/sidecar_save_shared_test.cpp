@@ -20,7 +20,8 @@
 #include "support/open_wait.h"
 #include "imaging/decoder.h"
 #include "imaging/jpeg_codec.h"
-#include "support/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 #include "support/run_program.h"
 
 extern char** environ;
@@ -28,20 +29,20 @@ extern char** environ;
 namespace vt {
 namespace {
 
-using test::TempFolder;
+using test::TempDir;
 namespace fs = std::filesystem;
 
 // A folder of photos; each run of the program is a fresh state opened on it.
 struct Shoot {
-  TempFolder dir;
+  TempDir dir;
   std::unique_ptr<AppState> app;
   explicit Shoot(const std::vector<std::string>& names) {
-    for (const std::string& n : names) test::put(dir / n, "");
+    for (const std::string& n : names) test::put(dir.file(n), "");
   }
-  std::string at(const std::string& name) const { return dir / name; }
+  std::string at(const std::string& name) const { return dir.file(name); }
   void open() {
     app = std::make_unique<AppState>();
-    test::open_folder_now(*app, dir.path);
+    test::open_folder_now(*app, dir.path());
   }
   void rate(const std::string& photo, uint8_t stars) {
     app->metas[at(photo)].stars = stars;
@@ -53,7 +54,7 @@ struct Shoot {
     return it == app->metas.end() ? 0 : it->second.stars;
   }
   std::optional<ImageMeta> json_entry(const std::string& photo) const {
-    const auto text = test::get(dir / ".vantelle.json");
+    const auto text = test::get(dir.file(".vantelle.json"));
     const auto doc = text ? parse_sidecar_json(*text) : std::nullopt;
     if (!doc || !doc->entries.contains(photo)) return std::nullopt;
     return doc->entries.at(photo);
@@ -121,7 +122,7 @@ TEST(SharedSidecars, AChangeElsewhereWhileOpenIsKeptUnlessThePhotoIsEditedHere) 
   s.save();
   EXPECT_EQ(test::get(s.at("a.xmp")), elsewhere);
   // The folder opened again (its save first): the newer rating comes in.
-  open_folder(*s.app, s.dir.path);
+  open_folder(*s.app, s.dir.path());
   test::wait_folder_taken_in(*s.app);
   test::wait_folder_reads_ended();
   EXPECT_EQ(s.stars("a.jpg"), 5);
@@ -286,7 +287,7 @@ TEST(PortraitCrop, ASquareCropCoversTheSameStoredPixelsElsewhereAndHere) {
   s.save();
 
   // The edges another program reads, applied to the stored pixels.
-  const std::string out = s.dir / "exiftool.txt";
+  const std::string out = s.dir.file("exiftool.txt");
   if (!run({"exiftool", "-n", "-s3", "-f", "-XMP-crs:CropLeft", "-XMP-crs:CropTop", "-XMP-crs:CropRight",
             "-XMP-crs:CropBottom", "-XMP-tiff:ImageWidth", "-XMP-tiff:ImageHeight", "-XMP-tiff:Orientation",
             s.at("portrait.xmp")},

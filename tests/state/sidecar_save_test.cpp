@@ -9,27 +9,28 @@
 #include "sidecars/xmp_reader.h"
 #include "sidecars/xmp_writer.h"
 #include "support/blocked_writes.h"
-#include "support/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 #include "support/file_state.h"
 
 namespace vt {
 namespace {
 
-using test::TempFolder;
+using test::TempDir;
 
 // A folder with the given photo files (empty), listed in path order in `app.files`.
 struct Folder {
-  TempFolder dir;
+  TempDir dir;
   AppState app;
   explicit Folder(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
     for (const auto& n : names) {
-      test::put(dir / n, "");
-      app.files.push_back(dir / n);
+      test::put(dir.file(n), "");
+      app.files.push_back(dir.file(n));
     }
-    app.folder = dir.path;
+    app.folder = dir.path();
   }
-  std::string at(const std::string& name) const { return dir / name; }
+  std::string at(const std::string& name) const { return dir.file(name); }
   void rate(const std::string& name, uint8_t stars) {
     app.metas[at(name)].stars = stars;
     app.sidecar_dirty = app.xmp_dirty = true;
@@ -147,7 +148,7 @@ TEST(SaveSidecars, UnchangedFilesAreNotRewritten) {
   AppState fresh;
   fresh.files = g.app.files;
   fresh.folder = g.app.folder;
-  fresh.metas = load_sidecar_json(g.dir.path);
+  fresh.metas = load_sidecar_json(g.dir.path());
   for (const std::string& photo : fresh.files) {
     PhotoSidecarRead read = read_photo_sidecar(photo, &fresh.metas[photo]);
     fresh.metas[photo] = *read.meta;
@@ -222,7 +223,7 @@ TEST(SaveSidecars, AFailedWriteKeepsTheOldSidecarAndReports) {
   EXPECT_FALSE(f.app.sidecar_error) << *f.app.sidecar_error;
   EXPECT_EQ(f.app.not_a_file_sidecars, std::vector<std::string>{f.at("b.xmp")});
   size_t temps = 0;
-  for (const auto& e : std::filesystem::directory_iterator(f.dir.path))
+  for (const auto& e : std::filesystem::directory_iterator(f.dir.path()))
     temps += e.path().filename().string().ends_with(".vantelle-tmp");
   EXPECT_EQ(temps, 0u);
   EXPECT_TRUE(std::filesystem::is_directory(f.at("b.xmp/inner")));

@@ -19,6 +19,9 @@ namespace vt::test {
 
 using namespace std::chrono_literals;
 
+// An address where nothing listens.
+inline std::string refused_url() { return "http://127.0.0.1:" + std::to_string(fake_ai::refused_port()); }
+
 // Polls until a message arrives or the time runs out.
 template <class T>
 std::optional<T> wait_for(Receiver<T>& rx, std::chrono::milliseconds timeout = kWorkerDeadline) {

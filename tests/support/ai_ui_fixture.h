@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/ai_support.h"
+#include "support/temp_dir.h"
 #include "assistant/ai_ops.h"
 #include "state/app_state.h"
 #include "assistant/ai_step.h"
@@ -34,21 +35,7 @@ inline bool poll_until(AppState& app, const std::function<bool()>& done,
   return false;
 }
 
-// A temporary folder removed at the end of the test.
-struct TempDir {
-  std::filesystem::path path;
-  explicit TempDir(const char* tag) {
-    path = std::filesystem::temp_directory_path() /
-           (std::string("vt_ai_ui_") + tag + "_" + std::to_string(::getpid()) + "_" +
-            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-};
+using test::TempDir;
 
 inline std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -107,6 +107,7 @@ class BlockedWrites {
     }
     OsStatus sync_folder(const Folder& f) override { return real().sync_folder(f); }
     OsStatus rename_new(const FilePath& from, const FilePath& to) override { return real().rename_new(from, to); }
+    OsStatus link_new(const FilePath& from, const FilePath& to) override { return real().link_new(from, to); }
     OsStatus rename_over(const FilePath& from, const FilePath& to) override {
       if (OsStatus e = fault(to.path, WriteStep::Rename)) return e;
       return real().rename_over(from, to);

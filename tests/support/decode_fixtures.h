@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace fx {
 
 using Bytes = std::vector<uint8_t>;
@@ -97,12 +99,6 @@ Bytes raw_file(const RawSpec& s);
 void write_file(const std::string& path, const Bytes& b);
 Bytes read_file(const std::string& path);
 
-// A fresh temporary directory, removed by the destructor.
-struct TempDir {
-  std::string path;
-  TempDir();
-  ~TempDir();
-  std::string file(const std::string& name) const { return path + "/" + name; }
-};
+using vt::test::TempDir;
 
 }  // namespace fx

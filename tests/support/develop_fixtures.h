@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "imaging/color_image.h"
+#include "support/temp_dir.h"
 #include "imaging/jpeg_codec.h"
 #include "util/channel.h"
 #include "support/wait_until.h"
@@ -27,18 +28,7 @@ inline ColorImage solid(uint32_t w, uint32_t h, std::array<uint8_t, 3> rgb) {
   return img;
 }
 
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/vt_develop_XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-};
+using vt::test::TempDir;
 
 // A baseline JPEG with a horizontal gradient over a base colour.
 inline std::string write_jpeg(const std::string& path, uint32_t w, uint32_t h) {

@@ -1,6 +1,7 @@
 #pragma once
 // Records the tests give photos.
 #include <cstdint>
+#include <string>
 
 #include "catalog/meta.h"
 
@@ -11,6 +12,23 @@ inline ImageMeta rated(uint8_t stars) {
   ImageMeta m;
   m.stars = stars;
   return m;
+}
+
+// A sidecar as this program writes it, reduced to its about and rating.
+inline std::string rated_packet(const std::string& about, int rating) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"vantelle\">\n"
+         " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+         "  <rdf:Description rdf:about=\"" +
+         about +
+         "\"\n"
+         "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+         "    xmp:Rating=\"" +
+         std::to_string(rating) +
+         "\">\n"
+         "  </rdf:Description>\n"
+         " </rdf:RDF>\n"
+         "</x:xmpmeta>\n";
 }
 
 }  // namespace vt::test

@@ -152,6 +152,10 @@ class FaultyOps : public FileOps {
     if (auto e = step("rename_new", from.path)) return e;
     return real().rename_new(from, to);
   }
+  OsStatus link_new(const FilePath& from, const FilePath& to) override {
+    if (auto e = step("link_new", from.path)) return e;
+    return real().link_new(from, to);
+  }
   OsStatus rename_over(const FilePath& from, const FilePath& to) override {
     if (auto e = step("rename_over", from.path)) return e;
     return real().rename_over(from, to);

@@ -177,6 +177,75 @@ TEST(RecordsWrittenAhead, AMoveKilledAtAnyStepLeavesNoRecordForAnotherPhotoUnder
   }
 }
 
+// The source side of the same kill: the window never heard of the photos
+// that left, so the source's sidecar still holds their records. Marked as
+// moved before each photo left, they go at the next open of the source or
+// the next job into it; the photos still there keep theirs.
+TEST(MovedRecords, AMoveKilledAtAnyStepLeavesNoRecordInItsSourceForAnotherPhoto) {
+  const KillCase cases[] = {
+      {"across file systems, then a copy job", true, false},
+      {"across file systems, copied by hand, then opened", true, true},
+      {"same file system, then a copy job", false, false},
+      {"same file system, copied by hand, then opened", false, true},
+  };
+  for (const KillCase& c : cases) {
+    for (size_t k = 0;; ++k) {
+      Shoot s;
+      MetaMap rated_there;
+      for (const PhotoEntry& item : s.items) rated_there[item.path] = item.meta;
+      ASSERT_FALSE(save_sidecar_json(s.src.path(), rated_there));
+      const std::string at = std::string(c.name) + ", killed at step " + std::to_string(k);
+      const std::string json = s.src.file(".vantelle.json");
+      std::optional<std::string> left;  // the source's sidecar as the kill leaves it
+      FaultyOps ops;
+      size_t calls = 0;
+      bool killed = false;
+      ops.fault = [&](const std::string& op, const std::string& path) -> OsStatus {
+        if (c.across && path.starts_with(s.src.path()) && (op == "rename_new" || op == "rename_over" || op == "link_new"))
+          return os_error(EXDEV);
+        if (!killed && calls++ == k) {
+          left = file_bytes(json);
+          killed = true;
+        }
+        if (killed) throw Killed{};
+        return std::nullopt;
+      };
+      auto [tx, rx] = channel<JobProgress>();
+      try {
+        transfer_worker(ops, TransferJob{tx, s.items, s.dst.path(), std::make_shared<std::atomic<bool>>(false), 0,
+                                         85, false, TransferMode::Move});
+      } catch (const Killed&) {
+      }
+      ops.die();
+      if (!killed) break;
+      put_back(json, left);
+
+      std::vector<PhotoEntry> others;
+      for (int i = 1; i <= Shoot::kPhotos; ++i)
+        if (!fs::exists(s.src.file(name_of(i)))) others.push_back(PhotoEntry{s.other.file(name_of(i)), {}});
+      MetaMap records;
+      if (c.by_hand) {
+        for (const PhotoEntry& o : others) fs::copy_file(o.path, s.src.file(std::string(file_name_of(o.path))));
+        const std::atomic<bool> go_on{false};
+        records = read_folder_records(s.src.path(), list_folder(s.src.path()), go_on).metas;
+      } else {
+        FaultyOps plain;
+        auto [tx2, rx2] = channel<JobProgress>();
+        transfer_worker(plain, TransferJob{tx2, others, s.src.path(), std::make_shared<std::atomic<bool>>(false), 0,
+                                           85, false, TransferMode::Copy});
+        records = load_sidecar_json(s.src.path());
+      }
+      for (int i = 1; i <= Shoot::kPhotos; ++i) {
+        const std::string p = s.src.file(name_of(i));
+        ASSERT_TRUE(fs::exists(p)) << at << ": " << p;
+        const int expected = read_text(p) == shot_bytes(i) ? i : 0;
+        EXPECT_EQ(stars_in(records, p), expected) << at << ": " << name_of(i);
+        EXPECT_EQ(stars_in(load_sidecar_json(s.src.path()), p), expected) << at << ", on disk: " << name_of(i);
+      }
+    }
+  }
+}
+
 // The job under way, held just before its first photo takes its name: the
 // folder read and another job into the folder leave its records where they are.
 TEST(RecordsWrittenAhead, AJobStillRunningKeepsItsRecordsWhenTheFolderIsOpened) {
@@ -302,14 +371,10 @@ TEST(RecordsWrittenAhead, OnlyThePhotoItWasWrittenForKeepsARecordOnceItsJobHasEn
       const MetaMap shown = load_sidecar_json(dst.path());
       ASSERT_EQ(stars_in(shown, dest), 5) << c.name;
       ASSERT_FALSE(save_sidecar_json(dst.path(), shown, {})) << c.name;
-      std::lock_guard lock(sidecar_lock());
       ASSERT_FALSE(settle_stale_records(dst.path())) << c.name;  // the job runs: nothing is settled
       EXPECT_EQ(stars_in(load_sidecar_json(dst.path()), dest), 5) << c.name;
     }  // the job is gone without settling, as after a kill
-    {
-      std::lock_guard lock(sidecar_lock());
-      ASSERT_FALSE(settle_stale_records(dst.path())) << c.name;
-    }
+    ASSERT_FALSE(settle_stale_records(dst.path())) << c.name;
     EXPECT_EQ(stars_in(load_sidecar_json(dst.path()), dest), c.expected) << c.name;
     if (fs::exists(dst.file(".vantelle.json"))) {
       EXPECT_TRUE(ahead_member_text(read_text(dst.file(".vantelle.json"))).empty()) << c.name;

@@ -1,4 +1,5 @@
-// Free names, exclusive creation, verified copies and moves on real files.
+// Files named from a held folder, verified copies and moves on real files, and
+// the sidecar carried with them.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 
 #include "transfer/file_copy.h"
 #include "transfer/ingest_worker.h"
-#include "transfer/unique_destination.h"
 #include "support/transfer_fixture.h"
 
 namespace vt {
@@ -19,90 +19,6 @@ using test::FaultyOps;
 using test::read_text;
 using test::TempDir;
 using test::write_text;
-
-TEST(UniqueDestination, TakenNamesGetTheFirstFreeNumber) {
-  TempDir dir;
-  for (const char* n : {"IMG_1.CR2", "IMG_1 (1).CR2", "README", ".hidden", "a.tar.gz", "x."})
-    write_text(dir.file(n), "x");
-  ASSERT_EQ(::symlink("/nonexistent/target", dir.file("link.jpg").c_str()), 0);  // dangling: still taken
-  const std::pair<const char*, const char*> cases[] = {
-      {"IMG_1.CR2", "IMG_1 (2).CR2"}, {"README", "README (1)"}, {".hidden", ".hidden (1)"},
-      {"a.tar.gz", "a.tar (1).gz"},   {"x.", "x (1)"},          {"free.jpg", "free.jpg"},
-      {"link.jpg", "link (1).jpg"},
-  };
-  for (const auto& [name, want] : cases)
-    EXPECT_EQ(unique_destination(system_file_ops(), dir.path(), name), dir.file(want)) << name;
-}
-
-TEST(UniqueDestination, UnusableStemBecomesPhoto) {
-  TempDir dir;
-  const std::string bad_stem = "\xff\xfe.jpg";
-  write_text(dir.file(bad_stem), "x");
-  EXPECT_EQ(unique_destination(system_file_ops(), dir.path(), bad_stem), dir.file("photo (1).jpg"));
-  const std::string bad_ext = "a.\xff";
-  write_text(dir.file(bad_ext), "x");
-  EXPECT_EQ(unique_destination(system_file_ops(), dir.path(), bad_ext), dir.file("a (1)"));
-}
-
-// A numbered name that would pass 255 bytes shortens the stem, by whole
-// characters, never the number or the extension.
-TEST(UniqueDestination, LongNamesShortenTheStemToFit) {
-  const std::string e_acute = "\xC3\xA9", smile = "\xF0\x9F\x98\x80";
-  auto repeat = [](const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-  };
-  struct Case {
-    std::string name;
-    int taken_numbered;  // "(1)" … "(n)" taken as well
-    std::string want;
-  };
-  const Case cases[] = {
-      {std::string(251, 'a') + ".jpg", 0, std::string(247, 'a') + " (1).jpg"},
-      {std::string(251, 'a') + ".jpg", 1, std::string(247, 'a') + " (2).jpg"},
-      {repeat(e_acute, 125) + "x.jpg", 0, repeat(e_acute, 123) + " (1).jpg"},  // 247 bytes would cut an é
-      {repeat(smile, 63), 0, repeat(smile, 62) + " (1)"},
-      {std::string(240, 'b') + ".CR2", 0, std::string(240, 'b') + " (1).CR2"},  // fits: unchanged
-  };
-  for (const Case& c : cases) {
-    std::set<std::string> taken{"/d/" + c.name};
-    for (int n = 1; n <= c.taken_numbered; ++n)
-      taken.insert(unique_destination([&](const std::string& p) { return taken.count(p) > 0; }, "/d", c.name));
-    const std::string got = unique_destination([&](const std::string& p) { return taken.count(p) > 0; }, "/d", c.name);
-    EXPECT_EQ(got, "/d/" + c.want) << c.name.size() << " bytes";
-    EXPECT_LE(got.size() - 3, 255u);
-  }
-  // On a real folder: a photo with a name of 255 bytes copied beside itself.
-  TempDir src, dst;
-  const std::string longest = std::string(251, 'p') + ".CR2";
-  write_text(src.file(longest), "raw");
-  write_text(dst.file(longest), "old");
-  FaultyOps ops;
-  const PathOrError r = copy_or_move(ops, src.file(longest), dst.path(), longest, false);
-  ASSERT_TRUE(r) << r.error;
-  EXPECT_EQ(*r.path, dst.file(std::string(247, 'p') + " (1).CR2"));
-  EXPECT_EQ(read_text(*r.path), "raw");
-}
-
-TEST(FileOps, ErrorTextAndNoReplaceRename) {
-  EXPECT_EQ(os_error(ENOENT).text, "No such file or directory (os error 2)");
-  TempDir dir;
-  write_text(dir.file("a"), "A");
-  write_text(dir.file("b"), "B");
-  const OsStatus st = system_file_ops().rename_new(dir.file("a"), dir.file("b"));
-  ASSERT_TRUE(st);
-  EXPECT_EQ(st->code, EEXIST);
-  EXPECT_EQ(read_text(dir.file("a")), "A");
-  EXPECT_EQ(read_text(dir.file("b")), "B");
-  int fd = -1;
-  uint64_t size = 0;
-  ASSERT_EQ(::symlink(dir.file("a").c_str(), dir.file("l").c_str()), 0);
-  EXPECT_TRUE(system_file_ops().create_new(dir.file("l"), fd));  // never through a link
-  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
-  EXPECT_TRUE(system_file_ops().open_read(dir.file("fifo"), fd, size));  // refused, without waiting for a writer
-  EXPECT_TRUE(system_file_ops().open_read(dir.path(), fd, size));
-}
 
 // A file in a held folder is named from the folder's descriptor: the folder
 // renamed meanwhile still gets it, while its path reads as the folder was
@@ -189,25 +105,14 @@ TEST(Move, SameFileSystemRenamesWithoutCopying) {
   EXPECT_EQ(ops.position("copy_data " + dir.file("a (1).jpg")), -1);
 }
 
-// A folder on another file system than the temp folder, when the machine has one.
-std::optional<std::string> shm_dir() {
-  struct stat a, b;
-  if (::stat("/dev/shm", &a) != 0 || ::stat(fs::temp_directory_path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
-    return std::nullopt;
-  std::string tpl = "/dev/shm/vt-move-XXXXXX";
-  if (!::mkdtemp(tpl.data())) return std::nullopt;
-  return tpl;
-}
-
 TEST(Move, AcrossFileSystemsFlushesTheCopyBeforeRemovingTheSource) {
-  const auto shm = shm_dir();
-  if (!shm) GTEST_SKIP() << "no second file system";
-  TempDir dst;
-  const std::string source = *shm + "/IMG.CR2";
+  const auto other = test::other_file_system();
+  if (!other) GTEST_SKIP() << "no second file system";
+  TempDir shm(*other), dst;
+  const std::string source = shm.file("IMG.CR2");
   write_text(source, std::string(300000, 'r'));
   FaultyOps ops;
   const PathOrError r = copy_or_move(ops, source, dst.path(), "IMG.CR2", true);
-  fs::remove_all(*shm);
   ASSERT_TRUE(r) << r.error;
   EXPECT_EQ(read_text(dst.file("IMG.CR2")), std::string(300000, 'r'));
   // Data flushed under the partial name, then the name given, then the folder
@@ -224,16 +129,15 @@ TEST(Move, AcrossFileSystemsFlushesTheCopyBeforeRemovingTheSource) {
 }
 
 TEST(Move, CutShortCopyKeepsTheSource) {
-  const auto shm = shm_dir();
-  if (!shm) GTEST_SKIP() << "no second file system";
-  TempDir dst;
-  const std::string source = *shm + "/IMG.CR2";
+  const auto other = test::other_file_system();
+  if (!other) GTEST_SKIP() << "no second file system";
+  TempDir shm(*other), dst;
+  const std::string source = shm.file("IMG.CR2");
   write_text(source, std::string(5000, 'r'));
   FaultyOps ops;
   ops.copy_limit = 4096;
   const PathOrError r = copy_or_move(ops, source, dst.path(), "IMG.CR2", true);
   const bool source_kept = fs::exists(source);
-  fs::remove_all(*shm);
   EXPECT_FALSE(r);
   EXPECT_EQ(r.error, "copie incomplète (4096 / 5000 octets)");
   EXPECT_TRUE(source_kept);
@@ -280,50 +184,17 @@ TEST(WriteNewFile, FailedWriteRemovesThePartialFile) {
   EXPECT_EQ(read_text(dir.file("IMG.jpg")), "original");
 }
 
-TEST(CarrySidecar, ReplacesAnOlderSidecarThroughATemporaryFile) {
-  TempDir src, dst;
-  write_text(src.file("a.xmp"), "fresh");
-  write_text(dst.file("a (1).xmp"), "stale");
-  FaultyOps ops;
-  EXPECT_FALSE(carry_sidecar(ops, src.file("a.xmp"), dst.file("a (1).xmp"), false));
-  EXPECT_EQ(read_text(dst.file("a (1).xmp")), "fresh");
-  EXPECT_EQ(read_text(src.file("a.xmp")), "fresh");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dst.path()), fs::directory_iterator()), 1);  // no temp left
-}
-
-// A file under a sidecar's name larger than any sidecar is not carried, and
-// not replaced by the sidecar carried either: whatever the mode, both stay.
-TEST(CarrySidecar, AFileTooLargeToBeASidecarStaysWhereItIs) {
-  const uint64_t big = (uint64_t{1} << 20) * 500;
-  for (const bool move : {false, true}) {
-    for (const bool big_source : {true, false}) {
-      SCOPED_TRACE(std::string(move ? "move" : "copy") + (big_source ? ", large source" : ", large destination"));
-      TempDir src, dst;
-      const std::string source = src.file("a.xmp"), dest = dst.file("a.xmp");
-      write_text(big_source ? dest : source, "sidecar");
-      write_text(big_source ? source : dest, "");
-      ASSERT_EQ(::truncate((big_source ? source : dest).c_str(), static_cast<off_t>(big)), 0);  // sparse
-      FaultyOps ops;
-      EXPECT_TRUE(carry_sidecar(ops, source, dest, move));
-      EXPECT_EQ(fs::file_size(big_source ? source : dest), big);
-      EXPECT_EQ(read_text(big_source ? dest : source), "sidecar");
-      EXPECT_EQ(std::distance(fs::directory_iterator(src.path()), fs::directory_iterator()), 1);
-      EXPECT_EQ(std::distance(fs::directory_iterator(dst.path()), fs::directory_iterator()), 1);
-    }
-  }
-}
-
-// Each step of a copy, a move, an ingest copy and a sidecar carry fails in
+// Each step of a copy, a move and an ingest copy fails in
 // turn (with the rename refused as across file systems, too). Whatever step
 // fails, the photo is whole somewhere: a failure keeps the source, a success is
 // a whole copy (and a move's source is gone), what stood at the destination is
-// untouched unless the carry replaces it whole, and no partial file is left
+// untouched, and no partial file is left
 // unless removing it was the step that failed.
 TEST(FileSteps, NoFailingStepLosesOrCutsAPhoto) {
   const std::string bytes(70000, 'p');
   struct Scenario {
     const char* name;
-    bool move, across, replaces;
+    bool move, across;
     std::function<bool(FaultyOps&, const std::string& source, const std::string& dst, std::string& made)> run;
   };
   auto move_or_copy = [](bool move) {
@@ -333,17 +204,11 @@ TEST(FileSteps, NoFailingStepLosesOrCutsAPhoto) {
       return bool(r);
     };
   };
-  auto carry = [](bool move) {
-    return [move](FaultyOps& ops, const std::string& source, const std::string& dst, std::string& made) {
-      made = dst + "/a.jpg";
-      return !carry_sidecar(ops, source, made, move);
-    };
-  };
   const Scenario scenarios[] = {
-      {"copy", false, false, false, move_or_copy(false)},
-      {"move", true, false, false, move_or_copy(true)},
-      {"move across", true, true, false, move_or_copy(true)},
-      {"ingest copy", false, false, false,
+      {"copy", false, false, move_or_copy(false)},
+      {"move", true, false, move_or_copy(true)},
+      {"move across", true, true, move_or_copy(true)},
+      {"ingest copy", false, false,
        [](FaultyOps& ops, const std::string& source, const std::string& dst, std::string& made) {
          auto [tx, rx] = channel<JobProgress>();
          ingest_worker(ops, IngestJob{tx, {source}, dst, "2026/12-15", "{filename}", std::nullopt, 1, nullptr});
@@ -351,9 +216,6 @@ TEST(FileSteps, NoFailingStepLosesOrCutsAPhoto) {
          if (first && first->path) made = *first->path;
          return first && first->path.has_value();
        }},
-      {"sidecar copy", false, false, true, carry(false)},
-      {"sidecar move", true, false, true, carry(true)},
-      {"sidecar move across", true, true, true, carry(true)},
   };
   for (const Scenario& sc : scenarios) {
     size_t steps = 0;
@@ -385,7 +247,7 @@ TEST(FileSteps, NoFailingStepLosesOrCutsAPhoto) {
       } else {
         EXPECT_TRUE(source_whole) << at;
       }
-      if (!sc.replaces) EXPECT_EQ(read_text(dst.file("a.jpg")), "old") << at;
+      EXPECT_EQ(read_text(dst.file("a.jpg")), "old") << at;
       for (const auto& e : fs::recursive_directory_iterator(dst.path())) {
         if (!e.is_regular_file()) continue;
         const std::string body = read_text(e.path().string());

@@ -36,16 +36,6 @@ bool hidden_partial(const std::string& name) {
   return name.size() > 14 && name[0] == '.' && name.ends_with(".vantelle-part");
 }
 
-// A folder on another file system than the temp folder, when the machine has one.
-std::optional<std::string> other_file_system() {
-  struct stat a, b;
-  if (::stat("/dev/shm", &a) != 0 || ::stat(fs::temp_directory_path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
-    return std::nullopt;
-  std::string tpl = "/dev/shm/vt-kill-XXXXXX";
-  if (!::mkdtemp(tpl.data())) return std::nullopt;
-  return tpl;
-}
-
 struct Scene {
   std::string card;                  // the sources' folder
   std::vector<std::string> dests;    // the folders written
@@ -127,12 +117,16 @@ TEST(KilledJobs, NoFinalNameEverHoldsATornFile) {
       {"ingest", TransferMode::Ingest, false},
   };
   for (const Case& c : cases) {
-    std::optional<std::string> shm;
-    if (c.across && !(shm = other_file_system())) continue;
+    std::optional<TempDir> shm;  // the sources' folder of a move across file systems
+    if (c.across) {
+      const auto other = test::other_file_system();
+      if (!other) continue;
+      shm.emplace(*other);
+    }
     size_t steps = 0;
     for (size_t k = 0;; ++k) {
       TempDir card_dir, main_dir, backup_dir;
-      const std::string card = shm ? *shm : card_dir.path();
+      const std::string card = shm ? shm->path() : card_dir.path();
       fs::create_directories(card + "/A");
       fs::create_directories(card + "/B");
       Scene sc;
@@ -196,7 +190,6 @@ TEST(KilledJobs, NoFinalNameEverHoldsATornFile) {
         break;
       }
     }
-    if (shm) fs::remove_all(*shm);
     EXPECT_GE(steps, 3u) << c.name;  // a move on one file system: three renames
   }
 }

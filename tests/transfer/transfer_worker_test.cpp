@@ -7,7 +7,6 @@
 #include "sidecars/sidecar_json.h"
 #include "sidecars/sidecar_lock.h"
 #include "imaging/decoder.h"
-#include "transfer/job_launch.h"
 #include "transfer/transfer_worker.h"
 #include "support/transfer_fixture.h"
 #include "support/records.h"
@@ -253,29 +252,6 @@ TEST(TransferWorker, AnExceptionInAnItemBecomesItsErrorLine) {
   EXPECT_EQ(r.messages[0].error, "a.jpg : boom");
   EXPECT_FALSE(r.messages[1].error);
   EXPECT_TRUE(r.final().done);
-}
-
-TEST(JobLaunch, EveryStartEndsWithAFinalMessage) {
-  // A thread that cannot be created: one error line, then the end.
-  RunningJob job = launch_job(TransferMode::Copy, 4, [](const Sender<JobProgress>&, const CancelFlag&) {},
-                              [](std::function<void()>) { return false; });
-  EXPECT_EQ(job.kind, TransferMode::Copy);
-  std::vector<JobProgress> all = test::drain(job.progress_rx);
-  ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(all[0].error, "Tâche : impossible de démarrer le fil d’exécution");
-  EXPECT_TRUE(all[1].done);
-  EXPECT_EQ(all[1].total, 4u);
-  // A body that throws outside its items.
-  RunningJob thrown = launch_job(
-      TransferMode::Export, 2, [](const Sender<JobProgress>&, const CancelFlag&) { throw std::runtime_error("x"); },
-      [](std::function<void()> f) {
-        f();
-        return true;
-      });
-  all = test::drain(thrown.progress_rx);
-  ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(all[0].error, "Tâche : x");
-  EXPECT_TRUE(all[1].done);
 }
 
 TEST(TransferWorker, WritesTheDestinationSidecarOnlyUnderTheFolderLockAndBeforeThePhoto) {

@@ -10,7 +10,6 @@
 #include "support/transfer_fixture.h"
 #include "windows/batch_start.h"
 #include "windows/folder_browser.h"
-#include "state/folder_choice.h"
 #include "windows/ingest_window.h"
 #include "support/wait_until.h"
 
@@ -147,36 +146,6 @@ TEST(BatchWindows, ACopyWritesThePendingSidecarsBeforeItStartsAnExportDoesNot) {
   }
   EXPECT_TRUE(fs::exists(dest.file("a.jpg")));
   EXPECT_TRUE(fs::exists(out.file("a.jpg")));
-}
-
-// A folder chosen in the native picker or the in-app browser goes where its row asked.
-TEST(FolderChoice, EachUseWritesItsOwnSettingOnly) {
-  const FolderUse destinations[] = {FolderUse::IngestDest, FolderUse::IngestBackup, FolderUse::TransferDest,
-                                    FolderUse::ExportDest};
-  for (FolderUse use : destinations) {
-    AppState app;
-    use_folder(app, use, "/chosen");
-    int set = 0;
-    for (FolderUse other : destinations) {
-      const std::optional<std::string>* slot = folder_slot(app, other);
-      ASSERT_NE(slot, nullptr);
-      if (*slot) {
-        ++set;
-        EXPECT_EQ(other, use);
-        EXPECT_EQ(**slot, "/chosen");
-      }
-    }
-    EXPECT_EQ(set, 1);
-    EXPECT_FALSE(app.folder.has_value());
-    EXPECT_FALSE(app.ingest_source.has_value());
-  }
-  TempDir source;
-  AppState app;
-  use_folder(app, FolderUse::IngestSource, source.path());
-  EXPECT_EQ(app.ingest_source, source.path());
-  EXPECT_TRUE(app.source_scanning);
-  EXPECT_FALSE(app.ingest_dest.has_value());
-  EXPECT_EQ(folder_slot(app, FolderUse::IngestSource), nullptr);
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 
 #include "state/app_state.h"
 #include "windows/rename_view.h"
+#include "support/unit_width.h"
 
 namespace vt {
 namespace {
+
+using test::one_per_char;
 
 struct Built {
   std::vector<PhotoEntry> targets;
@@ -81,6 +84,31 @@ TEST(RenameView, ErrorCountAndTheThreeNewestFirst) {
   ASSERT_TRUE(five);
   EXPECT_EQ(five->count, "5 erreur(s)");
   EXPECT_EQ(five->lines, (std::vector<std::string>{"5", "4", "3"}));
+}
+
+TEST(RenameLine, TheOldNameGivesWayFirst) {
+  // 40 wide, the arrow and two gaps of 1 take 3: 37 for the two names; the
+  // old name keeps a quarter of that (9.25) before the new one is shortened.
+  const std::string old30 = "abcdefghijklmnopqrstuvwxyz0123";
+  const std::string new34 = "2024-11-16_Mariage_Dupont_0001.jpg";
+  struct Case {
+    std::string old_name, new_name;
+    const char *old_shown, *new_shown;
+    bool shortened;
+  };
+  const Case cases[] = {
+      {"IMG_0001.JPG", "2024_0001.jpg", "IMG_0001.JPG", "2024_0001.jpg", false},
+      {old30, "0001.jpg_x", "abcdefghijklm…rstuvwxyz0123", "0001.jpg_x", true},  // old in 27
+      {old30, new34, "abcd…0123", "2024-11-16_Ma…upont_0001.jpg", true},        // 9.25, then 28
+      {"a.jpg", new34, "a.jpg", "2024-11-16_Mari…_Dupont_0001.jpg", true},     // whole, then 32
+  };
+  for (const Case& c : cases) {
+    const RenameLineFit fit = fit_rename_line({c.old_name, c.new_name, false}, 40.0f, 1.0f, one_per_char);
+    EXPECT_EQ(fit.old_name, c.old_shown) << c.old_name << " → " << c.new_name;
+    EXPECT_EQ(fit.new_name, c.new_shown) << c.old_name << " → " << c.new_name;
+    EXPECT_EQ(fit.shortened, c.shortened) << c.old_name << " → " << c.new_name;
+    EXPECT_LE(one_per_char(fit.old_name) + one_per_char(fit.new_name), 37.0f);
+  }
 }
 
 }  // namespace

@@ -4,58 +4,16 @@
 #include "state/rename_apply.h"
 #include "state/sidecar_save.h"
 #include "support/open_wait.h"
+#include "support/records.h"
 #include "support/rename_fixture.h"
-#include "transfer/sidecar_about.h"
 
 namespace vt {
 namespace {
 
 using test::read_text;
+using test::rated_packet;
 using test::Shoot;
 using test::write_text;
-
-// A sidecar as this program writes it, reduced to what these tests read.
-std::string packet(const std::string& about, int rating) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"vantelle\">\n"
-         " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-         "  <rdf:Description rdf:about=\"" +
-         about +
-         "\"\n"
-         "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
-         "    xmp:Rating=\"" +
-         std::to_string(rating) +
-         "\">\n"
-         "  </rdf:Description>\n"
-         " </rdf:RDF>\n"
-         "</x:xmpmeta>\n";
-}
-
-TEST(SidecarAbout, NamesTheRenamedPhoto) {
-  struct Case {
-    const char* what;
-    std::string text;
-    std::vector<NameChange> moved;
-    std::optional<std::string> want;
-  };
-  const std::vector<NameChange> jpeg{{"IMG_1.JPG", "X.JPG"}};
-  const std::vector<NameChange> pair{{"IMG_1.JPG", "X.JPG"}, {"IMG_1.CR2", "X.CR2"}};
-  const Case cases[] = {
-      {"the photo itself", packet("IMG_1.JPG", 3), jpeg, packet("X.JPG", 3)},
-      {"its RAW, which stays", packet("IMG_1.CR2", 3), jpeg, packet("X.JPG", 3)},
-      {"its RAW, renamed with it", packet("IMG_1.CR2", 3), pair, packet("X.CR2", 3)},
-      {"another program's empty about", packet("", 3), jpeg, std::nullopt},
-      {"a file of another stem", packet("IMG_2.JPG", 3), jpeg, std::nullopt},
-      {"already the new name", packet("X.JPG", 3), jpeg, std::nullopt},
-      {"no about", "<x:xmpmeta> photo </x:xmpmeta>", jpeg, std::nullopt},
-      {"escaped both ways", packet("a&amp;b.jpg", 1), {{"a&b.jpg", "c\"<d>.jpg"}}, packet("c&quot;&lt;d&gt;.jpg", 1)},
-      {"single quotes, blanks around '='", "<rdf:Description rdf:about = 'a.jpg' xmp:Rating='1'/>",
-       {{"a.jpg", "it's.jpg"}}, "<rdf:Description rdf:about = 'it&apos;s.jpg' xmp:Rating='1'/>"},
-      {"a reference it does not read", packet("a&#98;.jpg", 1), {{"ab.jpg", "c.jpg"}}, std::nullopt},
-      {"a new name that is not text", packet("a.jpg", 1), {{"a.jpg", "\xff.jpg"}}, packet("", 1)},
-  };
-  for (const Case& c : cases) EXPECT_EQ(retarget_about(c.text, c.moved), c.want) << c.what;
-}
 
 // Renaming the JPEG of a pair alone: the RAW keeps the sidecar as it was, the
 // JPEG gets a copy naming it, the records follow each photo, and from then on
@@ -64,7 +22,7 @@ TEST(RenamePairs, OnePhotoOfAPairRenamedLeavesTheOtherItsSidecar) {
   test::TempDir data;
   ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);  // the thumbnail cache of the open
   Shoot s({{"IMG_0070.CR2", 2}, {"IMG_0070.JPG", 4, false}, {"IMG_0071.JPG", 1}});
-  const std::string shared = packet("IMG_0070.JPG", 4);
+  const std::string shared = rated_packet("IMG_0070.JPG", 4);
   write_text(s.path("IMG_0070.xmp"), shared);
   s.app.folder = s.dir.path();
   s.app.sidecar_dirty = true;
@@ -78,7 +36,7 @@ TEST(RenamePairs, OnePhotoOfAPairRenamedLeavesTheOtherItsSidecar) {
                                               "20240615_0001.xmp", "IMG_0071.JPG", "IMG_0071.xmp"}));
   EXPECT_EQ(s.photo_at(s.path("20240615_0001.JPG")), 2);
   EXPECT_EQ(read_text(s.path("IMG_0070.xmp")), shared);
-  EXPECT_EQ(read_text(s.path("20240615_0001.xmp")), packet("20240615_0001.JPG", 4));
+  EXPECT_EQ(read_text(s.path("20240615_0001.xmp")), rated_packet("20240615_0001.JPG", 4));
   EXPECT_FALSE(std::filesystem::exists(s.path(".vantelle-rename.json")));
 
   AppState app;
@@ -103,27 +61,27 @@ TEST(RenamePairs, OnePhotoOfAPairRenamedLeavesTheOtherItsSidecar) {
 TEST(RenamePairs, ASidecarAtItsNewNameNamesTheNewPhoto) {
   {
     Shoot s({{"IMG_1.CR2"}, {"IMG_1.JPG", 0, false}, {"a.jpg"}, {"b.jpg"}});
-    write_text(s.path("IMG_1.xmp"), packet("IMG_1.JPG", 3));
-    write_text(s.path("a.xmp"), packet("a.jpg", 1));
-    write_text(s.path("b.xmp"), packet("", 5));  // another program's
+    write_text(s.path("IMG_1.xmp"), rated_packet("IMG_1.JPG", 3));
+    write_text(s.path("a.xmp"), rated_packet("a.jpg", 1));
+    write_text(s.path("b.xmp"), rated_packet("", 5));  // another program's
     s.app.rename_template = "{seq:2}";
     execute_rename(s.app, s.ops);
     EXPECT_TRUE(s.app.rename_errors.empty());
     EXPECT_EQ(s.names(), (std::set<std::string>{"01.CR2", "01.JPG", "01.xmp", "02.jpg", "02.xmp", "03.jpg", "03.xmp"}));
-    EXPECT_EQ(read_text(s.path("01.xmp")), packet("01.JPG", 3));
-    EXPECT_EQ(read_text(s.path("02.xmp")), packet("02.jpg", 1));
-    EXPECT_EQ(read_text(s.path("03.xmp")), packet("", 5));
+    EXPECT_EQ(read_text(s.path("01.xmp")), rated_packet("01.JPG", 3));
+    EXPECT_EQ(read_text(s.path("02.xmp")), rated_packet("02.jpg", 1));
+    EXPECT_EQ(read_text(s.path("03.xmp")), rated_packet("", 5));
   }
   {
     Shoot s({{"1.jpg", 2}, {"2.jpg", 1}});
-    write_text(s.path("1.xmp"), packet("1.jpg", 2));
-    write_text(s.path("2.xmp"), packet("2.jpg", 1));
+    write_text(s.path("1.xmp"), rated_packet("1.jpg", 2));
+    write_text(s.path("2.xmp"), rated_packet("2.jpg", 1));
     s.app.rename_template = "{stars}";
     execute_rename(s.app, s.ops);
     EXPECT_TRUE(s.app.rename_errors.empty());
     EXPECT_EQ(s.photo_at(s.path("2.jpg")), 1);
-    EXPECT_EQ(read_text(s.path("2.xmp")), packet("2.jpg", 2));
-    EXPECT_EQ(read_text(s.path("1.xmp")), packet("1.jpg", 1));
+    EXPECT_EQ(read_text(s.path("2.xmp")), rated_packet("2.jpg", 2));
+    EXPECT_EQ(read_text(s.path("1.xmp")), rated_packet("1.jpg", 1));
   }
 }
 
@@ -142,7 +100,7 @@ TEST(RenamePairs, ACopyThatCannotBeMadeIsReported) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Shoot s({{"IMG_1.CR2"}, {"IMG_1.JPG", 0, false}});
-    write_text(s.path("IMG_1.xmp"), packet("IMG_1.CR2", 3));
+    write_text(s.path("IMG_1.xmp"), rated_packet("IMG_1.CR2", 3));
     if (c.taken) write_text(s.path("X.xmp"), "someone else's");
     else s.ops.fault = test::fail_on("write_data", "X.xmp", ENOSPC);
     s.app.visible = {s.path("IMG_1.JPG")};
@@ -150,7 +108,7 @@ TEST(RenamePairs, ACopyThatCannotBeMadeIsReported) {
     execute_rename(s.app, s.ops);
     EXPECT_EQ(s.app.rename_errors, std::vector<std::string>{c.error});
     EXPECT_EQ(s.photo_at(s.path("X.JPG")), 2);
-    EXPECT_EQ(read_text(s.path("IMG_1.xmp")), packet("IMG_1.CR2", 3));
+    EXPECT_EQ(read_text(s.path("IMG_1.xmp")), rated_packet("IMG_1.CR2", 3));
     if (c.taken) {
       EXPECT_EQ(read_text(s.path("X.xmp")), "someone else's");
     } else {

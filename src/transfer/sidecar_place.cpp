@@ -1,0 +1,50 @@
+#include "transfer/sidecar_place.h"
+
+#include <sys/stat.h>
+
+#include "platform/atomic_file.h"
+#include "sidecars/xmp_size.h"
+#include "util/photo_paths.h"
+
+namespace vt {
+
+std::optional<SidecarToCarry> sidecar_to_carry(const std::string& sidecar_path) {
+  if (is_oversized_xmp(sidecar_path)) return std::nullopt;  // not a sidecar: it stays where it is
+  std::optional<FileContent> file = read_whole_file(sidecar_path);
+  if (!file) return std::nullopt;
+  return SidecarToCarry{sidecar_path, std::move(file->bytes)};
+}
+
+SidecarPlace sidecar_place(const std::string& dest_photo, const SidecarToCarry& sidecar) {
+  const std::string usual = xmp_sidecar_path(dest_photo);
+  const std::string base = usual.substr(0, usual.size() - 3);
+  SidecarPlace out{SidecarPlace::Free, base + sidecar.source.substr(sidecar.source.size() - 3)};
+  bool taken = false;
+  std::optional<std::string> same;
+  for (int spelling = 0; spelling < 8; ++spelling) {
+    std::string path = base;
+    for (int i = 0; i < 3; ++i) path += char("xmp"[i] & ~((spelling >> i & 1) ? 0x20 : 0));
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (!S_ISREG(st.st_mode)) return SidecarPlace{SidecarPlace::NotAFile, path};
+    if (uint64_t(st.st_size) != sidecar.bytes.size()) {
+      taken = true;
+      continue;
+    }
+    const std::optional<FileContent> there = read_whole_file(path);
+    if (there && there->bytes == sidecar.bytes) {
+      if (!same) same = path;
+    } else {
+      taken = true;
+    }
+  }
+  if (taken) return SidecarPlace{SidecarPlace::Taken, {}};
+  if (same) return SidecarPlace{SidecarPlace::Same, *same};
+  return out;
+}
+
+std::string sidecar_not_a_file_error(const std::string& path) {
+  return "le nom du sidecar " + std::string(file_name_of(path)) + " est pris par autre chose qu'un fichier";
+}
+
+}  // namespace vt
