@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "catalog/meta.h"
+#include "sidecars/xmp_reader.h"
 
 namespace vt {
 
@@ -72,6 +73,10 @@ struct XmpKnowledge {
   // last read or wrote it, absent when there was no file. Names not in it are
   // unknown (a photo that arrived since, a folder saved without being opened).
   std::unordered_map<std::string, std::optional<std::string>> seen;
+  // By sidecar file name: what the file of hash `seen` said, as read (its crop
+  // in the file's frame), so that a save tells this program's decisions from
+  // another program's later ones. Names not in it: not known.
+  std::unordered_map<std::string, XmpSidecar> base;
   SidecarNames names;
 };
 

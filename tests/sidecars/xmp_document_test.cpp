@@ -270,9 +270,9 @@ TEST_F(ForeignSidecars, ReadAndRewrittenWithEverythingOfTheirsUnchanged) {
     expect_read(*before, w.read, "as read");
     const auto tags_before = exiftool_tags(sidecar, dir);
 
-    // An edit here: two stars more, tagged, a headline.
+    // An edit here: another rating, tagged, a headline.
     ImageMeta m;
-    m.stars = static_cast<uint8_t>(before->rating + 2);
+    m.stars = static_cast<uint8_t>(before->rating >= 3 ? before->rating - 2 : before->rating + 2);
     m.color = w.read.color;
     m.tagged = true;
     m.iptc = before->iptc.value_or(IptcData{});
@@ -394,6 +394,13 @@ TEST(XmpXml, TextureUnderItsCameraRawName) {
   EXPECT_EQ(parse_xmp_sidecar("<rdf:Description crs:Texture2012='-20' crs:Texture='+7'/>").develop.texture, 7.0f);
 }
 
+// The properties of `names`, as a rewrite's changes.
+OwnXmpSet changing(std::initializer_list<std::string_view> names) {
+  OwnXmpSet set;
+  for (const std::string_view n : names) set.set(*own_xmp_index(n));
+  return set;
+}
+
 TEST(XmpMerge, ASidecarOfOnlyThisProgramsPropertiesBecomesItsPacket) {
   TempFolder dir;
   const std::string photo = dir / "a.jpg", sidecar = dir / "a.xmp";
@@ -426,11 +433,13 @@ TEST(XmpMerge, OwnValuesGoWhereTheFileBindsTheirNamespaces) {
       "</rdf:Description></rdf:RDF></x:xmpmeta>";
   ImageMeta m;
   m.stars = 5;
-  const std::optional<std::string> merged = merge_xmp_packet(theirs, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt));
+  const OwnXmpSet changes = changing({"xmp:Rating", "xmp:Label"});
+  const std::optional<std::string> merged =
+      merge_xmp_packet(theirs, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt), changes);
   ASSERT_TRUE(merged);
   const XmpSidecar x = parse_xmp_sidecar(*merged);
   EXPECT_EQ(x.rating, 5);
-  EXPECT_FALSE(x.label);  // the record has none: theirs goes
+  EXPECT_FALSE(x.label);  // a label cleared here: theirs goes
   EXPECT_NE(merged->find("ns1:Rating=\"5\""), std::string::npos) << *merged;
   EXPECT_NE(merged->find("xmp:Rating=\"keep\" xmp:Label=\"me\""), std::string::npos) << *merged;
   EXPECT_NE(merged->find("xmlns:xmp=\"http://example.com/ns/\""), std::string::npos) << *merged;
@@ -438,10 +447,10 @@ TEST(XmpMerge, OwnValuesGoWhereTheFileBindsTheirNamespaces) {
   EXPECT_NE(merged->find("x:xmptk=\"vantelle\""), std::string::npos) << *merged;
   EXPECT_TRUE(is_own_packet(*merged));
   // Merging the same values again changes nothing.
-  EXPECT_EQ(merge_xmp_packet(*merged, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt)), merged);
+  EXPECT_EQ(merge_xmp_packet(*merged, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt), changes), merged);
   // What cannot be merged into: not XML, no RDF.
-  EXPECT_FALSE(merge_xmp_packet("<a", xmp_packet_text("/p/a.jpg", m, {}, std::nullopt)));
-  EXPECT_FALSE(merge_xmp_packet("<html><body/></html>", xmp_packet_text("/p/a.jpg", m, {}, std::nullopt)));
+  EXPECT_FALSE(merge_xmp_packet("<a", xmp_packet_text("/p/a.jpg", m, {}, std::nullopt), changes));
+  EXPECT_FALSE(merge_xmp_packet("<html><body/></html>", xmp_packet_text("/p/a.jpg", m, {}, std::nullopt), changes));
 }
 
 TEST(XmpMerge, AValueLeftAsItReadsKeepsItsFormItemsAndLanguages) {
@@ -455,7 +464,8 @@ TEST(XmpMerge, AValueLeftAsItReadsKeepsItsFormItemsAndLanguages) {
   ImageMeta m;
   m.stars = 3;
   m.iptc = IptcData{"Anne", "(c) Anne", "", "", {}, "", ""};
-  const std::optional<std::string> same = merge_xmp_packet(theirs, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt));
+  const std::optional<std::string> same =
+      merge_xmp_packet(theirs, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt), OwnXmpSet{});
   ASSERT_TRUE(same);
   for (const char* kept : {"<xmp:Rating>3</xmp:Rating>", "<rdf:li>Yann</rdf:li>", "\xC2\xA9 Anne"})
     EXPECT_NE(same->find(kept), std::string::npos) << kept << "\n" << *same;
@@ -463,7 +473,7 @@ TEST(XmpMerge, AValueLeftAsItReadsKeepsItsFormItemsAndLanguages) {
   m.stars = 4;
   m.iptc->copyright = "(c) Yann";
   const std::optional<std::string> changed =
-      merge_xmp_packet(theirs, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt));
+      merge_xmp_packet(theirs, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt), changing({"xmp:Rating", "dc:rights"}));
   ASSERT_TRUE(changed);
   EXPECT_EQ(changed->find("<xmp:Rating>"), std::string::npos) << *changed;
   EXPECT_EQ(changed->find("\xC2\xA9 Anne"), std::string::npos) << *changed;
@@ -484,7 +494,8 @@ TEST(XmpXml, ElementsNestedDeeplyDoNoHarm) {
   EXPECT_EQ(parse_xmp_sidecar(text).rating, 2);
   ImageMeta m;
   m.stars = 3;
-  const std::optional<std::string> merged = merge_xmp_packet(text, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt));
+  const std::optional<std::string> merged =
+      merge_xmp_packet(text, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt), changing({"xmp:Rating"}));
   ASSERT_TRUE(merged);
   EXPECT_EQ(parse_xmp_sidecar(*merged).rating, 3);
   EXPECT_NE(merged->find(deep.substr(0, 3 * 99999)), std::string::npos);  // all but the empty innermost one
