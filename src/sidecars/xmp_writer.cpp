@@ -303,9 +303,9 @@ OwnXmpSet changed_properties(const XmpDocument& ours, const XmpDocument& base, c
   return changes;
 }
 
-// Whether a parsed sidecar is one of this program's packets as it writes them:
-// its mark, nothing of anyone else's, every value it holds in this program's form.
-bool is_whole_own_packet(const XmpDocument& doc, const XmpDocument& normal) {
+// Whether a sidecar holds only what this program writes: its mark, nothing of
+// anyone else's, every value it holds in this program's form.
+bool holds_only_own(const XmpDocument& doc, const XmpDocument& normal) {
   if (!doc.marked_own() || doc.holds_foreign()) return false;
   for (const std::string_view name : kOwnXmpProperties) {
     const auto value = doc.read_value(name);
@@ -314,17 +314,12 @@ bool is_whole_own_packet(const XmpDocument& doc, const XmpDocument& normal) {
   return true;
 }
 
-// Whether a rewrite holds nothing but what `packet` says: then it is the packet.
-bool says_only(std::string_view text, const XmpDocument& packet) {
-  const std::optional<XmpDocument> doc = XmpDocument::parse(text);
-  if (!doc || doc->holds_foreign()) return false;
-  for (const std::string_view name : kOwnXmpProperties) {
-    const auto value = doc->read_value(name);
-    // The properties that follow the others may be missing, not other.
-    if (!value && decision_of(name).empty()) continue;
-    if (value != packet.read_value(name)) return false;
-  }
-  return true;
+// Whether a text has this program's packet layout (a rewrite of another
+// program's file keeps that file's).
+bool has_own_layout(std::string_view text) {
+  constexpr std::string_view kLayout =
+      "\"\n    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n";
+  return text.find(kLayout) != std::string_view::npos;
 }
 
 SidecarStep with_values(SidecarStep s, std::optional<XmpSidecar> values) {
@@ -365,7 +360,8 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
       is_valid_utf8(*bytes) ? XmpDocument::parse(*bytes) : std::optional<XmpDocument>();
   const XmpSidecar theirs = doc ? xmp_sidecar_of(*doc) : parse_xmp_patterns(*bytes);
   const std::optional<XmpDocument> theirs_normal = packet_of_values(theirs);
-  if (link || !theirs_normal || (doc && is_whole_own_packet(*doc, *theirs_normal))) {
+  const bool only_own = doc && theirs_normal && holds_only_own(*doc, *theirs_normal);
+  if (link || !theirs_normal || (only_own && (!packet || has_own_layout(*bytes)))) {
     if (packet) return write_step(*packet);
     return last_ours ? remove_step() : keep_step(std::nullopt, false);
   }
@@ -384,7 +380,6 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
   if (changes.none()) return with_values(keep_step(hash, true), theirs);
   std::optional<std::string> merged = doc ? merge_xmp_packet(*bytes, ours_text, changes) : std::nullopt;
   if (!merged) return packet ? write_step(*packet) : keep_step(std::nullopt, false);
-  if (packet && says_only(*merged, *ours)) merged = *packet;
   if (*merged == *bytes) return with_values(keep_step(hash, true), theirs);
   return write_step(std::move(*merged));
 }

@@ -16,6 +16,7 @@
 #include "sidecars/xmp_reader.h"
 #include "sidecars/xmp_writer.h"
 #include "support/temp_folder.h"
+#include "support/exiftool_tags.h"
 #include "support/run_program.h"
 
 extern char** environ;
@@ -27,27 +28,10 @@ using test::TempFolder;
 
 using test::run;
 
-bool exiftool_runs() {
-  static const bool runs = run({"exiftool", "-ver"});
-  return runs;
-}
+using test::exiftool_runs;
 
-// exiftool's tags of an XMP file (`exiftool -X -XMP:All`), each with its value
-// as exiftool prints it; absent when exiftool cannot be run.
 std::optional<std::map<std::string, std::string>> exiftool_tags(const std::string& xmp, const TempFolder& dir) {
-  const std::string out = dir / "exiftool.out";
-  if (!run({"exiftool", "-X", "-XMP:All", xmp}, out)) return std::nullopt;
-  const auto text = test::get(out);
-  pugi::xml_document doc;
-  if (!text || !doc.load_string(text->c_str())) return std::nullopt;
-  std::map<std::string, std::string> tags;
-  for (pugi::xml_node d : doc.child("rdf:RDF").children("rdf:Description"))
-    for (pugi::xml_node tag : d.children()) {
-      std::ostringstream value;
-      for (pugi::xml_node c : tag.children()) c.print(value, "", pugi::format_raw);
-      tags[tag.name()] = value.str();
-    }
-  return tags;
+  return test::exiftool_tags(xmp, dir / "exiftool.out");
 }
 
 // exiftool's names for the properties this program writes (and its toolkit mark).
@@ -401,24 +385,33 @@ OwnXmpSet changing(std::initializer_list<std::string_view> names) {
   return set;
 }
 
-TEST(XmpMerge, ASidecarOfOnlyThisProgramsPropertiesBecomesItsPacket) {
+TEST(XmpMerge, AnotherProgramsFileOfOnlyThisProgramsPropertiesKeepsItsForm) {
   TempFolder dir;
   const std::string photo = dir / "a.jpg", sidecar = dir / "a.xmp";
   test::put(photo, "");
   ImageMeta m;
   m.stars = 2;
   m.tagged = true;
-  const std::string packet = xmp_packet_text(photo, m, {}, std::nullopt);
-  // Another program's, with nothing but properties this program writes: its packet, byte for byte.
-  test::put(sidecar,
-            "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n<x:xmpmeta xmlns:x='adobe:ns:meta/' "
-            "x:xmptk='Image::ExifTool 12.57'>\n<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
-            " <rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n  <xmp:Rating>4</xmp:Rating>\n"
-            " </rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>");
+  // Another program's, with nothing but properties this program writes: its
+  // wrapper and layout stay, the values decided here go in.
+  const std::string theirs =
+      "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n<x:xmpmeta xmlns:x='adobe:ns:meta/' "
+      "x:xmptk='Image::ExifTool 12.57'>\n<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+      " <rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n  <xmp:Label>Orange</xmp:Label>\n"
+      "  <xmp:Rating>4</xmp:Rating>\n </rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>";
+  test::put(sidecar, theirs);
   ASSERT_FALSE(write_xmp_packet(photo, m, {}, std::nullopt));
-  EXPECT_EQ(test::get(sidecar), packet);
-  // One of this program's packets of another record, likewise.
+  const std::string after = *test::get(sidecar);
+  EXPECT_TRUE(after.starts_with("<?xpacket begin=")) << after;
+  EXPECT_NE(after.find("<xmp:Label>Orange</xmp:Label>"), std::string::npos) << after;  // no label of ours
+  EXPECT_EQ(after.find("ProcessVersion"), std::string::npos) << after;
+  const XmpSidecar x = parse_xmp_sidecar(after);
+  EXPECT_EQ(x.rating, 2);
+  EXPECT_TRUE(x.tagged);
+  // One of this program's packets of another record becomes the new packet, byte for byte.
+  test::put(sidecar, xmp_packet_text(photo, m, {}, std::nullopt));
   m.stars = 3;
+  m.tagged = false;
   ASSERT_FALSE(write_xmp_packet(photo, m, {}, std::nullopt));
   EXPECT_EQ(test::get(sidecar), xmp_packet_text(photo, m, {}, std::nullopt));
 }
