@@ -240,10 +240,6 @@ SidecarStep keep_step(std::optional<std::string> hash, bool ours) {
   return s;
 }
 
-}  // namespace
-
-namespace {
-
 // This program's packet of what a sidecar says, crop and all as it stands:
 // values in the forms this program writes them, so that two files saying the
 // same in other words ("Bleu", "+0.333", a temperature of 6013 K) compare equal.
@@ -288,7 +284,7 @@ OwnXmpSet changed_properties(const XmpDocument& ours, const XmpDocument& base, c
     const std::string_view d = decision_of(kOwnXmpProperties[k]);
     if (d.empty() || !has(decided, d) || !has(differing, d)) continue;
     changes.set(k);
-    develop |= is_develop_decision(d) && d != "crop";
+    develop |= is_develop_decision(d);
     crop |= d == "crop";
   }
   for (size_t k = 0; k < kOwnXmpCount; ++k) {
