@@ -126,7 +126,7 @@ bool note_written(XmpKnowledge& k, const std::vector<SidecarPlan>& plans) {
     // What the file says now, unless it is what was seen there already.
     const auto seen = k.seen.find(name);
     if (p.step.values)
-      k.base.insert_or_assign(name, *p.step.values);
+      k.base.insert_or_assign(name, p.step.values);
     else if (seen == k.seen.end() || seen->second != p.step.hash)
       k.base.erase(name);
     k.seen.insert_or_assign(name, p.step.hash);

@@ -12,6 +12,7 @@
 // someone after that save and is read as usual, and a sidecar another program
 // wrote is never named. Content, not modification times, tells them apart:
 // times are coarse, travel with copied files and follow the clocks.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,7 +77,7 @@ struct XmpKnowledge {
   // By sidecar file name: what the file of hash `seen` said, as read (its crop
   // in the file's frame), so that a save tells this program's decisions from
   // another program's later ones. Names not in it: not known.
-  std::unordered_map<std::string, XmpSidecar> base;
+  std::unordered_map<std::string, std::shared_ptr<const XmpSidecar>> base;  // shared: copies cost nothing
   SidecarNames names;
 };
 

@@ -221,7 +221,7 @@ SidecarStep write_step(std::string text) {
   s.action = SidecarAction::Write;
   s.ours = true;
   s.hash = xmp_content_hash(text);
-  s.values = parse_xmp_sidecar(text);
+  s.values = std::make_shared<const XmpSidecar>(parse_xmp_sidecar(text));
   s.text = std::move(text);
   return s;
 }
@@ -318,8 +318,8 @@ bool has_own_layout(std::string_view text) {
   return text.find(kLayout) != std::string_view::npos;
 }
 
-SidecarStep with_values(SidecarStep s, std::optional<XmpSidecar> values) {
-  s.values = std::move(values);
+SidecarStep with_values(SidecarStep s, XmpSidecar values) {
+  s.values = std::make_shared<const XmpSidecar>(std::move(values));
   return s;
 }
 
@@ -370,13 +370,15 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
   const std::optional<XmpDocument> ours = XmpDocument::parse(ours_text);
   const bool unchanged = h.seen && !changed_elsewhere;
   const std::optional<XmpDocument> base_normal =
-      unchanged ? theirs_normal : packet_of_values(h.base.value_or(XmpSidecar{}));
+      unchanged ? theirs_normal : packet_of_values(h.base ? *h.base : XmpSidecar{});
   if (!ours || !base_normal) return keep_step(std::nullopt, false);
   const OwnXmpSet changes = changed_properties(*ours, *base_normal, *theirs_normal);
-  if (changes.none()) return with_values(keep_step(hash, true), theirs);
+  // Kept, the file says what it did; what it said when seen is known already.
+  const auto kept = [&] { return unchanged ? keep_step(hash, true) : with_values(keep_step(hash, true), theirs); };
+  if (changes.none()) return kept();
   std::optional<std::string> merged = doc ? merge_xmp_packet(*bytes, ours_text, changes) : std::nullopt;
   if (!merged) return packet ? write_step(*packet) : keep_step(std::nullopt, false);
-  if (*merged == *bytes) return with_values(keep_step(hash, true), theirs);
+  if (*merged == *bytes) return kept();
   return write_step(std::move(*merged));
 }
 

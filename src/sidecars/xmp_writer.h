@@ -1,5 +1,6 @@
 #pragma once
 // The XMP sidecar of a photo: packet text, writing, and the AI description patch.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,7 +52,7 @@ struct SidecarHistory {
   bool edited = true;                  // the photo's data changed here since the last save
   // What the file held then, as read (its crop in the file's frame): what
   // this program's decisions are told apart from. Absent: not known.
-  std::optional<XmpSidecar> base;
+  std::shared_ptr<const XmpSidecar> base;
 };
 
 enum class SidecarAction : uint8_t { Keep, Write, Remove };
@@ -64,7 +65,7 @@ struct SidecarStep {
   bool ours = false;
   std::optional<std::string> hash;
   bool left_alone = false;  // Keep: a file larger than any sidecar (xmp_size.h)
-  std::optional<XmpSidecar> values;  // with `ours`: what the file then holds, as read, when known
+  std::shared_ptr<const XmpSidecar> values;  // with `ours`: what the file then holds, as read, when known
 };
 
 // What a save does with one sidecar, given this program's `packet` for it

@@ -167,9 +167,8 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
       continue;
     }
     if (records.xmp.seen.try_emplace(name, sidecars[i]->content_hash).second) {
-      XmpSidecar base = *sidecars[i];
-      base.crop = base.file_crop;
-      base.content_hash.clear();
+      auto base = std::make_shared<XmpSidecar>(*sidecars[i]);
+      base->crop = base->file_crop;
       records.xmp.base.emplace(name, std::move(base));
     }
     if (records.xmp.written.empty() || cut_short.contains(name)) continue;

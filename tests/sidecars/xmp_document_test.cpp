@@ -222,6 +222,13 @@ std::vector<Written> sidecars_of_other_programs() {
   return out;
 }
 
+// The properties of `names`, as a rewrite's changes.
+OwnXmpSet changing(std::initializer_list<std::string_view> names) {
+  OwnXmpSet set;
+  for (const std::string_view n : names) set.set(*own_xmp_index(n));
+  return set;
+}
+
 void expect_read(const XmpSidecar& x, const Expected& e, const std::string& what) {
   EXPECT_EQ(x.rating, e.rating) << what;
   EXPECT_EQ(x.label ? color_of_label(*x.label) : std::nullopt, e.color) << what;
@@ -352,6 +359,46 @@ TEST(XmpXml, OnePropertyInEveryFormItComesIn) {
   }
 }
 
+TEST(XmpXml, ListsBehindANodeId) {
+  const std::string head =
+      "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+      "xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:subject rdf:nodeID='k'/></rdf:Description>";
+  struct Case {
+    const char* what;
+    std::string node;
+    std::vector<std::string> keywords;
+  };
+  const Case cases[] = {
+      {"a typed container", "<rdf:Bag rdf:nodeID='k'><rdf:li>a</rdf:li><rdf:li>b</rdf:li></rdf:Bag>", {"a", "b"}},
+      {"a node description", "<rdf:Description rdf:nodeID='k'><rdf:li>a</rdf:li></rdf:Description>", {"a"}},
+      {"a node of another name", "<rdf:Bag rdf:nodeID='other'><rdf:li>a</rdf:li></rdf:Bag>", {}},
+  };
+  for (const Case& c : cases) {
+    const XmpSidecar x = parse_xmp_sidecar(head + c.node + "</rdf:RDF>");
+    EXPECT_EQ(x.iptc ? x.iptc->keywords : std::vector<std::string>{}, c.keywords) << c.what;
+  }
+  // A node description is no description of the photo: its properties are not the photo's.
+  EXPECT_EQ(parse_xmp_sidecar(head + "<rdf:Description rdf:nodeID='k' xmlns:xmp='http://ns.adobe.com/xap/1.0/' "
+                                     "xmp:Rating='5'><rdf:li>a</rdf:li></rdf:Description></rdf:RDF>")
+                .rating,
+            0);
+
+  // Replaced, the property takes its node with it; left, both stay.
+  const std::string text = head + "<rdf:Bag rdf:nodeID='k'><rdf:li>a</rdf:li></rdf:Bag></rdf:RDF>";
+  ImageMeta m;
+  m.iptc = IptcData{};
+  m.iptc->keywords = {"c"};
+  const std::string packet = xmp_packet_text("/p/a.jpg", m, {}, std::nullopt);
+  const std::optional<std::string> replaced = merge_xmp_packet(text, packet, changing({"dc:subject"}));
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->find("nodeID"), std::string::npos) << *replaced;
+  EXPECT_EQ(parse_xmp_sidecar(*replaced).iptc->keywords, std::vector<std::string>{"c"});
+  const std::optional<std::string> left = merge_xmp_packet(text, packet, changing({"xmp:Rating"}));
+  ASSERT_TRUE(left);
+  EXPECT_NE(left->find("<dc:subject rdf:nodeID=\"k\"/>"), std::string::npos) << *left;
+  EXPECT_NE(left->find("<rdf:Bag rdf:nodeID=\"k\"><rdf:li>a</rdf:li></rdf:Bag>"), std::string::npos) << *left;
+}
+
 TEST(XmpXml, LabelsInEnglishOrFrenchInAnyCase) {
   const std::pair<const char*, std::optional<uint8_t>> cases[] = {
       {"Red", 1},   {"red", 1},    {"ROUGE", 1},  {"Rouge", 1},  {"Yellow", 2}, {"jaune", 2}, {"Green", 3},
@@ -376,13 +423,6 @@ TEST(XmpXml, TextureUnderItsCameraRawName) {
   EXPECT_EQ(parse_xmp_sidecar("<rdf:Description crs:Texture2012='-20'/>").develop.texture, -20.0f);
   EXPECT_EQ(parse_xmp_patterns("crs:Texture2012=\"-20\"").develop.texture, -20.0f);
   EXPECT_EQ(parse_xmp_sidecar("<rdf:Description crs:Texture2012='-20' crs:Texture='+7'/>").develop.texture, 7.0f);
-}
-
-// The properties of `names`, as a rewrite's changes.
-OwnXmpSet changing(std::initializer_list<std::string_view> names) {
-  OwnXmpSet set;
-  for (const std::string_view n : names) set.set(*own_xmp_index(n));
-  return set;
 }
 
 TEST(XmpMerge, AnotherProgramsFileOfOnlyThisProgramsPropertiesKeepsItsForm) {
