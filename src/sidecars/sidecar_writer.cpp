@@ -172,7 +172,8 @@ void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& 
   const size_t noted = r.xmp_pending.size();
   vt::parallel_for(size_t{0}, plans.size(), [&](size_t i) {
     SidecarPlan& p = plans[i];
-    if (p.step.action != SidecarAction::Keep) p.error = put_xmp_sidecar(p.sidecar, p.packet);
+    if (p.step.action != SidecarAction::Keep)
+      p.error = put_xmp_sidecar(p.sidecar, p.packet, nullptr, p.step.keeps_theirs);
   });
   const bool written_changed = note_written(r.xmp, plans);
   if (xmp) r.edited.clear();

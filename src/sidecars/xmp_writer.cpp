@@ -183,7 +183,7 @@ std::string xmp_packet_text(std::string_view photo_path, const ImageMeta& m, con
 }
 
 FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
-                          bool* left_alone) {
+                          bool* left_alone, bool keeps_theirs) {
   if (left_alone) *left_alone = false;
   const auto stamp = entry_stamp(sidecar);
   if (stamp && is_oversized_xmp(sidecar)) {
@@ -205,7 +205,9 @@ FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::s
         return std::nullopt;
       }
     }
-    if (FileError e = keep_foreign_copy(sidecar, *stamp)) return e;
+    if (FileError e = keeps_theirs ? keep_first_foreign_version(sidecar, *stamp, is_own_packet)
+                                   : keep_foreign_copy(sidecar, *stamp))
+      return e;
   }
   return replace_remembered(sidecar, *packet, is_own_packet(*packet));
 }
@@ -379,7 +381,9 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
   std::optional<std::string> merged = doc ? merge_xmp_packet(*bytes, ours_text, changes) : std::nullopt;
   if (!merged) return packet ? write_step(*packet) : keep_step(std::nullopt, false);
   if (*merged == *bytes) return kept();
-  return write_step(std::move(*merged));
+  SidecarStep s = write_step(std::move(*merged));
+  s.keeps_theirs = true;
+  return s;
 }
 
 FileError write_xmp_packet(const std::string& photo_path, const ImageMeta& meta, const AdjustParams& develop,
@@ -391,7 +395,8 @@ FileError write_xmp_packet(const std::string& photo_path, const ImageMeta& meta,
   const SidecarStep step = plan_xmp_sidecar(sidecar, packet, SidecarHistory{});
   if (step.action == SidecarAction::Keep) return std::nullopt;
   return put_xmp_sidecar(sidecar, step.action == SidecarAction::Write ? std::optional<std::string>(step.text)
-                                                                      : std::nullopt);
+                                                                      : std::nullopt,
+                         nullptr, step.keeps_theirs);
 }
 
 FileError write_ai_description(const std::string& photo_path, std::string_view description) {

@@ -40,9 +40,11 @@ void write_rdf_list(std::string& out, std::string_view property, std::string_vie
 // Unchanged bytes are not rewritten; the old file is replaced atomically; a
 // version another program wrote is first kept as a backup (sidecar_backup.h).
 // A file larger than any sidecar (xmp_size.h) is left as it is, with no
-// error, and sets `left_alone` (when given).
+// error, and sets `left_alone` (when given). `keeps_theirs`: `packet` keeps
+// everything of the file's (a rewrite, see SidecarStep), which then needs a
+// backup only when it has none.
 FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
-                          bool* left_alone = nullptr);
+                          bool* left_alone = nullptr, bool keeps_theirs = false);
 
 // What a save knows of one sidecar (xmp_pending.h).
 struct SidecarHistory {
@@ -65,6 +67,7 @@ struct SidecarStep {
   bool ours = false;
   std::optional<std::string> hash;
   bool left_alone = false;  // Keep: a file larger than any sidecar (xmp_size.h)
+  bool keeps_theirs = false;  // Write: `text` is the file with this program's changes, all else kept
   std::shared_ptr<const XmpSidecar> values;  // with `ours`: what the file then holds, as read, when known
 };
 

@@ -12,6 +12,7 @@
 #include "state/app_state.h"
 #include "state/sidecar_save.h"
 #include "support/exiftool_tags.h"
+#include "support/run_program.h"
 #include "support/open_wait.h"
 #include "support/temp_folder.h"
 
@@ -259,6 +260,20 @@ TEST(ForeignSidecarSave, OnlyWhatWasDecidedHereChanges) {
     mark_edited(app);
     flush_sidecars(app);
     EXPECT_EQ(parse_xmp_sidecar(*test::get(sidecar)).tagged, app.metas[photo].tagged);
+
+    // exiftool rates the photo and retitles it while the folder is open; a
+    // change here then keeps that rating, and the file is not kept again.
+    ASSERT_TRUE(test::run({"exiftool", "-q", "-overwrite_original", "-XMP-xmp:Rating=1", "-XMP-dc:Title=Nouveau",
+                           sidecar}));
+    app.metas[photo].tagged = !app.metas[photo].tagged;
+    mark_edited(app);
+    flush_sidecars(app);
+    const XmpSidecar last = parse_xmp_sidecar(*test::get(sidecar));
+    EXPECT_EQ(last.rating, 1);
+    EXPECT_EQ(last.tagged, app.metas[photo].tagged);
+    after = test::exiftool_tags(sidecar, dir / "exiftool.out");
+    ASSERT_TRUE(after);
+    EXPECT_EQ((*after)["XMP-dc:Title"], "Nouveau");
     size_t backups = 0;
     for (const auto& e : fs::directory_iterator(dir.path)) backups += e.path().extension() == ".bak";
     EXPECT_EQ(backups, 1u);
