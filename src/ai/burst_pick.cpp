@@ -9,9 +9,11 @@
 #include "ai/chat.h"
 #include "ai/prompts.h"
 #include "imaging/decoder.h"
+#include "imaging/file_types.h"
 #include "imaging/thumb_cache.h"
 #include "util/counts.h"
 #include "util/parallel.h"
+#include "util/photo_paths.h"
 
 namespace vt {
 
@@ -31,6 +33,26 @@ AiResult failed(const std::string& path, const std::string& prompt, const std::s
 }
 
 }  // namespace
+
+BurstShots burst_shots(const std::vector<std::string>& paths) {
+  // Shots are numbered in the order they first appear, so the first ten are 0 … 9.
+  const std::vector<size_t> shot_of = shot_numbers(paths);
+  BurstShots out;
+  std::vector<bool> has_jpeg;  // of each shot sent
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const size_t shot = shot_of[i];
+    if (shot >= kMaxBurstPhotos) continue;
+    out.considered.push_back(paths[i]);
+    if (shot == out.sent.size()) {
+      out.sent.push_back(paths[i]);
+      has_jpeg.push_back(decodes_as_jpeg(paths[i]));
+    } else if (!has_jpeg[shot] && decodes_as_jpeg(paths[i])) {
+      out.sent[shot] = paths[i];  // the camera's own rendering, not the RAW's preview
+      has_jpeg[shot] = true;
+    }
+  }
+  return out;
+}
 
 std::string burst_name(size_t photos) { return "Rafale (" + photo_count(photos) + ")"; }
 
@@ -53,20 +75,20 @@ BurstAnswer read_burst_answer(const nlohmann::json& value, size_t sent) {
 AiResult compare_burst(HttpClient* client, const std::string& chat_url,
                        const std::vector<std::string>& paths, uint32_t image_side,
                        const std::string& model, const Sender<AiLogEntry>& journal, uint64_t job_id) {
-  const std::vector<std::string> considered(paths.begin(),
-                                            paths.begin() + std::min(paths.size(), kMaxBurstPhotos));
-  const std::string first = considered.empty() ? std::string() : considered.front();
+  const BurstShots shots = burst_shots(paths);
+  const std::vector<std::string>& to_send = shots.sent;
+  const std::string first = shots.considered.empty() ? std::string() : shots.considered.front();
   JournalLine line{&journal, job_id, utc_time_of_day(std::chrono::system_clock::now()),
-                   burst_name(considered.size()),
-                   "Encodage des " + std::to_string(considered.size()) + " photos…"};
+                   burst_name(to_send.size()),
+                   "Encodage des " + std::to_string(to_send.size()) + " photos…"};
   line.running({});
   if (!client) {
     line.close(kNoClientText, true);
     return failed(first, {}, kNoClientText, kNoClientText, job_id);
   }
 
-  std::vector<std::string> encoded = encode_burst_photos(considered, image_side);
-  std::vector<size_t> sent_from;  // position in `considered` of each image sent
+  std::vector<std::string> encoded = encode_burst_photos(to_send, image_side);
+  std::vector<size_t> sent_from;  // position in `to_send` of each image sent
   std::vector<std::string> images;
   for (size_t i = 0; i < encoded.size(); ++i) {
     if (encoded[i].empty()) continue;
@@ -90,10 +112,10 @@ AiResult compare_burst(HttpClient* client, const std::string& chat_url,
   const std::optional<nlohmann::json> value = answer_json(chat.answer);
   if (!value) return failed(first, line.prompt, chat.answer, parse_failure_text(chat.answer), job_id);
   const BurstAnswer pick = read_burst_answer(*value, sent_from.size());
-  const std::string& best = considered[sent_from[pick.index]];
+  const std::string& best = to_send[sent_from[pick.index]];
   const std::string summary = pick.reason + " (★" + std::to_string(pick.score) + ")";
   return AiResult{job_id, best, line.prompt, chat.answer,
-                  {AiResultKind::Burst{best, considered, summary}}};
+                  {AiResultKind::Burst{best, shots.considered, summary}}};
 }
 
 }  // namespace vt

@@ -1,6 +1,7 @@
 #pragma once
 // The best photo of a burst: up to ten photos encoded and sent in one chat
 // request, the model's pick read back and mapped over the photos that encoded.
+// Twins (a RAW and its JPEG) are one shot: sent once, kept or rejected together.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,15 @@
 namespace vt {
 
 inline constexpr size_t kMaxBurstPhotos = 10;
+
+// What a pick works on: the burst's first kMaxBurstPhotos shots (a RAW and its
+// JPEG are one shot), one photo of each to send, the shot's JPEG when it has
+// one, and every photo of those shots, which the pick keeps or rejects.
+struct BurstShots {
+  std::vector<std::string> sent;        // one per shot, in the burst's order
+  std::vector<std::string> considered;  // every photo of those shots, in the burst's order
+};
+BurstShots burst_shots(const std::vector<std::string>& paths);
 
 // "Rafale ({} photos)".
 std::string burst_name(size_t photos);

@@ -88,7 +88,7 @@ struct AiResultKind {
   };
   struct Burst {
     std::string best;                // the chosen photo
-    std::vector<std::string> paths;  // every photo that was considered (at most ten)
+    std::vector<std::string> paths;  // every photo of the shots considered (at most ten shots)
     std::string summary;             // "{raison} (★{note})"
   };
   struct Error {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "ai/chat.h"
+#include "catalog/bursts.h"
 #include "assistant/ai_ops.h"
 #include "state/app_state.h"
 #include "state/displayed_list.h"
@@ -62,20 +63,17 @@ void apply_scores(ImageMeta& m, const std::string& comment, uint8_t artistic, ui
   if (m.stars == 0) m.stars = std::min<uint8_t>(overall, 5);  // stars the user gave stay
 }
 
-// Every other photo considered is rejected; the pick keeps an existing comment.
+// The other shots' photos considered are rejected, as a keep in the strip
+// rejects them; the pick keeps an existing comment.
 using RecordKey = std::function<std::string(const std::string&)>;
 
 // Paths are compared component by component; the pick's record is the one
 // of its spelling among the photos considered.
 void apply_burst(MetaMap& metas, const AiResultKind::Burst& b, const RecordKey& key) {
-  const std::string* best_key = &b.best;
-  for (const std::string& p : b.paths) {
-    if (path_equal(p, b.best))
-      best_key = &p;
-    else
-      metas[key(p)].reject = true;
-  }
-  ImageMeta& best = metas[key(*best_key)];
+  for (const std::string& p : photos_to_reject(b.paths, b.best, 0)) metas[key(p)].reject = true;
+  const auto listed =
+      std::find_if(b.paths.begin(), b.paths.end(), [&](const std::string& p) { return path_equal(p, b.best); });
+  ImageMeta& best = metas[key(listed != b.paths.end() ? *listed : b.best)];
   if (!best.ai_rating_comment) best.ai_rating_comment = b.summary;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Grouping of a folder's photos into bursts by capture time.
+// Grouping of a folder's photos into bursts by capture time, and the photos
+// that keeping one photo of a burst rejects.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,8 +20,18 @@ struct BurstGrouping {
 inline constexpr int64_t kBurstGapMs = 999;
 
 // Photos of `files` (path order) with a capture time in `exif`, chained into
-// bursts; photos without a capture time belong to none.
+// bursts; photos without a capture time belong to none. Twins (a RAW and its
+// JPEG, shot_numbers) are one shot: a chain of a single shot is no burst, and
+// each of its photos forms a burst of one.
 BurstGrouping compute_bursts(const std::vector<std::string>& files,
                              const std::unordered_map<std::string, ExifSummary>& exif);
+
+// "✓ Garder cette photo" and the AI's pick: the photo kept is `current` when it
+// is in `list`, else the list's photo at `index` (clamped to the list). The
+// photos of the list's other shots are returned, in list order: the kept
+// photo's twins (shot_numbers) stay with it. An empty list keeps nothing and
+// rejects nothing.
+std::vector<std::string> photos_to_reject(const std::vector<std::string>& list,
+                                          const std::optional<std::string>& current, size_t index);
 
 }  // namespace vt

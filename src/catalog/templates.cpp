@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include <unordered_map>
-
 #include "util/photo_paths.h"
 #include "util/plain_text.h"
 #include "imaging/file_types.h"
@@ -130,15 +128,6 @@ std::optional<std::string> evaluate(std::string_view name, const TemplateContext
 }
 
 }  // namespace
-
-std::vector<size_t> shot_numbers(const std::vector<std::string>& paths) {
-  std::unordered_map<std::string, size_t> shots;  // by the sidecar they share
-  shots.reserve(paths.size());
-  std::vector<size_t> out;
-  out.reserve(paths.size());
-  for (const std::string& p : paths) out.push_back(shots.emplace(xmp_sidecar_path(p), shots.size()).first->second);
-  return out;
-}
 
 std::string expand_template(std::string_view tpl, const TemplateContext& ctx) {
   std::string out;

@@ -25,12 +25,6 @@ struct TemplateVariable {
 // The 17 rows listed under "Variables disponibles".
 const std::vector<TemplateVariable>& template_variables();
 
-// Files of one shot (a RAW and its JPEG): the same folder and the same name but
-// for the extension, so they share one XMP sidecar and must keep sharing it:
-// ingest and rename give them one {seq} and one new stem. The shot of each
-// path, numbered from 0 in the order in which the shots first appear.
-std::vector<size_t> shot_numbers(const std::vector<std::string>& paths);
-
 // Replaces each {name} it can fill by its cleaned value; anything else stays as written.
 std::string expand_template(std::string_view tpl, const TemplateContext& ctx);
 

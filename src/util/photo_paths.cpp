@@ -1,5 +1,6 @@
 #include "util/photo_paths.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace vt {
@@ -78,6 +79,15 @@ std::string with_file_name(std::string_view path, std::string_view name) {
 }
 
 std::string xmp_sidecar_path(std::string_view photo) { return with_extension(photo, "xmp"); }
+
+std::vector<size_t> shot_numbers(const std::vector<std::string>& paths) {
+  std::unordered_map<std::string, size_t> shots;  // by the sidecar they share
+  shots.reserve(paths.size());
+  std::vector<size_t> out;
+  out.reserve(paths.size());
+  for (const std::string& p : paths) out.push_back(shots.emplace(xmp_sidecar_path(p), shots.size()).first->second);
+  return out;
+}
 
 std::string join_path(std::string_view folder, std::string_view name) {
   if (!name.empty() && name[0] == '/') return joined(components(name), 0);

@@ -1,8 +1,10 @@
 #pragma once
 // Path helpers of the sidecars. Paths are byte strings with "/" separators.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vt {
 
@@ -22,6 +24,13 @@ std::string with_file_name(std::string_view path, std::string_view name);
 
 // The XMP sidecar a photo shares with every photo of the same stem.
 std::string xmp_sidecar_path(std::string_view photo);
+
+// Files of one shot (a RAW and its JPEG, "twins"): the same folder and the
+// same name but for the extension, so they share one XMP sidecar and must keep
+// sharing it: ingest and rename give them one {seq} and one new stem, bursts
+// count them once. The shot of each path, numbered from 0 in the order in
+// which the shots first appear.
+std::vector<size_t> shot_numbers(const std::vector<std::string>& paths);
 
 // Joins a name to a folder like a photo key ("<folder>/<name>", trailing separators
 // of the folder trimmed); an absolute name replaces the folder. "." components and

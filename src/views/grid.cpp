@@ -147,14 +147,15 @@ void grid_cell(AppState& app, size_t index, GridClicks& clicks) {
   const float band_cy = b.y + kCaptionBand * 0.5f;
   dl->AddRectFilled(ImVec2(a.x, b.y), ImVec2(b.x, b.y + kCaptionBand), col::panel);
   const std::string whole = cell_caption(app, path, index);
-  const std::string caption = fit_grid_caption(whole, caption_free_width(t, meta.stars > 0), width_at(size::text_detail));
+  const std::string caption = fit_grid_caption(
+      whole, caption_free_width(t, meta.stars > 0, meta.color.has_value()), width_at(size::text_detail));
   draw_text(dl, ImVec2(a.x + 8.0f, band_cy), col::text, caption, size::text_detail, false, Anchor::LeftCenter);
   if (caption != whole && hovered) show_tooltip(whole);
-  if (label) dl->AddCircleFilled(ImVec2(b.x - 12.0f, band_cy), 4.0f, *label);
+  if (label) dl->AddCircleFilled(ImVec2(b.x - kCaptionDotInset, band_cy), kCaptionDotRadius, *label);
   // At most five stars fit the band; a larger stored value draws five.
-  const int stars = std::min<int>(meta.stars, 5);
-  const float first = meta.color ? b.x - 30.0f : b.x - 16.0f;
-  for (int k = 0; k < stars; ++k) paint_star(dl, first - 8.0f * static_cast<float>(k), band_cy, 4.0f, true, col::star);
+  const int stars = std::min<int>(meta.stars, kCaptionMaxStars);
+  for (int k = 0; k < stars; ++k)
+    paint_star(dl, caption_star_x(b.x, k, meta.color.has_value()), band_cy, kCaptionStarRadius, true, col::star);
 }
 
 }  // namespace

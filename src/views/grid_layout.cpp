@@ -8,6 +8,11 @@ namespace vt {
 
 namespace {
 constexpr float kRowSpacing = 4.0f;  // the style's vertical item spacing
+// The rightmost star's centre from the cell's right edge, without and with a
+// label dot beside it, and the distance between stars.
+constexpr float kStarInset = 16.0f;
+constexpr float kStarInsetWithLabel = 30.0f;
+constexpr float kStarPitch = 8.0f;
 
 // Float to unsigned with negative and non-finite values giving 0.
 size_t to_count(float v) {
@@ -57,8 +62,14 @@ IndexWindow grid_index_window(RowWindow rows, size_t columns, size_t count) {
   return w;
 }
 
-float caption_free_width(float thumb_size, bool has_stars) {
-  return thumb_size - 12.0f - (has_stars ? 60.0f : 20.0f);
+float caption_star_x(float right, int k, bool has_label) {
+  return right - (has_label ? kStarInsetWithLabel : kStarInset) - kStarPitch * static_cast<float>(k);
+}
+
+float caption_free_width(float thumb_size, bool has_stars, bool has_label) {
+  if (!has_stars) return thumb_size - 12.0f - 20.0f;  // the dot alone sits within the 20
+  // Five stars, moved left as a whole when the dot takes their place.
+  return thumb_size - 12.0f - 60.0f - (has_label ? kStarInsetWithLabel - kStarInset : 0.0f);
 }
 
 std::string fit_caption(const std::string& text, float max_width,

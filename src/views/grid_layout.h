@@ -36,8 +36,19 @@ struct IndexWindow {
 };
 IndexWindow grid_index_window(RowWindow rows, size_t columns, size_t count);
 
-// Width left for the caption text of a cell: room is kept for the stars.
-float caption_free_width(float thumb_size, bool has_stars);
+// The marks right of a caption, from the cell's right edge: the label dot, and
+// up to five stars running right to left, which make way for the dot.
+inline constexpr float kCaptionDotInset = 12.0f;  // to the dot's centre
+inline constexpr float kCaptionDotRadius = 4.0f;
+inline constexpr float kCaptionStarRadius = 4.0f;
+inline constexpr int kCaptionMaxStars = 5;
+
+// Centre x of star k (0 = the rightmost) in a cell whose right edge is `right`.
+float caption_star_x(float right, int k, bool has_label);
+
+// Width left for the caption text of a cell: room is kept for five stars and
+// for the label dot, so the name ends before every mark drawn beside it.
+float caption_free_width(float thumb_size, bool has_stars, bool has_label);
 
 // Shortens `text` with "…" until it fits `max_width` as measured by `width`;
 // a text that fits, or is shorter than 4 bytes, comes back unchanged.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/bursts.h"
 #include "state/app_state.h"
 #include "state/current_photo.h"
 #include "look/icons.h"

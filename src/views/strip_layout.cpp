@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "util/path_order.h"
-
 namespace vt {
 
 float strip_content_width(size_t count) {
@@ -35,21 +33,6 @@ std::string strip_number(size_t pos) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02zu", pos + 1);
   return buf;
-}
-
-std::vector<std::string> photos_to_reject(const std::vector<std::string>& list,
-                                          const std::optional<std::string>& current,
-                                          size_t strip_index) {
-  if (list.empty()) return {};
-  const bool current_listed =
-      current && std::any_of(list.begin(), list.end(),
-                             [&](const std::string& p) { return path_equal(p, *current); });
-  const std::string& keep =
-      current_listed ? *current : list[std::min(strip_index, list.size() - 1)];
-  std::vector<std::string> out;
-  for (const auto& p : list)
-    if (!path_equal(p, keep)) out.push_back(p);
-  return out;
 }
 
 }  // namespace vt

@@ -1,10 +1,8 @@
 #pragma once
-// Layout of the bottom strip's row of cells, and the photos "✓ Garder cette photo"
-// rejects. Pure; positions are in the scroll area's content coordinates.
+// Layout of the bottom strip's row of cells. Pure; positions are in the scroll
+// area's content coordinates.
 #include <cstddef>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace vt {
 
@@ -29,13 +27,5 @@ float strip_centred_scroll(size_t pos, size_t count, float width);
 
 // "{:02}" of pos + 1.
 std::string strip_number(size_t pos);
-
-// "✓ Garder cette photo": the photo kept is the current photo when it is in the
-// strip's list, else the strip's selected photo (its position clamped to the
-// list). Every other photo of the list is returned, in list order; an empty
-// list keeps nothing and rejects nothing.
-std::vector<std::string> photos_to_reject(const std::vector<std::string>& list,
-                                          const std::optional<std::string>& current,
-                                          size_t strip_index);
 
 }  // namespace vt

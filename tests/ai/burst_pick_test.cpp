@@ -9,8 +9,10 @@
 #include "ai/burst_pick.h"
 #include "ai/prompts.h"
 #include "support/ai_support.h"
+#include "support/decode_fixtures.h"
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
+#include "support/twin_folders.h"
 #include "imaging/jpeg_codec.h"
 
 namespace vt {
@@ -137,6 +139,62 @@ TEST(BurstPick, AnswerThatIsNotJson) {
   EXPECT_EQ(std::get<AiResultKind::Error>(r.kind.value).text, "Parse JSON échoué: La deuxième, sans hésiter.");
   EXPECT_EQ(r.path, run.paths[0]);
   EXPECT_EQ(r.answer, "La deuxième, sans hésiter.");
+}
+
+// A RAW and its JPEG are one shot: the model sees it once, as its JPEG, and the
+// pick covers every photo of the shots sent.
+TEST(BurstShots, OnePhotoOfEachShotIsSent) {
+  for (const test::TwinFolder& f : test::twin_folders()) {
+    const std::vector<std::string> burst = test::kept_burst(f);
+    const BurstShots shots = burst_shots(burst);
+    EXPECT_EQ(shots.sent, test::in_folder(f.ai_sends)) << f.label;
+    EXPECT_EQ(shots.considered, burst) << f.label;
+  }
+  // Twelve pairs: ten shots, so ten JPEGs sent and twenty photos considered.
+  std::vector<std::string> pairs, jpegs;
+  for (int i = 10; i < 22; ++i)
+    for (const char* ext : {".CR2", ".JPG"}) pairs.push_back("/f/IMG_00" + std::to_string(i) + ext);
+  for (int i = 10; i < 20; ++i) jpegs.push_back("/f/IMG_00" + std::to_string(i) + ".JPG");
+  const BurstShots shots = burst_shots(pairs);
+  EXPECT_EQ(shots.sent, jpegs);
+  EXPECT_EQ(shots.considered, std::vector<std::string>(pairs.begin(), pairs.begin() + 20));
+}
+
+TEST(BurstPick, TwinsAreSentOnceAsTheirJpeg) {
+  test::WorkerRun run;
+  test::TempDir dir;
+  test::EnvGuard data_home{"XDG_DATA_HOME"};
+  data_home.set(dir.file("data"));
+  // Three shots as RAW+JPEG pairs; each JPEG in its own shade of red, every
+  // RAW's embedded preview white.
+  std::vector<std::string> burst;
+  for (int i = 1; i <= 3; ++i) {
+    const std::string stem = dir.file("IMG_000" + std::to_string(i));
+    burst.push_back(stem + ".CR2");
+    fx::write_file(burst.back(), fx::raw_file({std::nullopt, std::nullopt,
+                                               {{8192, fx::pad_to(fx::jpeg_solid(300, 200, fx::kWhite), 20000)}}}));
+    burst.push_back(stem + ".JPG");
+    test::write_jpeg(burst.back(), 300, 200, uint8_t(60 * i));
+  }
+  run.server.script("/api/chat", {fake_ai::chat_reply({"{\"meilleure\": 2, \"note\": 4}"})});
+  const AiResult r = run.run(AiJob{AiJob::Burst{burst, "llava:7b", 128}});
+  const auto& b = burst_of(r);
+  EXPECT_EQ(b.best, burst[3]);  // the second shot's JPEG
+  EXPECT_EQ(b.paths, burst);    // the RAWs too: the pick keeps or rejects whole shots
+  EXPECT_EQ(r.prompt, PROMPT_BURST(3));
+  const auto reqs = run.server.requests();
+  ASSERT_EQ(reqs.size(), 1u);
+  const json images = json::parse(reqs[0].body)["messages"][0]["images"];
+  ASSERT_EQ(images.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const auto jpeg = test::base64_decode(images[i].get<std::string>());
+    const auto d = decode_jpeg(jpeg.data(), jpeg.size(), 0, JpegStrictness::RejectWarnings);
+    ASSERT_TRUE(d);
+    EXPECT_NEAR(d.value->image.pixels[0], 60 * (i + 1), 6) << i;  // the JPEG, not the RAW
+  }
+  const auto journal = run.journal();
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal[0].name, "Rafale (3 photos)");
 }
 
 TEST(BurstPick, EncodingKeepsTheOrder) {

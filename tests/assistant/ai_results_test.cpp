@@ -4,7 +4,9 @@
 
 #include <mutex>
 
+#include "ai/burst_pick.h"
 #include "support/ai_ui_fixture.h"
+#include "support/twin_folders.h"
 #include "state/sidecar_save.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/sidecar_lock.h"
@@ -137,6 +139,25 @@ TEST(AiResults, BurstRejectsTheOthersConsideredOnly) {
   EXPECT_FALSE(g.meta(1).reject);
   EXPECT_EQ(g.meta(1).ai_rating_comment, "Meilleure (★5)");
   EXPECT_TRUE(g.app.sidecar_dirty && g.app.xmp_dirty);
+}
+
+// The pick the worker makes of each folder's burst, applied: the other shots'
+// photos are rejected, never the best's twin.
+TEST(AiResults, BurstPickKeepsTheBestsTwin) {
+  for (const test::TwinFolder& f : test::twin_folders()) {
+    AppState app;
+    app.folder = "/f";
+    app.files = test::folder_files(f);
+    app.visible = app.files;
+    const BurstShots shots = burst_shots(test::kept_burst(f));
+    const std::string best = shots.sent.at(f.ai_pick - 1);
+    apply_ai_result(app, AiResult{1, best, "p", "a", {AiResultKind::Burst{best, shots.considered, "Nette (★4)"}}});
+    std::vector<std::string> rejected;
+    for (const std::string& p : app.files)
+      if (app.metas[p].reject) rejected.push_back(p);
+    EXPECT_EQ(rejected, test::in_folder(f.ai_rejects)) << f.label;
+    EXPECT_EQ(app.metas[best].ai_rating_comment, "Nette (★4)") << f.label;
+  }
 }
 
 TEST(AiResults, ErrorLeavesADefaultRecordAndMarksItsLineFailed) {

@@ -10,6 +10,7 @@
 #include "catalog/bursts.h"
 #include "catalog/displayed_list.h"
 #include "support/test_clock.h"
+#include "support/twin_folders.h"
 
 namespace vt {
 namespace {
@@ -71,6 +72,53 @@ TEST(Bursts, ChainsNeighboursAtMost999MsApart) {
         ++indexed;
       }
     EXPECT_EQ(g.index.size(), indexed) << c.label;
+  }
+}
+
+TEST(KeepPhoto, RejectsEveryOtherPhotoOfTheStrip) {
+  const std::vector<std::string> burst = {"/f/a.jpg", "/f/b.jpg", "/f/c.jpg", "/f/d.jpg",
+                                          "/f/e.jpg"};
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::optional<std::string> current;
+    size_t strip_index;
+    V want;
+  };
+  const Case cases[] = {
+      {"the fourth is current", "/f/d.jpg", 3, {"/f/a.jpg", "/f/b.jpg", "/f/c.jpg", "/f/e.jpg"}},
+      {"current wins over the strip position", "/f/b.jpg", 0,
+       {"/f/a.jpg", "/f/c.jpg", "/f/d.jpg", "/f/e.jpg"}},
+      {"current outside the burst keeps the strip's photo", "/f/other.jpg", 1,
+       {"/f/a.jpg", "/f/c.jpg", "/f/d.jpg", "/f/e.jpg"}},
+      {"no current photo keeps the strip's photo", std::nullopt, 2,
+       {"/f/a.jpg", "/f/b.jpg", "/f/d.jpg", "/f/e.jpg"}},
+      {"a position beyond the end keeps the last", "/f/other.jpg", 7,
+       {"/f/a.jpg", "/f/b.jpg", "/f/c.jpg", "/f/d.jpg"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(photos_to_reject(burst, c.current, c.strip_index), c.want)
+      << c.name;
+  EXPECT_TRUE(photos_to_reject({}, std::string("/f/a.jpg"), 0).empty());
+}
+
+// A RAW and its JPEG are one shot: a pair alone is no burst, and keeping one
+// photo of a burst, or the AI's pick, keeps its twin and rejects the other
+// shots' photos.
+TEST(Bursts, TwinsAreOneShot) {
+  for (const test::TwinFolder& f : test::twin_folders()) {
+    ExifMap exif;
+    for (const auto& [name, ms] : f.photos) exif[test::in_folder(name)].capture_ms = ms;
+    Bursts want;
+    for (const auto& b : f.bursts) want.push_back(test::in_folder(b));
+    EXPECT_EQ(compute_bursts(test::folder_files(f), exif).bursts, want) << f.label;
+
+    const std::vector<std::string> burst = test::kept_burst(f);
+    EXPECT_EQ(photos_to_reject(burst, test::in_folder(f.kept), 0), test::in_folder(f.keep_rejects))
+        << f.label;
+    // The strip's photo is kept when the current photo is outside the burst.
+    for (size_t i = 0; i < burst.size(); ++i)
+      if (burst[i] == test::in_folder(f.kept))
+        EXPECT_EQ(photos_to_reject(burst, std::nullopt, i), test::in_folder(f.keep_rejects)) << f.label;
   }
 }
 

@@ -142,11 +142,12 @@ EOF
   vt_start_xvfb
 }
 
-# Starts Xvfb on a display it picks itself (-displayfd), so parallel runs never collide.
+# Starts Xvfb on a display it picks itself (-displayfd), so parallel runs never
+# collide; the screen is 1600x1000 unless VT_SCREEN (WIDTHxHEIGHT) says otherwise.
 vt_start_xvfb() {
   local fdfile="$VT_TMP/displayfd" i
   : >"$fdfile"
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$fdfile" \
+  Xvfb -displayfd 3 -screen 0 "${VT_SCREEN:-1600x1000}x24" -nolisten tcp -noreset 3>"$fdfile" \
     >"$VT_TMP/xvfb.log" 2>&1 &
   VT_XVFB_PID=$!
   for i in $(seq 1 100); do

@@ -2,9 +2,11 @@
 # Grid captions after a template rename gives a shoot long names that differ
 # only in their number, at 1400 × 900 and 900 × 600: each caption keeps its
 # number and extension and gives way in its middle, so no two read alike; the
-# whole name shows in a tooltip over the cell. The strip header counts
+# whole name shows in a tooltip over the cell. At 1920 × 1080 a caption under
+# five stars and a label ends before the stars. The strip header counts
 # "6 photos", and "1 photo" once a search leaves one.
 source "$(dirname "$0")/lib.sh"
+VT_SCREEN=1920x1080
 vt_init "$@"
 
 DIR="$VT_TMP/shoot"
@@ -86,6 +88,45 @@ for size in "1400 900" "900 600"; do
   vt_move $((W - 100)) $((H - 60))
   vt_wait_no_text "^${STEM}0002\\.jpg$"
 done
+
+# 1920 × 1080, the first photo given five stars and a colour label: its
+# caption, shortened in its middle, ends clear of the stars, and the label's
+# dot sits right of them. Read from the screenshot's caption bands: the
+# rightmost light (text) pixel left of the first gold (star) pixel.
+W=1920 H=1080
+xdotool windowsize "$VT_WIN" "$W" "$H"
+vt_wait_for laid_out_for "$W"
+vt_key 5
+vt_key shift+1
+vt_move $((W - 100)) $((H - 60))
+vt_wait_for captions_are 6
+S=$(vt_screenshot grid_marks_1920.png)
+# marks X Y: "TEXT_END STARS_START DOT_START" in the 200 × 16 band from (X, Y),
+# "-" for what is not there.
+marks() {
+  convert "$S" -crop "200x16+$1+$2" -depth 8 txt:- | awk -F'[,:() ]+' -v x0="$1" '
+    NR > 1 {
+      x = $1 + x0; r = $3; g = $4; b = $5
+      if (r > 200 && g > 150 && g < 215 && b < 120) { if (gold == "" || x < gold) gold = x }
+      else if (r > 200 && g < 140 && b < 140) { if (dot == "" || x < dot) dot = x }
+      else if (r > 150 && g > 150 && b > 150) { text[x] = 1 }
+    }
+    END {
+      end = ""
+      for (x in text) if ((gold == "" || x + 0 < gold) && (end == "" || x + 0 > end)) end = x + 0
+      print (end == "" ? "-" : end), (gold == "" ? "-" : gold), (dot == "" ? "-" : dot)
+    }'
+}
+read -r tx ty < <(captions | grep '_0001\.jpg' | awk -F'\t' '{ printf "%d %d\n", $1, $2 }')
+read -r text_end stars dot < <(marks $((tx - 8)) $((ty - 2)))
+vt_log "caption band of the first photo: text to $text_end, stars from $stars, dot from $dot"
+vt_assert test "$stars" != "-"
+vt_assert test "$dot" != "-"
+# The room a caption keeps from five stars without a label, 12 points, is
+# kept beside a label too (the stars then start 14 points further left).
+vt_assert test "$((text_end + 12))" -le "$stars"
+vt_assert test "$stars" -lt "$dot"
+vt_assert grep -Eq '^2024.*….*_0001\.jpg$' <<<"$(captions | grep '_0001\.jpg' | cut -f5)"
 
 # The strip header counts in French: one photo is "1 photo".
 vt_assert vt_has_text '^6 photos$'

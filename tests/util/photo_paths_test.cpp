@@ -25,6 +25,15 @@ TEST(PhotoPaths, FolderAndOtherFileName) {
   }
 }
 
+// Twins share one XMP sidecar and so one shot: the same folder and stem, any
+// extension; a stem in other letters or another folder is another shot.
+TEST(PhotoPaths, ShotsOfTwins) {
+  const std::vector<std::string> paths = {"/a/IMG_1.CR2", "/a/IMG_1.JPG", "/a/img_1.jpg", "/b/IMG_1.JPG",
+                                          "/a/IMG_2.NEF", "/a/IMG_1.jpeg"};
+  EXPECT_EQ(shot_numbers(paths), (std::vector<size_t>{0, 0, 1, 2, 3, 0}));
+  EXPECT_TRUE(shot_numbers({}).empty());
+}
+
 // Keys joined as photo keys are: the folder's trailing separators trimmed,
 // "." and empty components of the name dropped, an absolute name kept whole.
 TEST(PhotoPaths, JoinedNames) {

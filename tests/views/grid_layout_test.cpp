@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "state/app_state.h"
 #include "views/grid.h"
 #include "views/grid_layout.h"
@@ -126,7 +128,7 @@ TEST(Caption, ShortenedInTheMiddleKeepingTheEndThatDiffers) {
   for (const Case& c : cases)
     for (int k = 0; k < 4; ++k) {
       const std::string name = "20240615_Mariage_Dupont_Martin_000" + std::to_string(k + 1) + ".CR2";
-      EXPECT_EQ(fit_grid_caption(name, caption_free_width(c.thumb, c.stars), ten_per_char), c.shown[k])
+      EXPECT_EQ(fit_grid_caption(name, caption_free_width(c.thumb, c.stars, false), ten_per_char), c.shown[k])
           << name << " in a cell of " << c.thumb;
     }
 }
@@ -171,8 +173,27 @@ TEST(Caption, TemplateOfTheCells) {
 }
 
 TEST(Caption, FreeWidthLeavesRoomForStars) {
-  EXPECT_FLOAT_EQ(caption_free_width(200.0f, true), 128.0f);
-  EXPECT_FLOAT_EQ(caption_free_width(200.0f, false), 168.0f);
+  EXPECT_FLOAT_EQ(caption_free_width(200.0f, true, false), 128.0f);
+  EXPECT_FLOAT_EQ(caption_free_width(200.0f, false, false), 168.0f);
+  EXPECT_FLOAT_EQ(caption_free_width(200.0f, false, true), 168.0f);  // the dot alone fits beside
+  // Five stars beside a label start 14 points further left: so does the room kept.
+  EXPECT_FLOAT_EQ(caption_free_width(200.0f, true, true), 114.0f);
+}
+
+// The caption, drawn from 8 points into the cell, ends clear of every mark
+// beside it (the leftmost star, the label dot) whatever the cell's size, the
+// number of stars and the label.
+TEST(Caption, EndsBeforeItsMarksAtEverySize) {
+  constexpr float kTextLeft = 8.0f;
+  for (float t : {110.0f, 150.0f, 200.0f, 256.0f, 400.0f})
+    for (int stars = 0; stars <= kCaptionMaxStars; ++stars)
+      for (bool label : {false, true}) {
+        float first_mark = t;  // the cell's right edge
+        if (label) first_mark = t - kCaptionDotInset - kCaptionDotRadius;
+        if (stars > 0) first_mark = std::min(first_mark, caption_star_x(t, stars - 1, label) - kCaptionStarRadius);
+        EXPECT_LE(kTextLeft + caption_free_width(t, stars > 0, label), first_mark - 4.0f)
+            << "cell " << t << ", " << stars << " stars, label " << label;
+      }
 }
 
 }  // namespace

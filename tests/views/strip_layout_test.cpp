@@ -60,31 +60,5 @@ TEST(StripLayout, CentringScroll) {
   EXPECT_FLOAT_EQ(strip_centred_scroll(2, 3, 1000), 0);  // everything fits
 }
 
-TEST(KeepPhoto, RejectsEveryOtherPhotoOfTheStrip) {
-  const std::vector<std::string> burst = {"/f/a.jpg", "/f/b.jpg", "/f/c.jpg", "/f/d.jpg",
-                                          "/f/e.jpg"};
-  using V = std::vector<std::string>;
-  struct Case {
-    const char* name;
-    std::optional<std::string> current;
-    size_t strip_index;
-    V want;
-  };
-  const Case cases[] = {
-      {"the fourth is current", "/f/d.jpg", 3, {"/f/a.jpg", "/f/b.jpg", "/f/c.jpg", "/f/e.jpg"}},
-      {"current wins over the strip position", "/f/b.jpg", 0,
-       {"/f/a.jpg", "/f/c.jpg", "/f/d.jpg", "/f/e.jpg"}},
-      {"current outside the burst keeps the strip's photo", "/f/other.jpg", 1,
-       {"/f/a.jpg", "/f/c.jpg", "/f/d.jpg", "/f/e.jpg"}},
-      {"no current photo keeps the strip's photo", std::nullopt, 2,
-       {"/f/a.jpg", "/f/b.jpg", "/f/d.jpg", "/f/e.jpg"}},
-      {"a position beyond the end keeps the last", "/f/other.jpg", 7,
-       {"/f/a.jpg", "/f/b.jpg", "/f/c.jpg", "/f/d.jpg"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(photos_to_reject(burst, c.current, c.strip_index), c.want)
-      << c.name;
-  EXPECT_TRUE(photos_to_reject({}, std::string("/f/a.jpg"), 0).empty());
-}
-
 }  // namespace
 }  // namespace vt
