@@ -50,7 +50,7 @@ const std::string kExiftoolShorthand = exiftool_packet(
     " <rdf:Description rdf:about=''\n  xmlns:xmp='http://ns.adobe.com/xap/1.0/'\n"
     "  xmp:Label='rouge'\n  xmp:Rating='2'/>\n");
 
-// The photo: a rating, a label, a caption, keywords and a country.
+// A rating, a label, a caption, keywords and a country, as exiftool writes them.
 const std::string kRatedGreen = exiftool_packet(
     "\n <rdf:Description rdf:about=''\n  xmlns:dc='http://purl.org/dc/elements/1.1/'>\n"
     "  <dc:description>\n   <rdf:Alt>\n    <rdf:li xml:lang='x-default'>Au large</rdf:li>\n   </rdf:Alt>\n"
