@@ -21,7 +21,6 @@ struct ExifSummary {
   std::optional<uint32_t> width;
   std::optional<uint32_t> height;
 
-  ExifSummary clone() const { return *this; }
   bool operator==(const ExifSummary&) const = default;
 };
 

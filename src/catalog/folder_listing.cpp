@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "imaging/file_types.h"
 #include "util/path_order.h"
 #include "util/photo_paths.h"
 #include "platform/file_ops.h"

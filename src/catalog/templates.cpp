@@ -75,8 +75,7 @@ std::optional<std::string> date_bytes(std::string_view date, size_t need,
 std::optional<std::string> file_stem(std::string_view path) {
   const std::string_view name = file_name_of(path);
   if (name.empty()) return std::nullopt;
-  const size_t dot = name.rfind('.');
-  std::string_view stem = (dot == std::string_view::npos || dot == 0) ? name : name.substr(0, dot);
+  const std::string_view stem = split_file_name(name).stem;
   if (!is_valid_utf8(stem)) return std::nullopt;
   return std::string(stem);
 }

@@ -27,8 +27,6 @@ void frame_log_init(const char* path) {
   g_opened = clock_ms(CLOCK_MONOTONIC);
 }
 
-bool frame_log_enabled() { return g_log != nullptr; }
-
 void frame_log_begin() {
   if (!g_log) return;
   g_wall0 = clock_ms(CLOCK_MONOTONIC);

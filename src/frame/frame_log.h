@@ -11,7 +11,6 @@ struct AppState;
 
 // Opens the log when `path` is non-empty.
 void frame_log_init(const char* path);
-bool frame_log_enabled();
 // Around one frame: `frame_log_begin` before the toolkit's new frame,
 // `frame_log_end` after the swap.
 void frame_log_begin();

@@ -2,8 +2,8 @@
 // the loupe's prefetch of the current photo and its neighbours.
 #include <imgui.h>
 
-#include "state/culling_actions.h"
-#include "state/culling_edits.h"
+#include "state/record_edits.h"
+#include "state/selection_moves.h"
 #include "state/current_photo.h"
 #include "frame/keys.h"
 #include "frame/key_capture.h"

@@ -8,7 +8,7 @@
 #include "state/app_state.h"
 #include "look/bar_row.h"
 #include "frame/bar_texts.h"
-#include "state/culling_actions.h"
+#include "state/selection_moves.h"
 #include "look/icons.h"
 #include "look/style.h"
 #include "look/widgets.h"
@@ -96,7 +96,7 @@ void paint_magnifier(ImDrawList* dl, const ImRect& square, ImU32 colour) {
 void logo(BarRow& row) {
   const ImVec2 a = row.dummy(ImVec2(22.0f, 22.0f));
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(a, ImVec2(a.x + 22.0f, a.y + 22.0f), IM_COL32(145, 154, 239, 255), 5.0f);
+  dl->AddRectFilled(a, ImVec2(a.x + 22.0f, a.y + 22.0f), col::logo, 5.0f);
   const ImVec2 c(a.x + 11.0f, a.y + 11.0f);
   ImVec2 hex[6];
   for (int i = 0; i < 6; ++i) {

@@ -7,12 +7,9 @@
 namespace vt {
 
 std::optional<std::string> lower_extension(std::string_view path) {
-  const std::string_view name = file_name_of(path);
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-  std::string_view ext = name.substr(dot + 1);
-  if (!is_valid_utf8(ext)) return std::nullopt;
-  std::string out(ext);
+  const std::optional<std::string_view> ext = split_file_name(file_name_of(path)).ext;
+  if (!ext || !is_valid_utf8(*ext)) return std::nullopt;
+  std::string out(*ext);
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return out;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/photo_paths.h"  // file_name_of
+#include "util/photo_paths.h"  // file_name_of, split_file_name
 
 namespace vt {
 

@@ -40,11 +40,6 @@ std::optional<uint32_t> TiffField::uint_at(size_t i) const {
   return ts == 1 ? data[i] : ts == 2 ? get16(&data[i * 2], big_endian) : get32(&data[i * 4], big_endian);
 }
 
-std::optional<std::pair<uint32_t, uint32_t>> TiffField::rational_at(size_t i) const {
-  if (!is(TiffType::Rational) || i >= count || (i + 1) * 8 > data.size()) return std::nullopt;
-  return std::pair{get32(&data[i * 8], big_endian), get32(&data[i * 8 + 4], big_endian)};
-}
-
 std::string TiffField::ascii() const {
   std::string s(data.begin(), data.end());
   if (const size_t nul = s.find('\0'); nul != std::string::npos) s.resize(nul);

@@ -31,8 +31,6 @@ struct TiffField {
   bool is(TiffType t) const { return type == uint16_t(t); }
   // i-th value of a BYTE, SHORT or LONG field (unsigned).
   std::optional<uint32_t> uint_at(size_t i) const;
-  // i-th numerator/denominator of a RATIONAL field.
-  std::optional<std::pair<uint32_t, uint32_t>> rational_at(size_t i) const;
   // ASCII bytes up to the first NUL.
   std::string ascii() const;
 };

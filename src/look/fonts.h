@@ -18,11 +18,9 @@ ImFont* font(float size, bool mono = false);
 // DejaVu Sans Oblique at 11 points (the only italic size), or font(11).
 ImFont* italic_font();
 
-// The five text styles of the look.
-inline ImFont* font_small() { return font(11.0f); }
+// The text styles of the look.
 inline ImFont* font_body() { return font(12.5f); }
 inline ImFont* font_button() { return font(12.0f); }
-inline ImFont* font_heading() { return font(13.5f); }
 inline ImFont* font_mono() { return font(12.0f, true); }
 
 }  // namespace vt

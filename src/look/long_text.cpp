@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "look/widgets.h"
+#include "util/photo_paths.h"
 
 namespace vt {
 
@@ -202,8 +203,7 @@ bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 
 }  // namespace
 
 NameKey name_key(std::string_view file_name) {
-  const size_t dot = file_name.find_last_of('.');
-  const size_t stem_end = dot == std::string_view::npos || dot == 0 ? file_name.size() : dot;
+  const size_t stem_end = split_file_name(file_name).stem.size();
   size_t digits = stem_end;
   while (digits > 0 && is_digit(file_name[digits - 1])) --digits;
   size_t four = stem_end;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "look/style.h"
+
 namespace vt {
 
 namespace {
@@ -75,7 +77,7 @@ std::vector<ShadowLayer> shadow_layers(ImVec2 min, ImVec2 max, float rounding) {
   // Equal layers that stack to the full alpha; their edges step across the
   // blur, from half of it outside the offset rectangle to half of it inside.
   const float layer_alpha = 1.0f - std::pow(1.0f - kAlpha, 1.0f / kLayers);
-  const ImU32 colour = IM_COL32(0, 0, 0, static_cast<int>(std::lround(layer_alpha * 255.0f)));
+  const ImU32 colour = with_alpha(col::black, static_cast<uint8_t>(std::lround(layer_alpha * 255.0f)));
   std::vector<ShadowLayer> layers;
   for (int k = 0; k < kLayers; ++k) {
     const float grow = kBlur * 0.5f - kBlur * (static_cast<float>(k) + 0.5f) / kLayers;

@@ -12,8 +12,6 @@ namespace vt {
 
 namespace {
 
-constexpr ImU32 kDimStroke = IM_COL32(31, 35, 39, 255);
-
 bool list_row(const char* id, bool selected, IconPainter icon, std::string_view text,
               const std::string* count) {
   PanelRow row(26.0f);
@@ -93,7 +91,7 @@ bool section_header(AppState& app, const char* id, const char* title) {
   float cy = p.y + 19.0f;
   draw_text(dl, ImVec2(p.x + 14.0f, cy), col::text, title, size::text_small, false, Anchor::LeftCenter);
   paint_chevron(dl, p.x + w - 14.0f, cy, was_open);
-  hline(dl, p.x, p.x + w, p.y + 37.0f, kDimStroke);
+  hline(dl, p.x, p.x + w, p.y + 37.0f, col::dim_stroke);
   if (clicked) toggle_section(app, id);
   return section_open(app, id);
 }

@@ -8,6 +8,11 @@ namespace vt {
 
 struct AppState;
 
+// `c` with its alpha replaced by `a` (straight alpha, as the toolkit blends).
+constexpr ImU32 with_alpha(ImU32 c, uint8_t a) {
+  return (c & ~IM_COL32_A_MASK) | (static_cast<ImU32>(a) << IM_COL32_A_SHIFT);
+}
+
 namespace col {
 // Palette (RGB, opaque).
 inline constexpr ImU32 central_bg = IM_COL32(14, 15, 17, 255);
@@ -29,6 +34,33 @@ inline constexpr ImU32 label_green = IM_COL32(111, 195, 135, 255);
 inline constexpr ImU32 label_blue = IM_COL32(106, 167, 232, 255);
 inline constexpr ImU32 label_purple = IM_COL32(180, 140, 224, 255);
 inline constexpr ImU32 star = IM_COL32(241, 194, 75, 255);  // stars given
+inline constexpr ImU32 white = IM_COL32(255, 255, 255, 255);
+inline constexpr ImU32 black = IM_COL32(0, 0, 0, 255);
+inline constexpr ImU32 dim_stroke = IM_COL32(31, 35, 39, 255);  // quiet lines: cells, rows, sections
+inline constexpr ImU32 logo = IM_COL32(145, 154, 239, 255);
+inline constexpr ImU32 keep = label_green;                       // "✓ Garder cette photo"
+inline constexpr ImU32 read_failed = IM_COL32(40, 24, 24, 255);  // a thumbnail that could not be read
+inline constexpr ImU32 highlights_swatch = IM_COL32(220, 220, 220, 255);  // the loupe's "Hautes"
+inline constexpr ImU32 shadows_swatch = IM_COL32(120, 120, 120, 255);     // the loupe's "Basses"
+// Translucent colours composited over the panel fill (21,23,26): straight-alpha
+// blending cannot draw these premultiplied ones directly.
+inline constexpr ImU32 reject_fill = IM_COL32(86, 45, 47, 255);      // (70,27,27) at 60
+inline constexpr ImU32 swatch_outline = IM_COL32(174, 175, 177, 255);  // white, (160,160,160) at 90
+inline constexpr ImU32 knob_ring = IM_COL32(149, 151, 153, 255);     // white at 60
+// Premultiplied colours beyond what the straight-alpha blend can show at their
+// alpha; white at that alpha is the nearest: the strip's numbers are
+// (210,210,210,165), the crop's thirds (133,133,133,60).
+inline constexpr ImU32 strip_number = with_alpha(white, 165);
+inline constexpr ImU32 crop_thirds = with_alpha(white, 60);
+// Veils and boxes over photos (black at an alpha is the same premultiplied or not).
+inline constexpr ImU32 box_fill = with_alpha(black, 140);  // the loupe's boxes, its photo's shadow
+inline constexpr ImU32 box_fill_hovered = with_alpha(black, 160);
+inline constexpr ImU32 badge_fill = with_alpha(black, 160);  // the grid's burst badge
+inline constexpr ImU32 grid_reject_veil = with_alpha(black, 128);
+inline constexpr ImU32 strip_reject_veil = with_alpha(black, 127);
+inline constexpr ImU32 crop_band = with_alpha(black, 150);  // the crop tool's bands outside the crop
+inline constexpr ImU32 reject_hatch = with_alpha(label_red, 18);
+inline constexpr ImU32 current_glow = with_alpha(accent, 110);  // around the grid's current cell
 }  // namespace col
 
 // Colour of label 1..5 (red, yellow, green, blue, purple); muted grey otherwise.

@@ -17,13 +17,6 @@
 
 namespace vt {
 
-namespace {
-
-// White at alpha 60 over the panel fill (straight-alpha blending cannot draw it directly).
-constexpr ImU32 kKnobRing = IM_COL32(149, 151, 153, 255);
-
-}  // namespace
-
 bool develop_slider_row(AppState& app, const char* label, float& value, float lo, float hi) {
   bool changed = false;
   PanelRow row(22.0f);
@@ -47,7 +40,7 @@ bool develop_slider_row(AppState& app, const char* label, float& value, float lo
   if (std::isfinite(xv)) {
     dl->AddLine(ImVec2(x0, cy), ImVec2(xv, cy), col::accent, 2.0f);
     dl->AddCircleFilled(ImVec2(xv, cy), 5.0f, col::accent);
-    dl->AddCircle(ImVec2(xv, cy), 5.0f, kKnobRing, 0, 1.0f);
+    dl->AddCircle(ImVec2(xv, cy), 5.0f, col::knob_ring, 0, 1.0f);
   }
 
   if (active) {

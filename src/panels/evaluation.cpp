@@ -1,8 +1,7 @@
 #include "panels/evaluation.h"
 
 #include "state/app_state.h"
-#include "state/culling_actions.h"
-#include "state/culling_edits.h"
+#include "state/record_edits.h"
 #include "state/current_photo.h"
 #include "look/style.h"
 #include "look/widgets.h"
@@ -11,13 +10,6 @@
 namespace vt {
 
 namespace {
-
-// Translucent colours composited over the panel fill (21,23,26): straight-alpha
-// blending cannot draw these premultiplied ones directly.
-constexpr ImU32 kRejectFill = IM_COL32(86, 45, 47, 255);       // (70,27,27) at 60
-constexpr ImU32 kSwatchOutline = IM_COL32(174, 175, 177, 255);  // white, (160,160,160) at 90
-
-ImU32 with_alpha(ImU32 c, uint8_t a) { return (c & ~IM_COL32_A_MASK) | (ImU32(a) << IM_COL32_A_SHIFT); }
 
 struct FlagButton {
   const char* id;
@@ -83,7 +75,7 @@ void color_swatches(AppState& app, std::optional<uint8_t> color) {
     ImU32 c = label_colour(n);
     if (color && *color == n) {
       dl->AddRectFilled(r.Min, r.Max, c, 4.0f);
-      dl->AddRect(r.Min, r.Max, kSwatchOutline, 4.0f, 0, 1.5f);
+      dl->AddRect(r.Min, r.Max, col::swatch_outline, 4.0f, 0, 1.5f);
     } else {
       dl->AddRectFilled(r.Min, r.Max, with_alpha(c, 140), 4.0f);
     }
@@ -100,7 +92,7 @@ void tag_button(AppState& app, bool tagged) {
 }
 
 void reject_button(AppState& app, bool reject) {
-  static const FlagButton b{"##reject", kRejectFill, col::label_red, paint_reject_icon, 14.0f,
+  static const FlagButton b{"##reject", col::reject_fill, col::label_red, paint_reject_icon, 14.0f,
                             "Rejeter", 29.0f, "X"};
   if (flag_button(b, reject)) toggle_reject(app);
 }

@@ -1,18 +1,12 @@
 #include "panels/filter_chips.h"
 
+#include "look/style.h"
+
 namespace vt {
 
 namespace {
 
-struct LabelName {
-  const char* name;
-  std::array<uint8_t, 3> rgb;
-};
-constexpr LabelName kLabels[5] = {{"Rouge", {226, 109, 109}},
-                                  {"Jaune", {228, 193, 88}},
-                                  {"Vert", {111, 195, 135}},
-                                  {"Bleu", {106, 167, 232}},
-                                  {"Violet", {180, 140, 224}}};
+constexpr const char* kLabelNames[5] = {"Rouge", "Jaune", "Vert", "Bleu", "Violet"};
 
 }  // namespace
 
@@ -26,8 +20,8 @@ std::vector<FilterChip> filter_chips(const FilterSettings& f) {
     unsigned c = *f.color;
     // A label outside 1..5 matches no colour; its chip still lets the user clear it.
     if (c >= 1 && c <= 5)
-      chips.push_back({ChipFilter::Color, std::string("Étiq. ") + kLabels[c - 1].name,
-                       kLabels[c - 1].rgb});
+      chips.push_back({ChipFilter::Color, std::string("Étiq. ") + kLabelNames[c - 1],
+                       label_colour(static_cast<int>(c))});
     else
       chips.push_back({ChipFilter::Color, "Étiq. " + std::to_string(c), {}});
   }

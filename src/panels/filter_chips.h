@@ -1,6 +1,5 @@
 #pragma once
 // The closable chips of the filter toolbar, one per filter in force.
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,7 +14,7 @@ enum class ChipFilter : uint8_t { MinStars, Color, Reject, Tagged };
 struct FilterChip {
   ChipFilter filter;
   std::string text;
-  std::optional<std::array<uint8_t, 3>> dot;  // RGB of the colour chip's dot
+  std::optional<uint32_t> dot;  // ImU32 of the colour chip's dot
 };
 
 // In the order stars, colour, rejects, tagged.

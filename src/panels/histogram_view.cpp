@@ -87,10 +87,6 @@ void fill_under_curve(ImDrawList* dl, const std::vector<CurvePoint>& pts, float 
   }
 }
 
-ImU32 with_alpha(ImU32 c, uint8_t a) {
-  return (c & ~IM_COL32_A_MASK) | (static_cast<ImU32>(a) << IM_COL32_A_SHIFT);
-}
-
 }  // namespace
 
 void histogram_view(AppState& app) {

@@ -5,14 +5,13 @@
 
 #include <algorithm>
 
-#include "state/displayed_list.h"
-#include "state/culling_edits.h"
+#include "state/app_state.h"
+#include "state/record_edits.h"
 #include "state/job_ops.h"
 #include "look/style.h"
 #include "look/widgets.h"
 #include "panels/scope_selector.h"
 #include "look/sections.h"
-#include "state/record_change.h"
 
 namespace vt {
 
@@ -71,30 +70,6 @@ void iptc_apply_row(AppState& app) {
 }
 
 }  // namespace
-
-void merge_iptc(IptcData& photo, const IptcData& form) {
-  for (auto field : {&IptcData::creator, &IptcData::copyright, &IptcData::headline, &IptcData::caption,
-                     &IptcData::city, &IptcData::country})
-    if (!(form.*field).empty()) photo.*field = form.*field;
-  if (!form.keywords.empty()) photo.keywords = form.keywords;
-}
-
-bool iptc_apply_enabled(const IptcData& form, size_t targets) { return targets > 0 && has_any_field(form); }
-
-size_t apply_iptc_form(AppState& app) {
-  const IptcData form = iptc_from_form(app);
-  if (!has_any_field(form)) return 0;
-  const std::vector<PhotoEntry> targets = batch_targets(app, app.iptc_scope);
-  for (const PhotoEntry& t : targets) {
-    ImageMeta& meta = app.metas[t.path];
-    if (!meta.iptc) meta.iptc = IptcData{};
-    merge_iptc(*meta.iptc, form);
-  }
-  // Both sidecars carry the fields; the search reads them too.
-  mark_record_changed(app);
-  refresh_visible(app);
-  return targets.size();
-}
 
 void iptc_section_body(AppState& app) {
   vspace(4.0f);

@@ -91,7 +91,7 @@ void color_filter(std::optional<uint8_t>& color) {
     dl->AddRectFilled(r.Min, r.Max, label_colour(c), 4.0f);
     if (color == c)
       dl->AddRect(ImVec2(r.Min.x - 3.0f, r.Min.y - 3.0f), ImVec2(r.Max.x + 3.0f, r.Max.y + 3.0f),
-                  IM_COL32(255, 255, 255, 255), 6.0f, 0, 1.5f);
+                  col::white, 6.0f, 0, 1.5f);
     if (clicked) {
       if (color == c)
         color.reset();

@@ -4,6 +4,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "util/photo_paths.h"
 #include "util/unicode.h"
 #include "util/number_forms.h"
 
@@ -27,14 +28,12 @@ std::string file_size_text(uint64_t bytes) {
 }
 
 std::optional<std::string> file_format_text(const std::string& path) {
-  std::string name = path.substr(path.find_last_of('/') + 1);
-  if (name == "..") return std::nullopt;
-  size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || dot == 0) return std::nullopt;
-  std::string ext = name.substr(dot + 1);
-  if (!is_valid_utf8(ext)) return std::nullopt;
+  const std::optional<std::string_view> ext = split_file_name(file_name_of(path)).ext;
+  if (!ext || !is_valid_utf8(*ext)) return std::nullopt;
   std::string upper;
-  icu::UnicodeString::fromUTF8(ext).toUpper(icu::Locale::getRoot()).toUTF8String(upper);
+  icu::UnicodeString::fromUTF8(icu::StringPiece(ext->data(), int32_t(ext->size())))
+      .toUpper(icu::Locale::getRoot())
+      .toUTF8String(upper);
   return upper;
 }
 

@@ -16,8 +16,6 @@ namespace vt {
 
 namespace {
 
-constexpr ImU32 kRowLine = IM_COL32(31, 35, 39, 255);
-
 void metadata_section_body(AppState& app) {
   std::optional<std::string> path = current_photo(app);
   std::optional<ExifSummary> exif;
@@ -36,7 +34,7 @@ void metadata_section_body(AppState& app) {
     draw_text(dl, ImVec2(p.x + 14.0f, cy), col::text_muted, row.label, size::text_detail, false,
               Anchor::LeftCenter);
     draw_text(dl, ImVec2(p.x + 104.0f, cy), col::text, row.value, size::text_button, true, Anchor::LeftCenter);
-    hline(dl, p.x + 14.0f, p.x + w - 14.0f, p.y + 21.0f, kRowLine);
+    hline(dl, p.x + 14.0f, p.x + w - 14.0f, p.y + 21.0f, col::dim_stroke);
   }
   vspace(4.0f);
 }

@@ -19,11 +19,6 @@ namespace {
 
 constexpr const char* kClearSearch = "✕";
 
-std::optional<ImU32> chip_dot(const FilterChip& chip) {
-  if (!chip.dot) return std::nullopt;
-  return IM_COL32((*chip.dot)[0], (*chip.dot)[1], (*chip.dot)[2], 255);
-}
-
 ToolbarWidths measure(const AppState& app, const std::vector<FilterChip>& chips) {
   ToolbarWidths w;
   if (!app.search_text.empty()) w.clear_chip = chip_width(kClearSearch, false, false);
@@ -68,9 +63,8 @@ void filter_toolbar(AppState& app) {
   // The frame loop refreshes the displayed list once the panels are done.
   for (size_t i = 0; i < chips.size(); ++i) {
     const FilterChip& chip = chips[i];
-    const std::optional<ImU32> dot = chip_dot(chip);
-    row_at(origin, l.chips[i]).place(ImVec2(chip_width(chip.text, true, dot.has_value()), 24.0f));
-    if (chip_button(chip.text, true, true, dot)) clear_filter(app.filters, chip.filter);
+    row_at(origin, l.chips[i]).place(ImVec2(chip_width(chip.text, true, chip.dot.has_value()), 24.0f));
+    if (chip_button(chip.text, true, true, chip.dot)) clear_filter(app.filters, chip.filter);
   }
   view_toolbar(app, origin.x + width, origin.y + toolbar_row_centre(l.controls.row));
 }

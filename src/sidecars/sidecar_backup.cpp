@@ -33,10 +33,8 @@ FileError keep_once(const std::string& sidecar, Same same, Make make) {
 
 std::string backup_path(const std::string& sidecar, int n) {
   if (n == 0) return sidecar + ".bak";
-  const size_t slash = sidecar.find_last_of('/');
-  const size_t name = slash == std::string::npos ? 0 : slash + 1;
-  size_t dot = sidecar.find_last_of('.');
-  if (dot == std::string::npos || dot <= name) dot = sidecar.size();  // no extension (a leading dot is none)
+  const std::optional<std::string_view> ext = split_file_name(file_name_of(sidecar)).ext;
+  const size_t dot = ext ? sidecar.size() - ext->size() - 1 : sidecar.size();
   return sidecar.substr(0, dot) + " (" + std::to_string(n) + ")" + sidecar.substr(dot) + ".bak";
 }
 

@@ -8,6 +8,7 @@
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/sidecar_lock.h"
+#include "sidecars/sidecar_names.h"
 #include "sidecars/xmp_pending.h"
 #include "sidecars/xmp_writer.h"
 #include "util/parallel.h"
@@ -70,6 +71,8 @@ std::vector<SidecarPlan> plan_sidecars(const SidecarRecords& r) {
 // "xmp_pending" whose file someone changed meanwhile are dropped.
 std::vector<SidecarPlan> sidecars_to_write(SidecarRecords& r, bool xmp) {
   if (!xmp && r.xmp_pending.empty()) return {};
+  if (r.names_stale && r.folder) r.xmp.names = sidecar_names_in(system_file_ops(), *r.folder);
+  r.names_stale = false;
   std::vector<SidecarPlan> plans = plan_sidecars(r);
   if (xmp) return plans;
   std::erase_if(plans, [&](const SidecarPlan& p) {
@@ -231,7 +234,10 @@ void note_edited(SidecarRecords& records, const SidecarChanges& c) {
 
 void apply_changes(SidecarRecords& records, SidecarChanges&& c) {
   if (c.reset) records = std::move(*c.reset);
-  if (c.files) records.files = std::move(*c.files);
+  if (c.files) {
+    records.files = std::move(*c.files);
+    records.names_stale = true;
+  }
   note_edited(records, c);
   note_dropped(records, c.metas);
   apply_keyed(records.metas, std::move(c.metas));

@@ -50,6 +50,9 @@ struct SidecarRecords {
   // Photos whose record, develop values or crop changed since the last save of
   // the XMP sidecars: theirs are written even over another program's change.
   std::unordered_set<std::string> edited;
+  // The photos changed (renamed, arrived) since `xmp.names` was taken: the
+  // next save that plans the XMP sidecars lists the folder for them again.
+  bool names_stale = false;
 };
 
 // Entries that changed, each with its new value; absent: the entry is gone.
@@ -79,7 +82,7 @@ struct SidecarOutcome {
   bool xmp = false;          // one of them asked for the XMP sidecars
   bool folder_gone = false;  // nothing written: the path no longer names the folder opened
   std::optional<std::string> error;
-  // XMP sidecars left as they stood for their size (catalog/xmp_size.h).
+  // XMP sidecars left as they stood for their size (sidecars/xmp_size.h).
   std::vector<std::string> left_alone;
 };
 

@@ -1,7 +1,5 @@
 #include "sidecars/xmp_pending.h"
 
-#include <dirent.h>
-
 #include <cstdio>
 #include <unordered_set>
 
@@ -44,42 +42,6 @@ bool still_as_noted(const std::string& sidecar, const std::optional<std::string>
   if (entry_kind(sidecar) == EntryKind::None) return !was;
   const std::optional<FileContent> file = read_xmp_bytes(sidecar);
   return was && file && is_own_packet(file->bytes) && xmp_content_hash(file->bytes) == *was;
-}
-
-std::string sidecar_path_of(std::string_view photo, const SidecarNames& names) {
-  std::string sidecar = xmp_sidecar_path(photo);
-  if (names.empty()) return sidecar;
-  const auto it = names.find(sidecar);
-  return it == names.end() ? sidecar : it->second;
-}
-
-SidecarNames xmp_case_variants(const std::string& folder) {
-  SidecarNames out;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return out;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string_view name = e->d_name;
-    if (name.size() < 5 || name[name.size() - 4] != '.') continue;
-    const std::string_view ext = name.substr(name.size() - 3);
-    if (ext == "xmp") continue;
-    bool xmp = true;
-    for (size_t i = 0; i < 3; ++i) xmp &= (ext[i] | 0x20) == "xmp"[i];
-    if (!xmp) continue;
-    std::string key = join_path(folder, name.substr(0, name.size() - 3));
-    key += "xmp";
-    std::string path = join_path(folder, name);
-    auto [it, fresh] = out.try_emplace(std::move(key), path);
-    if (!fresh && path < it->second) it->second = std::move(path);
-  }
-  ::closedir(dir);
-  return out;
-}
-
-std::string existing_sidecar_path(std::string_view photo) {
-  std::string sidecar = xmp_sidecar_path(photo);
-  if (entry_kind(sidecar) != EntryKind::None) return sidecar;
-  const std::optional<std::string> folder = folder_of(photo);
-  return sidecar_path_of(photo, xmp_case_variants(folder ? *folder : "."));
 }
 
 XmpPending stale_sidecars(const std::vector<std::string>& files, const XmpPending& pending,

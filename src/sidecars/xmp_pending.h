@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "catalog/meta.h"
+#include "sidecars/sidecar_names.h"
 #include "sidecars/xmp_reader.h"
 
 namespace vt {
@@ -41,24 +42,6 @@ PendingBefore pending_before(const std::string& sidecar, const std::optional<std
 // Whether `sidecar` still holds what was noted: this program's packet of hash
 // `was`, or no file when `was` is absent.
 bool still_as_noted(const std::string& sidecar, const std::optional<std::string>& was);
-
-// Sidecars whose extension is not written "xmp" (IMG_0001.XMP, as cameras and
-// some programs name them): the path `xmp_sidecar_path` gives, to the path of
-// the file on disk. They keep their name when they are written again.
-using SidecarNames = std::unordered_map<std::string, std::string>;
-
-// The sidecar of `photo`: its `xmp_sidecar_path`, or the file `names` puts there.
-std::string sidecar_path_of(std::string_view photo, const SidecarNames& names);
-
-// The sidecar of `photo` as it stands on disk: its `xmp_sidecar_path` when
-// that exists, else a file whose extension differs from it in letter case
-// only, else the `xmp_sidecar_path`.
-std::string existing_sidecar_path(std::string_view photo);
-
-// The files directly in `folder` whose extension is "xmp" in another letter
-// case, keyed by the path with the extension in lower case; of two such files
-// for one path, the first in name order.
-SidecarNames xmp_case_variants(const std::string& folder);
 
 // What a save knows of the folder's XMP sidecars besides their records. A
 // sidecar whose content is not what this program last wrote or read there was

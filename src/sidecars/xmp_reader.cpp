@@ -71,6 +71,9 @@ std::optional<std::string> attribute(const PacketMarks& m, std::string_view name
   return std::nullopt;
 }
 
+// Text content of the element `<name>…</name>` (the start tag may carry
+// attributes), trimmed; absent when missing, unclosed, empty or holding
+// markup. No entity decoding, like the attribute form.
 std::optional<std::string> element(const PacketMarks& m, std::string_view name) {
   const std::string_view text = m.text;
   const size_t open_size = name.size() + 1;
@@ -173,10 +176,6 @@ std::optional<uint8_t> color_of_label(std::string_view label) {
 
 std::optional<std::string> read_xmp_attribute(std::string_view text, std::string_view name) {
   return attribute(mark_packet(text), name);
-}
-
-std::optional<std::string> read_xmp_element(std::string_view text, std::string_view name) {
-  return element(mark_packet(text), name);
 }
 
 std::optional<std::string> read_xmp_property(std::string_view text, std::string_view name) {

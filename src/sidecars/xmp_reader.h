@@ -16,11 +16,6 @@ namespace vt {
 // when missing, unclosed or empty. No entity decoding.
 std::optional<std::string> read_xmp_attribute(std::string_view text, std::string_view name);
 
-// Text content of the element `<name>…</name>` (the start tag may carry
-// attributes), trimmed; absent when missing, unclosed, empty or holding
-// markup. No entity decoding, like the attribute form.
-std::optional<std::string> read_xmp_element(std::string_view text, std::string_view name);
-
 // A simple property as other programs write it too: the attribute form when
 // present, else the element form. Both give the same value.
 std::optional<std::string> read_xmp_property(std::string_view text, std::string_view name);

@@ -10,6 +10,7 @@
 #include "sidecars/sidecar_memo.h"
 #include "sidecars/xml_text.h"
 #include "sidecars/xmp_document.h"
+#include "sidecars/sidecar_names.h"
 #include "sidecars/xmp_pending.h"
 #include "sidecars/xmp_size.h"
 #include "util/unicode.h"

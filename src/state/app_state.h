@@ -29,6 +29,7 @@
 #include "imaging/grids.h"
 #include "imaging/work_queue.h"
 #include "platform/thread_time.h"
+#include "transfer/export_jpeg.h"
 #include "transfer/rename_plan.h"
 #include "transfer/types.h"
 #include "util/channel.h"
@@ -167,7 +168,7 @@ struct AppState : PhotoCaches {
   BatchScope export_scope = BatchScope::Displayed;
   std::optional<std::string> export_dest;
   uint32_t export_long_side = 2048;
-  uint8_t export_quality = 85;
+  uint8_t export_quality = kDefaultJpegQuality;
   std::string rename_template = "{date}_{seq:4}";
   uint32_t rename_seq_start = 1;
   BatchScope rename_scope = BatchScope::Displayed;
@@ -211,7 +212,7 @@ struct AppState : PhotoCaches {
   // Last sidecar save failure, shown by the status bar until a save succeeds.
   std::optional<std::string> sidecar_error;
   // The last save could not write everything: what it had to write stays due
-  // and is tried again by itself, paced (sidecar_writer.h).
+  // and is tried again by itself, paced (kSaveRetryPace, sidecar_save.h).
   bool save_failed = false;
   // What the saves have to say besides a failure (records taken back at the
   // folder's open, or kept aside when it was left); status bar.

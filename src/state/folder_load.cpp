@@ -12,6 +12,7 @@
 #include "sidecars/sidecar_json.h"
 #include "sidecars/sidecar_lock.h"
 #include "sidecars/sidecar_temps.h"
+#include "sidecars/sidecar_names.h"
 #include "sidecars/xmp_pending.h"
 #include "sidecars/xmp_reader.h"
 #include "imaging/decode_worker.h"

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "state/app_state.h"
+#include "sidecars/sidecar_names.h"
 #include "sidecars/sidecar_writer.h"
 #include "state/sidecar_recovery.h"
 #include "state/sidecar_save.h"
@@ -89,7 +90,10 @@ SidecarChanges changes_since_last_save(const AppState& app, SidecarSaver& s) {
     c.reset = s.shadow;
     return c;
   }
-  if (app.files != s.shadow.files) c.files = s.shadow.files = app.files;
+  if (app.files != s.shadow.files) {
+    c.files = s.shadow.files = app.files;
+    s.shadow.names_stale = true;
+  }
   diff_into(app.metas, s.shadow.metas, c.metas);
   note_dropped(s.shadow, c.metas);  // the shadow is what a save without the writer thread writes from
   diff_into(app.develop, s.shadow.develop, c.develop);
@@ -271,7 +275,7 @@ bool take_in_kept_records(AppState& app) {
   size_t taken = 0;
   for (auto& [photo, k] : kept->photos) {
     if (!listed.count(photo)) continue;  // the photo left the folder
-    const bool xmp_newer = newer(xmp_sidecar_path(photo));
+    const bool xmp_newer = newer(sidecar_path_of(photo, s.shadow.xmp.names));
     bool changed = false;
     if (!json_newer && !xmp_newer)
       changed |= set_or_erase(app.metas, photo, k.meta == ImageMeta{} ? std::nullopt : std::optional(k.meta));

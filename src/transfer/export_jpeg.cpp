@@ -52,7 +52,7 @@ namespace {
 // across the error jump.
 struct Compression {
   const PixelImage* rgb = nullptr;
-  int quality = 85;
+  int quality = kDefaultJpegQuality;
   jpeg_compress_struct cinfo{};
   EncodeError err{};
   unsigned char* buffer = nullptr;

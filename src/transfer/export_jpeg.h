@@ -8,6 +8,10 @@
 
 namespace vt {
 
+// The export's quality until the user moves its slider; copy and move, which
+// encode nothing, pass it too.
+inline constexpr uint8_t kDefaultJpegQuality = 85;
+
 // The size that fits width x height into long_edge x long_edge (0: unchanged;
 // also unchanged when the image already fits). Ratio in double, sides rounded
 // half away from zero, at least 1.

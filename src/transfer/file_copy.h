@@ -83,7 +83,7 @@ PathOrError copy_or_move(FileOps& ops, const std::string& source, const Folder& 
 
 // Carries a photo's XMP sidecar to `dest` (replacing one of that name),
 // copied through a partial file or moved. Returns the failure, if any; a file
-// larger than any sidecar (catalog/xmp_size.h) is neither copied, moved nor
+// larger than any sidecar (sidecars/xmp_size.h) is neither copied, moved nor
 // replaced.
 OsStatus carry_sidecar(FileOps& ops, const std::string& source, const std::string& dest, bool move);
 

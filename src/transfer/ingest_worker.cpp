@@ -18,7 +18,6 @@
 #include "platform/folder_id.h"
 #include "transfer/file_copy.h"
 #include "transfer/job_launch.h"
-#include "transfer/unique_destination.h"
 #include "util/threads.h"
 #include "util/unicode.h"
 

@@ -8,6 +8,7 @@
 #include "catalog/folder_listing.h"
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_json.h"
+#include "sidecars/sidecar_names.h"
 #include "transfer/rename_journal.h"
 #include "transfer/sidecar_about.h"
 #include "util/unicode.h"
@@ -31,6 +32,7 @@ bool already_named(const RenamePlanEntry& e) {
 
 struct Moved {
   std::string source, temp, final_path;
+  std::string xmp;       // its sidecar, spelled as the folder has it (the usual name when it has none)
   bool copy = false;     // its sidecar stays with a photo that keeps its name
   bool sidecar = false;  // its sidecar went to the temporary name too
   bool sidecar_final = false;  // and then to the final one
@@ -38,7 +40,10 @@ struct Moved {
 
 class Mover {
  public:
-  Mover(FileOps& ops, RenameMoves& out) : ops_(ops), out_(out) {}
+  Mover(FileOps& ops, RenameMoves& out, const SidecarNames& names) : ops_(ops), out_(out), names_(names) {}
+
+  // The sidecar a photo has before the moves, or the usual name.
+  std::string sidecar_of(const std::string& photo) const { return sidecar_path_of(photo, names_); }
 
   void error(const std::string& photo, std::string text) { out_.errors.push_back(line_name(photo) + " : " + text); }
 
@@ -48,13 +53,14 @@ class Mover {
       error(m.source, st->text);
       return false;
     }
-    const std::string sidecar = xmp_sidecar_path(m.source);
-    if (m.copy || !ops_.exists(sidecar)) return true;
-    // A sidecar name held by a photo outside the rename stays its own.
-    const std::string dest = xmp_sidecar_path(m.final_path);
-    if (!leaving.count(dest) && ops_.exists(dest)) {
-      error(m.source, "XMP laissé sous son ancien nom, " + quoted_name(dest) + " existe déjà");
-    } else if (const OsStatus st = ops_.rename_new(sidecar, xmp_sidecar_path(m.temp))) {
+    if (m.copy || !ops_.exists(m.xmp)) return true;
+    // A sidecar of the new stem held by a photo outside the rename stays its
+    // own, whichever its spelling.
+    const auto held = [&](const std::string& p) { return !leaving.count(p) && ops_.exists(p); };
+    const std::string dest = sidecar_spelled_as(m.final_path, m.xmp), standing = sidecar_of(m.final_path);
+    if (held(dest) || held(standing)) {
+      error(m.source, "XMP laissé sous son ancien nom, " + quoted_name(held(dest) ? dest : standing) + " existe déjà");
+    } else if (const OsStatus st = ops_.rename_new(m.xmp, sidecar_spelled_as(m.temp, m.xmp))) {
       error(m.source, "XMP laissé sous son ancien nom (" + st->text + ")");
     } else {
       m.sidecar = true;
@@ -67,19 +73,19 @@ class Mover {
   // name is now another file's, that path is where the state must follow it,
   // and its sidecar stays beside it rather than by that other file.
   const std::string& to_final(Moved& m) {
-    const std::string temp_xmp = xmp_sidecar_path(m.temp);
+    const std::string temp_xmp = sidecar_spelled_as(m.temp, m.xmp);
     if (const OsStatus st = ops_.rename_new(m.temp, m.final_path)) {
       std::string text = st->text;
       const OsStatus back = ops_.rename_new(m.temp, m.source);
       if (back) text += " ; photo laissée sous " + quoted_name(m.temp);
       const bool old_name_taken = back && back->code == EEXIST;
-      if (m.sidecar && !old_name_taken) ops_.rename_new(temp_xmp, xmp_sidecar_path(m.source));
+      if (m.sidecar && !old_name_taken) ops_.rename_new(temp_xmp, m.xmp);
       error(m.source, std::move(text));
       return old_name_taken ? m.temp : m.source;
     }
     if (!m.sidecar) return m.final_path;
-    if (const OsStatus st = ops_.rename_new(temp_xmp, xmp_sidecar_path(m.final_path))) {
-      if (ops_.rename_new(temp_xmp, xmp_sidecar_path(m.source)))
+    if (const OsStatus st = ops_.rename_new(temp_xmp, sidecar_spelled_as(m.final_path, m.xmp))) {
+      if (ops_.rename_new(temp_xmp, m.xmp))
         error(m.source, "XMP laissé sous " + quoted_name(temp_xmp) + " (" + st->text + ")");
       else
         error(m.source, "XMP laissé sous son ancien nom (" + st->text + ")");
@@ -96,10 +102,11 @@ class Mover {
     // The renamed photos by their old sidecar: they are the ones named in it.
     std::unordered_map<std::string, std::vector<NameChange>> by_sidecar;
     for (const Moved* m : renamed)
-      by_sidecar[xmp_sidecar_path(m->source)].emplace_back(file_name_of(m->source), file_name_of(m->final_path));
+      by_sidecar[m->xmp].emplace_back(file_name_of(m->source), file_name_of(m->final_path));
     std::unordered_set<std::string> copied;
     for (const Moved* m : renamed) {
-      const std::string source = xmp_sidecar_path(m->source), dest = xmp_sidecar_path(m->final_path);
+      const std::string& source = m->xmp;
+      const std::string dest = sidecar_spelled_as(m->final_path, source);
       std::vector<NameChange> moved = by_sidecar[source];
       const auto self = std::find_if(moved.begin(), moved.end(),
                                      [&](const NameChange& c) { return c.first == file_name_of(m->source); });
@@ -120,6 +127,7 @@ class Mover {
  private:
   FileOps& ops_;
   RenameMoves& out_;
+  const SidecarNames& names_;
 };
 
 // What the next open needs to finish the moves: each photo that will go to its
@@ -138,11 +146,10 @@ RenameJournal journal_of(const FileOps& ops, const std::string& folder, const st
     e.temp_name = file_name_of(m.temp);
     e.new_name = file_name_of(m.final_path);
     e.photo = *photo;
-    const std::string sidecar = xmp_sidecar_path(m.source);
     if (m.copy)
-      e.sidecar_copy = file_identity(sidecar);
-    else if (claimed.insert(sidecar).second)
-      e.sidecar = file_identity(sidecar);
+      e.sidecar_copy = file_identity(m.xmp);
+    else if (claimed.insert(m.xmp).second)
+      e.sidecar = file_identity(m.xmp);
   }
   return j;
 }
@@ -155,32 +162,34 @@ std::string rename_temp_path(const std::string& path, size_t index) {
 
 RenameMoves move_planned_files(FileOps& ops, const RenamePlan& plan, const std::vector<std::string>& folder_photos) {
   RenameMoves out;
-  Mover mover(ops, out);
+  const std::string folder = plan.entries.empty() ? "." : folder_of(plan.entries.front().source).value_or(".");
+  const SidecarNames names = plan.entries.empty() ? SidecarNames{} : sidecar_names_in(ops, folder);
+  Mover mover(ops, out, names);
   std::unordered_set<std::string> moving;
   for (const RenamePlanEntry& e : plan.entries)
     if (!already_named(e)) moving.insert(e.source);
   // Sidecars of photos that keep their names: they stay where they are.
   std::unordered_set<std::string> kept;
   for (const std::string& p : folder_photos)
-    if (!moving.count(p)) kept.insert(xmp_sidecar_path(p));
+    if (!moving.count(p)) kept.insert(mover.sidecar_of(p));
   for (const RenamePlanEntry& e : plan.entries)
-    if (!moving.count(e.source)) kept.insert(xmp_sidecar_path(e.source));
+    if (!moving.count(e.source)) kept.insert(mover.sidecar_of(e.source));
   // Sidecar names that the photos of the rename vacate in the first phase.
   std::unordered_set<std::string> leaving;
   for (const std::string& p : moving)
-    if (!kept.count(xmp_sidecar_path(p))) leaving.insert(xmp_sidecar_path(p));
+    if (std::string sidecar = mover.sidecar_of(p); !kept.count(sidecar)) leaving.insert(std::move(sidecar));
 
   std::vector<Moved> planned;
   planned.reserve(plan.entries.size());
   for (size_t i = 0; i < plan.entries.size(); ++i) {
     const RenamePlanEntry& e = plan.entries[i];
     if (moving.count(e.source)) {
-      Moved& m = planned.emplace_back(Moved{e.source, rename_temp_path(e.source, i), with_file_name(e.source, e.new_name)});
-      m.copy = kept.count(xmp_sidecar_path(e.source)) > 0;
+      Moved& m = planned.emplace_back(
+          Moved{e.source, rename_temp_path(e.source, i), with_file_name(e.source, e.new_name), mover.sidecar_of(e.source)});
+      m.copy = kept.count(m.xmp) > 0;
     }
   }
   if (!planned.empty()) {
-    const std::string folder = folder_of(planned.front().source).value_or(".");
     if (const OsStatus st = write_rename_journal(ops, folder, journal_of(ops, folder, planned))) {
       out.errors.push_back(std::string(kRenameJournalName) + " : " + st->text + " ; renommage non commencé");
       return out;

@@ -1,8 +1,9 @@
 #pragma once
 // The file moves of a batch rename: every photo first to a temporary name in
-// its folder, then to its new name, its XMP sidecar alongside. No move ever
-// replaces a file: a name that turns out to be taken fails that move, which
-// leaves the photo (or its sidecar) where it was and records an error line.
+// its folder, then to its new name, its XMP sidecar alongside under its own
+// spelling (IMG_0001.XMP stays in capitals). No move ever replaces a file: a
+// name that turns out to be taken fails that move, which leaves the photo (or
+// its sidecar) where it was and records an error line.
 // Before the first move the plan is written to the folder (rename_journal.h).
 #include <optional>
 #include <string>

@@ -7,7 +7,6 @@
 
 #include "util/photo_paths.h"
 #include "catalog/templates.h"
-#include "transfer/unique_destination.h"
 #include "util/unicode.h"
 
 namespace vt {

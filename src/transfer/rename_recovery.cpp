@@ -10,6 +10,7 @@
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/sidecar_lock.h"
+#include "sidecars/sidecar_names.h"
 #include "transfer/rename_journal.h"
 #include "transfer/sidecar_about.h"
 #include "transfer/unique_destination.h"
@@ -135,12 +136,30 @@ class Recovery {
   };
   std::vector<Sidecar> sidecars_;
 
+  // The sidecar of `p` as the folder spells it, which its three names share:
+  // the spelling under which one of them holds the file the plan knows (by
+  // its number, else by its size), else the usual one.
+  static std::string spelled_sidecar(const Photo& p, const FileIdentity& id, const SidecarNames& variants) {
+    std::vector<std::string> candidates;
+    for (const std::string& name : p.names) {
+      candidates.push_back(xmp_sidecar_path(name));
+      if (const auto it = variants.find(candidates.back()); it != variants.end()) candidates.push_back(it->second);
+    }
+    for (const bool by_size : {false, true})
+      for (const std::string& c : candidates)
+        if (const std::optional<FileIdentity> f = file_identity(c); f && (by_size ? f->size == id.size : *f == id))
+          return c;
+    return candidates.front();
+  }
+
   void move_sidecars() {
     std::vector<Sidecar>& sidecars = sidecars_;
+    const SidecarNames variants = xmp_case_variants(folder_);
     for (const Photo& p : photos_) {
       if (!p.entry->sidecar || p.at == Nowhere) continue;
       Sidecar& s = sidecars.emplace_back(Sidecar{{}, &p, Nowhere, {}});
-      for (size_t i = 0; i < 3; ++i) s.names[i] = xmp_sidecar_path(p.names[i]);
+      const std::string spelled = spelled_sidecar(p, *p.entry->sidecar, variants);
+      for (size_t i = 0; i < 3; ++i) s.names[i] = sidecar_spelled_as(p.names[i], spelled);
     }
     locate_all(sidecars, [](const Sidecar& s) { return *s.photo->entry->sidecar; }, true);
     struct Move {
@@ -189,16 +208,20 @@ class Recovery {
     for (const Sidecar& s : sidecars_) {
       if (s.photo->at != New || s.now != s.names[New]) continue;
       std::vector<NameChange> moved{change(*s.photo)};
-      for (const Photo* p : arrived[s.names[Old] + '\0' + s.names[New]])
+      const Names& names = s.photo->names;
+      for (const Photo* p : arrived[xmp_sidecar_path(names[Old]) + '\0' + xmp_sidecar_path(names[New])])
         if (p != s.photo) moved.push_back(change(*p));
       retarget_sidecar(ops_, s.now, moved);
     }
     std::unordered_set<std::string> copied;
+    const SidecarNames names = sidecar_names_in(ops_, folder_);  // the shared sidecars stayed where they were
     for (const Photo& p : photos_) {
       if (!p.entry->sidecar_copy || p.at != New) continue;
-      const std::string source = xmp_sidecar_path(p.names[Old]), dest = xmp_sidecar_path(p.names[New]);
+      const std::string source = sidecar_path_of(p.names[Old], names);
+      const std::string dest = sidecar_spelled_as(p.names[New], source);
       const std::optional<FileIdentity> id = file_identity(source);
-      if (!id || id->size != p.entry->sidecar_copy->size || ops_.exists(dest) || !copied.insert(dest).second)
+      if (!id || id->size != p.entry->sidecar_copy->size || ops_.exists(dest) ||
+          ops_.exists(xmp_sidecar_path(p.names[New])) || !copied.insert(dest).second)
         continue;
       if (const OsStatus st = copy_sidecar_retargeted(ops_, source, dest, {change(p)}))
         problems.push_back("XMP de " + quoted(p.names[New]) + " non copié (" + st->text + ")");

@@ -5,7 +5,7 @@
 #include "platform/atomic_file.h"
 #include "sidecars/xmp_size.h"
 #include "transfer/rename_journal.h"
-#include "transfer/unique_destination.h"
+#include "util/photo_paths.h"
 #include "util/unicode.h"
 
 namespace vt {

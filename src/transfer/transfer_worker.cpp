@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "util/photo_paths.h"
 #include "sidecars/records_ahead.h"
 #include "sidecars/sidecar_lock.h"
-#include "sidecars/xmp_pending.h"
+#include "sidecars/sidecar_names.h"
 #include "transfer/carried_records.h"
 #include "transfer/export_jpeg.h"
 #include "transfer/file_copy.h"
 #include "transfer/job_launch.h"
-#include "transfer/unique_destination.h"
 #include "util/unicode.h"
 
 namespace vt {
@@ -30,37 +28,11 @@ constexpr size_t kFirstAnnouncedPhotos = 32;
 // The item's failure, or nothing when it went through.
 using ItemError = std::optional<std::string>;
 
-// The source folders' sidecars named in other letters (IMG_0001.XMP), each
-// folder listed once per job, and only for a photo without a sidecar of the
-// usual name.
-using SidecarsByFolder = std::unordered_map<std::string, SidecarNames>;
-
-// The sidecar beside `photo`, if any: its usual name, else one whose
-// extension differs in letter case.
-std::optional<std::string> sidecar_beside(const FileOps& ops, const std::string& photo, SidecarsByFolder& listed) {
-  const std::string usual = xmp_sidecar_path(photo);
-  if (ops.exists(usual)) return usual;
-  const std::string folder = folder_of(photo).value_or(".");
-  auto it = listed.find(folder);
-  if (it == listed.end()) it = listed.emplace(folder, xmp_case_variants(folder)).first;
-  std::string named = sidecar_path_of(photo, it->second);
-  if (named == usual) return std::nullopt;
-  return named;
-}
-
-// The destination sidecar of a photo placed at `dest`, its extension written
-// as the source sidecar's is.
-std::string sidecar_at(const std::string& dest, const std::string& source_sidecar) {
-  std::string out = xmp_sidecar_path(dest);
-  out.replace(out.size() - 3, 3, source_sidecar, source_sidecar.size() - 3, 3);
-  return out;
-}
-
 // A photo's record goes to its destination folder before the photo does (see
 // carried_records.h). A move whose record cannot be written there does not
 // take place; a copy goes on without it, as its source keeps the record.
 ItemError copy_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir, const PhotoEntry& item,
-                    CarriedRecords& carried, SidecarsByFolder& sidecars, JobProgress& msg) {
+                    CarriedRecords& carried, FolderSidecarNames& sidecars, JobProgress& msg) {
   const std::string name = text_file_name(item.path);
   if (name.empty()) return std::string("nom de fichier invalide");
   const bool move = job.mode == TransferMode::Move;
@@ -79,8 +51,8 @@ ItemError copy_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir
   if (!dest) return dest.error;
   record_taken(carried, *dest.path);
   if (job.include_xmp)
-    if (const std::optional<std::string> xmp = sidecar_beside(ops, item.path, sidecars))
-      carry_sidecar(ops, *xmp, sidecar_at(*dest.path, *xmp), move);  // silent on failure
+    if (const std::optional<std::string> xmp = sidecar_on_disk(ops, item.path, sidecars))
+      carry_sidecar(ops, *xmp, sidecar_spelled_as(*dest.path, *xmp), move);  // silent on failure
   if (record) msg.carried.push_back(PhotoEntry{*dest.path, *record});
   return std::nullopt;
 }
@@ -138,7 +110,7 @@ ItemError export_item(FileOps& ops, const TransferJob& job, const Folder& dest_d
 }
 
 ItemError handle_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir, const PhotoEntry& item,
-                      CarriedRecords& carried, SidecarsByFolder& sidecars, JobProgress& msg) {
+                      CarriedRecords& carried, FolderSidecarNames& sidecars, JobProgress& msg) {
   try {
     switch (job.mode) {
       case TransferMode::Copy:
@@ -161,7 +133,7 @@ void transfer_worker(FileOps& ops, TransferJob job) {
   const bool carries = job.mode == TransferMode::Copy || job.mode == TransferMode::Move;
   const AheadWriter writer;
   CarriedRecords carried{job.dest_dir, writer.name(), {}};
-  SidecarsByFolder sidecars;
+  FolderSidecarNames sidecars;  // each source folder listed once per job, if at all
   size_t handled = 0;
   size_t group_end = 0, group_size = kFirstAnnouncedPhotos;
   // Every file of the job is named from the destination, held open once.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
+#include "transfer/export_jpeg.h"
 #include "transfer/types.h"
 
 namespace vt {
@@ -17,7 +18,7 @@ struct TransferJob {
   std::string dest_dir;
   std::shared_ptr<std::atomic<bool>> cancel;
   uint32_t max_long_edge = 0;  // export: 0 keeps the decoded size
-  uint8_t jpeg_quality = 85;
+  uint8_t jpeg_quality = kDefaultJpegQuality;
   bool include_xmp = false;  // copy and move
   TransferMode mode = TransferMode::Copy;
 };

@@ -7,12 +7,6 @@
 
 namespace vt {
 
-NameParts split_file_name(std::string_view name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || name == "..") return NameParts{name, std::nullopt};
-  return NameParts{name.substr(0, dot), name.substr(dot + 1)};
-}
-
 std::string_view utf8_prefix(std::string_view s, size_t max_bytes) {
   if (s.size() <= max_bytes) return s;
   size_t cut = max_bytes;

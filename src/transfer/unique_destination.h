@@ -9,14 +9,6 @@
 
 namespace vt {
 
-// A file name split the way file names split: at the last '.', unless that dot
-// is the first character (".hidden" is all stem) or the name is "..".
-struct NameParts {
-  std::string_view stem;
-  std::optional<std::string_view> ext;  // absent without a dot; may be empty ("x.")
-};
-NameParts split_file_name(std::string_view name);
-
 // The longest a file name may be, in bytes.
 constexpr size_t kMaxNameBytes = 255;
 

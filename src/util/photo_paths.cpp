@@ -52,14 +52,15 @@ std::string_view file_name_of(std::string_view path) {
   return name == ".." ? std::string_view() : name;
 }
 
+NameParts split_file_name(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || name == "..") return NameParts{name, std::nullopt};
+  return NameParts{name.substr(0, dot), name.substr(dot + 1)};
+}
+
 std::string with_extension(std::string_view path, std::string_view ext) {
-  const std::string_view name = file_name_of(path);
-  size_t stem_end = path.size();
-  if (!name.empty()) {
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string_view::npos && dot > 0) stem_end = path.size() - name.size() + dot;
-  }
-  std::string out(path.substr(0, stem_end));
+  const std::optional<std::string_view> old = split_file_name(file_name_of(path)).ext;
+  std::string out(path.substr(0, old ? path.size() - old->size() - 1 : path.size()));
   out += '.';
   out += ext;
   return out;

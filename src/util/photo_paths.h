@@ -11,8 +11,19 @@ namespace vt {
 // The last component ("" for a path ending in a separator or for "..").
 std::string_view file_name_of(std::string_view path);
 
-// The path with its last extension replaced by `ext` (added when the file name
-// has none; a leading dot does not start an extension): "a/IMG.CR2" -> "a/IMG.xmp".
+// A file name split the way file names split: at the last '.', unless that dot
+// is the first character (".hidden" is all stem) or the name is "..". The
+// extension, letter case aside, tells a photo's type; photos of one stem share
+// the sidecar "<stem>.xmp"; a numbered name goes between them ("IMG (1).JPG").
+// Bytes only: whether a part is text is for the caller to judge.
+struct NameParts {
+  std::string_view stem;
+  std::optional<std::string_view> ext;  // absent without a dot; may be empty ("x.")
+};
+NameParts split_file_name(std::string_view name);
+
+// The path with its extension replaced by `ext`, or `ext` added where its file
+// name has none: "a/IMG.CR2" -> "a/IMG.xmp", "a/.hidden" -> "a/.hidden.xmp".
 std::string with_extension(std::string_view path, std::string_view ext);
 
 // The folder part of a path ("/" for a file at the root); absent when the

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "state/app_state.h"
-#include "state/culling_actions.h"
+#include "state/record_edits.h"
 #include "state/current_photo.h"
 #include "state/previews.h"
 #include "look/style.h"

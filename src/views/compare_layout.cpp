@@ -86,7 +86,7 @@ std::string fit_compare_caption(size_t pos, size_t count, const std::string& fil
                                 const ImageMeta& meta, float max_width,
                                 const std::function<float(std::string_view)>& width) {
   const std::string head = caption_position(pos, count), marks = caption_marks(meta);
-  const std::string whole = head + file_name + marks;
+  const std::string whole = compare_caption(pos, count, file_name, meta);
   if (width(whole) <= max_width) return whole;
   const NameKey k = name_key(file_name);
   const std::string end = elided_start(file_name, max_width - width(head) - width(marks), width);

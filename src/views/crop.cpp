@@ -4,12 +4,11 @@
 
 #include "state/app_state.h"
 #include "state/current_photo.h"
-#include "state/culling_actions.h"
+#include "state/record_edits.h"
 #include "look/fonts.h"
 #include "look/style.h"
 #include "look/widgets.h"
 #include "views/loupe_geometry.h"
-#include "state/record_change.h"
 
 namespace vt {
 
@@ -54,14 +53,9 @@ void start_crop_mode(AppState& app) {
 void commit_crop(AppState& app) {
   const auto photo = current_photo(app);
   if (!photo) return;
-  const CropRect c = sanitize_crop(app.crop_edit);
-  if (is_full_frame(c))
-    app.crops.erase(*photo);
-  else
-    app.crops[*photo] = c;
+  store_crop(app, *photo, sanitize_crop(app.crop_edit));
   app.crop_mode = false;
   set_handle(app, CropHandle::None);
-  mark_record_changed(app);
 }
 
 void cancel_crop(AppState& app) {
@@ -78,15 +72,13 @@ RectF crop_photo_area(const RectF& view) {
 void crop_overlay(ImDrawList* dl, const RectF& image, const CropRect& edit) {
   const auto corners = crop_corners(edit, image);
   const ImVec2 tl{corners[0].x, corners[0].y}, br{corners[3].x, corners[3].y};
-  const ImU32 band = IM_COL32(0, 0, 0, 150);
+  const ImU32 band = col::crop_band;
   dl->AddRectFilled({image.x0, image.y0}, {image.x1, tl.y}, band);
   dl->AddRectFilled({image.x0, br.y}, {image.x1, image.y1}, band);
   dl->AddRectFilled({image.x0, tl.y}, {tl.x, br.y}, band);
   dl->AddRectFilled({br.x, tl.y}, {image.x1, br.y}, band);
   dl->AddRect(tl, br, col::accent, 0.0f, 0, 1.5f);
-  // The thirds are premultiplied (133,133,133,60), beyond what the straight-alpha
-  // blend can show at alpha 60; white at 60 is the nearest.
-  const ImU32 thirds = IM_COL32(255, 255, 255, 60);
+  const ImU32 thirds = col::crop_thirds;
   const float w = br.x - tl.x, h = br.y - tl.y;
   for (int i = 1; i <= 2; ++i) {
     const float x = tl.x + (static_cast<float>(i) / 3.0f) * w;

@@ -7,7 +7,7 @@
 
 #include "assistant/ai_ops.h"
 #include "state/app_state.h"
-#include "state/culling_actions.h"
+#include "state/record_edits.h"
 #include "look/fonts.h"
 #include "look/icons.h"
 #include "look/style.h"
@@ -29,8 +29,6 @@ namespace vt {
 
 namespace {
 
-constexpr ImU32 kDimStroke = IM_COL32(31, 35, 39, 255);
-constexpr ImU32 kFailedFill = IM_COL32(40, 24, 24, 255);
 const ImageMeta kNoRecord{};
 
 // Colour of a label value; a value outside 1..5 paints nothing.
@@ -47,12 +45,12 @@ size_t burst_size(const AppState& app, const std::string& path) {
 }
 
 void paint_reject(ImDrawList* dl, ImVec2 a, ImVec2 b, float t) {
-  dl->AddRectFilled(a, b, IM_COL32(0, 0, 0, 128), 5.0f);
+  dl->AddRectFilled(a, b, col::grid_reject_veil, 5.0f);
   dl->PushClipRect(a, b, true);
   for (float k = -t; k < t; k += 10.0f) {
     dl->PathLineTo(ImVec2(a.x + k, a.y));
     dl->PathLineTo(ImVec2(a.x + k + t, a.y + t));
-    dl->PathStroke(IM_COL32(226, 109, 109, 18), 0, 3.0f);
+    dl->PathStroke(col::reject_hatch, 0, 3.0f);
   }
   dl->PopClipRect();
   dl->AddRect(ImVec2(a.x + 1.0f, a.y + 1.0f), ImVec2(b.x - 1.0f, b.y - 1.0f), col::label_red, 4.0f, 0, 2.0f);
@@ -61,9 +59,9 @@ void paint_reject(ImDrawList* dl, ImVec2 a, ImVec2 b, float t) {
 void paint_burst_badge(ImDrawList* dl, ImVec2 a, size_t count) {
   const ImVec2 p0(a.x + 6.0f, a.y + 6.0f), p1(p0.x + 46.0f, p0.y + 18.0f);
   const float cy = (p0.y + p1.y) * 0.5f;
-  dl->AddRectFilled(p0, p1, IM_COL32(0, 0, 0, 160), 10.0f);
-  paint_stack_icon(dl, ImRect(p0.x + 5.0f, cy - 5.0f, p0.x + 15.0f, cy + 5.0f), IM_COL32_WHITE);
-  draw_text(dl, ImVec2(p0.x + 19.0f, cy), IM_COL32_WHITE, std::to_string(count), size::text_count, true,
+  dl->AddRectFilled(p0, p1, col::badge_fill, 10.0f);
+  paint_stack_icon(dl, ImRect(p0.x + 5.0f, cy - 5.0f, p0.x + 15.0f, cy + 5.0f), col::white);
+  draw_text(dl, ImVec2(p0.x + 19.0f, cy), col::white, std::to_string(count), size::text_count, true,
             Anchor::LeftCenter);
 }
 
@@ -118,7 +116,7 @@ void grid_cell(AppState& app, size_t index, GridClicks& clicks) {
                     crop_rect_of(app, path));
     if (fit) draw_texture_in_cell(dl, *tex, fit->rect, fit->uv, RectF{a.x, a.y, b.x, b.y}, 5.0f);
   } else if (app.thumb_errors.count(path)) {
-    dl->AddRectFilled(a, b, kFailedFill, 5.0f);
+    dl->AddRectFilled(a, b, col::read_failed, 5.0f);
   }
 
   if (meta.reject) paint_reject(dl, a, b, t);
@@ -126,22 +124,22 @@ void grid_cell(AppState& app, size_t index, GridClicks& clicks) {
   const bool is_current = app.current && *app.current == index;
   if (is_current) {
     dl->AddRect(a, b, col::accent, 5.0f, 0, 1.5f);
-    dl->AddRect(ImVec2(a.x - 1.5f, a.y - 1.5f), ImVec2(b.x + 1.5f, b.y + 1.5f), IM_COL32(110, 168, 255, 110),
+    dl->AddRect(ImVec2(a.x - 1.5f, a.y - 1.5f), ImVec2(b.x + 1.5f, b.y + 1.5f), col::current_glow,
                 6.0f, 0, 1.0f);
   } else {
-    dl->AddRect(a, b, hovered ? col::stroke : kDimStroke, 5.0f, 0, 1.0f);
+    dl->AddRect(a, b, hovered ? col::stroke : col::dim_stroke, 5.0f, 0, 1.0f);
   }
 
   if (burst > 1) paint_burst_badge(dl, a, burst);
   const std::optional<ImU32> label = label_fill(meta.color);
   if (meta.color) {
-    dl->AddCircleFilled(ImVec2(b.x - 10.0f, a.y + 10.0f), 6.0f, IM_COL32_BLACK);
+    dl->AddCircleFilled(ImVec2(b.x - 10.0f, a.y + 10.0f), 6.0f, col::black);
     if (label) dl->AddCircleFilled(ImVec2(b.x - 10.0f, a.y + 10.0f), 5.0f, *label);
   }
   if (meta.tagged) {
     const ImVec2 g0(a.x + 6.0f, b.y - 22.0f), g1(g0.x + 16.0f, g0.y + 16.0f);
     dl->AddRectFilled(g0, g1, col::accent, 4.0f);
-    paint_check_icon(dl, ImRect(g0.x + 3.5f, g0.y + 3.5f, g1.x - 3.5f, g1.y - 3.5f), IM_COL32_WHITE);
+    paint_check_icon(dl, ImRect(g0.x + 3.5f, g0.y + 3.5f, g1.x - 3.5f, g1.y - 3.5f), col::white);
   }
 
   const float band_cy = b.y + kCaptionBand * 0.5f;

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "state/app_state.h"
-#include "state/culling_actions.h"
+#include "state/record_edits.h"
 #include "state/current_photo.h"
 #include "state/previews.h"
 #include "look/style.h"
@@ -22,8 +22,6 @@
 namespace vt {
 
 namespace {
-
-constexpr ImU32 kBoxFill = IM_COL32(0, 0, 0, 140);
 
 void text_centre_bottom(ImDrawList* dl, float cx, float bottom, ImU32 colour,
                         std::string_view text, float size) {
@@ -48,7 +46,7 @@ void info_box(ImDrawList* dl, const RectF& view, const std::string& path,
   if (!line3.empty()) height += s3.y + 3.0f;
   const float width = fitted.box_width;
   const ImVec2 a{view.x0 + 16.0f, view.y0 + 16.0f}, b{a.x + width, a.y + height};
-  dl->AddRectFilled(a, b, kBoxFill, 6.0f);
+  dl->AddRectFilled(a, b, col::box_fill, 6.0f);
   dl->AddRect(a, b, col::stroke, 6.0f, 0, 1.0f);
   draw_text(dl, {a.x + 12.0f, a.y + 10.0f}, col::text, line1, size::text_title);
   float y = a.y + 10.0f + s1.y + 4.0f;
@@ -71,7 +69,7 @@ bool zoom_button(ImDrawList* dl, const char* id, ImVec2 c) {
 void zoom_box(ImDrawList* dl, const RectF& view, AppState& app) {
   const RectF box = zoom_box_rect(view);
   const ImVec2 a{box.x0, box.y0}, b{box.x1, box.y1};
-  dl->AddRectFilled(a, b, kBoxFill, 6.0f);
+  dl->AddRectFilled(a, b, col::box_fill, 6.0f);
   dl->AddRect(a, b, col::stroke, 6.0f, 0, 1.0f);
   const float mid = a.y + 17.0f;
   constexpr float kStroke = 1.4f;
@@ -158,7 +156,7 @@ void loupe_view(AppState& app) {
       const RectF& img = fit->image;
       const RectF shadow = loupe_shadow(img, view);
       if (shadow.drawable())
-        dl->AddRectFilled({shadow.x0, shadow.y0}, {shadow.x1, shadow.y1}, kBoxFill, 3.0f);
+        dl->AddRectFilled({shadow.x0, shadow.y0}, {shadow.x1, shadow.y1}, col::box_fill, 3.0f);
       dl->PushClipRect({view.x0, view.y0}, {view.x1, view.y1}, true);
       draw_texture(dl, tex, img, uv);
       if (app.crop_mode || !app.crops.count(path)) {

@@ -13,15 +13,6 @@ namespace vt {
 
 namespace {
 
-constexpr ImU32 kBoxFill = IM_COL32(0, 0, 0, 140);
-constexpr ImU32 kBoxFillHovered = IM_COL32(0, 0, 0, 160);
-constexpr ImU32 kBlurTint = IM_COL32(226, 109, 109, 0);
-constexpr ImU32 kAlphaMask = IM_COL32(0, 0, 0, 255);
-
-constexpr ImU32 with_alpha(ImU32 colour, uint8_t alpha) {
-  return (colour & ~kAlphaMask) | (ImU32(alpha) << IM_COL32_A_SHIFT);
-}
-
 // Calls paint(rect, i) for each cell of the grid over `image` inside the clip.
 template <class Paint>
 void for_visible_cells(ImDrawList* dl, const RectF& image, int cols, int rows, Paint paint) {
@@ -39,14 +30,10 @@ void for_visible_cells(ImDrawList* dl, const RectF& image, int cols, int rows, P
 
 const std::array<LoupeTool, 4>& loupe_tool_list() {
   static const std::array<LoupeTool, 4> tools = {{
-      {"Flou", &AppState::loupe_blur, "loupe_t_blur", IM_COL32(226, 109, 109, 255),
-       IM_COL32(226, 109, 109, 255)},
-      {"Hautes", &AppState::loupe_over, "loupe_t_over", IM_COL32(255, 255, 255, 255),
-       IM_COL32(220, 220, 220, 255)},
-      {"Basses", &AppState::loupe_under, "loupe_t_under", IM_COL32(0, 0, 0, 255),
-       IM_COL32(120, 120, 120, 255)},
-      {"Auto", &AppState::loupe_auto, "loupe_t_auto", IM_COL32(110, 168, 255, 255),
-       IM_COL32(110, 168, 255, 255)},
+      {"Flou", &AppState::loupe_blur, "loupe_t_blur", col::label_red, col::label_red},
+      {"Hautes", &AppState::loupe_over, "loupe_t_over", col::white, col::highlights_swatch},
+      {"Basses", &AppState::loupe_under, "loupe_t_under", col::black, col::shadows_swatch},
+      {"Auto", &AppState::loupe_auto, "loupe_t_auto", col::accent, col::accent},
   }};
   return tools;
 }
@@ -66,8 +53,8 @@ uint8_t clipping_alpha(uint8_t v) {
 }
 
 std::optional<uint32_t> clipping_tint(bool over, bool under, uint8_t highlights, uint8_t shadows) {
-  if (over && highlights >= 51) return with_alpha(IM_COL32_WHITE, clipping_alpha(highlights));
-  if (under && shadows >= 51) return with_alpha(IM_COL32_BLACK, clipping_alpha(shadows));
+  if (over && highlights >= 51) return with_alpha(col::white, clipping_alpha(highlights));
+  if (under && shadows >= 51) return with_alpha(col::black, clipping_alpha(shadows));
   return std::nullopt;
 }
 
@@ -116,7 +103,7 @@ void sharpness_overlay(ImDrawList* dl, const RectF& image, const AppState& app,
   if (g.values.size() < size_t(g.cols) * size_t(g.rows)) return;
   for_visible_cells(dl, image, int(g.cols), int(g.rows), [&](ImVec2 a, ImVec2 b, size_t i) {
     if (const uint8_t alpha = sharpness_alpha(g.values[i]))
-      dl->AddRectFilled(a, b, with_alpha(kBlurTint, alpha));
+      dl->AddRectFilled(a, b, with_alpha(col::label_red, alpha));
   });
 }
 
@@ -135,12 +122,12 @@ void loupe_tools(AppState& app, const RectF& view) {
       dl->AddRectFilled(a, b, with_alpha(tool.on, 35), 6.0f);
       dl->AddRect(a, b, tool.on, 6.0f, 0, 1.0f);
     } else {
-      dl->AddRectFilled(a, b, hovered ? kBoxFillHovered : kBoxFill, 6.0f);
+      dl->AddRectFilled(a, b, hovered ? col::box_fill_hovered : col::box_fill, 6.0f);
       dl->AddRect(a, b, col::stroke, 6.0f, 0, 1.0f);
     }
     const float cy = (r.y0 + r.y1) * 0.5f;
     dl->AddCircleFilled({r.x0 + 14.0f, cy}, 5.0f, on ? tool.swatch : col::text_secondary);
-    dl->AddCircle({r.x0 + 14.0f, cy}, 5.0f, kBoxFill, 0, 1.0f);
+    dl->AddCircle({r.x0 + 14.0f, cy}, 5.0f, col::box_fill, 0, 1.0f);
     const ImU32 label = on ? tool.on : hovered ? col::text : col::text_secondary;
     draw_text(dl, {r.x0 + 26.0f, cy}, label, tool.label, size::text_button, false, Anchor::LeftCenter);
     if (clicked) app.*tool.flag = !on;

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "catalog/bursts.h"
 #include "state/app_state.h"
 #include "state/current_photo.h"
 #include "look/icons.h"
@@ -18,17 +17,13 @@
 #include "views/strip.h"
 #include "views/strip_layout.h"
 #include "views/texture_draw.h"
-#include "state/record_change.h"
+#include "state/record_edits.h"
 
 namespace vt {
 
 namespace {
 
 constexpr float kHeaderH = 28.0f;
-constexpr ImU32 kGreen = IM_COL32(111, 195, 135, 255);
-// (210,210,210,165) premultiplied is brighter than any straight-alpha grey at
-// that alpha; the nearest the straight-alpha blend can show.
-constexpr ImU32 kNumber = IM_COL32(255, 255, 255, 165);
 
 // The developed texture when the photo has develop settings, else its thumbnail.
 TextureHandle strip_texture(AppState& app, const std::string& path) {
@@ -41,8 +36,8 @@ bool keep_button(ImDrawList* dl, ImVec2 a) {
   ImGui::SetCursorScreenPos(a);
   const bool clicked = ImGui::InvisibleButton("##keep_photo", {150.0f, 22.0f});
   const bool hovered = ImGui::IsItemHovered();
-  dl->AddRectFilled(a, b, hovered ? kGreen : col::control, 5.0f);
-  dl->AddRect(a, b, kGreen, 5.0f, 0, 1.0f);
+  dl->AddRectFilled(a, b, hovered ? col::keep : col::control, 5.0f);
+  dl->AddRect(a, b, col::keep, 5.0f, 0, 1.0f);
   draw_text(dl, {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f},
             hovered ? col::text : col::text_secondary, "✓ Garder cette photo", 11.0f, false,
             Anchor::Center);
@@ -72,12 +67,12 @@ bool strip_cell(AppState& app, ImDrawList* dl, const std::string& path, size_t p
     const auto fit = fit_cropped({x0, y0, x1, y1}, static_cast<float>(tex->width),
                                  static_cast<float>(tex->height), CropRect{});
     if (fit) draw_texture_in_cell(dl, *tex, fit->rect, fit->uv, {x0, y0, x1, y1}, 3.0f);
-    if (record.reject) dl->AddRectFilled({x0, y0}, {x1, y1}, IM_COL32(0, 0, 0, 127), 3.0f);
+    if (record.reject) dl->AddRectFilled({x0, y0}, {x1, y1}, col::strip_reject_veil, 3.0f);
   }
   if (selected) dl->AddRect({x0, y0}, {x1, y1}, col::accent, 3.0f, 0, 1.5f);
-  draw_text(dl, {x0 + 5.0f, y0 + 5.0f}, kNumber, strip_number(pos), size::text_tiny, true);
+  draw_text(dl, {x0 + 5.0f, y0 + 5.0f}, col::strip_number, strip_number(pos), size::text_tiny, true);
   if (record.color) {
-    dl->AddCircleFilled({x1 - 8.0f, y0 + 8.0f}, 4.0f, IM_COL32(0, 0, 0, 255));
+    dl->AddCircleFilled({x1 - 8.0f, y0 + 8.0f}, 4.0f, col::black);
     if (*record.color >= 1 && *record.color <= 5)
       dl->AddCircleFilled({x1 - 8.0f, y0 + 8.0f}, 3.0f, label_colour(*record.color));
   }
@@ -87,15 +82,6 @@ bool strip_cell(AppState& app, ImDrawList* dl, const std::string& path, size_t p
 }
 
 }  // namespace
-
-void keep_strip_photo(AppState& app) {
-  const auto current = current_photo(app);
-  if (!app.strip_burst || !current) return;
-  for (const auto& p : photos_to_reject(*app.strip_burst, current, app.strip_index))
-    app.metas[p].reject = true;
-  mark_record_changed(app);
-  refresh_visible(app);
-}
 
 void bottom_strip(AppState& app) {
   const bool burst = app.strip_burst.has_value();
@@ -115,7 +101,7 @@ void bottom_strip(AppState& app) {
   draw_text(dl, {x0 + 90.0f, y0 + 14.0f}, col::text, photo_count(list.size()),
             11.5f, true, Anchor::LeftCenter);
   if (burst && keep_button(dl, {x1 - 164.0f, y0 + 3.0f})) keep_strip_photo(app);
-  hline(dl, x0, x1, y0 + kHeaderH, IM_COL32(31, 35, 39, 255));
+  hline(dl, x0, x1, y0 + kHeaderH, col::dim_stroke);
 
   const float area_w = x1 - x0, area_h = y1 - (y0 + kHeaderH);
   if (!(area_w > 0.0f && area_h > 0.0f)) return;

@@ -1,6 +1,7 @@
 #include "windows/batch_start.h"
 
 #include "state/job_ops.h"
+#include "transfer/export_jpeg.h"
 #include "windows/job_form_rows.h"
 
 namespace vt {
@@ -16,7 +17,7 @@ StartButton export_start_button(const AppState& app, size_t targets) {
 
 void start_transfer(AppState& app, std::vector<PhotoEntry> targets) {
   start_transfer_job(app, app.transfer_mode, std::move(targets), *app.transfer_dest, app.transfer_include_xmp, 0,
-                     85);
+                     kDefaultJpegQuality);
 }
 
 void start_export(AppState& app, std::vector<PhotoEntry> targets) {

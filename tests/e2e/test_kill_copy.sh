@@ -1,6 +1,6 @@
 #!/bin/bash
 # kill -9 at random moments of copies, moves across file systems and ingests
-# of big files (the program's own file jobs, run by tests/file_job_driver.cpp):
+# of big files (the program's own file jobs, run by tests/support/file_job_driver.cpp):
 # after every kill, each file under a final name is byte-identical to its
 # source, no source is lost or changed, and the next job clears the partial
 # files left behind.

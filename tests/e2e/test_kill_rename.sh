@@ -6,6 +6,8 @@
 # built here, tests/e2e/slow_rename.c), kills the program at a random moment
 # of it, and opens the folder again: every photo is listed under a real name
 # with its own bytes, rating and XMP sidecar, and nothing of the rename is left.
+# The sidecar of photo 3 is named 3.XMP, as cameras name it: it follows its
+# photo under that spelling.
 # VT_ROUNDS sets the number of rounds: 2 by default, so that a run on a loaded
 # machine stays within two minutes; more for a long run.
 source "$(dirname "$0")/lib.sh"
@@ -27,6 +29,8 @@ done
 
 stars() { jq -r --arg n "$1" '.entries[$n].stars // empty' "$DIR/.vantelle.json" 2>/dev/null; }
 xmp_rating() { sed -nE 's/.*xmp:Rating="([0-9])".*/\1/p' "$DIR/$1" 2>/dev/null | head -n 1; }
+# The sidecars of photo $1 (a file name), in any spelling of their extension.
+sidecars_of() { (cd "$DIR" && ls -A | grep -E "^${1%.jpg}\.[xX][mM][pP]\$"); }
 rating_of_bytes() { grep "^$(md5sum <"$1" | cut -d' ' -f1) " "$VT_TMP/ratings" | cut -d' ' -f2; }
 rated() { [ "$(stars "$1")" == "$2" ]; }
 enabled() { [ "$(vt_text_colour '^Renommer 5 photo\(s\)$')" == "E7E9ECFF" ]; }
@@ -39,14 +43,18 @@ open_shoot() {
 
 # Every photo under a real name, with its own rating in .vantelle.json and in its sidecar.
 check_folder() {
-  local round=$1 n r
+  local round=$1 n r spelled
   vt_assert_eq "$(cd "$DIR" && ls -A | grep -cE 'kx_ren|vantelle-rename')" 0 "round $round: nothing of the rename left"
   vt_assert_eq "$(cd "$DIR" && ls *.jpg | wc -l)" 5 "round $round: five photos"
   for n in $(cd "$DIR" && ls *.jpg); do
     r=$(rating_of_bytes "$DIR/$n")
     vt_assert test -n "$r"
     vt_assert_eq "$(stars "$n")" "$r" "round $round: $n keeps its own rating in .vantelle.json"
-    vt_assert_eq "$(xmp_rating "${n%.jpg}.xmp")" "$r" "round $round: ${n%.jpg}.xmp is its own sidecar"
+    # photo 3 (rated 4) has the sidecar spelled in capitals
+    spelled=xmp
+    [ "$r" == 4 ] && spelled=XMP
+    vt_assert_eq "$(sidecars_of "$n")" "${n%.jpg}.$spelled" "round $round: $n has one sidecar, spelled as its own"
+    vt_assert_eq "$(xmp_rating "${n%.jpg}.$spelled")" "$r" "round $round: ${n%.jpg}.$spelled is its own sidecar"
   done
 }
 
@@ -75,6 +83,7 @@ vt_wait_for rated 5.jpg 1
 vt_stop
 vt_assert_eq "$VT_STATUS" 0 "exit status after rating"
 for i in 1 2 3 4 5; do vt_assert_eq "$(stars $i.jpg)" "$((i % 5 + 1))" "$i.jpg rated"; done
+mv "$DIR/3.xmp" "$DIR/3.XMP"
 cp -a "$DIR" "$PRISTINE"
 
 for round in $(seq 1 "$ROUNDS"); do

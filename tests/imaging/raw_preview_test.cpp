@@ -234,7 +234,7 @@ TEST(TiffReader, ValuesOfEachDirectory) {
   EXPECT_EQ(d->find(TiffDir::Ifd1, 0x0202)->uint_at(0), 2000u);
   EXPECT_EQ(d->find(TiffDir::Ifd1, 0x0112), nullptr);
   ASSERT_TRUE(d->find(TiffDir::Exif, 0x829D));
-  EXPECT_EQ(d->find(TiffDir::Exif, 0x829D)->rational_at(0), (std::pair<uint32_t, uint32_t>{28, 10}));
+  EXPECT_EQ(d->find(TiffDir::Exif, 0x829D)->data, (std::vector<uint8_t>{28, 0, 0, 0, 10, 0, 0, 0}));  // 28/10
   EXPECT_EQ(d->find(TiffDir::Exif, 0x829D)->uint_at(0), std::nullopt);
 }
 

@@ -1,6 +1,8 @@
 // Read-out texts of the side panels: file sizes, formats, EXIF rows, filter chips.
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
 #include "panels/filter_chips.h"
 #include "panels/metadata_rows.h"
 
@@ -94,7 +96,7 @@ TEST(FilterChips, OneChipPerFilterInOrder) {
   ASSERT_EQ(chips.size(), 4u);
   EXPECT_EQ(chips[0].text, "= 5★");
   EXPECT_EQ(chips[1].text, "Étiq. Bleu");
-  EXPECT_EQ(chips[1].dot, (std::array<uint8_t, 3>{106, 167, 232}));
+  EXPECT_EQ(chips[1].dot, IM_COL32(106, 167, 232, 255));
   EXPECT_EQ(chips[2].text, "Rejets seuls");
   EXPECT_EQ(chips[3].text, "Taguées");
   for (int i : {0, 2, 3}) EXPECT_FALSE(chips[i].dot.has_value());

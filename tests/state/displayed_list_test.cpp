@@ -8,7 +8,7 @@
 #include "state/displayed_list.h"
 #include "catalog/displayed_list.h"
 #include "util/path_order.h"
-#include "views/strip.h"
+#include "state/record_edits.h"
 
 namespace vt {
 namespace {

@@ -99,15 +99,6 @@ TEST_F(OpenFolder, ListsPhotosOneLevelDeepInByteOrder) {
   EXPECT_EQ(app.files.front(), link + "/B.JPG");
 }
 
-TEST_F(OpenFolder, ScanFilterAlsoServesARecursiveWalk) {
-  // The card scan walks all depths; links, to files or folders, are never followed.
-  fs::recursive_directory_iterator walker(dir.path(), fs::directory_options::skip_permission_denied);
-  std::vector<std::string> found;
-  while (auto p = scan_filter(walker)) found.push_back(*p);
-  std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, keys({"B.JPG", "IMG_10.jpg", "IMG_2.jpg", "a.jpg", "pair.NEF", "pair.jpg", "sub/inner.jpg"}));
-}
-
 TEST(MetadataLoader, SendsOneSummaryPerPathUntilCancelled) {
   test::TempDir dir;
   test::write_file(dir.file("a.jpg"), test::jpeg_with_exif(test::build_tiff({test::ascii(0x010F, "Acme")}, {})));

@@ -297,40 +297,45 @@ TEST(ExecuteRename, APhotoWhoseOldNameWasTakenIsListedUnderItsTemporaryName) {
 // photo where its own bytes are, with its own data. (A photo that can go
 // neither forward nor back, its old name taken by the photo before it in the
 // rotation, is listed under its temporary name, its sidecar beside it.)
+// The same with a sidecar whose extension is written in capitals, which
+// follows its photo under that spelling.
 TEST(ExecuteRename, NoFailingStepLosesAPhotoOrASidecar) {
-  for (size_t k = 0;; ++k) {
-    Shoot s({{"1.jpg", 2}, {"2.jpg", 3}, {"3.jpg", 1}});  // 1 → 2 → 3 → 1
-    size_t calls = 0;
-    std::string failed;
-    s.ops.fault = [&](const std::string& op, const std::string& path) -> OsStatus {
-      if (calls++ != k) return std::nullopt;
-      failed = op + " " + path;
-      return os_error(EIO);
-    };
-    s.app.rename_template = "{stars}";
-    execute_rename(s.app, s.ops);
-    SCOPED_TRACE("step " + std::to_string(k) + ": " + failed);
-    std::multiset<std::string> contents;
-    for (const std::string& n : s.names()) contents.insert(test::read_text(s.path(n)));
-    for (int photo = 1; photo <= 3; ++photo) {
-      EXPECT_EQ(contents.count(Shoot::pixels(photo)), 1u) << "photo " << photo;
-      EXPECT_EQ(contents.count(Shoot::xmp(photo)), 1u) << "sidecar " << photo;
+  for (const char* spelled : {"xmp", "XMP"}) {
+    SCOPED_TRACE(std::string("the second sidecar spelled ") + spelled);
+    for (size_t k = 0;; ++k) {
+      Shoot s({{"1.jpg", 2}, {"2.jpg", 3, true, spelled}, {"3.jpg", 1}});  // 1 → 2 → 3 → 1
+      size_t calls = 0;
+      std::string failed;
+      s.ops.fault = [&](const std::string& op, const std::string& path) -> OsStatus {
+        if (calls++ != k) return std::nullopt;
+        failed = op + " " + path;
+        return os_error(EIO);
+      };
+      s.app.rename_template = "{stars}";
+      execute_rename(s.app, s.ops);
+      SCOPED_TRACE("step " + std::to_string(k) + ": " + failed);
+      std::multiset<std::string> contents;
+      for (const std::string& n : s.names()) contents.insert(test::read_text(s.path(n)));
+      for (int photo = 1; photo <= 3; ++photo) {
+        EXPECT_EQ(contents.count(Shoot::pixels(photo)), 1u) << "photo " << photo;
+        EXPECT_EQ(contents.count(Shoot::xmp(photo)), 1u) << "sidecar " << photo;
+      }
+      std::set<int> listed;
+      for (const std::string& p : s.app.files) {
+        const int photo = s.photo_at(p);
+        ASSERT_NE(photo, 0) << p;
+        EXPECT_TRUE(listed.insert(photo).second) << p;
+        EXPECT_EQ(s.app.metas.at(p).color, uint8_t(photo)) << p;
+      }
+      EXPECT_EQ(listed.size(), 3u);
+      if (failed.empty()) {  // every step ran
+        EXPECT_TRUE(s.app.rename_errors.empty());
+        s.expect_data_follows_pixels();
+        EXPECT_GE(k, 12u);  // three photos and three sidecars, two moves each
+        break;
+      }
+      EXPECT_FALSE(s.app.rename_errors.empty());
     }
-    std::set<int> listed;
-    for (const std::string& p : s.app.files) {
-      const int photo = s.photo_at(p);
-      ASSERT_NE(photo, 0) << p;
-      EXPECT_TRUE(listed.insert(photo).second) << p;
-      EXPECT_EQ(s.app.metas.at(p).color, uint8_t(photo)) << p;
-    }
-    EXPECT_EQ(listed.size(), 3u);
-    if (failed.empty()) {  // every step ran
-      EXPECT_TRUE(s.app.rename_errors.empty());
-      s.expect_data_follows_pixels();
-      EXPECT_GE(k, 12u);  // three photos and three sidecars, two moves each
-      break;
-    }
-    EXPECT_FALSE(s.app.rename_errors.empty());
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "state/app_state.h"
 #include "state/folder_open.h"
+#include "state/rename_apply.h"
 #include "state/sidecar_save.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/xmp_reader.h"
@@ -192,6 +193,36 @@ TEST(SharedSidecars, ASidecarNamedInCapitalsIsFoundAndKeepsItsName) {
   ASSERT_FALSE(write_ai_description(s.at("IMG_0001.JPG"), "Un phare"));
   EXPECT_FALSE(test::exists(s.at("IMG_0001.xmp")));
   EXPECT_NE(test::get(s.at("IMG_0001.XMP"))->find("Un phare"), std::string::npos);
+}
+
+// Renamed with its photo, or arrived with another, it keeps its name at the
+// saves: no second sidecar of the usual name stands before it.
+TEST(SharedSidecars, ASidecarNamedInCapitalsKeepsItsNameAfterItsPhotoIsRenamed) {
+  Shoot s({"IMG_0001.JPG", "IMG_0002.JPG"});
+  s.open();
+  s.rate("IMG_0001.JPG", 2);
+  s.save();
+  ASSERT_TRUE(test::exists(s.at("IMG_0001.xmp")));
+  fs::rename(s.at("IMG_0001.xmp"), s.at("IMG_0001.XMP"));  // as another program names it
+  s.open();
+  s.app->rename_scope = BatchScope::Current;  // the first photo
+  s.app->rename_template = "Phare";
+  execute_rename(*s.app);
+  ASSERT_TRUE(s.app->rename_errors.empty()) << s.app->rename_errors.front();
+  ASSERT_TRUE(test::exists(s.at("Phare.XMP")));
+  s.rate("Phare.JPG", 4);
+  s.save();
+  EXPECT_FALSE(test::exists(s.at("Phare.xmp")));
+  EXPECT_EQ(parse_xmp_sidecar(*test::get(s.at("Phare.XMP"))).rating, 4);
+
+  // A photo that arrives in the open folder with such a sidecar.
+  test::put(s.at("IMG_0003.JPG"), "");
+  test::put(s.at("IMG_0003.XMP"), *test::get(s.at("Phare.XMP")));
+  s.app->files.push_back(s.at("IMG_0003.JPG"));
+  s.rate("IMG_0003.JPG", 1);
+  s.save();
+  EXPECT_FALSE(test::exists(s.at("IMG_0003.xmp")));
+  EXPECT_EQ(parse_xmp_sidecar(*test::get(s.at("IMG_0003.XMP"))).rating, 1);
 }
 
 using test::run;

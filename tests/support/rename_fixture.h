@@ -22,6 +22,7 @@ struct PhotoSpec {
   std::string name;
   uint8_t stars = 0;
   bool sidecar = true;
+  std::string sidecar_ext = "xmp";  // as the sidecar's name spells it ("XMP", as cameras write it)
 };
 
 class Shoot {
@@ -38,8 +39,8 @@ class Shoot {
       write_text(path, pixels(k));
       by_content_[hash(pixels(k))] = k;
       if (photos[i].sidecar) {
-        write_text(xmp_sidecar_path(path), xmp(k));
-        with_sidecar_.insert(k);
+        write_text(with_extension(path, photos[i].sidecar_ext), xmp(k));
+        sidecar_ext_[k] = photos[i].sidecar_ext;
       }
       app.files.push_back(path);
       app.metas[path].stars = photos[i].stars;
@@ -74,6 +75,13 @@ class Shoot {
 
   std::string path(const std::string& name) const { return dir.file(name); }
 
+  // Where photo `k`'s sidecar belongs when the photo is at `photo`: beside it,
+  // spelled as it was; empty for a photo without one.
+  std::string own_sidecar_at(const std::string& photo, int k) const {
+    const auto it = sidecar_ext_.find(k);
+    return it == sidecar_ext_.end() ? std::string() : with_extension(photo, it->second);
+  }
+
   // The photo number a file's bytes belong to; 0 for none.
   int photo_at(const std::string& path) const {
     if (!std::filesystem::exists(path)) return 0;
@@ -107,15 +115,15 @@ class Shoot {
       EXPECT_EQ(app.thumb_errors.at(p), "err" + std::to_string(k));
       EXPECT_FLOAT_EQ(app.develop_lo.at(p).params.contrast, float(k));
       EXPECT_FLOAT_EQ(app.develop_hi.at(p).params.contrast, float(k));
-      if (with_sidecar_.count(k)) {
-        EXPECT_EQ(read_text(xmp_sidecar_path(p)), xmp(k));
+      if (const std::string sidecar = own_sidecar_at(p, k); !sidecar.empty()) {
+        EXPECT_EQ(read_text(sidecar), xmp(k));
       }
     }
   }
 
  private:
   std::map<size_t, int> by_content_;
-  std::set<int> with_sidecar_;
+  std::map<int, std::string> sidecar_ext_;
 };
 
 // Fails the first `times` calls of `op` whose source path contains `part`.

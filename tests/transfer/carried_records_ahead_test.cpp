@@ -23,6 +23,7 @@
 #include "sidecars/sidecar_lock.h"
 #include "support/open_wait.h"
 #include "transfer/carried_records.h"
+#include "util/photo_paths.h"
 #include "transfer/transfer_worker.h"
 #include "support/transfer_fixture.h"
 #include "support/records.h"

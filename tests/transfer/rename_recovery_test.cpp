@@ -76,7 +76,7 @@ void expect_whole(const Shoot& s, const Reopened& r, size_t photos) {
     const auto record = r.metas.find(p);
     ASSERT_NE(record, r.metas.end()) << "no record";
     EXPECT_EQ(record->second.color, uint8_t(k)) << "the record of another photo";
-    EXPECT_EQ(test::read_text(xmp_sidecar_path(p)), Shoot::xmp(k));
+    EXPECT_EQ(test::read_text(s.own_sidecar_at(p, k)), Shoot::xmp(k));
   }
   EXPECT_EQ(seen.size(), photos);
   for (const std::string& n : s.names()) {
@@ -97,6 +97,9 @@ const std::vector<Case> kCases = {
     {"chain", {{"1.jpg", 2}, {"2.jpg", 3}}, {{"2.jpg", 1}, {"3.jpg", 2}}},
     {"chain, last first", {{"1.jpg", 2}, {"2.jpg", 3}}, {{"2.jpg", 1}, {"3.jpg", 2}}, true},
     {"rotation", {{"1.jpg", 2}, {"2.jpg", 3}, {"3.jpg", 1}}, {{"2.jpg", 1}, {"3.jpg", 2}, {"1.jpg", 3}}},
+    {"rotation, a sidecar named in capitals",
+     {{"1.jpg", 2}, {"2.jpg", 3, true, "XMP"}, {"3.jpg", 1}},
+     {{"2.jpg", 1}, {"3.jpg", 2}, {"1.jpg", 3}}},
 };
 
 // Once a photo left its temporary name, every photo of the plan had reached its own.

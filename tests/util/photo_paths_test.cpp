@@ -7,6 +7,46 @@
 namespace vt {
 namespace {
 
+// The one split of a file name, and the sidecar name that follows from it:
+// the extension starts after the last dot, unless that dot is the name's
+// first character or the name is "..". A dot in a folder's name is no
+// extension.
+TEST(PhotoPaths, StemAndExtension) {
+  struct Case {
+    const char* name;
+    const char* stem;
+    std::optional<std::string> ext;
+    const char* sidecar;  // of the photo "/p.d/<name>"
+  };
+  const Case cases[] = {
+      {"IMG_0001.JPG", "IMG_0001", "JPG", "/p.d/IMG_0001.xmp"},
+      {"IMG.0001.JPG", "IMG.0001", "JPG", "/p.d/IMG.0001.xmp"},
+      {"a..b", "a.", "b", "/p.d/a..xmp"},
+      {"name.", "name", "", "/p.d/name.xmp"},  // a trailing dot: an empty extension
+      {"a.b.", "a.b", "", "/p.d/a.b.xmp"},
+      {".hidden", ".hidden", std::nullopt, "/p.d/.hidden.xmp"},
+      {".hidden.xmp", ".hidden", "xmp", "/p.d/.hidden.xmp"},
+      {"..jpg", ".", "jpg", "/p.d/..xmp"},
+      {"README", "README", std::nullopt, "/p.d/README.xmp"},
+      {"été.CR2", "été", "CR2", "/p.d/été.xmp"},
+      {"写真.jpeg", "写真", "jpeg", "/p.d/写真.xmp"},
+      {"\xff\xfe.JPG", "\xff\xfe", "JPG", "/p.d/\xff\xfe.xmp"},  // bytes, text or not
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const NameParts parts = split_file_name(c.name);
+    EXPECT_EQ(parts.stem, c.stem);
+    EXPECT_EQ(parts.ext, c.ext);
+    EXPECT_EQ(xmp_sidecar_path(std::string("/p.d/") + c.name), c.sidecar);
+  }
+  // Names that are no file's: all stem.
+  for (const char* name : {"..", ".", ""}) {
+    EXPECT_EQ(split_file_name(name).stem, name);
+    EXPECT_EQ(split_file_name(name).ext, std::nullopt) << name;
+  }
+  EXPECT_EQ(with_extension("/p/IMG_1.CR2", "xmp.tmp"), "/p/IMG_1.xmp.tmp");
+}
+
 TEST(PhotoPaths, FolderAndOtherFileName) {
   struct Case {
     const char* path;

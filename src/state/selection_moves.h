@@ -1,24 +1,12 @@
 #pragma once
-// Actions on the current photo and the selection moves of the culling views.
+// The selection moves of the culling views and their view tabs.
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
-#include "catalog/meta.h"
 
 namespace vt {
 
 struct AppState;
 enum class ViewMode : uint8_t;
-
-// Flip the tag or reject flag of the current photo (a record is created when
-// absent), mark both sidecars dirty and rebuild the displayed list. Nothing
-// happens without a current photo.
-void toggle_tagged(AppState& app);
-void toggle_reject(AppState& app);
-
-// The stored crop of a photo, or the full frame. Never inserts.
-CropRect crop_rect_of(const AppState& app, const std::string& path);
 
 // (pos + d) modulo len as the non-negative remainder; len must not be 0.
 size_t wrap_position(size_t pos, int32_t d, size_t len);

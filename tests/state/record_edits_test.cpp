@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "state/app_state.h"
-#include "state/culling_edits.h"
+#include "state/record_edits.h"
 #include "state/current_photo.h"
+#include "support/app_fixture.h"
 
 namespace vt {
 namespace {
+
+using test::photo;
+using test::show_photos;
 
 using Paths = std::vector<std::string>;
 
@@ -122,6 +126,81 @@ TEST(CullingEdits, IptcForm) {
   // Neither a lone continuation byte nor a non-space letter is trimmed.
   app.iptc_keywords = "\x85x\xC3\xA0";
   EXPECT_EQ(iptc_from_form(app).keywords, std::vector<std::string>{"\x85x\xC3\xA0"});
+}
+
+TEST(Toggles, NoCurrentPhotoChangesNothing) {
+  AppState app;
+  toggle_tagged(app);
+  toggle_reject(app);
+  EXPECT_TRUE(app.metas.empty());
+  EXPECT_FALSE(app.sidecar_dirty);
+  EXPECT_FALSE(app.xmp_dirty);
+}
+
+TEST(Toggles, FlipTheCurrentPhotosRecord) {
+  AppState app;
+  show_photos(app, 3);
+  app.current = 1;
+  toggle_tagged(app);
+  ASSERT_TRUE(app.metas.count(photo(1)));
+  EXPECT_TRUE(app.metas[photo(1)].tagged);
+  EXPECT_TRUE(app.sidecar_dirty && app.xmp_dirty);
+  toggle_tagged(app);  // an all-default record stays
+  ASSERT_TRUE(app.metas.count(photo(1)));
+  EXPECT_FALSE(app.metas[photo(1)].tagged);
+  toggle_reject(app);
+  EXPECT_TRUE(app.metas[photo(1)].reject);
+  EXPECT_EQ(app.current, 1u);
+}
+
+TEST(Toggles, RejectUnderHideRejectsHidesThePhoto) {
+  AppState app;
+  show_photos(app, 3);
+  app.filters.reject_mode = RejectMode::Hide;
+  app.current = 2;
+  toggle_reject(app);
+  EXPECT_EQ(app.visible, (std::vector<std::string>{photo(0), photo(1)}));
+  EXPECT_EQ(app.current, 0u);
+  show_photos(app, 1);
+  app.metas.clear();
+  toggle_reject(app);
+  EXPECT_TRUE(app.visible.empty());
+  EXPECT_FALSE(app.current.has_value());
+}
+
+TEST(CropRectOf, StoredCropOrFullFrame) {
+  AppState app;
+  app.crops[photo(0)] = CropRect{0.1f, 0.2f, 0.9f, 0.8f};
+  EXPECT_FLOAT_EQ(crop_rect_of(app, photo(0)).left, 0.1f);
+  const CropRect full = crop_rect_of(app, photo(1));
+  EXPECT_EQ(full.left, 0.0f);
+  EXPECT_EQ(full.bottom, 1.0f);
+  EXPECT_EQ(app.crops.size(), 1u);
+}
+
+TEST(StoreCrop, StoresACropAndRemovesTheFullFrame) {
+  struct Case {
+    const char* name;
+    CropRect crop;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"a crop is stored", {0.1f, 0.0f, 0.9f, 1.0f}, true},
+      {"the full frame removes the stored crop", {0, 0, 1, 1}, false},
+      {"within a thousandth of the frame removes it", {0.0005f, 0, 1, 0.9995f}, false},
+  };
+  for (const Case& c : cases) {
+    AppState app;
+    app.crops[photo(0)] = CropRect{0.2f, 0.2f, 0.8f, 0.8f};
+    app.crops[photo(1)] = CropRect{0.3f, 0.3f, 0.7f, 0.7f};
+    store_crop(app, photo(0), c.crop);
+    EXPECT_TRUE(app.sidecar_dirty && app.xmp_dirty) << c.name;
+    ASSERT_EQ(app.crops.count(photo(0)), c.stored ? 1u : 0u) << c.name;
+    if (c.stored) {
+      EXPECT_FLOAT_EQ(app.crops.at(photo(0)).left, c.crop.left) << c.name;
+    }
+    EXPECT_FLOAT_EQ(app.crops.at(photo(1)).left, 0.3f) << c.name;  // other photos untouched
+  }
 }
 
 }  // namespace

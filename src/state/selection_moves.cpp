@@ -1,27 +1,13 @@
-#include "state/culling_actions.h"
+#include "state/selection_moves.h"
 
 #include <algorithm>
-#include <optional>
+#include <string>
+#include <vector>
 
 #include "state/app_state.h"
-#include "state/displayed_list.h"
-#include "state/current_photo.h"
 #include "util/path_order.h"
-#include "state/culling_edits.h"
 
 namespace vt {
-
-void toggle_tagged(AppState& app) {
-  edit_current(app, [](ImageMeta& m) { m.tagged = !m.tagged; });
-}
-void toggle_reject(AppState& app) {
-  edit_current(app, [](ImageMeta& m) { m.reject = !m.reject; });
-}
-
-CropRect crop_rect_of(const AppState& app, const std::string& path) {
-  auto it = app.crops.find(path);
-  return it == app.crops.end() ? CropRect{} : it->second;
-}
 
 size_t wrap_position(size_t pos, int32_t d, size_t len) {
   const int64_t n = static_cast<int64_t>(len);

@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "state/app_state.h"
-#include "state/culling_edits.h"
-#include "panels/iptc_section.h"
+#include "state/record_edits.h"
 
 namespace vt {
 namespace {

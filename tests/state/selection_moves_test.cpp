@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/culling_actions.h"
+#include "state/selection_moves.h"
 #include "support/app_fixture.h"
 
 namespace vt {
@@ -75,56 +75,6 @@ TEST(MoveSelection, BurstInTheStripMovesTheGridWhenDisplayed) {
   move_selection(app, 1);  // the hidden photo: the grid keeps its index
   EXPECT_EQ(app.strip_index, 1u);
   EXPECT_EQ(app.current, 0u);
-}
-
-TEST(Toggles, NoCurrentPhotoChangesNothing) {
-  AppState app;
-  toggle_tagged(app);
-  toggle_reject(app);
-  EXPECT_TRUE(app.metas.empty());
-  EXPECT_FALSE(app.sidecar_dirty);
-  EXPECT_FALSE(app.xmp_dirty);
-}
-
-TEST(Toggles, FlipTheCurrentPhotosRecord) {
-  AppState app;
-  show_photos(app, 3);
-  app.current = 1;
-  toggle_tagged(app);
-  ASSERT_TRUE(app.metas.count(photo(1)));
-  EXPECT_TRUE(app.metas[photo(1)].tagged);
-  EXPECT_TRUE(app.sidecar_dirty && app.xmp_dirty);
-  toggle_tagged(app);  // an all-default record stays
-  ASSERT_TRUE(app.metas.count(photo(1)));
-  EXPECT_FALSE(app.metas[photo(1)].tagged);
-  toggle_reject(app);
-  EXPECT_TRUE(app.metas[photo(1)].reject);
-  EXPECT_EQ(app.current, 1u);
-}
-
-TEST(Toggles, RejectUnderHideRejectsHidesThePhoto) {
-  AppState app;
-  show_photos(app, 3);
-  app.filters.reject_mode = RejectMode::Hide;
-  app.current = 2;
-  toggle_reject(app);
-  EXPECT_EQ(app.visible, (std::vector<std::string>{photo(0), photo(1)}));
-  EXPECT_EQ(app.current, 0u);
-  show_photos(app, 1);
-  app.metas.clear();
-  toggle_reject(app);
-  EXPECT_TRUE(app.visible.empty());
-  EXPECT_FALSE(app.current.has_value());
-}
-
-TEST(CropRectOf, StoredCropOrFullFrame) {
-  AppState app;
-  app.crops[photo(0)] = CropRect{0.1f, 0.2f, 0.9f, 0.8f};
-  EXPECT_FLOAT_EQ(crop_rect_of(app, photo(0)).left, 0.1f);
-  const CropRect full = crop_rect_of(app, photo(1));
-  EXPECT_EQ(full.left, 0.0f);
-  EXPECT_EQ(full.bottom, 1.0f);
-  EXPECT_EQ(app.crops.size(), 1u);
 }
 
 }  // namespace
