@@ -5,6 +5,8 @@
 // Then a folder of 100 photos whose ".vantelle.json" also holds a million
 // records of photos no longer there: its opening (the read, and the longest
 // the frame loop is held while taking it in) and a rating's way to the disk.
+// Last, a folder of 10,000 photos with other programs' sidecars: its opening
+// and the first save.
 #include <oneapi/tbb/parallel_for.h>
 
 #include <time.h>
@@ -284,6 +286,70 @@ void bench_absent_records() {
   std::filesystem::remove_all(dir);
 }
 
+// 10,000 photos whose sidecars exiftool wrote (a rating, a French label, a
+// title, keywords), a quarter of them with a record of their own in
+// ".vantelle.json": the folder's opening, then the first save after one
+// rating, and how many of the other program's files that save rewrote.
+void bench_foreign_sidecars() {
+  const int n = 10000;
+  const std::string dir = (std::filesystem::temp_directory_path() / "vt_bench_foreign").string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  MetaMap records;
+  for (int i = 0; i < n; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%05d", i);
+    const std::string photo = dir + "/" + name + ".jpg";
+    std::ofstream(photo).put('x');
+    std::ofstream(dir + "/" + name + ".xmp")
+        << "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+           "<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Image::ExifTool 12.57'>\n"
+           "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n\n"
+           " <rdf:Description rdf:about=''\n  xmlns:dc='http://purl.org/dc/elements/1.1/'>\n"
+           "  <dc:subject>\n   <rdf:Bag>\n    <rdf:li>phare</rdf:li>\n    <rdf:li>mer</rdf:li>\n   </rdf:Bag>\n"
+           "  </dc:subject>\n  <dc:title>\n   <rdf:Alt>\n    <rdf:li xml:lang='x-default'>Phare "
+        << i << "</rdf:li>\n   </rdf:Alt>\n  </dc:title>\n </rdf:Description>\n\n"
+           " <rdf:Description rdf:about=''\n  xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n"
+           "  <xmp:Label>Bleu</xmp:Label>\n  <xmp:Rating>"
+        << 1 + i % 5 << "</xmp:Rating>\n </rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>";
+    if (i % 4 == 0) records[photo].stars = static_cast<uint8_t>(1 + i % 5);
+  }
+  save_sidecar_json(dir, records);
+  std::printf("foreign_sidecars_load_average_before: %.2f\n", load_average());
+  AppState app;
+  const auto t0 = std::chrono::steady_clock::now();
+  open_folder(app, dir);
+  while (app.folder_load) {
+    take_folder_load(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::printf("foreign_sidecars_10000_open: %.0f ms\n", Ms(std::chrono::steady_clock::now() - t0).count());
+  const auto stamp_before = std::filesystem::last_write_time(dir + "/IMG_00001.xmp");
+  app.metas[dir + "/IMG_00000.jpg"].stars = 5;
+  app.sidecar_dirty = app.xmp_dirty = true;
+  std::printf("foreign_sidecars_10000_first_save: %.0f ms\n", time_ms([&] { flush_sidecars(app); }));
+  size_t rewritten = 0, backups = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) backups += e.path().extension() == ".bak";
+  for (int i = 1; i < n; ++i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "/IMG_%05d.xmp.bak", i);
+    rewritten += std::filesystem::exists(dir + name);
+  }
+  std::printf("foreign_sidecars_10000_first_save_untouched_rewritten: %zu\n", rewritten);
+  std::printf("foreign_sidecars_10000_first_save_backups: %zu\n", backups);
+  std::printf("foreign_sidecars_untouched_stamp_kept: %s\n",
+              std::filesystem::last_write_time(dir + "/IMG_00001.xmp") == stamp_before ? "yes" : "no");
+  std::printf("foreign_sidecars_save_error: %s\n", app.sidecar_error ? app.sidecar_error->c_str() : "none");
+  std::printf("foreign_sidecars_load_average_after: %.2f\n", load_average());
+  open_folder(app, dir + "/none");  // lets go of the folder before it is removed
+  while (app.folder_load) {
+    take_folder_load(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  while (folder_reads_running() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -374,5 +440,6 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(dir);
   bench_absent_records();
   bench_written_ahead();
+  bench_foreign_sidecars();
   return 0;
 }

@@ -38,6 +38,12 @@ std::string backup_path(const std::string& sidecar, int n) {
   return sidecar.substr(0, dot) + " (" + std::to_string(n) + ")" + sidecar.substr(dot) + ".bak";
 }
 
+FileError keep_first_foreign_version(const std::string& sidecar, const FileStamp& stamp,
+                                     bool (*ours)(std::string_view bytes)) {
+  if (entry_kind(backup_path(sidecar, 0)) != EntryKind::None) return std::nullopt;
+  return keep_foreign_version(sidecar, stamp, ours);
+}
+
 FileError keep_foreign_version(const std::string& sidecar, const FileStamp& stamp,
                                bool (*ours)(std::string_view bytes)) {
   if (auto own = memo_readable(sidecar, stamp); own && *own) return std::nullopt;

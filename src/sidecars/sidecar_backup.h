@@ -21,4 +21,9 @@ std::string backup_path(const std::string& sidecar, int n);
 FileError keep_foreign_version(const std::string& sidecar, const FileStamp& stamp,
                                bool (*ours)(std::string_view bytes));
 
+// The same, but only while `sidecar` has no backup yet: before a rewrite that
+// keeps everything of the other program's, one copy of its file is enough.
+FileError keep_first_foreign_version(const std::string& sidecar, const FileStamp& stamp,
+                                     bool (*ours)(std::string_view bytes));
+
 }  // namespace vt

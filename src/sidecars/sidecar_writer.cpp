@@ -115,6 +115,7 @@ SidecarHistory history_of(const XmpKnowledge& k, const SidecarPlan& p) {
     h.seen = true;
     h.seen_hash = s->second;
   }
+  if (const auto b = k.base.find(name); b != k.base.end()) h.base = b->second;
   h.edited = p.edited;
   return h;
 }
@@ -126,6 +127,12 @@ bool note_written(XmpKnowledge& k, const std::vector<SidecarPlan>& plans) {
   for (const SidecarPlan& p : plans) {
     if (p.error || !p.step.ours) continue;
     const std::string name = pending_name(p.sidecar);
+    // What the file says now, unless it is what was seen there already.
+    const auto seen = k.seen.find(name);
+    if (p.step.values)
+      k.base.insert_or_assign(name, p.step.values);
+    else if (seen == k.seen.end() || seen->second != p.step.hash)
+      k.base.erase(name);
     k.seen.insert_or_assign(name, p.step.hash);
     const auto it = k.written.find(name);
     if (p.step.hash) {
@@ -169,7 +176,8 @@ void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& 
   const size_t noted = r.xmp_pending.size();
   vt::parallel_for(size_t{0}, plans.size(), [&](size_t i) {
     SidecarPlan& p = plans[i];
-    if (p.step.action != SidecarAction::Keep) p.error = put_xmp_sidecar(p.sidecar, p.packet);
+    if (p.step.action != SidecarAction::Keep)
+      p.error = put_xmp_sidecar(p.sidecar, p.packet, nullptr, p.step.keeps_theirs);
   });
   const bool written_changed = note_written(r.xmp, plans);
   if (xmp) r.edited.clear();

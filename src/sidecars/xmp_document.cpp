@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <unordered_map>
 
 #include "util/plain_text.h"
 
@@ -209,7 +210,83 @@ bool marked_own_toolkit(pugi::xml_node root, Scope& scope) {
   return own;
 }
 
+// The value of an rdf: attribute of `e` (`local` its name), empty when none.
+std::string_view rdf_attribute(const Scope& s, pugi::xml_node e, std::string_view local) {
+  for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+    const auto [p, l] = split_name(a.name());
+    if (l == local && !p.empty() && s.uri(p) == kRdfUri) return a.value();
+  }
+  return {};
+}
+
+// A description that is a node other properties refer to by rdf:nodeID, not
+// one of the photo's.
+bool is_referred_node(const Scope& s, pugi::xml_node d) {
+  return !rdf_attribute(s, d, "nodeID").empty() && rdf_attribute(s, d, "about").empty();
+}
+
+// Nodes named by rdf:nodeID, with the declarations in scope at each, and how
+// many empty property elements refer to each name.
+struct Nodes {
+  struct Node {
+    pugi::xml_node element;
+    Scope scope;
+  };
+  std::unordered_map<std::string, Node> named;
+  std::unordered_map<std::string, int> references;
+  const Node* find(std::string_view id) const {
+    const auto it = named.find(std::string(id));
+    return it == named.end() ? nullptr : &it->second;
+  }
+};
+
+void collect_nodes(pugi::xml_node node, Scope& scope, Nodes& out, int depth = 0) {
+  for (pugi::xml_node e = node.first_child(); e; e = e.next_sibling()) {
+    if (e.type() != pugi::node_element) continue;
+    const size_t m = scope.mark();
+    scope.declare(e);
+    if (const std::string_view id = rdf_attribute(scope, e, "nodeID"); !id.empty()) {
+      if (has_element_child(e))
+        out.named.try_emplace(std::string(id), Nodes::Node{e, scope});
+      else
+        ++out.references[std::string(id)];
+    }
+    if (depth < kMaxDepth) collect_nodes(e, scope, out, depth + 1);
+    scope.pop_to(m);
+  }
+}
+
+bool is_container(const Scope& s, pugi::xml_node e) {
+  return is_rdf(s, e.name(), "Bag") || is_rdf(s, e.name(), "Seq") || is_rdf(s, e.name(), "Alt");
+}
+
+// The simple items of a list container (or of a node description holding
+// rdf:li items), empty ones skipped.
+template <class Value>
+void read_items(pugi::xml_node list, Scope& s, Value& v) {
+  for (pugi::xml_node li = list.first_child(); li; li = li.next_sibling()) {
+    if (li.type() != pugi::node_element) continue;
+    const size_t im = s.mark();
+    s.declare(li);
+    if (is_rdf(s, li.name(), "li") && !has_element_child(li)) {
+      std::string item = trimmed(text_of(li));
+      if (!item.empty()) {
+        if (!v.default_index && std::string_view(li.attribute("xml:lang").value()) == "x-default")
+          v.default_index = v.items.size();
+        v.items.push_back(std::move(item));
+      }
+    }
+    s.pop_to(im);
+  }
+}
+
 }  // namespace
+
+std::optional<size_t> own_xmp_index(std::string_view name) {
+  for (size_t i = 0; i < kOwnCount; ++i)
+    if (kOwnXmpProperties[i] == name) return i;
+  return std::nullopt;
+}
 
 std::optional<XmpDocument> XmpDocument::parse(std::string_view text) {
   pugi::xml_document doc;
@@ -218,7 +295,13 @@ std::optional<XmpDocument> XmpDocument::parse(std::string_view text) {
   out.values_.resize(kOwnCount);
   Scope scope;
   out.marked_ = marked_own_toolkit(doc.document_element(), scope);
+  Nodes nodes;
+  collect_nodes(doc, scope, nodes);
   const auto visit = [&](pugi::xml_node d, Scope& s) {
+    if (is_referred_node(s, d)) {
+      out.foreign_ = true;  // read through the property that refers to it
+      return;
+    }
     for (pugi::xml_attribute a = d.first_attribute(); a; a = a.next_attribute()) {
       const int k = attribute_kind(s, a.name());
       if (k == kForeign) out.foreign_ = true;
@@ -236,7 +319,11 @@ std::optional<XmpDocument> XmpDocument::parse(std::string_view text) {
       if (k >= 0 && !out.values_[k].present) {
         Value& v = out.values_[k];
         v.present = true;
-        if (!has_element_child(e)) {
+        const Nodes::Node* node = has_element_child(e) ? nullptr : nodes.find(rdf_attribute(s, e, "nodeID"));
+        if (node) {
+          Scope ns = node->scope;
+          read_items(node->element, ns, v);
+        } else if (!has_element_child(e)) {
           v.simple = true;
           v.text = trimmed(text_of(e));
         } else {
@@ -244,22 +331,7 @@ std::optional<XmpDocument> XmpDocument::parse(std::string_view text) {
             if (list.type() != pugi::node_element) continue;
             const size_t lm = s.mark();
             s.declare(list);
-            if (is_rdf(s, list.name(), "Bag") || is_rdf(s, list.name(), "Seq") || is_rdf(s, list.name(), "Alt")) {
-              for (pugi::xml_node li = list.first_child(); li; li = li.next_sibling()) {
-                if (li.type() != pugi::node_element) continue;
-                const size_t im = s.mark();
-                s.declare(li);
-                if (is_rdf(s, li.name(), "li") && !has_element_child(li)) {
-                  std::string item = trimmed(text_of(li));
-                  if (!item.empty()) {
-                    if (!v.default_index && std::string_view(li.attribute("xml:lang").value()) == "x-default")
-                      v.default_index = v.items.size();
-                    v.items.push_back(std::move(item));
-                  }
-                }
-                s.pop_to(im);
-              }
-            }
+            if (is_container(s, list)) read_items(list, s, v);
             s.pop_to(lm);
             break;  // a property holds one container
           }
@@ -274,9 +346,8 @@ std::optional<XmpDocument> XmpDocument::parse(std::string_view text) {
 }
 
 const XmpDocument::Value* XmpDocument::find(std::string_view name) const {
-  for (size_t i = 0; i < kOwnCount; ++i)
-    if (kOwnXmpProperties[i] == name) return values_[i].present ? &values_[i] : nullptr;
-  return nullptr;
+  const std::optional<size_t> i = own_xmp_index(name);
+  return i && values_[*i].present ? &values_[*i] : nullptr;
 }
 
 std::optional<std::string> XmpDocument::text(std::string_view name) const {
@@ -362,7 +433,7 @@ void find_frame(pugi::xml_node node, Scope& scope, Frame& f, int depth = 0) {
     const auto [prefix, local] = split_name(e.name());
     const bool rdf_ns = scope.uri(prefix) == kRdfUri;
     if (rdf_ns && local == "Description") {
-      f.descriptions.push_back({e, scope});
+      if (!is_referred_node(scope, e)) f.descriptions.push_back({e, scope});
     } else {
       if (rdf_ns && local == "RDF" && !f.rdf) {
         f.rdf = e;
@@ -452,11 +523,10 @@ struct StringWriter : pugi::xml_writer {
 
 }  // namespace
 
-std::optional<std::string> merge_xmp_packet(std::string_view existing, std::string_view packet) {
+std::optional<std::string> merge_xmp_packet(std::string_view existing, std::string_view packet,
+                                            const OwnXmpSet& changes) {
   pugi::xml_document doc, ours;
   if (!load(doc, existing, kKeepParse) || !load(ours, packet, kReadParse)) return std::nullopt;
-  const std::optional<XmpDocument> theirs_read = XmpDocument::parse(existing), ours_read = XmpDocument::parse(packet);
-  if (!theirs_read || !ours_read) return std::nullopt;
   Frame frame;
   Scope scope;
   find_frame(doc, scope, frame);
@@ -466,38 +536,36 @@ std::optional<std::string> merge_xmp_packet(std::string_view existing, std::stri
   find_frame(ours, own_scope, own);
   if (own.descriptions.empty()) return std::nullopt;
   const Description& mine = own.descriptions.front();
+  Nodes nodes;
+  Scope node_scope;
+  collect_nodes(doc, node_scope, nodes);
 
   // This program's properties, by their index in the table.
   std::vector<pugi::xml_attribute> simple;
   std::vector<std::pair<int, pugi::xml_node>> lists;
-  bool mine_has_settings = false;
-  for (pugi::xml_attribute a = mine.node.first_attribute(); a; a = a.next_attribute()) {
-    const int k = attribute_kind(mine.scope, a.name());
-    if (k < 0) continue;
-    simple.push_back(a);
-    mine_has_settings |= kOwnXmpProperties[k] == "crs:HasSettings";
-  }
+  for (pugi::xml_attribute a = mine.node.first_attribute(); a; a = a.next_attribute())
+    if (attribute_kind(mine.scope, a.name()) >= 0) simple.push_back(a);
   for (pugi::xml_node e = mine.node.first_child(); e; e = e.next_sibling())
     if (e.type() == pugi::node_element)
       if (const int k = element_kind(mine.scope, e.name()); k >= 0) lists.emplace_back(k, e);
 
-  // Theirs go, but for what is kept when present and what keeps its value.
+  // Theirs of the changed properties go, but for what is kept when present.
   std::vector<bool> kept(kOwnCount, false);
-  const auto keeps = [&](int k) {
-    const std::string_view name = kOwnXmpProperties[k];
-    if (kept_when_present(name) || (name == "crs:HasSettings" && !mine_has_settings)) return true;
-    const auto mine_value = ours_read->read_value(name);
-    return mine_value && mine_value == theirs_read->read_value(name);
+  const auto goes = [&](int k) { return changes[k] && !kept_when_present(kOwnXmpProperties[k]); };
+  const auto remove_element = [](pugi::xml_node e) {
+    pugi::xml_node parent = e.parent();
+    if (is_blank_text(e.previous_sibling())) parent.remove_child(e.previous_sibling());
+    parent.remove_child(e);
   };
   for (Description& d : frame.descriptions) {
     for (pugi::xml_attribute a = d.node.first_attribute(); a;) {
       const pugi::xml_attribute next = a.next_attribute();
       const int k = attribute_kind(d.scope, a.name());
       if (k >= 0) {
-        if (keeps(k))
-          kept[k] = true;
-        else
+        if (goes(k))
           d.node.remove_attribute(a);
+        else
+          kept[k] = true;
       }
       a = next;
     }
@@ -507,13 +575,15 @@ std::optional<std::string> merge_xmp_packet(std::string_view existing, std::stri
         Scope s = d.scope;
         s.declare(e);
         const int k = element_kind(s, e.name());
-        if (k >= 0) {
-          if (keeps(k)) {
-            kept[k] = true;
-          } else {
-            if (is_blank_text(e.previous_sibling())) d.node.remove_child(e.previous_sibling());
-            d.node.remove_child(e);
-          }
+        if (k >= 0 && !goes(k)) {
+          kept[k] = true;
+        } else if (k >= 0) {
+          // The node it refers to goes with it, unless another property refers to it too.
+          const std::string_view id = has_element_child(e) ? std::string_view() : rdf_attribute(s, e, "nodeID");
+          if (const Nodes::Node* node = nodes.find(id);
+              node && nodes.references[std::string(id)] == 1 && node->element.parent() != d.node)
+            remove_element(node->element);
+          remove_element(e);
         }
       }
       e = next;
@@ -535,12 +605,15 @@ std::optional<std::string> merge_xmp_packet(std::string_view existing, std::stri
   };
   // Namespaces first, then the properties kept when present (so that a
   // rewrite of this rewrite leaves them where they are), then the others.
-  for (const pugi::xml_attribute a : simple) target_name(a.name(), mine.scope);
-  for (const auto& [k, e] : lists) target_name(e.name(), mine.scope);
+  for (const pugi::xml_attribute a : simple)
+    if (changes[attribute_kind(mine.scope, a.name())]) target_name(a.name(), mine.scope);
+  for (const auto& [k, e] : lists)
+    if (changes[k]) target_name(e.name(), mine.scope);
+  const auto added = [&](int k) { return changes[k] && !kept[k]; };
   for (const bool facts : {true, false})
     for (const pugi::xml_attribute a : simple) {
       const int k = attribute_kind(mine.scope, a.name());
-      if (kept[k] || kept_when_present(kOwnXmpProperties[k]) != facts) continue;
+      if (!added(k) || kept_when_present(kOwnXmpProperties[k]) != facts) continue;
       const std::string name = target_name(a.name(), mine.scope);
       target.node.append_attribute(name.c_str()).set_value(a.value());
     }
@@ -554,7 +627,7 @@ std::optional<std::string> merge_xmp_packet(std::string_view existing, std::stri
     }
   const pugi::xml_node anchor = is_blank_text(target.node.last_child()) ? target.node.last_child() : pugi::xml_node();
   for (const auto& [k, e] : lists) {
-    if (kept[k]) continue;
+    if (!added(k)) continue;
     const std::string name = target_name(e.name(), mine.scope);
     pugi::xml_node space = anchor ? target.node.insert_child_before(pugi::node_pcdata, anchor)
                                   : target.node.append_child(pugi::node_pcdata);

@@ -3,6 +3,7 @@
 // rdf:Description elements, with namespaces resolved, whichever form other
 // programs write them in; and the rewrite that replaces only this program's
 // properties in another program's sidecar.
+#include <bitset>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,15 @@ inline constexpr std::string_view kOwnXmpProperties[] = {
     "dc:subject",          "tiff:ImageWidth",    "tiff:ImageLength",     "tiff:Orientation",
 };
 
+inline constexpr size_t kOwnXmpCount = std::size(kOwnXmpProperties);
+// A set of this program's properties, by their index in kOwnXmpProperties.
+using OwnXmpSet = std::bitset<kOwnXmpCount>;
+// The index of one of this program's property names; absent for any other.
+std::optional<size_t> own_xmp_index(std::string_view name);
+
 // One parsed sidecar. Values are decoded (entity and character references)
-// and trimmed of white space; the first occurrence of a property counts.
+// and trimmed of white space; the first occurrence of a property counts. A
+// property that refers to a node by rdf:nodeID holds that node's items.
 class XmpDocument {
  public:
   // Absent when the text is not well-formed XML (an undeclared entity
@@ -65,14 +73,16 @@ class XmpDocument {
   const Value* find(std::string_view name) const;
 };
 
-// `existing` (another program's sidecar, well-formed XML with an rdf:RDF
-// element) with this program's properties replaced by those of `packet`
-// (a packet of this program's writer); every other property, namespace and
-// node stays as it stands. A property of this program's whose value the
-// packet leaves as it reads is kept as the other program wrote it (its form,
-// its other items and languages), and so are a crs:ProcessVersion and the
-// tiff: frame properties already there. Absent when `existing` cannot be
-// rewritten so (not XML, no rdf:RDF).
-std::optional<std::string> merge_xmp_packet(std::string_view existing, std::string_view packet);
+// `existing` (a sidecar as XML with an rdf:RDF element) with the properties
+// of `changes` replaced by those of `packet` (a packet of this program's
+// writer): each of them the file holds goes (with the node it refers to by
+// rdf:nodeID), and the packet's is added; every other property, namespace and
+// node stays as it stands. A crs:ProcessVersion and the tiff: frame
+// properties the file holds stay even in `changes` (they describe the
+// settings and the frame the other program worked with); `changes` only adds
+// them where missing. Absent when `existing` cannot be rewritten so (not
+// XML, no rdf:RDF).
+std::optional<std::string> merge_xmp_packet(std::string_view existing, std::string_view packet,
+                                            const OwnXmpSet& changes);
 
 }  // namespace vt

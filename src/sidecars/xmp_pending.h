@@ -12,6 +12,7 @@
 // someone after that save and is read as usual, and a sidecar another program
 // wrote is never named. Content, not modification times, tells them apart:
 // times are coarse, travel with copied files and follow the clocks.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 
 #include "catalog/meta.h"
 #include "sidecars/sidecar_names.h"
+#include "sidecars/xmp_reader.h"
 
 namespace vt {
 
@@ -55,6 +57,10 @@ struct XmpKnowledge {
   // last read or wrote it, absent when there was no file. Names not in it are
   // unknown (a photo that arrived since, a folder saved without being opened).
   std::unordered_map<std::string, std::optional<std::string>> seen;
+  // By sidecar file name: what the file of hash `seen` said, as read (its crop
+  // in the file's frame), so that a save tells this program's decisions from
+  // another program's later ones. Names not in it: not known.
+  std::unordered_map<std::string, std::shared_ptr<const XmpSidecar>> base;  // shared: copies cost nothing
   SidecarNames names;
 };
 

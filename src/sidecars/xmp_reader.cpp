@@ -240,7 +240,9 @@ XmpSidecar sidecar_from(const Source& s) {
     a.*d.field = v;
   }
 
-  if (auto r = number(s, "xmp:Rating")) x.rating = saturate_i8(*r);
+  // Values outside this program's ranges are another program's own (a rating
+  // of 9, a crop in pixels): read as none, they stay in the file as they are.
+  if (auto r = number(s, "xmp:Rating"); r && *r >= -1.0f && *r <= 5.0f) x.rating = saturate_i8(*r);
   x.label = s.text("xmp:Label");
   x.tagged = is_true_word(s.text("photomechanic:Tagged"));
 
@@ -256,9 +258,9 @@ XmpSidecar sidecar_from(const Source& s) {
 
   const auto l = number(s, "crs:CropLeft"), t2 = number(s, "crs:CropTop"), r = number(s, "crs:CropRight"),
              b = number(s, "crs:CropBottom");
-  if (l && t2 && r && b) {
-    const CropRect c{clamp_keep_nan(*l, 0.0f, 1.0f), clamp_keep_nan(*t2, 0.0f, 1.0f),
-                     clamp_keep_nan(*r, 0.0f, 1.0f), clamp_keep_nan(*b, 0.0f, 1.0f)};
+  const auto fraction = [](const std::optional<float>& v) { return v && *v >= 0.0f && *v <= 1.0f; };
+  if (fraction(l) && fraction(t2) && fraction(r) && fraction(b)) {
+    const CropRect c{*l, *t2, *r, *b};
     const bool ordered = c.bottom > c.top && c.right > c.left;
     const bool cropped = c.right < 0.999f || c.bottom < 0.999f || c.left > 0.001f || c.top > 0.001f;
     if (ordered && cropped) x.crop = c;
@@ -275,14 +277,25 @@ XmpSidecar parse_xmp_sidecar(std::string_view text) {
 
 XmpSidecar parse_xmp_patterns(std::string_view text) { return sidecar_from(PatternSource{mark_packet(text)}); }
 
+XmpSidecar xmp_sidecar_of(const XmpDocument& doc) { return sidecar_from(DocumentSource{doc}); }
+
 void merge_xmp_record(ImageMeta& rec, const XmpSidecar& x) {
-  if (rec.stars == 0 && !rec.color && !rec.reject) {
+  if (rec.stars == 0 && !rec.reject) {
     if (x.rating == -1) rec.reject = true;
     else if (x.rating >= 1) rec.stars = static_cast<uint8_t>(x.rating);
-    if (x.label) rec.color = color_of_label(*x.label);
   }
+  if (!rec.color && x.label) rec.color = color_of_label(*x.label);
   if (x.tagged) rec.tagged = true;
-  if (!rec.iptc) rec.iptc = x.iptc;
+  if (!x.iptc) return;
+  if (!rec.iptc) {
+    rec.iptc = x.iptc;
+    return;
+  }
+  IptcData& i = *rec.iptc;
+  for (auto field : {&IptcData::creator, &IptcData::copyright, &IptcData::headline, &IptcData::caption,
+                     &IptcData::city, &IptcData::country})
+    if ((i.*field).empty()) i.*field = (*x.iptc).*field;
+  if (i.keywords.empty()) i.keywords = x.iptc->keywords;
 }
 
 void take_newer_xmp_record(ImageMeta& rec, const XmpSidecar& x) {
@@ -314,6 +327,7 @@ std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path, const std
   XmpSidecar x = doc ? sidecar_from(DocumentSource{*doc}) : parse_xmp_patterns(file->bytes);
   x.content_hash = xmp_content_hash(file->bytes);
   // Crop edges are fractions of the stored pixels.
+  x.file_crop = x.crop;
   if (x.crop)
     if (const std::optional<PhotoFrame> frame = photo_frame(photo_path))
       x.crop = crop_to_shown(*x.crop, frame->orientation);

@@ -31,6 +31,7 @@ struct XmpSidecar {
   bool tagged = false;
   std::optional<IptcData> iptc;
   std::optional<CropRect> crop;  // only a valid crop; as the file holds it until `read_xmp_file` turns it
+  std::optional<CropRect> file_crop;  // `read_xmp_file` only: the crop as the file holds it
   std::string content_hash;      // `xmp_content_hash` of the file (`read_xmp_file` only)
 };
 
@@ -39,12 +40,17 @@ struct XmpSidecar {
 XmpSidecar parse_xmp_sidecar(std::string_view text);
 // By the patterns alone.
 XmpSidecar parse_xmp_patterns(std::string_view text);
+class XmpDocument;
+// From a sidecar already parsed as XML.
+XmpSidecar xmp_sidecar_of(const XmpDocument& doc);
 
 // The colour label (1 red … 5 purple) a label name stands for: English or
 // French ("Rouge", "Jaune", "Vert", "Bleu", "Violet"), in any letter case.
 std::optional<uint8_t> color_of_label(std::string_view label);
 
-// The precedence rules: the record's rating, label and IPTC data win; the tag is OR-ed.
+// The precedence rules, field by field: each of rating, label and descriptive
+// field that the record holds wins; one it leaves empty takes the sidecar's;
+// the tag is OR-ed.
 void merge_xmp_record(ImageMeta& record, const XmpSidecar& sidecar);
 
 // A sidecar changed elsewhere since this program wrote it holds the photo's

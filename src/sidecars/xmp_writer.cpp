@@ -1,5 +1,6 @@
 #include "sidecars/xmp_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "util/number_forms.h"
@@ -17,7 +18,8 @@ namespace vt {
 
 namespace {
 
-constexpr std::string_view kToolkitAttr = "x:xmptk=\"vantelle\"";
+// Whatever prefix the file gives the meta namespace (x:, or xmp: in some).
+constexpr std::string_view kToolkitAttr = "xmptk=\"vantelle\"";
 
 const char* label_name(const std::optional<uint8_t>& color) {
   if (!color) return nullptr;
@@ -176,7 +178,7 @@ std::string xmp_packet_text(std::string_view photo_path, const ImageMeta& m, con
 }
 
 FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
-                          bool* left_alone) {
+                          bool* left_alone, bool keeps_theirs) {
   if (left_alone) *left_alone = false;
   const auto stamp = entry_stamp(sidecar);
   if ((stamp && leave_xmp_alone(sidecar)) || (packet && !fits_xmp_cap(*packet))) {
@@ -198,7 +200,9 @@ FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::s
         return std::nullopt;
       }
     }
-    if (FileError e = keep_foreign_copy(sidecar, *stamp)) return e;
+    if (FileError e = keeps_theirs ? keep_first_foreign_version(sidecar, *stamp, is_own_packet)
+                                   : keep_foreign_copy(sidecar, *stamp))
+      return e;
   }
   return replace_remembered(sidecar, *packet, is_own_packet(*packet));
 }
@@ -214,6 +218,7 @@ SidecarStep write_step(std::string text) {
   s.action = SidecarAction::Write;
   s.ours = true;
   s.hash = xmp_content_hash(text);
+  s.values = std::make_shared<const XmpSidecar>(parse_xmp_sidecar(text));
   s.text = std::move(text);
   return s;
 }
@@ -232,9 +237,87 @@ SidecarStep keep_step(std::optional<std::string> hash, bool ours) {
   return s;
 }
 
-// `text` as the file's new content, unless it holds that already.
-SidecarStep bring_to(std::string text, const std::string& bytes, const std::string& hash) {
-  return text == bytes ? keep_step(hash, true) : write_step(std::move(text));
+// This program's packet of what a sidecar says, crop and all as it stands:
+// values in the forms this program writes them, so that two files saying the
+// same in other words ("Bleu", "+0.333", a temperature of 6013 K) compare equal.
+std::optional<XmpDocument> packet_of_values(const XmpSidecar& x) {
+  ImageMeta m;
+  merge_xmp_record(m, x);
+  return XmpDocument::parse(xmp_packet_text("", m, x.develop, x.crop));
+}
+
+bool is_frame_property(std::string_view name) { return name.starts_with("tiff:"); }
+
+// The decision a property belongs to: properties written together are one
+// (the crop's, the temperature with its white-balance mode, the texture under
+// either name). Empty for those that follow the others (xmp_document.h).
+std::string_view decision_of(std::string_view name) {
+  if (name.starts_with("crs:Crop") || name == "crs:HasCrop") return "crop";
+  if (name == "crs:WhiteBalance") return "crs:Temperature";
+  if (name == "crs:Texture2012") return "crs:Texture";
+  if (name == "crs:HasSettings" || name == "crs:ProcessVersion" || is_frame_property(name)) return {};
+  return name;
+}
+
+bool is_develop_decision(std::string_view decision) { return decision.starts_with("crs:"); }
+
+// The properties a rewrite replaces: those of each decision this program made
+// (`ours` says otherwise than `base`) that `theirs` does not hold already.
+OwnXmpSet changed_properties(const XmpDocument& ours, const XmpDocument& base, const XmpDocument& theirs) {
+  std::vector<std::string_view> decided, differing;
+  for (const std::string_view name : kOwnXmpProperties) {
+    const std::string_view d = decision_of(name);
+    if (d.empty()) continue;
+    const auto mine = ours.read_value(name);
+    if (mine != base.read_value(name)) decided.push_back(d);
+    if (mine != theirs.read_value(name)) differing.push_back(d);
+  }
+  const auto has = [](const std::vector<std::string_view>& v, std::string_view d) {
+    return std::find(v.begin(), v.end(), d) != v.end();
+  };
+  OwnXmpSet changes;
+  bool develop = false, crop = false;
+  for (size_t k = 0; k < kOwnXmpCount; ++k) {
+    const std::string_view d = decision_of(kOwnXmpProperties[k]);
+    if (d.empty() || !has(decided, d) || !has(differing, d)) continue;
+    changes.set(k);
+    develop |= is_develop_decision(d);
+    crop |= d == "crop";
+  }
+  for (size_t k = 0; k < kOwnXmpCount; ++k) {
+    const std::string_view name = kOwnXmpProperties[k];
+    // The settings' mark where this program sets settings (a reset leaves
+    // the other program's mark for its own settings), the process version
+    // and the crop's frame where they are missing.
+    if (name == "crs:HasSettings") changes[k] = develop && ours.read_value(name).has_value();
+    if (name == "crs:ProcessVersion") changes[k] = develop;
+    if (is_frame_property(name)) changes[k] = crop;
+  }
+  return changes;
+}
+
+// Whether a sidecar holds only what this program writes: its mark, nothing of
+// anyone else's, every value it holds in this program's form.
+bool holds_only_own(const XmpDocument& doc, const XmpDocument& normal) {
+  if (!doc.marked_own() || doc.holds_foreign()) return false;
+  for (const std::string_view name : kOwnXmpProperties) {
+    const auto value = doc.read_value(name);
+    if (value && !is_frame_property(name) && value != normal.read_value(name)) return false;
+  }
+  return true;
+}
+
+// Whether a text has this program's packet layout (a rewrite of another
+// program's file keeps that file's).
+bool has_own_layout(std::string_view text) {
+  constexpr std::string_view kLayout =
+      "\"\n    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n";
+  return text.find(kLayout) != std::string_view::npos;
+}
+
+SidecarStep with_values(SidecarStep s, XmpSidecar values) {
+  s.values = std::make_shared<const XmpSidecar>(std::move(values));
+  return s;
 }
 
 }  // namespace
@@ -248,7 +331,9 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
     return s;
   };
   // A text above the cap is not written: the photo's decisions stay in ".vantelle.json".
-  const auto write_within_cap = [&](std::string text) { return fits_xmp_cap(text) ? write_step(std::move(text)) : left_alone(); };
+  const auto write_within_cap = [&](std::string text) {
+    return fits_xmp_cap(text) ? write_step(std::move(text)) : left_alone();
+  };
   if (!stamp) return packet ? write_within_cap(*packet) : keep_step(std::nullopt, true);
   if (leave_xmp_alone(sidecar)) return left_alone();
   std::optional<std::string> bytes = memo_bytes(sidecar, *stamp);
@@ -265,28 +350,41 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
   if (packet && *bytes == *packet) return keep_step(hash, true);
   const bool changed_elsewhere = h.seen && h.seen_hash != hash;
   if (changed_elsewhere && !h.edited) return keep_step(std::nullopt, false);
-  // What another program put there is merged with, never copied from through a link.
-  const bool link = entry_kind(sidecar) == EntryKind::Link;
-  const auto merged = [&](const std::string& own) -> std::optional<std::string> {
-    if (link) return std::nullopt;
-    const std::optional<XmpDocument> doc = XmpDocument::parse(*bytes);
-    if (!doc || !doc->holds_foreign()) return std::nullopt;
-    return merge_xmp_packet(*bytes, own);
-  };
-  if (packet) {
-    if (std::optional<std::string> text = merged(*packet)) {
-      if (*text != *bytes && !fits_xmp_cap(*text)) return left_alone();
-      return bring_to(std::move(*text), *bytes, hash);
-    }
-    return write_within_cap(*packet);
-  }
   const bool last_ours = h.written ? *h.written == hash
                                    : (!h.seen || h.seen_hash == hash) && is_own_packet(*bytes);
-  if (!last_ours) return keep_step(std::nullopt, false);
-  // Other programs' properties stay, under this program's values for a photo without data.
-  if (std::optional<std::string> text = merged(xmp_packet_text("", ImageMeta{}, AdjustParams{}, std::nullopt)))
-    return bring_to(std::move(*text), *bytes, hash);
-  return remove_step();
+  // What another program put there is never copied from through a link.
+  const bool link = entry_kind(sidecar) == EntryKind::Link;
+  const std::optional<XmpDocument> doc =
+      is_valid_utf8(*bytes) ? XmpDocument::parse(*bytes) : std::optional<XmpDocument>();
+  const XmpSidecar theirs = doc ? xmp_sidecar_of(*doc) : parse_xmp_patterns(*bytes);
+  const std::optional<XmpDocument> theirs_normal = packet_of_values(theirs);
+  const bool only_own = doc && theirs_normal && holds_only_own(*doc, *theirs_normal);
+  if (link || !theirs_normal || (only_own && (!packet || has_own_layout(*bytes)))) {
+    if (packet) return write_within_cap(*packet);
+    return last_ours ? remove_step() : keep_step(std::nullopt, false);
+  }
+
+  // Another program's sidecar (or this program's rewrite of one): the
+  // decisions made here are those where the record says otherwise than the
+  // file did when last read or written here; with nothing known, every value
+  // the record holds, and no removal.
+  const std::string ours_text = packet ? *packet : xmp_packet_text("", ImageMeta{}, AdjustParams{}, std::nullopt);
+  const std::optional<XmpDocument> ours = XmpDocument::parse(ours_text);
+  const bool unchanged = h.seen && !changed_elsewhere;
+  const std::optional<XmpDocument> base_normal =
+      unchanged ? theirs_normal : packet_of_values(h.base ? *h.base : XmpSidecar{});
+  if (!ours || !base_normal) return keep_step(std::nullopt, false);
+  const OwnXmpSet changes = changed_properties(*ours, *base_normal, *theirs_normal);
+  // Kept, the file says what it did; what it said when seen is known already.
+  const auto kept = [&] { return unchanged ? keep_step(hash, true) : with_values(keep_step(hash, true), theirs); };
+  if (changes.none()) return kept();
+  std::optional<std::string> merged = doc ? merge_xmp_packet(*bytes, ours_text, changes) : std::nullopt;
+  if (!merged) return packet ? write_within_cap(*packet) : keep_step(std::nullopt, false);
+  if (*merged == *bytes) return kept();
+  if (!fits_xmp_cap(*merged)) return left_alone();
+  SidecarStep s = write_step(std::move(*merged));
+  s.keeps_theirs = true;
+  return s;
 }
 
 FileError write_xmp_packet(const std::string& photo_path, const ImageMeta& meta, const AdjustParams& develop,
@@ -298,7 +396,8 @@ FileError write_xmp_packet(const std::string& photo_path, const ImageMeta& meta,
   const SidecarStep step = plan_xmp_sidecar(sidecar, packet, SidecarHistory{});
   if (step.action == SidecarAction::Keep) return std::nullopt;
   return put_xmp_sidecar(sidecar, step.action == SidecarAction::Write ? std::optional<std::string>(step.text)
-                                                                      : std::nullopt);
+                                                                      : std::nullopt,
+                         nullptr, step.keeps_theirs);
 }
 
 FileError write_ai_description(const std::string& photo_path, std::string_view description) {

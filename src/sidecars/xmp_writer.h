@@ -1,5 +1,6 @@
 #pragma once
 // The XMP sidecar of a photo: packet text, writing, and the AI description patch.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 
 #include "catalog/meta.h"
 #include "sidecars/photo_frame.h"
+#include "sidecars/xmp_reader.h"
 #include "develop/adjust.h"
 #include "platform/atomic_file.h"
 
@@ -36,9 +38,11 @@ void write_rdf_list(std::string& out, std::string_view property, std::string_vie
 // version another program wrote is first kept as a backup (sidecar_backup.h).
 // A file larger than any sidecar or something that is not a file, and a
 // packet above that size, are left as they are (xmp_size.h), with no error,
-// and set `left_alone` (when given).
+// and set `left_alone` (when given). `keeps_theirs`: `packet` keeps
+// everything of the file's (a rewrite, see SidecarStep), which then needs a
+// backup only when it has none.
 FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
-                          bool* left_alone = nullptr);
+                          bool* left_alone = nullptr, bool keeps_theirs = false);
 
 // What a save knows of one sidecar (xmp_pending.h).
 struct SidecarHistory {
@@ -46,6 +50,9 @@ struct SidecarHistory {
   bool seen = false;                   // whether `seen_hash` is known
   std::optional<std::string> seen_hash;  // what stood there when last read or written; absent: no file
   bool edited = true;                  // the photo's data changed here since the last save
+  // What the file held then, as read (its crop in the file's frame): what
+  // this program's decisions are told apart from. Absent: not known.
+  std::shared_ptr<const XmpSidecar> base;
 };
 
 enum class SidecarAction : uint8_t { Keep, Write, Remove };
@@ -60,17 +67,24 @@ struct SidecarStep {
   // Keep: a file larger than any sidecar or not a file, or a new content
   // above that size (xmp_size.h)
   bool left_alone = false;
+  bool keeps_theirs = false;  // Write: `text` is the file with this program's changes, all else kept
+  std::shared_ptr<const XmpSidecar> values;  // with `ours`: what the file then holds, as read, when known
 };
 
 // What a save does with one sidecar, given this program's `packet` for it
 // (absent: its photo needs none):
 // - a file changed by someone else since (by content, see `history`) is kept
 //   as it stands unless the photo was edited here since;
-// - a file is removed only when it holds what this program last wrote there
-//   (or, with nothing known, one of its own packets), never another writer's;
-// - a sidecar that holds other programs' properties keeps them: only this
-//   program's properties are replaced (xmp_document.h), none are removed;
-// - any other file becomes the packet, byte for byte;
+// - a file that is not this program's packet changes only where this program
+//   decided something: a value the record holds that the file read then
+//   (`history.base`) did not, or one the record no longer holds. Where the
+//   values the file holds agree already, it stays byte for byte; otherwise
+//   only those properties are replaced (xmp_document.h), and a file that
+//   cannot be rewritten so (not XML) becomes the packet;
+// - a file is removed only when it is this program's packet and holds what
+//   this program last wrote there (or, with nothing known, one of its own
+//   packets), never another writer's;
+// - this program's own packet becomes the new packet, byte for byte;
 // - nothing is written above the cap, and what is not a file stays (xmp_size.h).
 SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
                              const SidecarHistory& history);

@@ -170,7 +170,11 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
       records.xmp.seen.try_emplace(name, std::nullopt);
       continue;
     }
-    records.xmp.seen.try_emplace(name, sidecars[i]->content_hash);
+    if (records.xmp.seen.try_emplace(name, sidecars[i]->content_hash).second) {
+      auto base = std::make_shared<XmpSidecar>(*sidecars[i]);
+      base->crop = base->file_crop;
+      records.xmp.base.emplace(name, std::move(base));
+    }
     if (records.xmp.written.empty() || cut_short.contains(name)) continue;
     const auto w = records.xmp.written.find(name);
     newer[i] = w != records.xmp.written.end() && w->second != sidecars[i]->content_hash;

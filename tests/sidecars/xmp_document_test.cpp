@@ -15,6 +15,7 @@
 #include "sidecars/xmp_document.h"
 #include "sidecars/xmp_reader.h"
 #include "sidecars/xmp_writer.h"
+#include "support/exiftool_tags.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "support/run_program.h"
@@ -28,27 +29,10 @@ using test::TempDir;
 
 using test::run;
 
-bool exiftool_runs() {
-  static const bool runs = run({"exiftool", "-ver"});
-  return runs;
-}
+using test::exiftool_runs;
 
-// exiftool's tags of an XMP file (`exiftool -X -XMP:All`), each with its value
-// as exiftool prints it; absent when exiftool cannot be run.
 std::optional<std::map<std::string, std::string>> exiftool_tags(const std::string& xmp, const TempDir& dir) {
-  const std::string out = dir.file("exiftool.out");
-  if (!run({"exiftool", "-X", "-XMP:All", xmp}, out)) return std::nullopt;
-  const auto text = test::get(out);
-  pugi::xml_document doc;
-  if (!text || !doc.load_string(text->c_str())) return std::nullopt;
-  std::map<std::string, std::string> tags;
-  for (pugi::xml_node d : doc.child("rdf:RDF").children("rdf:Description"))
-    for (pugi::xml_node tag : d.children()) {
-      std::ostringstream value;
-      for (pugi::xml_node c : tag.children()) c.print(value, "", pugi::format_raw);
-      tags[tag.name()] = value.str();
-    }
-  return tags;
+  return test::exiftool_tags(xmp, dir.file("exiftool.out"));
 }
 
 // exiftool's names for the properties this program writes (and its toolkit mark).
@@ -239,6 +223,13 @@ std::vector<Written> sidecars_of_other_programs() {
   return out;
 }
 
+// The properties of `names`, as a rewrite's changes.
+OwnXmpSet changing(std::initializer_list<std::string_view> names) {
+  OwnXmpSet set;
+  for (const std::string_view n : names) set.set(*own_xmp_index(n));
+  return set;
+}
+
 void expect_read(const XmpSidecar& x, const Expected& e, const std::string& what) {
   EXPECT_EQ(x.rating, e.rating) << what;
   EXPECT_EQ(x.label ? color_of_label(*x.label) : std::nullopt, e.color) << what;
@@ -271,9 +262,9 @@ TEST_F(ForeignSidecars, ReadAndRewrittenWithEverythingOfTheirsUnchanged) {
     expect_read(*before, w.read, "as read");
     const auto tags_before = exiftool_tags(sidecar, dir);
 
-    // An edit here: two stars more, tagged, a headline.
+    // An edit here: another rating, tagged, a headline.
     ImageMeta m;
-    m.stars = static_cast<uint8_t>(before->rating + 2);
+    m.stars = static_cast<uint8_t>(before->rating >= 3 ? before->rating - 2 : before->rating + 2);
     m.color = w.read.color;
     m.tagged = true;
     m.iptc = before->iptc.value_or(IptcData{});
@@ -369,6 +360,46 @@ TEST(XmpXml, OnePropertyInEveryFormItComesIn) {
   }
 }
 
+TEST(XmpXml, ListsBehindANodeId) {
+  const std::string head =
+      "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+      "xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:subject rdf:nodeID='k'/></rdf:Description>";
+  struct Case {
+    const char* what;
+    std::string node;
+    std::vector<std::string> keywords;
+  };
+  const Case cases[] = {
+      {"a typed container", "<rdf:Bag rdf:nodeID='k'><rdf:li>a</rdf:li><rdf:li>b</rdf:li></rdf:Bag>", {"a", "b"}},
+      {"a node description", "<rdf:Description rdf:nodeID='k'><rdf:li>a</rdf:li></rdf:Description>", {"a"}},
+      {"a node of another name", "<rdf:Bag rdf:nodeID='other'><rdf:li>a</rdf:li></rdf:Bag>", {}},
+  };
+  for (const Case& c : cases) {
+    const XmpSidecar x = parse_xmp_sidecar(head + c.node + "</rdf:RDF>");
+    EXPECT_EQ(x.iptc ? x.iptc->keywords : std::vector<std::string>{}, c.keywords) << c.what;
+  }
+  // A node description is no description of the photo: its properties are not the photo's.
+  EXPECT_EQ(parse_xmp_sidecar(head + "<rdf:Description rdf:nodeID='k' xmlns:xmp='http://ns.adobe.com/xap/1.0/' "
+                                     "xmp:Rating='5'><rdf:li>a</rdf:li></rdf:Description></rdf:RDF>")
+                .rating,
+            0);
+
+  // Replaced, the property takes its node with it; left, both stay.
+  const std::string text = head + "<rdf:Bag rdf:nodeID='k'><rdf:li>a</rdf:li></rdf:Bag></rdf:RDF>";
+  ImageMeta m;
+  m.iptc = IptcData{};
+  m.iptc->keywords = {"c"};
+  const std::string packet = xmp_packet_text("/p/a.jpg", m, {}, std::nullopt);
+  const std::optional<std::string> replaced = merge_xmp_packet(text, packet, changing({"dc:subject"}));
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->find("nodeID"), std::string::npos) << *replaced;
+  EXPECT_EQ(parse_xmp_sidecar(*replaced).iptc->keywords, std::vector<std::string>{"c"});
+  const std::optional<std::string> left = merge_xmp_packet(text, packet, changing({"xmp:Rating"}));
+  ASSERT_TRUE(left);
+  EXPECT_NE(left->find("<dc:subject rdf:nodeID=\"k\"/>"), std::string::npos) << *left;
+  EXPECT_NE(left->find("<rdf:Bag rdf:nodeID=\"k\"><rdf:li>a</rdf:li></rdf:Bag>"), std::string::npos) << *left;
+}
+
 TEST(XmpXml, LabelsInEnglishOrFrenchInAnyCase) {
   const std::pair<const char*, std::optional<uint8_t>> cases[] = {
       {"Red", 1},   {"red", 1},    {"ROUGE", 1},  {"Rouge", 1},  {"Yellow", 2}, {"jaune", 2}, {"Green", 3},
@@ -395,24 +426,33 @@ TEST(XmpXml, TextureUnderItsCameraRawName) {
   EXPECT_EQ(parse_xmp_sidecar("<rdf:Description crs:Texture2012='-20' crs:Texture='+7'/>").develop.texture, 7.0f);
 }
 
-TEST(XmpMerge, ASidecarOfOnlyThisProgramsPropertiesBecomesItsPacket) {
+TEST(XmpMerge, AnotherProgramsFileOfOnlyThisProgramsPropertiesKeepsItsForm) {
   TempDir dir;
   const std::string photo = dir.file("a.jpg"), sidecar = dir.file("a.xmp");
   test::put(photo, "");
   ImageMeta m;
   m.stars = 2;
   m.tagged = true;
-  const std::string packet = xmp_packet_text(photo, m, {}, std::nullopt);
-  // Another program's, with nothing but properties this program writes: its packet, byte for byte.
-  test::put(sidecar,
-            "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n<x:xmpmeta xmlns:x='adobe:ns:meta/' "
-            "x:xmptk='Image::ExifTool 12.57'>\n<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
-            " <rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n  <xmp:Rating>4</xmp:Rating>\n"
-            " </rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>");
+  // Another program's, with nothing but properties this program writes: its
+  // wrapper and layout stay, the values decided here go in.
+  const std::string theirs =
+      "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n<x:xmpmeta xmlns:x='adobe:ns:meta/' "
+      "x:xmptk='Image::ExifTool 12.57'>\n<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+      " <rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n  <xmp:Label>Orange</xmp:Label>\n"
+      "  <xmp:Rating>4</xmp:Rating>\n </rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>";
+  test::put(sidecar, theirs);
   ASSERT_FALSE(write_xmp_packet(photo, m, {}, std::nullopt));
-  EXPECT_EQ(test::get(sidecar), packet);
-  // One of this program's packets of another record, likewise.
+  const std::string after = *test::get(sidecar);
+  EXPECT_TRUE(after.starts_with("<?xpacket begin=")) << after;
+  EXPECT_NE(after.find("<xmp:Label>Orange</xmp:Label>"), std::string::npos) << after;  // no label of ours
+  EXPECT_EQ(after.find("ProcessVersion"), std::string::npos) << after;
+  const XmpSidecar x = parse_xmp_sidecar(after);
+  EXPECT_EQ(x.rating, 2);
+  EXPECT_TRUE(x.tagged);
+  // One of this program's packets of another record becomes the new packet, byte for byte.
+  test::put(sidecar, xmp_packet_text(photo, m, {}, std::nullopt));
   m.stars = 3;
+  m.tagged = false;
   ASSERT_FALSE(write_xmp_packet(photo, m, {}, std::nullopt));
   EXPECT_EQ(test::get(sidecar), xmp_packet_text(photo, m, {}, std::nullopt));
 }
@@ -427,11 +467,13 @@ TEST(XmpMerge, OwnValuesGoWhereTheFileBindsTheirNamespaces) {
       "</rdf:Description></rdf:RDF></x:xmpmeta>";
   ImageMeta m;
   m.stars = 5;
-  const std::optional<std::string> merged = merge_xmp_packet(theirs, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt));
+  const OwnXmpSet changes = changing({"xmp:Rating", "xmp:Label"});
+  const std::optional<std::string> merged =
+      merge_xmp_packet(theirs, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt), changes);
   ASSERT_TRUE(merged);
   const XmpSidecar x = parse_xmp_sidecar(*merged);
   EXPECT_EQ(x.rating, 5);
-  EXPECT_FALSE(x.label);  // the record has none: theirs goes
+  EXPECT_FALSE(x.label);  // a label cleared here: theirs goes
   EXPECT_NE(merged->find("ns1:Rating=\"5\""), std::string::npos) << *merged;
   EXPECT_NE(merged->find("xmp:Rating=\"keep\" xmp:Label=\"me\""), std::string::npos) << *merged;
   EXPECT_NE(merged->find("xmlns:xmp=\"http://example.com/ns/\""), std::string::npos) << *merged;
@@ -439,10 +481,10 @@ TEST(XmpMerge, OwnValuesGoWhereTheFileBindsTheirNamespaces) {
   EXPECT_NE(merged->find("x:xmptk=\"vantelle\""), std::string::npos) << *merged;
   EXPECT_TRUE(is_own_packet(*merged));
   // Merging the same values again changes nothing.
-  EXPECT_EQ(merge_xmp_packet(*merged, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt)), merged);
+  EXPECT_EQ(merge_xmp_packet(*merged, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt), changes), merged);
   // What cannot be merged into: not XML, no RDF.
-  EXPECT_FALSE(merge_xmp_packet("<a", xmp_packet_text("/p/a.jpg", m, {}, std::nullopt)));
-  EXPECT_FALSE(merge_xmp_packet("<html><body/></html>", xmp_packet_text("/p/a.jpg", m, {}, std::nullopt)));
+  EXPECT_FALSE(merge_xmp_packet("<a", xmp_packet_text("/p/a.jpg", m, {}, std::nullopt), changes));
+  EXPECT_FALSE(merge_xmp_packet("<html><body/></html>", xmp_packet_text("/p/a.jpg", m, {}, std::nullopt), changes));
 }
 
 TEST(XmpMerge, AValueLeftAsItReadsKeepsItsFormItemsAndLanguages) {
@@ -456,7 +498,8 @@ TEST(XmpMerge, AValueLeftAsItReadsKeepsItsFormItemsAndLanguages) {
   ImageMeta m;
   m.stars = 3;
   m.iptc = IptcData{"Anne", "(c) Anne", "", "", {}, "", ""};
-  const std::optional<std::string> same = merge_xmp_packet(theirs, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt));
+  const std::optional<std::string> same =
+      merge_xmp_packet(theirs, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt), OwnXmpSet{});
   ASSERT_TRUE(same);
   for (const char* kept : {"<xmp:Rating>3</xmp:Rating>", "<rdf:li>Yann</rdf:li>", "\xC2\xA9 Anne"})
     EXPECT_NE(same->find(kept), std::string::npos) << kept << "\n" << *same;
@@ -464,7 +507,7 @@ TEST(XmpMerge, AValueLeftAsItReadsKeepsItsFormItemsAndLanguages) {
   m.stars = 4;
   m.iptc->copyright = "(c) Yann";
   const std::optional<std::string> changed =
-      merge_xmp_packet(theirs, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt));
+      merge_xmp_packet(theirs, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt), changing({"xmp:Rating", "dc:rights"}));
   ASSERT_TRUE(changed);
   EXPECT_EQ(changed->find("<xmp:Rating>"), std::string::npos) << *changed;
   EXPECT_EQ(changed->find("\xC2\xA9 Anne"), std::string::npos) << *changed;
@@ -485,7 +528,8 @@ TEST(XmpXml, ElementsNestedDeeplyDoNoHarm) {
   EXPECT_EQ(parse_xmp_sidecar(text).rating, 2);
   ImageMeta m;
   m.stars = 3;
-  const std::optional<std::string> merged = merge_xmp_packet(text, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt));
+  const std::optional<std::string> merged =
+      merge_xmp_packet(text, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt), changing({"xmp:Rating"}));
   ASSERT_TRUE(merged);
   EXPECT_EQ(parse_xmp_sidecar(*merged).rating, 3);
   EXPECT_NE(merged->find(deep.substr(0, 3 * 99999)), std::string::npos);  // all but the empty innermost one

@@ -109,8 +109,9 @@ TEST(XmpParse, RatingAndTag) {
     const char* value;
     int rating;
   };
-  const Case ratings[] = {{"-1", -1},  {"3.7", 3},   {"9", 9},    {"-1.9", -1}, {"-0.5", 0},
-                          {"300", 127}, {"-300", -128}, {"x", 0}, {"nan", 0},   {"+4", 4}};
+  // Outside -1 to 5: another program's scale, read as no rating.
+  const Case ratings[] = {{"-1", -1},  {"3.7", 3},  {"9", 0},  {"-1.9", 0}, {"-0.5", 0}, {"5", 5},
+                          {"5.5", 0},  {"300", 0},  {"-300", 0}, {"x", 0},  {"nan", 0},  {"+4", 4}};
   for (const Case& c : ratings)
     EXPECT_EQ(parse_xmp_sidecar(attrs(std::string("xmp:Rating=\"") + c.value + "\"")).rating, c.rating) << c.value;
 
@@ -132,8 +133,10 @@ TEST(XmpParse, Crop) {
       {R"(crs:CropLeft="0.2" crs:CropTop="0.1" crs:CropRight="0.1" crs:CropBottom="0.8")", std::nullopt},
       {R"(crs:CropLeft="0.2" crs:CropTop="0.1" crs:CropRight="0.9")", std::nullopt},
       {R"(crs:CropLeft="0" crs:CropTop="0" crs:CropRight="1" crs:CropBottom="0.9995")", std::nullopt},
-      {R"(crs:CropLeft="-0.5" crs:CropTop="0.1" crs:CropRight="1.5" crs:CropBottom="0.8")",
-       CropRect{0.0f, 0.1f, 1.0f, 0.8f}},
+      // Edges outside 0 to 1 are no fractions: a crop in pixels, another program's.
+      {R"(crs:CropLeft="-0.5" crs:CropTop="0.1" crs:CropRight="1.5" crs:CropBottom="0.8")", std::nullopt},
+      {R"(crs:CropLeft="0" crs:CropTop="0" crs:CropRight="3008" crs:CropBottom="2000")", std::nullopt},
+      {R"(crs:CropLeft="0" crs:CropTop="0" crs:CropRight="1" crs:CropBottom="0.8")", CropRect{0.0f, 0.0f, 1.0f, 0.8f}},
       {R"(crs:CropLeft="NaN" crs:CropTop="0.1" crs:CropRight="0.9" crs:CropBottom="0.8")", std::nullopt},
       {R"(crs:CropLeft="0,2" crs:CropTop="0.1" crs:CropRight="0.9" crs:CropBottom="0.8")", std::nullopt},
   };
@@ -184,18 +187,15 @@ TEST(XmpMerge, JsonRecordComesFirst) {
   minus2.label = "Orange";
   XmpSidecar tag_only;
   tag_only.tagged = true;
-  XmpSidecar high;
-  high.rating = 127;
   const Case cases[] = {
-      {"stars win", two, blue, 2, std::nullopt, false, false},
+      {"stars win, the label is taken", two, blue, 2, 4, false, false},
       {"only tagged takes rating and label", tagged, blue, 4, 4, false, true},
-      {"label 0 blocks", label0, blue, 0, 0, false, false},
-      {"reject blocks", rejected, blue, 0, std::nullopt, true, false},
+      {"label 0 is the record's, the rating is taken", label0, blue, 4, 0, false, false},
+      {"reject wins, the label is taken", rejected, blue, 0, 4, true, false},
       {"rating -1 rejects, label read too", ImageMeta{}, minus1, 0, 1, true, false},
       {"rating -2 and an unknown label change nothing", ImageMeta{}, minus2, 0, std::nullopt, false, false},
       {"the tag is added", two, tag_only, 2, std::nullopt, false, true},
       {"a tag is never cleared", tagged, XmpSidecar{}, 0, std::nullopt, false, true},
-      {"high ratings kept", ImageMeta{}, high, 127, std::nullopt, false, false},
   };
   for (const Case& c : cases) {
     ImageMeta m = c.json;
@@ -212,7 +212,7 @@ TEST(XmpMerge, JsonRecordComesFirst) {
   own.iptc = IptcData{};
   own.iptc->city = "Lyon";
   merge_xmp_record(own, with_iptc);
-  EXPECT_EQ(own.iptc, (IptcData{"", "", "", "", {}, "Lyon", ""}));
+  EXPECT_EQ(own.iptc, (IptcData{"x", "", "", "", {}, "Lyon", ""}));  // field by field
   ImageMeta none;
   merge_xmp_record(none, with_iptc);
   EXPECT_EQ(none.iptc, with_iptc.iptc);

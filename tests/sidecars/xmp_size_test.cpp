@@ -177,7 +177,8 @@ TEST(OversizedSidecar, TheCapHoldsBothWays) {
   const CapCase cases[] = {
       {"another program's sidecar of exactly 16 MiB",
        [](const TempDir& d) { test::put(d.file("IMG_1.xmp"), foreign_sidecar(16 * kMiB)); },
-       [](ImageMeta& m) { m.stars = 5; }, "Sidecar XMP ignor\u00e9 (trop grand) : \u00ab IMG_1.xmp \u00bb"},
+       [](ImageMeta& m) { m.color = 1; },  // a label more: the file would grow past the cap
+       "Sidecar XMP ignor\u00e9 (trop grand) : \u00ab IMG_1.xmp \u00bb"},
       {"a packet that would be larger than 16 MiB", [](const TempDir&) {},
        [](ImageMeta& m) {
          m.stars = 5;

@@ -111,7 +111,7 @@ TEST_F(OpenFolder, MergesTheJsonSidecarAndEveryXmpSidecar) {
   test::open_folder_now(app, dir.path());
 
   EXPECT_EQ(app.metas.at(key("a.jpg")).stars, 4);  // the JSON record wins
-  EXPECT_FALSE(app.metas.at(key("a.jpg")).color);
+  EXPECT_EQ(app.metas.at(key("a.jpg")).color, 1);  // and takes the label it leaves empty
   EXPECT_EQ(app.metas.at(key("IMG_2.jpg")).stars, 3);
   EXPECT_EQ(app.metas.at(key("IMG_2.jpg")).color, 4);
   EXPECT_FLOAT_EQ(app.develop.at(key("IMG_2.jpg")).brightness, 0.5f);

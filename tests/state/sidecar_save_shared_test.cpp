@@ -99,7 +99,8 @@ TEST(SharedSidecars, ADecisionMadeElsewhereIsTakenInAtTheNextOpen) {
   const std::string a = *test::get(s.at("a.xmp"));
   EXPECT_EQ(parse_xmp_sidecar(a).rating, 4);
   EXPECT_NE(a.find("Phare"), std::string::npos) << a;
-  EXPECT_EQ(parse_xmp_sidecar(*test::get(s.at("b.xmp"))).label, std::optional<std::string>("Green"));
+  // The catalogue's label says what the record does: left in its words.
+  EXPECT_EQ(parse_xmp_sidecar(*test::get(s.at("b.xmp"))).label, std::optional<std::string>("Vert"));
 
   // Opened again, nothing is taken in twice nor written again.
   const auto a_stamp = entry_stamp(s.at("a.xmp"));
