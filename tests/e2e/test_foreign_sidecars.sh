@@ -7,13 +7,12 @@ vt_init "$@"
 command -v exiftool >/dev/null || { echo "exiftool is needed" >&2; exit 2; }
 
 tag() { exiftool -n -s3 "-XMP-$2" "$1" 2>/dev/null; }
-current_name() { awk -F'\t' '$2 > 860 && $5 ~ /^IMG_[0-9]+\.JPG$/ { print $5; exit }' "$VT_DUMP"; }
 open_dir() { # open_dir DIR FIRST
   vt_start VT_PICK_FOLDER="$1"
   vt_wait_text '^Grille$'
   vt_open_folder "$1"
   vt_wait_text "^$2\$"
-  vt_wait_for [ "$(current_name)" == "$2" ]
+  vt_wait_for [ "$(vt_current_name)" == "$2" ]
 }
 
 # Three photos with exiftool's sidecars (French label, title, caption,
@@ -36,7 +35,7 @@ open_dir "$DIR" IMG_0001.JPG
 vt_key Right
 vt_key Right
 vt_key Right
-vt_assert_eq "$(current_name)" "IMG_0004.JPG" "on the photo without sidecar"
+vt_assert_eq "$(vt_current_name)" "IMG_0004.JPG" "on the photo without sidecar"
 vt_key 3
 vt_wait_for [ "$(tag "$DIR/IMG_0004.xmp" xmp:Rating)" == "3" ]
 vt_stop
@@ -58,7 +57,7 @@ printf '%s' '{"entries": {"IMG_0001.JPG": {"stars": 4, "color": null, "reject": 
   >"$DIR2/.vantelle.json"
 open_dir "$DIR2" IMG_0001.JPG
 vt_key Right
-vt_assert_eq "$(current_name)" "IMG_0002.JPG" "on the second photo"
+vt_assert_eq "$(vt_current_name)" "IMG_0002.JPG" "on the second photo"
 vt_key 2
 vt_wait_for [ "$(tag "$DIR2/IMG_0001.xmp" xmp:Rating)" == "4" ]
 vt_stop

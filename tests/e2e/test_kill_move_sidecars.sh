@@ -54,7 +54,6 @@ done
   printf '  }\n}'
 } >"$VT_TMP/ratings.json"
 
-stars() { jq -r --arg n "$2" '.entries[$n].stars // empty' "$1/.vantelle.json" 2>/dev/null; }
 arrived() { find "$DEST" -maxdepth 1 -name 'IMG_*.CR2' | wc -l; }
 
 # kill_at K MS: until K photos have arrived (looking often: the move goes
@@ -86,12 +85,12 @@ check_round() {
     for where in "$SRC" "$DEST"; do
       if cmp -s "$MASTER/$n" "$where/$n"; then
         whole=1
-        vt_assert_eq "$(stars "$where" "$n")" "$(rating_of "$n")" "round $round: $n rated in $(basename "$where")"
+        vt_assert_eq "$(vt_stars "$n" "$where")" "$(rating_of "$n")" "round $round: $n rated in $(basename "$where")"
         for side in "$where/IMG_00$i.xmp" "$where/IMG_00$i.XMP"; do
           [ -f "$side" ] && grep -q "crs:Exposure2012=\"+0.0$((10#$i))" "$side" && beside=1
         done
       elif [ -e "$where/$n" ]; then
-        vt_assert_eq "$(stars "$where" "$n")" "" "round $round: no record for the other shoot's $n in $(basename "$where")"
+        vt_assert_eq "$(vt_stars "$n" "$where")" "" "round $round: no record for the other shoot's $n in $(basename "$where")"
       fi
     done
     vt_assert_eq "$whole" 1 "round $round: $n stands whole somewhere"

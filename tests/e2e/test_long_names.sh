@@ -59,7 +59,7 @@ for size in "1400 900" "900 600"; do
   read -r W H <<<"$size"
   vt_resize "$W" "$H"
   vt_move 700 $((H - 200))
-  sleep 0.3
+  vt_wait_text '^Grille$'
   LEFT=260 RIGHT=$((W - 320))
   GX=$(vt_text_field '^Grille$' 1)
   INGEST_LEFT=$((GX - 181))  # the left-most of the four icon buttons

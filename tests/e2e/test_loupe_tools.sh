@@ -70,7 +70,8 @@ for px in "700 200" "800 500" "1040 680"; do
 done
 vt_assert_eq "$(vt_text_colour '^Hautes$')" "DCDCDCFF" "Hautes label in its on colour"
 vt_click_text '^Hautes$'
-sleep 0.3
+hautes_off() { [ "$(vt_text_colour '^Hautes$')" != "DCDCDCFF" ]; }
+vt_wait_for hautes_off
 
 # "Exposition" pressed at the left end of its track and held: the quick develop
 # of the 400-pixel copy is shown at once (darker, without the thin line); no

@@ -23,6 +23,10 @@ done
 CENTRAL="14,15,17"
 SELECTED="34,45,62"
 at_least() { vt_assert test "${1:-0}" -ge "${2:-0}"; }
+# The loupe's information box (its file-name line) and the tool toggles drawn.
+info_box_drawn() {
+  [ -n "$(vt_text_lines '^Mariage' | awk -F'\t' '$3 == "13.0"')" ] && vt_has_text '^Flou$'
+}
 
 vt_start VT_PICK_FOLDER="$PHOTOS"
 vt_wait_text '^Grille$'
@@ -69,7 +73,7 @@ for size in "1400 900" "900 600"; do
     vt_key 4
     vt_key t
   fi
-  sleep 0.3
+  vt_wait_for info_box_drawn
   S=$(vt_screenshot "loupe_$W.png")
   TOOLS_X=$((RIGHT - 114))
   at_least "$(vt_text_field '^Flou$' 1)" "$TOOLS_X"
@@ -86,7 +90,7 @@ for size in "1400 900" "900 600"; do
   # Crop mode: no information box, no toggles; the buttons inside the view.
   vt_key r
   vt_wait_text '^Libre$'
-  sleep 0.3
+  vt_wait_no_text '^Flou$'
   vt_screenshot "crop_$W.png" >/dev/null
   vt_assert_eq "$(vt_text_lines '^Flou$' | wc -l)" 0 "no tool toggles in crop mode at $W"
   vt_assert_eq "$(vt_text_lines '^Mariage' | awk -F'\t' '$3 == "13.0"' | wc -l)" 0 \
@@ -119,8 +123,7 @@ for size in "1400 900" "900 600"; do
     vt_key Escape
     sleep 1
   done
-  vt_wait_text "$(cap 4)"
-  sleep 0.3
+  for k in 1 2 3 4; do vt_wait_text "$(cap "$k")"; done
   vt_screenshot "compare_$W.png" >/dev/null
   PANE_W=$(( (RIGHT - LEFT - 24) / 4 ))
   for k in 1 2 3 4; do

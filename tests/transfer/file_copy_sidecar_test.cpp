@@ -1,7 +1,6 @@
 // A photo carried with its sidecar, each file operation failing or killing
 // the run in turn: the sidecar never stands without a whole copy of its
 // photo beside it, and a failure keeps both at the source.
-#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -18,15 +17,6 @@ using test::TempDir;
 using test::write_text;
 
 struct Killed {};
-
-std::optional<std::string> other_file_system() {
-  struct stat a, b;
-  if (::stat("/dev/shm", &a) != 0 || ::stat(fs::temp_directory_path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
-    return std::nullopt;
-  std::string tpl = "/dev/shm/vt-sidecar-XXXXXX";
-  if (!::mkdtemp(tpl.data())) return std::nullopt;
-  return tpl;
-}
 
 // In each folder, every file ending in ".xmp" stands beside a whole photo of
 // its stem; true when one holding `sidecar` does somewhere.
@@ -51,12 +41,12 @@ TEST(MoveOrder, AKillOrAFailureAtAnyStepLeavesTheSidecarBesideAWholeCopyOfItsPho
   for (const bool across : {false, true}) {
     for (const bool move : {true, false}) {
       for (const bool kill : {true, false}) {
-        std::optional<std::string> shm;
-        if (across && !(shm = other_file_system())) continue;
+        const std::optional<std::string> other = test::other_file_system();
+        if (across && !other) continue;
         size_t steps = 0;
         for (size_t k = 0;; ++k) {
-          TempDir src_dir, dst;
-          const std::string src = shm ? *shm : src_dir.path();
+          TempDir src_dir(across ? *other : fs::temp_directory_path().string()), dst;
+          const std::string src = src_dir.path();
           const std::string source = src + "/IMG_1.jpg", source_xmp = src + "/IMG_1.XMP";
           write_text(source, photo);
           write_text(source_xmp, sidecar);
@@ -98,7 +88,6 @@ TEST(MoveOrder, AKillOrAFailureAtAnyStepLeavesTheSidecarBesideAWholeCopyOfItsPho
             break;
           }
         }
-        if (shm) fs::remove_all(*shm);
         EXPECT_GE(steps, 3u);
       }
     }
