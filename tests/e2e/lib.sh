@@ -406,6 +406,19 @@ vt_finish() {
 vt_entry() { jq -r --arg n "$1" ".entries[\$n].$2 // empty" "${3:-$DIR}/.vantelle.json" 2>/dev/null; }
 # vt_stars NAME [FOLDER]: its stars.
 vt_stars() { vt_entry "$1" stars "${2:-$DIR}"; }
+# vt_rating_records RATE FILE...: a ".vantelle.json" text rating each FILE
+# (by its name) with the stars the command `RATE NAME` prints.
+vt_rating_records() {
+  local rate=$1 f sep=""
+  shift
+  printf '{\n  "entries": {\n'
+  for f in "$@"; do
+    printf '%s    "%s": {"stars": %d, "color": null, "reject": false, "tagged": false}' \
+      "$sep" "$(basename "$f")" "$("$rate" "$(basename "$f")")"
+    sep=$',\n'
+  done
+  printf '\n  }\n}'
+}
 # vt_rated NAME STARS [FOLDER]: true when NAME has STARS stars.
 vt_rated() { [ "$(vt_stars "$1" "${3:-$DIR}")" == "$2" ]; }
 # vt_xmp_rating FILE [FOLDER]: the xmp:Rating of the sidecar FILE, -1 for a reject.

@@ -39,16 +39,7 @@ for i in $(seq -w 1 $FILES); do
 done
 # Photo i is rated i % 5 + 1.
 rating_of() { local n=${1#IMG_00}; echo $(( (10#${n%.CR2}) % 5 + 1 )); }
-{
-  printf '{\n  "entries": {\n'
-  for f in "$MASTER"/*.CR2; do
-    n=$(basename "$f")
-    sep=","
-    [ "$n" == "IMG_00$FILES.CR2" ] && sep=""
-    printf '    "%s": {"stars": %d, "color": null, "reject": false, "tagged": false}%s\n' "$n" "$(rating_of "$n")" "$sep"
-  done
-  printf '  }\n}'
-} >"$VT_TMP/ratings.json"
+vt_rating_records rating_of "$MASTER"/*.CR2 >"$VT_TMP/ratings.json"
 vt_assert_eq "$(jq '.entries | length' "$VT_TMP/ratings.json")" "$FILES" "the ratings file reads"
 
 arrived() { find "$DEST" -maxdepth 1 -name 'IMG_*.CR2' | wc -l; }

@@ -43,16 +43,7 @@ for i in $(seq -w 1 $FILES); do
 </x:xmpmeta>
 EOF
 done
-{
-  printf '{\n  "entries": {\n'
-  for f in "$MASTER"/*.CR2; do
-    n=$(basename "$f")
-    sep=","
-    [ "$n" == "IMG_00$FILES.CR2" ] && sep=""
-    printf '    "%s": {"stars": %d, "color": null, "reject": false, "tagged": false}%s\n' "$n" "$(rating_of "$n")" "$sep"
-  done
-  printf '  }\n}'
-} >"$VT_TMP/ratings.json"
+vt_rating_records rating_of "$MASTER"/*.CR2 >"$VT_TMP/ratings.json"
 
 arrived() { find "$DEST" -maxdepth 1 -name 'IMG_*.CR2' | wc -l; }
 

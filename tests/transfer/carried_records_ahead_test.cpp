@@ -114,6 +114,54 @@ struct KillCase {
   bool by_hand;  // the other photos are copied in by hand, then the folder opened; else by a copy job
 };
 
+// Moves the shoot's photos into `dst` with the file operations killed at
+// their call number k (renames out of the source refused when `across`); the
+// sidecar `json` is put back as it stood at that call, since a kill stops the
+// job's later writes. False when the move ended before call k.
+bool move_killed_at(const Shoot& s, size_t k, bool across, const std::string& json) {
+  std::optional<std::string> left;
+  FaultyOps ops;
+  size_t calls = 0;
+  bool killed = false;
+  ops.fault = [&](const std::string& op, const std::string& path) -> OsStatus {
+    if (across && path.starts_with(s.src.path()) && (op == "rename_new" || op == "rename_over" || op == "link_new"))
+      return os_error(EXDEV);
+    if (!killed && calls++ == k) {
+      left = file_bytes(json);
+      killed = true;
+    }
+    if (killed) throw Killed{};
+    return std::nullopt;
+  };
+  auto [tx, rx] = channel<JobProgress>();
+  try {
+    transfer_worker(ops, TransferJob{tx, s.items, s.dst.path(), std::make_shared<std::atomic<bool>>(false), 0, 85,
+                                     false, TransferMode::Move});
+  } catch (const Killed&) {
+  }
+  ops.die();
+  if (killed) put_back(json, left);
+  return killed;
+}
+
+// The other shoot's photos put under the names `folder` lacks, copied by hand
+// and the folder read, or by a copy job: the records `folder` then gives.
+MetaMap fill_missing_names(const Shoot& s, const std::string& folder, bool by_hand) {
+  std::vector<PhotoEntry> others;
+  for (int i = 1; i <= Shoot::kPhotos; ++i)
+    if (!fs::exists(join_path(folder, name_of(i)))) others.push_back(PhotoEntry{s.other.file(name_of(i)), {}});
+  if (by_hand) {
+    for (const PhotoEntry& o : others) fs::copy_file(o.path, join_path(folder, file_name_of(o.path)));
+    const std::atomic<bool> go_on{false};
+    return read_folder_records(folder, list_folder(folder), go_on).metas;
+  }
+  FaultyOps plain;
+  auto [tx, rx] = channel<JobProgress>();
+  transfer_worker(plain, TransferJob{tx, others, folder, std::make_shared<std::atomic<bool>>(false), 0, 85, false,
+                                     TransferMode::Copy});
+  return load_sidecar_json(folder);
+}
+
 TEST(RecordsWrittenAhead, AMoveKilledAtAnyStepLeavesNoRecordForAnotherPhotoUnderItsNames) {
   const KillCase cases[] = {
       {"across file systems, then a copy job", true, false},
@@ -126,46 +174,8 @@ TEST(RecordsWrittenAhead, AMoveKilledAtAnyStepLeavesNoRecordForAnotherPhotoUnder
       Shoot s;
       const std::string at = std::string(c.name) + ", killed at step " + std::to_string(k);
       const std::string json = s.dst.file(".vantelle.json");
-      std::optional<std::string> left;  // the destination's sidecar as the kill leaves it
-      FaultyOps ops;
-      size_t calls = 0;
-      bool killed = false;
-      ops.fault = [&](const std::string& op, const std::string& path) -> OsStatus {
-        if (c.across && path.starts_with(s.src.path()) && (op == "rename_new" || op == "rename_over"))
-          return os_error(EXDEV);
-        if (!killed && calls++ == k) {
-          left = file_bytes(json);
-          killed = true;
-        }
-        if (killed) throw Killed{};
-        return std::nullopt;
-      };
-      auto [tx, rx] = channel<JobProgress>();
-      try {
-        transfer_worker(ops, TransferJob{tx, s.items, s.dst.path(), std::make_shared<std::atomic<bool>>(false), 0,
-                                         85, false, TransferMode::Move});
-      } catch (const Killed&) {
-      }
-      ops.die();
-      if (!killed) break;
-      // What a kill leaves: the job's last writes to the sidecar never happen.
-      put_back(json, left);
-
-      std::vector<PhotoEntry> others;
-      for (int i = 1; i <= Shoot::kPhotos; ++i)
-        if (!fs::exists(s.dst.file(name_of(i)))) others.push_back(PhotoEntry{s.other.file(name_of(i)), {}});
-      MetaMap records;
-      if (c.by_hand) {
-        for (const PhotoEntry& o : others) fs::copy_file(o.path, s.dst.file(std::string(file_name_of(o.path))));
-        const std::atomic<bool> go_on{false};
-        records = read_folder_records(s.dst.path(), list_folder(s.dst.path()), go_on).metas;
-      } else {
-        FaultyOps plain;
-        auto [tx2, rx2] = channel<JobProgress>();
-        transfer_worker(plain, TransferJob{tx2, others, s.dst.path(), std::make_shared<std::atomic<bool>>(false), 0,
-                                           85, false, TransferMode::Copy});
-        records = load_sidecar_json(s.dst.path());
-      }
+      if (!move_killed_at(s, k, c.across, json)) break;
+      const MetaMap records = fill_missing_names(s, s.dst.path(), c.by_hand);
       for (int i = 1; i <= Shoot::kPhotos; ++i) {
         const std::string p = s.dst.file(name_of(i));
         ASSERT_TRUE(fs::exists(p)) << at << ": " << p;
@@ -196,45 +206,8 @@ TEST(MovedRecords, AMoveKilledAtAnyStepLeavesNoRecordInItsSourceForAnotherPhoto)
       ASSERT_FALSE(save_sidecar_json(s.src.path(), rated_there));
       const std::string at = std::string(c.name) + ", killed at step " + std::to_string(k);
       const std::string json = s.src.file(".vantelle.json");
-      std::optional<std::string> left;  // the source's sidecar as the kill leaves it
-      FaultyOps ops;
-      size_t calls = 0;
-      bool killed = false;
-      ops.fault = [&](const std::string& op, const std::string& path) -> OsStatus {
-        if (c.across && path.starts_with(s.src.path()) && (op == "rename_new" || op == "rename_over" || op == "link_new"))
-          return os_error(EXDEV);
-        if (!killed && calls++ == k) {
-          left = file_bytes(json);
-          killed = true;
-        }
-        if (killed) throw Killed{};
-        return std::nullopt;
-      };
-      auto [tx, rx] = channel<JobProgress>();
-      try {
-        transfer_worker(ops, TransferJob{tx, s.items, s.dst.path(), std::make_shared<std::atomic<bool>>(false), 0,
-                                         85, false, TransferMode::Move});
-      } catch (const Killed&) {
-      }
-      ops.die();
-      if (!killed) break;
-      put_back(json, left);
-
-      std::vector<PhotoEntry> others;
-      for (int i = 1; i <= Shoot::kPhotos; ++i)
-        if (!fs::exists(s.src.file(name_of(i)))) others.push_back(PhotoEntry{s.other.file(name_of(i)), {}});
-      MetaMap records;
-      if (c.by_hand) {
-        for (const PhotoEntry& o : others) fs::copy_file(o.path, s.src.file(std::string(file_name_of(o.path))));
-        const std::atomic<bool> go_on{false};
-        records = read_folder_records(s.src.path(), list_folder(s.src.path()), go_on).metas;
-      } else {
-        FaultyOps plain;
-        auto [tx2, rx2] = channel<JobProgress>();
-        transfer_worker(plain, TransferJob{tx2, others, s.src.path(), std::make_shared<std::atomic<bool>>(false), 0,
-                                           85, false, TransferMode::Copy});
-        records = load_sidecar_json(s.src.path());
-      }
+      if (!move_killed_at(s, k, c.across, json)) break;
+      const MetaMap records = fill_missing_names(s, s.src.path(), c.by_hand);
       for (int i = 1; i <= Shoot::kPhotos; ++i) {
         const std::string p = s.src.file(name_of(i));
         ASSERT_TRUE(fs::exists(p)) << at << ": " << p;

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "views/compare_layout.h"
+#include "support/shown_photos.h"
 
 namespace vt {
 namespace {
 
-std::vector<std::string> photos(size_t n, const char* stem) {
-  std::vector<std::string> v;
-  for (size_t i = 0; i < n; ++i) v.push_back(std::string("/f/") + stem + std::to_string(i) + ".jpg");
-  return v;
-}
+using test::photos;
 
 TEST(CompareStart, SelectionAndFirstPane) {
   const auto burst6 = photos(6, "b"), burst3 = photos(3, "t"), burst8 = photos(8, "e");

@@ -5,22 +5,13 @@
 #include "state/app_state.h"
 #include "views/compare.h"
 #include "views/crop.h"
+#include "support/shown_photos.h"
 
 namespace vt {
 namespace {
 
-std::vector<std::string> photos(size_t n, const char* stem) {
-  std::vector<std::string> v;
-  for (size_t i = 0; i < n; ++i) v.push_back(std::string("/f/") + stem + std::to_string(i) + ".jpg");
-  return v;
-}
-
-// A folder whose displayed list is `files`, every photo shown.
-void show(AppState& app, const std::vector<std::string>& files, std::optional<size_t> current) {
-  app.files = files;
-  app.visible = files;
-  app.current = current;
-}
+using test::photos;
+using test::show;
 
 TEST(CompareEnterLeave, FromTheDisplayedList) {
   AppState app;
