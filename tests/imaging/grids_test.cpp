@@ -1,4 +1,4 @@
-// Histogram, sharpness and clipping grids, and the 400-pixel copy.
+// Histogram, sharpness and clipping grids.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,29 +7,15 @@
 #include <numeric>
 
 #include "imaging/grids.h"
-#include "imaging/small_copy.h"
+#include "support/filled_image.h"
 
 namespace vt {
 namespace {
 
-using Rgb = std::array<uint8_t, 3>;
+using test::Rgb;
 
-ColorImage paint(uint32_t w, uint32_t h, const std::function<Rgb(uint32_t, uint32_t)>& colour) {
-  ColorImage img;
-  img.width = w, img.height = h;
-  img.rgba.resize(size_t(w) * h * 4);
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      const Rgb c = colour(x, y);
-      uint8_t* p = &img.rgba[(size_t(y) * w + x) * 4];
-      p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
-    }
-  return img;
-}
-
-ColorImage uniform(uint32_t w, uint32_t h, Rgb c) {
-  return paint(w, h, [c](uint32_t, uint32_t) { return c; });
-}
+using test::paint;
+using test::uniform;
 
 uint64_t samples(const Histogram& h, int channel) {
   return std::accumulate(h.bins[channel].begin(), h.bins[channel].end(), uint64_t(0));
@@ -206,42 +192,6 @@ TEST(ClippingGrid, StepTwoAboveThreeMillionPixels) {
   EXPECT_EQ(coarse.highlights[0], 0);
   EXPECT_EQ(coarse.cols, 94u);
   EXPECT_EQ(coarse.rows, 126u);
-}
-
-TEST(SmallCopy, Sizes) {
-  struct Case {
-    uint32_t w, h, cw, ch;
-  };
-  const Case cases[] = {{2400, 1600, 400, 266}, {300, 200, 300, 200}, {4000, 1, 400, 1},
-                        {567, 300, 399, 211},   {400, 401, 399, 400}, {0, 900, 0, 900}};
-  for (const Case& c : cases) {
-    const ColorImage copy = make_small_copy(uniform(c.w, c.h, {1, 2, 3}));
-    EXPECT_EQ(copy.width, c.cw) << c.w << "x" << c.h;
-    EXPECT_EQ(copy.height, c.ch);
-    EXPECT_EQ(copy.rgba.size(), size_t(c.cw) * c.ch * 4);
-  }
-}
-
-TEST(SmallCopy, TakesTheTopLeftPixelOfEachBlock) {
-  // 1200 x 900 → 400 x 300: pixel (x, y) comes from (3x, 3y).
-  const ColorImage src = paint(1200, 900, [](uint32_t x, uint32_t y) {
-    return Rgb{uint8_t(x % 256), uint8_t(x / 256), uint8_t(y % 256)};
-  });
-  const ColorImage copy = make_small_copy(src);
-  ASSERT_EQ(copy.width, 400u);
-  ASSERT_EQ(copy.height, 300u);
-  for (uint32_t y : {0u, 1u, 150u, 299u})
-    for (uint32_t x : {0u, 1u, 200u, 399u}) {
-      const uint8_t* p = &copy.rgba[(size_t(y) * 400 + x) * 4];
-      EXPECT_EQ(p[0], (3 * x) % 256);
-      EXPECT_EQ(p[1], (3 * x) / 256);
-      EXPECT_EQ(p[2], (3 * y) % 256);
-    }
-  // 300 x 200 is copied exactly.
-  const ColorImage small = paint(300, 200, [](uint32_t x, uint32_t y) {
-    return Rgb{uint8_t(x), uint8_t(y), 7};
-  });
-  EXPECT_EQ(make_small_copy(small).rgba, small.rgba);
 }
 
 }  // namespace
