@@ -110,14 +110,25 @@ std::optional<std::string> sidecar_error_text(const AppState& app) {
   return "\u00c9chec de l'enregistrement des sidecars : " + *app.sidecar_error;
 }
 
-std::optional<std::string> oversized_sidecar_text(const AppState& app) {
-  const std::vector<std::string>& names = app.oversized_sidecars;
+namespace {
+
+std::optional<std::string> left_alone_text(std::string_view why, const std::vector<std::string>& names) {
   if (names.empty()) return std::nullopt;
-  std::string text =
-      "Sidecar XMP ignor\u00e9 (trop grand) : \u00ab " + std::string(file_name_of(names.front())) + " \u00bb";
+  std::string text = "Sidecar XMP ignor\u00e9 (" + std::string(why) + ") : \u00ab " +
+                     std::string(file_name_of(names.front())) + " \u00bb";
   if (names.size() == 2) text += " (et 1 autre fichier)";
   if (names.size() > 2) text += " (et " + std::to_string(names.size() - 1) + " autres fichiers)";
   return text;
+}
+
+}  // namespace
+
+std::optional<std::string> oversized_sidecar_text(const AppState& app) {
+  return left_alone_text("trop grand", app.oversized_sidecars);
+}
+
+std::optional<std::string> not_a_file_sidecar_text(const AppState& app) {
+  return left_alone_text("pas un fichier", app.not_a_file_sidecars);
 }
 
 }  // namespace vt

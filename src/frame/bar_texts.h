@@ -64,5 +64,8 @@ std::optional<std::string> sidecar_error_text(const AppState& app);
 // ignoré (trop grand) : « IMG_1.xmp »", with "(et 2 autres fichiers)" after
 // the first name when there are more.
 std::optional<std::string> oversized_sidecar_text(const AppState& app);
+// Those left alone because something that is not a file (a folder) holds
+// their name: "Sidecar XMP ignoré (pas un fichier) : « IMG_1.xmp »", alike.
+std::optional<std::string> not_a_file_sidecar_text(const AppState& app);
 
 }  // namespace vt

@@ -11,6 +11,7 @@
 #include "sidecars/sidecar_names.h"
 #include "sidecars/xmp_pending.h"
 #include "sidecars/xmp_writer.h"
+#include "sidecars/written_since.h"
 #include "util/parallel.h"
 
 namespace vt {
@@ -91,7 +92,7 @@ std::vector<SidecarPlan> sidecars_to_write(SidecarRecords& r, bool xmp) {
 // record and its photo's message drops nothing), written back as they stand.
 FileError save_json_keeping_others(SidecarRecords& r) {
   const std::string path = join_path(*r.folder, kSidecarJsonName);
-  if (entry_stamp(path) != r.json_stamp) {
+  if (written_since(path, r.json_stamp)) {
     const auto known = [&](const std::string& photo) { return r.metas.count(photo) || r.dropped.count(photo); };
     auto others = std::make_shared<EntryTexts>();
     if (const std::optional<FileContent> file = read_whole_file(path))

@@ -1,6 +1,6 @@
 #pragma once
 // What a save hands to the sidecar writer thread and what comes back. Used by
-// the save (sidecar_save.cpp) and the writer (sidecar_writer.cpp) only.
+// the save (state/sidecar_save.cpp) and the writer (sidecar_writer.cpp) only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,8 +19,6 @@
 #include "util/channel.h"
 
 namespace vt {
-
-struct AppState;
 
 // Everything a save writes from: the open folder's records as last handed over.
 struct SidecarRecords {
@@ -105,25 +103,5 @@ void forget_moved_records(const std::vector<std::string>& photos);
 // while it writes are merged into its next write (never past a folder change).
 // Ends when the GUI's sending end is gone.
 void sidecar_writer(Receiver<SidecarChanges> changes, Sender<SidecarOutcome> outcomes);
-
-// The GUI's end of the writer, kept in `AppState.sidecar_saver`.
-struct SidecarSaver {
-  SidecarRecords shadow;  // what the writer has been given so far
-  bool threaded = false;  // false: no writer thread, saves are written on the spot
-  Sender<SidecarChanges> tx;
-  Receiver<SidecarOutcome> rx;
-  uint64_t sent = 0, done = 0;
-  // A recovery file whose records the open folder took in: removed once a save
-  // sent after message `recovery_after` has written everything.
-  std::optional<std::string> recovery_file;
-  uint64_t recovery_after = 0;
-};
-
-// After a folder is opened: its records and identity go to the writer as they
-// were read, so later saves send only what changed; sidecars that a save cut
-// short left stale are written again at once. `records` holds them as the
-// state does; `writer_copy` is a second copy, for the writer thread. The caller
-// makes both where copying costs the GUI nothing.
-void sidecar_folder_opened(AppState& app, SidecarRecords records, SidecarRecords writer_copy);
 
 }  // namespace vt

@@ -9,6 +9,19 @@ bool is_oversized_xmp(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxXmpSidecarBytes;
 }
 
+bool is_not_a_file(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool leave_xmp_alone(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxXmpSidecarBytes;
+}
+
+bool fits_xmp_cap(std::string_view text) { return text.size() <= kMaxXmpSidecarBytes; }
+
 std::optional<FileContent> read_xmp_bytes(const std::string& path, bool* oversized) {
   bool too_large = false;
   std::optional<FileContent> file = read_file_at_most(path, kMaxXmpSidecarBytes, too_large);

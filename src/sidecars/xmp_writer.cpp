@@ -181,7 +181,7 @@ FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::s
                           bool* left_alone, bool keeps_theirs) {
   if (left_alone) *left_alone = false;
   const auto stamp = entry_stamp(sidecar);
-  if (stamp && is_oversized_xmp(sidecar)) {
+  if ((stamp && leave_xmp_alone(sidecar)) || (packet && !fits_xmp_cap(*packet))) {
     if (left_alone) *left_alone = true;
     return std::nullopt;
   }
@@ -325,12 +325,17 @@ SidecarStep with_values(SidecarStep s, XmpSidecar values) {
 SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
                              const SidecarHistory& h) {
   const std::optional<FileStamp> stamp = entry_stamp(sidecar);
-  if (!stamp) return packet ? write_step(*packet) : keep_step(std::nullopt, true);
-  if (is_oversized_xmp(sidecar)) {
-    SidecarStep s = keep_step(std::nullopt, false);
+  const auto left_alone = [&] {
+    SidecarStep s = keep_step(std::nullopt, !stamp);
     s.left_alone = true;
     return s;
-  }
+  };
+  // A text above the cap is not written: the photo's decisions stay in ".vantelle.json".
+  const auto write_within_cap = [&](std::string text) {
+    return fits_xmp_cap(text) ? write_step(std::move(text)) : left_alone();
+  };
+  if (!stamp) return packet ? write_within_cap(*packet) : keep_step(std::nullopt, true);
+  if (leave_xmp_alone(sidecar)) return left_alone();
   std::optional<std::string> bytes = memo_bytes(sidecar, *stamp);
   if (!bytes) {
     if (std::optional<FileContent> file = read_xmp_bytes(sidecar)) {
@@ -338,9 +343,9 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
       bytes = std::move(file->bytes);
     }
   }
-  // Not a file anyone can read (a folder, no access): written or removed as
-  // ever, which reports why it cannot be.
-  if (!bytes) return packet ? write_step(*packet) : remove_step();
+  // A file that cannot be read (no access): written or removed as ever, which
+  // reports why it cannot be.
+  if (!bytes) return packet ? write_within_cap(*packet) : remove_step();
   const std::string hash = xmp_content_hash(*bytes);
   if (packet && *bytes == *packet) return keep_step(hash, true);
   const bool changed_elsewhere = h.seen && h.seen_hash != hash;
@@ -355,7 +360,7 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
   const std::optional<XmpDocument> theirs_normal = packet_of_values(theirs);
   const bool only_own = doc && theirs_normal && holds_only_own(*doc, *theirs_normal);
   if (link || !theirs_normal || (only_own && (!packet || has_own_layout(*bytes)))) {
-    if (packet) return write_step(*packet);
+    if (packet) return write_within_cap(*packet);
     return last_ours ? remove_step() : keep_step(std::nullopt, false);
   }
 
@@ -374,8 +379,9 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
   const auto kept = [&] { return unchanged ? keep_step(hash, true) : with_values(keep_step(hash, true), theirs); };
   if (changes.none()) return kept();
   std::optional<std::string> merged = doc ? merge_xmp_packet(*bytes, ours_text, changes) : std::nullopt;
-  if (!merged) return packet ? write_step(*packet) : keep_step(std::nullopt, false);
+  if (!merged) return packet ? write_within_cap(*packet) : keep_step(std::nullopt, false);
   if (*merged == *bytes) return kept();
+  if (!fits_xmp_cap(*merged)) return left_alone();
   SidecarStep s = write_step(std::move(*merged));
   s.keeps_theirs = true;
   return s;
@@ -416,6 +422,7 @@ FileError write_ai_description(const std::string& photo_path, std::string_view d
   } else {
     return std::nullopt;
   }
+  if (!fits_xmp_cap(text)) return std::nullopt;  // left as it is, like a file above the cap
   if (FileError e = keep_foreign_copy(sidecar, *stamp, has_own_mark)) return e;
   return replace_remembered(sidecar, text, is_own_packet(text));
 }

@@ -36,8 +36,9 @@ void write_rdf_list(std::string& out, std::string_view property, std::string_vie
 // Brings one sidecar file to `packet`, or removes it when `packet` is absent.
 // Unchanged bytes are not rewritten; the old file is replaced atomically; a
 // version another program wrote is first kept as a backup (sidecar_backup.h).
-// A file larger than any sidecar (xmp_size.h) is left as it is, with no
-// error, and sets `left_alone` (when given). `keeps_theirs`: `packet` keeps
+// A file larger than any sidecar or something that is not a file, and a
+// packet above that size, are left as they are (xmp_size.h), with no error,
+// and set `left_alone` (when given). `keeps_theirs`: `packet` keeps
 // everything of the file's (a rewrite, see SidecarStep), which then needs a
 // backup only when it has none.
 FileError put_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
@@ -63,7 +64,9 @@ struct SidecarStep {
   // with `hash` its content hash (absent: no file).
   bool ours = false;
   std::optional<std::string> hash;
-  bool left_alone = false;  // Keep: a file larger than any sidecar (xmp_size.h)
+  // Keep: a file larger than any sidecar or not a file, or a new content
+  // above that size (xmp_size.h)
+  bool left_alone = false;
   bool keeps_theirs = false;  // Write: `text` is the file with this program's changes, all else kept
   std::shared_ptr<const XmpSidecar> values;  // with `ours`: what the file then holds, as read, when known
 };
@@ -81,7 +84,8 @@ struct SidecarStep {
 // - a file is removed only when it is this program's packet and holds what
 //   this program last wrote there (or, with nothing known, one of its own
 //   packets), never another writer's;
-// - this program's own packet becomes the new packet, byte for byte.
+// - this program's own packet becomes the new packet, byte for byte;
+// - nothing is written above the cap, and what is not a file stays (xmp_size.h).
 SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
                              const SidecarHistory& history);
 
@@ -92,7 +96,8 @@ FileError write_xmp_packet(const std::string& photo_path, const ImageMeta& meta,
 
 // Puts an AI description as the French dc:description of the photo's existing
 // sidecar. A photo without sidecar, or one without the anchors, or one whose
-// file is larger than any sidecar, is left alone (success). Only the final
+// file is larger than any sidecar or would be with the description, is left
+// alone (success). Only the final
 // write can fail.
 FileError write_ai_description(const std::string& photo_path, std::string_view description);
 

@@ -39,7 +39,7 @@ namespace vt {
 using Clock = std::chrono::steady_clock;
 using Instant = Clock::time_point;
 
-struct SidecarSaver;  // sidecars/sidecar_writer.h
+struct SidecarSaver;  // state/sidecar_save.h
 
 enum class ViewMode : uint8_t { Grid = 0, Loupe = 1, Compare = 2 };
 
@@ -220,6 +220,8 @@ struct AppState : PhotoCaches {
   // XMP sidecars of the open folder left alone for their size (sidecars/xmp_size.h),
   // each named once by the status bar until another folder is opened.
   std::vector<std::string> oversized_sidecars;
+  // Those left alone because something that is not a file holds their name.
+  std::vector<std::string> not_a_file_sidecars;
   // The GUI's end of the sidecar writer thread; made by the first save.
   std::shared_ptr<SidecarSaver> sidecar_saver;
 };

@@ -13,6 +13,7 @@
 #include "sidecars/sidecar_lock.h"
 #include "sidecars/sidecar_temps.h"
 #include "sidecars/sidecar_names.h"
+#include "sidecars/written_since.h"
 #include "sidecars/xmp_pending.h"
 #include "sidecars/xmp_reader.h"
 #include "imaging/decode_worker.h"
@@ -41,14 +42,14 @@ void read_json_sidecar(const std::string& folder, const std::vector<std::string>
   {
     std::lock_guard lock(sidecar_lock());
     remove_stale_sidecar_temps(folder, files);
-    records.json_stamp = entry_stamp(json_sidecar_path(folder));
+    records.json_stamp = json_sidecar_stamp(folder);
     file = read_whole_file(json_sidecar_path(folder));
   }
   // A killed copy's records go back where their photos never came, and a
   // killed move's leave the folder their photos left.
   if (file && settle_stale_records(folder, *file)) {
     std::lock_guard lock(sidecar_lock());
-    records.json_stamp = entry_stamp(json_sidecar_path(folder));
+    records.json_stamp = json_sidecar_stamp(folder);
     file = read_whole_file(json_sidecar_path(folder));
   }
   if (hook) hook(FolderReadStep::JsonRead, folder);
@@ -205,10 +206,6 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
     if (reads[i].crop) records.crops.insert_or_assign(path, *reads[i].crop);
   }
   return records;
-}
-
-bool json_sidecar_unchanged(const std::string& folder, const FolderRecords& records) {
-  return entry_stamp(json_sidecar_path(folder)) == records.json_stamp;
 }
 
 void copy_for_saving(FolderLoad& load) {

@@ -93,9 +93,6 @@ using FolderReadHook = std::function<void(FolderReadStep, const std::string& fol
 FolderRecords read_folder_records(const std::string& folder, const std::vector<std::string>& files,
                                   const std::atomic<bool>& cancel, const FolderReadHook& hook = {});
 
-// Whether ".vantelle.json" is still the version `records` were read from.
-bool json_sidecar_unchanged(const std::string& folder, const FolderRecords& records);
-
 // Makes the saver's two copies of the load's records.
 void copy_for_saving(FolderLoad& load);
 

@@ -7,7 +7,8 @@
 #include "state/app_state.h"
 #include "state/displayed_list.h"
 #include "state/folder_load.h"
-#include "sidecars/sidecar_writer.h"
+#include "sidecars/sidecar_json.h"
+#include "sidecars/written_since.h"
 #include "state/sidecar_save.h"
 #include "catalog/metadata_loader.h"
 #include "util/path_order.h"
@@ -139,6 +140,7 @@ void open_folder(AppState& app, const std::string& dir) {
   app.sidecar_error = std::move(kept.error);
   app.sidecar_note = std::move(kept.note);
   app.oversized_sidecars.clear();
+  app.not_a_file_sidecars.clear();
   app.rename_recovery_error.reset();
   stop_folder_work(app);
   reset_folder_state(app);
@@ -159,7 +161,7 @@ void take_folder_load(AppState& app) {
   // Written since it was read (records a copy carried here, an AI answer): read
   // again, so that the next save does not drop what was written. A large
   // sidecar takes seconds to read: in the background, as the first read.
-  const bool read_again = !json_sidecar_unchanged(load.folder, load.records);
+  const bool read_again = written_since(join_path(load.folder, kSidecarJsonName), load.records.json_stamp);
   if (read_again && rereads < kBackgroundRereads) {
     app.folder_load =
         start_folder_load(load.folder, display_rules(app), app.wake_frame_loop, app.folder_read_hook, app.preview_tx);
@@ -180,6 +182,7 @@ void take_folder_load(AppState& app) {
   app.folder = std::move(load.folder);
   app.rename_recovery_error = std::move(load.rename_error);
   app.oversized_sidecars = std::move(load.records.oversized);
+  const bool recovered = take_in_kept_records(app, load.records.xmp.names);
   sidecar_folder_opened(app, std::move(load.saver_copy), std::move(load.writer_copy));
   // The read's preview is pending as if the view had asked for it, unless a
   // slow frame took its result in already.
@@ -188,7 +191,6 @@ void take_folder_load(AppState& app) {
   // The saver's copies may still hold the photos that left: the next save
   // writes the folder's sidecar without their records.
   if (dropped) app.sidecar_dirty = true;
-  const bool recovered = take_in_kept_records(app);
   start_folder_work(app, load, read_again || dropped || recovered);
 }
 

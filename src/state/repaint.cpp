@@ -6,22 +6,18 @@ namespace vt {
 
 namespace {
 
-constexpr auto kThrottle = std::chrono::milliseconds(500);
-
 SteadyTime::duration elapsed_since(SteadyTime since, SteadyTime now) {
   return now > since ? now - since : SteadyTime::duration::zero();
 }
 
-// A frame once `interval` is strictly past `since`: at once when it is, else
-// one millisecond after it will be.
+}  // namespace
+
 RepaintPlan wake_past(SteadyTime since, SteadyTime now, SteadyTime::duration interval) {
   const auto elapsed = elapsed_since(since, now);
   if (elapsed > interval) return RepaintPlan::at_once();
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(interval - elapsed);
   return RepaintPlan::after(static_cast<int>(left.count()) + 1);
 }
-
-}  // namespace
 
 RepaintPlan earliest(RepaintPlan a, RepaintPlan b) {
   using K = RepaintPlan::Kind;
@@ -39,14 +35,6 @@ RepaintPlan plan_repaint(const RepaintReasons& r) {
   if (r.job_running || r.source_scanning) plan = earliest(plan, RepaintPlan::after(100));
   if (r.ingest_open) plan = earliest(plan, RepaintPlan::after(500));
   return plan;
-}
-
-bool save_due(bool sidecar_dirty, SteadyTime last_save, SteadyTime now) {
-  return sidecar_dirty && elapsed_since(last_save, now) > kThrottle;
-}
-
-RepaintPlan save_wake(bool sidecar_dirty, SteadyTime last_save, SteadyTime now) {
-  return sidecar_dirty ? wake_past(last_save, now, kThrottle) : RepaintPlan::idle();
 }
 
 SteadyTime result_frame_start(SteadyTime last_frame, bool results_streaming) {

@@ -1,6 +1,6 @@
 #pragma once
-// When the next frame is due: the repaint rules and the save throttle, as
-// pure functions of what the frame saw.
+// When the next frame is due: the repaint rules, as pure functions of what
+// the frame saw.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -48,12 +48,9 @@ RepaintPlan earliest(RepaintPlan a, RepaintPlan b);
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
-// Throttled save: dirty and strictly more than 500 ms since the last save
-// (a negative difference counts as 0).
-bool save_due(bool sidecar_dirty, SteadyTime last_save, SteadyTime now);
-// While an edit waits for the throttle, the loop wakes itself once the half
-// second is over, so the edit is saved without further input.
-RepaintPlan save_wake(bool sidecar_dirty, SteadyTime last_save, SteadyTime now);
+// A frame once `interval` is strictly past `since`: at once when it is, else
+// one millisecond after it will be (a clock before `since` counts as no time).
+RepaintPlan wake_past(SteadyTime since, SteadyTime now, SteadyTime::duration interval);
 
 // While a stream of results is under way (photos still wait for a thumbnail
 // worker or are being decoded), frames woken by results alone come at most this often: results

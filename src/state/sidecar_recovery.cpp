@@ -4,12 +4,19 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_json.h"
+#include "sidecars/written_since.h"
 #include "platform/app_data.h"
+#include "platform/file_ops.h"
 #include "util/unicode.h"
 
 namespace vt {
@@ -99,13 +106,145 @@ std::string_view folder_text(std::string_view folder) {
   return folder;
 }
 
+std::string recovery_dir() { return vantelle_data_dir() + "/recovery"; }
+
+ojson identity_json(const PhotoIdentity& id) { return ojson{{"size", id.size}, {"mtime_ns", id.mtime_ns}}; }
+
+std::optional<PhotoIdentity> identity_of(const json& j) {
+  if (!j.is_object()) return std::nullopt;
+  const auto size = j.find("size"), mtime = j.find("mtime_ns");
+  if (size == j.end() || !size->is_number_unsigned() || mtime == j.end() || !mtime->is_number_integer())
+    return std::nullopt;
+  return PhotoIdentity{size->get<uint64_t>(), mtime->get<int64_t>()};
+}
+
+// Records by key in the sidecar's own form, read back with its reader.
+ojson records_json(const SidecarFile& records) {
+  return ojson::parse(sidecar_json_text(records), nullptr, false);
+}
+
+std::optional<SidecarFile> records_of(const json& doc, const char* member) {
+  const auto it = doc.find(member);
+  if (it == doc.end()) return std::nullopt;
+  return parse_sidecar_json(it->dump());
+}
+
+std::optional<KeptRecords> parse_kept_records(const std::string& path, const FileContent& file) {
+  const json doc = json::parse(file.bytes, nullptr, false);
+  if (!doc.is_object() || !doc.contains("folder") || !doc["folder"].is_string()) return std::nullopt;
+  const std::optional<std::string> folder = name_of_key(doc["folder"].get<std::string>());
+  std::optional<SidecarFile> entries = records_of(doc, "records");
+  if (!folder || !entries) return std::nullopt;
+  KeptRecords out;
+  out.file = path;
+  out.folder = *folder;
+  out.written_ns = file.stamp.mtime_ns;
+  const auto name_of = [](const std::string& key) -> std::optional<std::string> {
+    const std::optional<std::string> name = name_of_key(key);
+    if (!name || name->empty() || *name == "." || *name == ".." || name->find('/') != std::string::npos)
+      return std::nullopt;
+    return name;
+  };
+  for (auto& [key, meta] : entries->entries)
+    if (const auto name = name_of(key)) out.photos[*name].meta = std::move(meta);
+  const auto each = [&](const char* member, const std::function<void(KeptPhoto&, const json&)>& take) {
+    const auto it = doc.find(member);
+    if (it == doc.end() || !it->is_object()) return;
+    for (const auto& [key, value] : it->items()) {
+      const auto name = name_of(key);
+      if (!name) continue;
+      const auto found = out.photos.find(*name);
+      if (found != out.photos.end()) take(found->second, value);
+    }
+  };
+  each("develop", [](KeptPhoto& k, const json& v) { k.develop = floats_of(v, kDevelopFields); });
+  each("crops", [](KeptPhoto& k, const json& v) { k.crop = floats_of(v, kCropFields); });
+  each("photos", [](KeptPhoto& k, const json& v) { k.identity = identity_of(v); });
+  // What stood on disk: known for every photo the file holds, or for none.
+  const auto on_disk = doc.find("on_disk");
+  if (on_disk != doc.end() && on_disk->is_object()) {
+    std::optional<SidecarFile> stood = records_of(*on_disk, "records");
+    const auto xmp = on_disk->find("xmp");
+    if (!stood || xmp == on_disk->end() || !xmp->is_object()) return out;
+    for (auto& [name, k] : out.photos) k.on_disk = PhotoOnDisk{};
+    for (auto& [key, meta] : stood->entries)
+      if (const auto name = name_of(key); name && out.photos.count(*name)) out.photos[*name].on_disk->entry = meta;
+    for (const auto& [key, value] : xmp->items())
+      if (const auto name = name_of(key); name && out.photos.count(*name))
+        out.photos[*name].on_disk->xmp = identity_of(value);
+  }
+  return out;
+}
+
 }  // namespace
 
-std::optional<std::string> recovery_file_path(const std::string& folder) {
+std::optional<std::string> canonical_folder(const std::string& folder) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr), &std::free);
+  if (!real) return std::nullopt;
+  return std::string(real.get());
+}
+
+std::optional<std::string> recovery_file_path(const std::string& canonical) {
   if (!local_app_data_dir()) return std::nullopt;
+  const std::string folder = canonical_folder(canonical).value_or(std::string(folder_text(canonical)));
   char name[32];
-  std::snprintf(name, sizeof name, "%016llx.json", static_cast<unsigned long long>(fnv1a64(folder_text(folder))));
-  return vantelle_data_dir() + "/recovery/" + name;
+  std::snprintf(name, sizeof name, "%016llx.json", static_cast<unsigned long long>(fnv1a64(folder)));
+  return recovery_dir() + "/" + name;
+}
+
+KeptRecords records_to_keep(const std::string& folder, const std::optional<FolderId>& id,
+                            const std::string& canonical, const std::vector<std::string>& files,
+                            const std::unordered_map<std::string, ImageMeta>& metas,
+                            const std::unordered_map<std::string, AdjustParams>& develop,
+                            const std::unordered_map<std::string, CropRect>& crops, const SidecarNames& names) {
+  KeptRecords out;
+  const std::optional<FolderId> now = folder_id(folder);
+  const bool there = now && (!id || now == id);
+  out.folder = there ? canonical_folder(folder).value_or(canonical) : canonical;
+  const MetaMap entries = there ? load_sidecar_json(folder) : MetaMap{};
+  for (const std::string& photo : files) {
+    KeptPhoto& k = out.photos[std::string(file_name_of(photo))];
+    if (const auto m = metas.find(photo); m != metas.end()) k.meta = m->second;
+    if (const auto d = develop.find(photo); d != develop.end()) k.develop = d->second;
+    if (const auto c = crops.find(photo); c != crops.end()) k.crop = c->second;
+    if (!there) continue;
+    k.identity = photo_identity(photo);
+    k.on_disk = PhotoOnDisk{};
+    if (const auto e = entries.find(photo); e != entries.end()) k.on_disk->entry = e->second;
+    k.on_disk->xmp = photo_identity(sidecar_path_of(photo, names));
+  }
+  return out;
+}
+
+FileError write_kept_records(KeptRecords& kept) {
+  const std::optional<std::string> path = recovery_file_path(kept.folder);
+  if (!path) return "aucun dossier de données de l'application";
+  SidecarFile records, stood;
+  ojson developed = ojson::object(), cropped = ojson::object(), photos = ojson::object(), xmp = ojson::object();
+  bool on_disk = !kept.photos.empty();
+  for (const auto& [name, k] : kept.photos) on_disk &= k.on_disk.has_value();
+  for (const auto& [name, k] : kept.photos) {
+    const std::string key = name_key(name);
+    records.entries[key] = k.meta;
+    if (k.develop) developed[key] = floats_json(*k.develop, kDevelopFields);
+    if (k.crop) cropped[key] = floats_json(*k.crop, kCropFields);
+    if (k.identity) photos[key] = identity_json(*k.identity);
+    if (!on_disk) continue;
+    if (k.on_disk->entry) stood.entries[key] = *k.on_disk->entry;
+    xmp[key] = k.on_disk->xmp ? identity_json(*k.on_disk->xmp) : ojson(nullptr);
+  }
+  ojson doc = ojson::object();
+  doc["folder"] = name_key(kept.folder);
+  doc["records"] = records_json(records);
+  doc["develop"] = std::move(developed);
+  doc["crops"] = std::move(cropped);
+  doc["photos"] = std::move(photos);
+  if (on_disk) doc["on_disk"] = ojson{{"records", records_json(stood)}, {"xmp", std::move(xmp)}};
+  std::error_code ec;
+  std::filesystem::create_directories(*folder_of(*path), ec);
+  if (FileError e = replace_file(*path, doc.dump(2, ' ', false, ojson::error_handler_t::replace), true)) return e;
+  kept.file = *path;
+  return std::nullopt;
 }
 
 FileError keep_records_aside(const std::string& folder, const std::optional<FolderId>& id,
@@ -113,68 +252,64 @@ FileError keep_records_aside(const std::string& folder, const std::optional<Fold
                              const std::unordered_map<std::string, ImageMeta>& metas,
                              const std::unordered_map<std::string, AdjustParams>& develop,
                              const std::unordered_map<std::string, CropRect>& crops) {
-  const std::optional<std::string> path = recovery_file_path(folder);
-  if (!path) return "aucun dossier de données de l'application";
-  SidecarFile records;
-  ojson developed = ojson::object(), cropped = ojson::object();
-  for (const std::string& photo : files) {
-    const std::string key = name_key(file_name_of(photo));
-    const auto m = metas.find(photo);
-    records.entries[key] = m == metas.end() ? ImageMeta{} : m->second;
-    if (const auto d = develop.find(photo); d != develop.end()) developed[key] = floats_json(d->second, kDevelopFields);
-    if (const auto c = crops.find(photo); c != crops.end()) cropped[key] = floats_json(c->second, kCropFields);
-  }
-  ojson doc = ojson::object();
-  doc["folder"] = name_key(folder_text(folder));
-  if (id) {
-    doc["device"] = id->dev;
-    doc["inode"] = id->ino;
-  }
-  doc["records"] = ojson::parse(sidecar_json_text(records), nullptr, false);
-  doc["develop"] = std::move(developed);
-  doc["crops"] = std::move(cropped);
-  std::error_code ec;
-  std::filesystem::create_directories(*folder_of(*path), ec);
-  return replace_file(*path, doc.dump(2, ' ', false, ojson::error_handler_t::replace), true);
+  KeptRecords kept = records_to_keep(folder, id, std::string(folder_text(folder)), files, metas, develop, crops,
+                                     sidecar_names_in(system_file_ops(), folder));
+  return write_kept_records(kept);
 }
 
-std::optional<KeptRecords> read_kept_records(const std::string& folder, const std::optional<FolderId>& id) {
-  const std::optional<std::string> path = recovery_file_path(folder);
-  if (!path) return std::nullopt;
-  const std::optional<FileContent> file = read_whole_file(*path);
-  if (!file) return std::nullopt;
-  const json doc = json::parse(file->bytes, nullptr, false);
-  if (!doc.is_object() || doc.value("folder", json()) != name_key(folder_text(folder))) return std::nullopt;
-  if (id && doc.contains("device") &&
-      (doc.value("device", json()) != id->dev || doc.value("inode", json()) != id->ino))
-    return std::nullopt;  // another folder stands at that path now
-  const auto records = doc.find("records");
-  if (records == doc.end()) return std::nullopt;
-  std::optional<SidecarFile> entries = parse_sidecar_json(records->dump());
-  if (!entries) return std::nullopt;
-  KeptRecords out;
-  out.file = *path;
-  out.written_ns = file->stamp.mtime_ns;
-  const auto path_of = [&](const std::string& key) -> std::optional<std::string> {
-    const std::optional<std::string> name = name_of_key(key);
-    if (!name || name->empty() || name->find('/') != std::string::npos) return std::nullopt;
-    return join_path(folder, *name);
-  };
-  for (auto& [key, meta] : entries->entries)
-    if (const auto photo = path_of(key)) out.photos[*photo].meta = std::move(meta);
-  const auto take = [&](const char* member, auto fields, auto KeptPhoto::*slot) {
-    const auto it = doc.find(member);
-    if (it == doc.end() || !it->is_object()) return;
-    for (const auto& [key, value] : it->items()) {
-      const auto photo = path_of(key);
-      if (!photo) continue;
-      const auto found = out.photos.find(*photo);
-      if (found == out.photos.end()) continue;
-      found->second.*slot = floats_of(value, *fields);
-    }
-  };
-  take("develop", &kDevelopFields, &KeptPhoto::develop);
-  take("crops", &kCropFields, &KeptPhoto::crop);
+std::vector<KeptRecords> read_all_kept_records() {
+  std::vector<KeptRecords> out;
+  if (!local_app_data_dir()) return out;
+  const std::string dir = recovery_dir();
+  std::vector<std::string> names;
+  list_regular_files(dir, names);
+  for (const std::string& name : names) {
+    if (!name.ends_with(".json")) continue;
+    const std::string path = join_path(dir, name);
+    if (const std::optional<FileContent> file = read_whole_file(path))
+      if (std::optional<KeptRecords> kept = parse_kept_records(path, *file)) out.push_back(std::move(*kept));
+  }
+  std::sort(out.begin(), out.end(), [](const KeptRecords& a, const KeptRecords& b) {
+    return a.written_ns != b.written_ns ? a.written_ns < b.written_ns : a.file < b.file;
+  });
+  return out;
+}
+
+bool kept_for_folder(const KeptRecords& kept, const std::string& canonical) {
+  if (folder_text(kept.folder) == folder_text(canonical)) return true;
+  const std::optional<std::string> now = canonical_folder(kept.folder);
+  return now && *now == canonical;
+}
+
+bool confirmed_by_photos(const KeptRecords& kept, const std::string& folder) {
+  bool any = false;
+  for (const auto& [name, k] : kept.photos) {
+    if (!k.identity) continue;
+    if (photo_stands_at(join_path(folder, name), *k.identity)) return true;
+    any = true;
+  }
+  return !any;
+}
+
+KeptTake decide_kept_photo(const std::string& photo, const KeptPhoto& kept, const std::optional<ImageMeta>& entry_now,
+                           int64_t kept_at_ns, const SidecarNames& names) {
+  KeptTake out;
+  out.placed = !kept.identity || photo_stands_at(photo, *kept.identity);
+  if (!out.placed) return out;
+  const std::string xmp = sidecar_path_of(photo, names);
+  bool entry_changed, xmp_changed;
+  if (kept.on_disk) {
+    entry_changed = entry_now != kept.on_disk->entry;
+    xmp_changed = written_since(xmp, kept.on_disk->xmp);
+  } else {
+    // Kept by an older version, or from a folder that could not be read: the
+    // file written after the records were kept holds the newer decision.
+    const std::optional<std::string> folder = folder_of(photo);
+    entry_changed = folder && written_after(join_path(*folder, kSidecarJsonName), kept_at_ns);
+    xmp_changed = written_after(xmp, kept_at_ns);
+  }
+  out.record = !entry_changed && !xmp_changed;
+  out.develop = !xmp_changed;
   return out;
 }
 

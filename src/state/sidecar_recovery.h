@@ -3,7 +3,15 @@
 // into their folder (a full or read-only disk, a folder gone) wait in the
 // app-data folder, "vantelle/recovery", one file per folder, until that folder
 // is opened again: its open takes them in and saves them there.
+//
+// A folder is found again by what it is: its canonical path (a link to it, or
+// the same disk under another device number, finds it), confirmed by the
+// identity of its photos. Each photo's records carry the photo's identity and
+// what stood on disk for it when they were kept, so the open decides photo by
+// photo: a decision written there since by anyone else wins, and a photo that
+// is no longer the one they were kept for takes nothing.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -13,36 +21,87 @@
 #include "develop/adjust.h"
 #include "platform/atomic_file.h"
 #include "platform/folder_id.h"
+#include "sidecars/records_ahead.h"
+#include "sidecars/sidecar_names.h"
 
 namespace vt {
 
-// The recovery file of `folder`; absent without an app-data folder.
-std::optional<std::string> recovery_file_path(const std::string& folder);
+// The folder's path with every link resolved; absent when it does not resolve.
+std::optional<std::string> canonical_folder(const std::string& folder);
 
-// Writes the records of every photo of `files` (the default record, no develop
-// and no crop included, so that a record cleared in memory clears on disk too)
-// to the folder's recovery file, replacing an older one. Returns the failure.
-FileError keep_records_aside(const std::string& folder, const std::optional<FolderId>& id,
-                             const std::vector<std::string>& files,
-                             const std::unordered_map<std::string, ImageMeta>& metas,
-                             const std::unordered_map<std::string, AdjustParams>& develop,
-                             const std::unordered_map<std::string, CropRect>& crops);
+// The recovery file of the folder whose canonical path is `canonical` (any
+// spelling of a folder that resolves is resolved first); absent without an
+// app-data folder.
+std::optional<std::string> recovery_file_path(const std::string& canonical);
+
+// What stood on disk for a photo when its records were kept aside.
+struct PhotoOnDisk {
+  std::optional<ImageMeta> entry;    // its entry of ".vantelle.json"; absent: none
+  std::optional<PhotoIdentity> xmp;  // its XMP sidecar's; absent: none
+  bool operator==(const PhotoOnDisk&) const = default;
+};
 
 // One photo's data as the recovery file keeps it.
 struct KeptPhoto {
   ImageMeta meta;
   std::optional<AdjustParams> develop;
   std::optional<CropRect> crop;
+  std::optional<PhotoIdentity> identity;  // absent: not known (an older file, a folder gone)
+  std::optional<PhotoOnDisk> on_disk;     // absent: not known, as above
 };
 
 struct KeptRecords {
   std::string file;
-  int64_t written_ns = 0;  // the file's modification time
-  std::unordered_map<std::string, KeptPhoto> photos;  // by photo path
+  std::string folder;       // canonical path; in older files, the folder as it was opened
+  int64_t written_ns = 0;   // the file's modification time
+  std::map<std::string, KeptPhoto> photos;  // by file name
 };
 
-// The recovery file of `folder`, when there is one written for this folder
-// (same path and, when both are known, same identity) and it can be read.
-std::optional<KeptRecords> read_kept_records(const std::string& folder, const std::optional<FolderId>& id);
+// The records of the photos of `files` (the default record, no develop and no
+// crop included, so that a record cleared in memory clears on disk too), with
+// each photo's identity and what stands on disk for it while the folder is
+// still the one `id` names; `canonical` is the folder's canonical path when it
+// no longer resolves, `names` its sidecars named in other letters.
+KeptRecords records_to_keep(const std::string& folder, const std::optional<FolderId>& id,
+                            const std::string& canonical, const std::vector<std::string>& files,
+                            const std::unordered_map<std::string, ImageMeta>& metas,
+                            const std::unordered_map<std::string, AdjustParams>& develop,
+                            const std::unordered_map<std::string, CropRect>& crops, const SidecarNames& names);
+
+// Writes `kept` to the recovery file of its folder, replacing an older one;
+// sets `kept.file`. Returns the failure.
+FileError write_kept_records(KeptRecords& kept);
+
+// Both: the folder's records kept aside.
+FileError keep_records_aside(const std::string& folder, const std::optional<FolderId>& id,
+                             const std::vector<std::string>& files,
+                             const std::unordered_map<std::string, ImageMeta>& metas,
+                             const std::unordered_map<std::string, AdjustParams>& develop,
+                             const std::unordered_map<std::string, CropRect>& crops);
+
+// Every recovery file that can be read, oldest first.
+std::vector<KeptRecords> read_all_kept_records();
+
+// Whether `kept` was written for the folder whose canonical path is `canonical`.
+bool kept_for_folder(const KeptRecords& kept, const std::string& canonical);
+
+// Whether the folder (opened at `folder`) is the one the records were kept
+// for: one of the photos whose identity they carry stands under its name, or
+// they carry none.
+bool confirmed_by_photos(const KeptRecords& kept, const std::string& folder);
+
+// What the open takes in of one kept photo, now that `photo` is listed and
+// `entry_now` is its entry of ".vantelle.json": its record unless that entry
+// or its XMP sidecar changed since the records were kept, its develop values
+// and crop unless its XMP sidecar did. `placed` is false when the file under
+// its name is not the photo they were kept for: then nothing is taken.
+// `names`: the folder's sidecars named in other letters.
+struct KeptTake {
+  bool placed = true;
+  bool record = false;
+  bool develop = false;  // develop values and crop
+};
+KeptTake decide_kept_photo(const std::string& photo, const KeptPhoto& kept, const std::optional<ImageMeta>& entry_now,
+                           int64_t kept_at_ns, const SidecarNames& names);
 
 }  // namespace vt

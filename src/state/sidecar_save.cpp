@@ -9,7 +9,8 @@
 
 #include "state/app_state.h"
 #include "sidecars/sidecar_names.h"
-#include "sidecars/sidecar_writer.h"
+#include "sidecars/written_since.h"
+#include "sidecars/xmp_size.h"
 #include "state/sidecar_recovery.h"
 #include "state/sidecar_save.h"
 #include "util/photo_paths.h"
@@ -45,7 +46,7 @@ SidecarSaver& saver(AppState& app) {
 // A folder set without opening it is taken as its sidecar stands now.
 SidecarRecords records_of(const AppState& app, std::optional<FolderId> id) {
   SidecarRecords r{app.folder, id, app.files, app.metas, app.develop, app.crops, {}, std::nullopt, {}, {}, {}, {}};
-  if (app.folder) r.json_stamp = entry_stamp(join_path(*app.folder, kSidecarJsonName));
+  if (app.folder) r.json_stamp = json_sidecar_stamp(*app.folder);
   return r;
 }
 
@@ -102,14 +103,36 @@ SidecarChanges changes_since_last_save(const AppState& app, SidecarSaver& s) {
   return c;
 }
 
-// Sidecars of the open folder a save left alone for their size, each told once.
+// Sidecars of the open folder a save left alone, each told once: for their
+// size (or the size the save would have given them), or because something
+// that is not a file holds their name.
 void note_left_alone(AppState& app, const std::vector<std::string>& sidecars) {
   for (const std::string& sidecar : sidecars) {
     const std::optional<std::string> dir = folder_of(sidecar);
     if (!app.folder || !dir || !path_equal(*dir, *app.folder)) continue;
-    std::vector<std::string>& told = app.oversized_sidecars;
-    if (std::find(told.begin(), told.end(), sidecar) == told.end()) told.push_back(sidecar);
+    const auto told = [&](const std::vector<std::string>& names) {
+      return std::find(names.begin(), names.end(), sidecar) != names.end();
+    };
+    if (told(app.oversized_sidecars) || told(app.not_a_file_sidecars)) continue;
+    (is_not_a_file(sidecar) ? app.not_a_file_sidecars : app.oversized_sidecars).push_back(sidecar);
   }
+}
+
+std::string photos_text(size_t n) { return std::to_string(n) + (n == 1 ? " photo" : " photos"); }
+
+// Once the folder holds what its recovery files gave: they go, and what could
+// not be placed is kept aside on its own.
+void settle_recovery(SidecarSaver& s) {
+  for (const std::string& file : s.recovery_files) remove_file(file);
+  s.recovery_files.clear();
+  if (s.recovery_rest) write_kept_records(*s.recovery_rest);
+  s.recovery_rest.reset();
+}
+
+template <class Map, class V>
+bool holds(const Map& map, const std::string& key, const std::optional<V>& value) {
+  const auto it = map.find(key);
+  return value ? it != map.end() && it->second == *value : it == map.end();
 }
 
 void take_outcome(AppState& app, SidecarSaver& s, const SidecarOutcome& o) {
@@ -123,9 +146,8 @@ void take_outcome(AppState& app, SidecarSaver& s, const SidecarOutcome& o) {
   if (o.error) {
     app.sidecar_dirty = true;
     app.xmp_dirty |= o.xmp;
-  } else if (s.recovery_file && o.serial > s.recovery_after) {
-    remove_file(*s.recovery_file);  // its records are in the folder now
-    s.recovery_file.reset();
+  } else if ((!s.recovery_files.empty() || s.recovery_rest) && o.serial > s.recovery_after) {
+    settle_recovery(s);  // their records are in the folder now
   }
 }
 
@@ -134,7 +156,10 @@ bool save_wanted(const AppState& app, bool slider_held) {
   return app.sidecar_dirty || (app.xmp_dirty && !slider_held);
 }
 
-Clock::duration elapsed_since(Instant since, Instant now) { return now > since ? now - since : Clock::duration::zero(); }
+// The retry after a failed save comes at its own pace.
+SteadyTime::duration save_pace(const AppState& app) {
+  return app.save_failed ? SteadyTime::duration(kSaveRetryPace) : SteadyTime::duration(kSaveThrottle);
+}
 
 std::string folder_name(const std::string& folder) {
   const size_t end = folder.find_last_not_of('/');
@@ -229,71 +254,133 @@ RepaintPlan sidecar_step(AppState& app) {
   return redraw();
 }
 
+bool save_due(bool wanted, SteadyTime last_save, SteadyTime now, SteadyTime::duration pace) {
+  return wanted && now > last_save && now - last_save > pace;
+}
+
+RepaintPlan save_wake(bool wanted, SteadyTime last_save, SteadyTime now, SteadyTime::duration pace) {
+  return wanted ? wake_past(last_save, now, pace) : RepaintPlan::idle();
+}
+
 bool sidecar_save_due(const AppState& app, bool slider_held, Instant now) {
-  if (!save_wanted(app, slider_held)) return false;
-  if (!app.save_failed) return save_due(true, app.last_save, now);
-  return elapsed_since(app.last_save, now) > kSaveRetryPace;
+  return save_due(save_wanted(app, slider_held), app.last_save, now, save_pace(app));
 }
 
 RepaintPlan sidecar_save_wake(const AppState& app, bool slider_held, Instant now) {
-  if (!save_wanted(app, slider_held)) return RepaintPlan::idle();
-  if (!app.save_failed) return save_wake(true, app.last_save, now);
-  const Clock::duration elapsed = elapsed_since(app.last_save, now);
-  if (elapsed > kSaveRetryPace) return RepaintPlan::at_once();
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kSaveRetryPace - elapsed);
-  return RepaintPlan::after(static_cast<int>(left.count()) + 1);
+  return save_wake(save_wanted(app, slider_held), app.last_save, now, save_pace(app));
 }
 
 KeptAside keep_unsaved_records(AppState& app) {
   KeptAside out;
-  // A recovery file taken in and not yet saved is written again below.
-  if (app.sidecar_saver) app.sidecar_saver->recovery_file.reset();
+  // Records taken in and not yet saved are kept aside again below.
+  std::vector<std::string> taken_from;
+  std::optional<KeptRecords> rest;
+  if (app.sidecar_saver) {
+    taken_from = std::exchange(app.sidecar_saver->recovery_files, {});
+    rest = std::exchange(app.sidecar_saver->recovery_rest, std::nullopt);
+  }
   if (!app.folder || !app.save_failed) return out;
-  const std::optional<FolderId> id =
-      app.sidecar_saver ? app.sidecar_saver->shadow.folder_id : folder_id(*app.folder);
+  const SidecarSaver* s = app.sidecar_saver.get();
+  const std::optional<FolderId> id = s ? s->shadow.folder_id : folder_id(*app.folder);
+  const std::string canonical =
+      s && s->opened_folder == *app.folder ? s->opened_canonical : canonical_folder(*app.folder).value_or(*app.folder);
+  const SidecarNames no_names;
+  KeptRecords kept = records_to_keep(*app.folder, id, canonical, app.files, app.metas, app.develop, app.crops,
+                                     s ? s->shadow.xmp.names : no_names);
+  if (rest)
+    for (auto& [name, photo] : rest->photos) kept.photos.try_emplace(name, std::move(photo));
   const std::string name = folder_name(*app.folder);
-  if (FileError e = keep_records_aside(*app.folder, id, app.files, app.metas, app.develop, app.crops))
+  if (FileError e = write_kept_records(kept)) {
     out.error = "les décisions de « " + name + " » sont perdues (" + *e + ")";
-  else
-    out.note = "Décisions de « " + name + " » gardées à part : elles seront reprises à sa prochaine ouverture";
+    return out;
+  }
+  for (const std::string& file : taken_from)
+    if (file != kept.file) remove_file(file);  // what it held is in the file just written
+  out.note = "Décisions de « " + name + " » gardées à part : elles seront reprises à sa prochaine ouverture";
   return out;
 }
 
-bool take_in_kept_records(AppState& app) {
-  if (!app.folder || !app.sidecar_saver) return false;
-  SidecarSaver& s = *app.sidecar_saver;
-  std::optional<KeptRecords> kept = read_kept_records(*app.folder, s.shadow.folder_id);
-  if (!kept) return false;
-  // The record written last wins: the recovery file's, unless the folder's
-  // sidecar (or, for develop and crop, the photo's XMP sidecar) was written since.
-  const auto newer = [&](const std::string& file) {
-    const std::optional<FileStamp> st = entry_stamp(file);
-    return st && st->mtime_ns > kept->written_ns;
-  };
-  const bool json_newer = newer(join_path(*app.folder, kSidecarJsonName));
-  const std::unordered_set<std::string> listed(app.files.begin(), app.files.end());
-  size_t taken = 0;
-  for (auto& [photo, k] : kept->photos) {
-    if (!listed.count(photo)) continue;  // the photo left the folder
-    const bool xmp_newer = newer(sidecar_path_of(photo, s.shadow.xmp.names));
-    bool changed = false;
-    if (!json_newer && !xmp_newer)
-      changed |= set_or_erase(app.metas, photo, k.meta == ImageMeta{} ? std::nullopt : std::optional(k.meta));
-    if (!xmp_newer) {
-      changed |= set_or_erase(app.develop, photo, k.develop);
-      changed |= set_or_erase(app.crops, photo, k.crop);
+
+bool take_in_kept_records(AppState& app, const SidecarNames& names) {
+  if (!app.folder) return false;
+  SidecarSaver& s = saver(app);
+  const std::optional<std::string> canonical = canonical_folder(*app.folder);
+  s.opened_folder = *app.folder;
+  s.opened_canonical = canonical.value_or(*app.folder);
+  std::vector<std::string> notes;
+  std::vector<KeptRecords> mine;
+  for (KeptRecords& kept : read_all_kept_records()) {
+    if (canonical && kept_for_folder(kept, *canonical)) {
+      if (confirmed_by_photos(kept, *app.folder))
+        mine.push_back(std::move(kept));
+      else
+        notes.push_back("Décisions non reprises : le dossier « " + folder_name(*app.folder) +
+                        " » n'est plus celui où elles ont été prises (gardées dans " + kept.file + ")");
+    } else if (!folder_id(kept.folder)) {
+      notes.push_back("Décisions de « " + kept.folder + " » gardées à part, dossier introuvable : elles restent dans " +
+                      kept.file);
     }
-    taken += changed;
+  }
+  size_t taken = 0, lost = 0;
+  KeptRecords rest;
+  rest.folder = s.opened_canonical;
+  if (!mine.empty()) {
+    const MetaMap entries = load_sidecar_json(*app.folder);
+    const std::unordered_set<std::string> listed(app.files.begin(), app.files.end());
+    for (KeptRecords& kept : mine) {
+      for (auto& [name, k] : kept.photos) {
+        const std::string photo = join_path(*app.folder, name);
+        const auto entry = entries.find(photo);
+        const KeptTake take =
+            listed.count(photo)
+                ? decide_kept_photo(photo, k, entry == entries.end() ? std::nullopt : std::optional(entry->second),
+                                    kept.written_ns, names)
+                : KeptTake{false, false, false};
+        if (!take.placed) {  // the photo left the folder, or another stands under its name
+          rest.photos.insert_or_assign(name, std::move(k));
+          continue;
+        }
+        const std::optional<ImageMeta> meta = k.meta == ImageMeta{} ? std::nullopt : std::optional(k.meta);
+        bool changed = false, gave_way = false;
+        if (take.record)
+          changed |= set_or_erase(app.metas, photo, meta);
+        else
+          gave_way |= !holds(app.metas, photo, meta);
+        if (take.develop) {
+          changed |= set_or_erase(app.develop, photo, k.develop);
+          changed |= set_or_erase(app.crops, photo, k.crop);
+        } else {
+          gave_way |= !holds(app.develop, photo, k.develop) || !holds(app.crops, photo, k.crop);
+        }
+        taken += changed;
+        lost += gave_way;
+      }
+      s.recovery_files.push_back(kept.file);
+    }
+  }
+  if (taken)
+    notes.insert(notes.begin(),
+                 "Décisions de " + photos_text(taken) + " reprises : elles n'avaient pas pu être enregistrées");
+  if (lost)
+    notes.push_back("Décisions de " + photos_text(lost) +
+                    " non reprises : une décision plus récente a été enregistrée depuis dans le dossier");
+  if (!rest.photos.empty()) {
+    const std::optional<std::string> file = recovery_file_path(rest.folder);
+    notes.push_back("Décisions de " + photos_text(rest.photos.size()) +
+                    " gardées à part : ces photos ne sont plus dans le dossier ou ont changé (" + file.value_or("") +
+                    ")");
+    s.recovery_rest = std::move(rest);
+  }
+  if (!notes.empty()) {
+    std::string text = app.sidecar_note ? *app.sidecar_note : std::string();
+    for (const std::string& n : notes) text += (text.empty() ? "" : " ; ") + n;
+    app.sidecar_note = std::move(text);
   }
   if (taken == 0) {
-    remove_file(kept->file);  // nothing in it that the folder does not hold
+    settle_recovery(s);  // nothing to save first
     return false;
   }
   app.sidecar_dirty = app.xmp_dirty = true;
-  s.recovery_file = kept->file;
-  s.recovery_after = s.sent;
-  app.sidecar_note = "Décisions de " + std::to_string(taken) + (taken == 1 ? " photo" : " photos") +
-                     " reprises : elles n'avaient pas pu être enregistrées";
   return true;
 }
 
@@ -311,6 +398,8 @@ void sidecar_folder_opened(AppState& app, SidecarRecords records, SidecarRecords
   c.write = !writer_copy.xmp_pending.empty();
   c.reset = std::move(writer_copy);
   hand_over(app, s, std::move(c));
+  // Records the open took in are on disk once a save after this message is.
+  if (!s.recovery_files.empty()) s.recovery_after = s.sent;
 }
 
 }  // namespace vt

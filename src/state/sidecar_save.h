@@ -8,15 +8,52 @@
 #include <string>
 #include <vector>
 
+#include "sidecars/sidecar_writer.h"
+#include "state/sidecar_recovery.h"
 #include "state/repaint.h"
 
 namespace vt {
 
 struct AppState;
 
+// The GUI's end of the writer, kept in `AppState.sidecar_saver`.
+struct SidecarSaver {
+  SidecarRecords shadow;  // what the writer has been given so far
+  bool threaded = false;  // false: no writer thread, saves are written on the spot
+  Sender<SidecarChanges> tx;
+  Receiver<SidecarOutcome> rx;
+  uint64_t sent = 0, done = 0;
+  // Recovery files whose records the open folder took in: once a save sent
+  // after message `recovery_after` has written everything, they are removed,
+  // and `recovery_rest` (records of photos the open could not place) is kept
+  // aside again.
+  std::vector<std::string> recovery_files;
+  std::optional<KeptRecords> recovery_rest;
+  uint64_t recovery_after = 0;
+  // The open folder and its canonical path as its open found them: a folder
+  // gone by the close no longer resolves.
+  std::string opened_folder, opened_canonical;
+};
+
+// After a folder is opened: its records and identity go to the writer as they
+// were read, so later saves send only what changed; sidecars that a save cut
+// short left stale are written again at once. `records` holds them as the
+// state does; `writer_copy` is a second copy, for the writer thread. The caller
+// makes both where copying costs the GUI nothing.
+void sidecar_folder_opened(AppState& app, SidecarRecords records, SidecarRecords writer_copy);
+
+// Records changed in quick succession are saved at most this often.
+inline constexpr std::chrono::milliseconds kSaveThrottle{500};
 // After a save that could not write everything, the next try comes by itself,
 // but no sooner than this after it: a full disk is not asked twice a second.
 inline constexpr std::chrono::seconds kSaveRetryPace{3};
+
+// A save that is wanted is due once strictly more than `pace` has passed since
+// the last save (a negative difference counts as 0).
+bool save_due(bool wanted, SteadyTime last_save, SteadyTime now, SteadyTime::duration pace = kSaveThrottle);
+// While a save waits for its pace, the loop wakes itself once it is over, so
+// the edit is saved without further input.
+RepaintPlan save_wake(bool wanted, SteadyTime last_save, SteadyTime now, SteadyTime::duration pace = kSaveThrottle);
 
 // Saves now when either dirty flag is set, then waits until every save handed
 // to the writer so far is on disk. A failure is left in `AppState.sidecar_error`,
@@ -39,7 +76,7 @@ void save_sidecars(AppState& app);
 
 // The frame's throttled save: records changed (or develop settings, once the
 // slider that changes them is let go: `slider_held` is whether one was held in
-// the last frame) and more than half a second since the last save; after a
+// the last frame) and more than `kSaveThrottle` since the last save; after a
 // failed save, more than `kSaveRetryPace`.
 bool sidecar_save_due(const AppState& app, bool slider_held, std::chrono::steady_clock::time_point now);
 // The frame that such a save waits for, without input.
@@ -54,9 +91,14 @@ struct KeptAside {
 // records go to its recovery file (sidecar_recovery.h).
 KeptAside keep_unsaved_records(AppState& app);
 
-// At a folder's open, once its records are in the state: takes in what its
-// recovery file holds, saved at the next save; the status bar says so. True
-// when a record changed.
-bool take_in_kept_records(AppState& app);
+// At a folder's open, once its records are in the state and before
+// `sidecar_folder_opened` (whose writer may rewrite a sidecar that a save cut
+// short, which would read as another writer's change): takes in what its
+// recovery files hold, photo by photo (sidecar_recovery.h), saved at the next
+// save. The status bar says what was taken in, what gave way to a newer
+// decision, what stays aside and, for any folder, which recovery files name a
+// folder that cannot be found. `names`: the folder's sidecars named in other
+// letters, as its read found them. True when a record changed.
+bool take_in_kept_records(AppState& app, const SidecarNames& names);
 
 }  // namespace vt

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "state/app_state.h"
 #include "frame/bar_texts.h"
@@ -141,6 +142,88 @@ TEST(OversizedSidecar, OpenFolderLeavesItAloneKeepsTheRatingInJsonAndSaysSoOnce)
   TempDir other;
   test::open_folder_now(app, other.path());
   EXPECT_FALSE(oversized_sidecar_text(app));
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+// Another program's sidecar of exactly `size` bytes: a rating and a long
+// property of its own.
+std::string foreign_sidecar(size_t size) {
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"other\">\n"
+      " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+      "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+      "    xmlns:other=\"http://example.com/other/1.0/\" xmp:Rating=\"2\" other:Blob=\"";
+  const std::string tail = "\"/>\n </rdf:RDF>\n</x:xmpmeta>\n";
+  return head + std::string(size - head.size() - tail.size(), 'A') + tail;
+}
+
+struct CapCase {
+  const char* name;
+  std::function<void(const TempDir&)> beside;  // what stands under the sidecar's name
+  std::function<void(ImageMeta&)> decide;         // the decision made in the program
+  const char* notice;                             // what the status bar says, once
+};
+
+// The cap holds both ways: no save writes a sidecar above it, and what is not
+// a file under a sidecar's name is left alone like a file above it. Either
+// way the decision is in ".vantelle.json", no save fails for it, and no close
+// keeps anything aside.
+TEST(OversizedSidecar, TheCapHoldsBothWays) {
+  const CapCase cases[] = {
+      {"another program's sidecar of exactly 16 MiB",
+       [](const TempDir& d) { test::put(d.file("IMG_1.xmp"), foreign_sidecar(16 * kMiB)); },
+       [](ImageMeta& m) { m.color = 1; },  // a label more: the file would grow past the cap
+       "Sidecar XMP ignor\u00e9 (trop grand) : \u00ab IMG_1.xmp \u00bb"},
+      {"a packet that would be larger than 16 MiB", [](const TempDir&) {},
+       [](ImageMeta& m) {
+         m.stars = 5;
+         m.iptc.emplace().keywords.assign(600000, std::string(30, 'k'));
+       },
+       "Sidecar XMP ignor\u00e9 (trop grand) : \u00ab IMG_1.xmp \u00bb"},
+      {"a folder under the sidecar's name", [](const TempDir& d) { fs::create_directory(d.file("IMG_1.xmp")); },
+       [](ImageMeta& m) { m.stars = 5; }, "Sidecar XMP ignor\u00e9 (pas un fichier) : \u00ab IMG_1.xmp \u00bb"},
+  };
+  for (const CapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    test::put(dir.file("IMG_1.jpg"), "");
+    c.beside(dir);
+    const bool was_file = fs::is_regular_file(dir.file("IMG_1.xmp"));
+    const std::optional<std::string> before = was_file ? test::get(dir.file("IMG_1.xmp")) : std::nullopt;
+
+    AppState app;
+    test::open_folder_now(app, dir.path());
+    for (int save = 0; save < 2; ++save) {  // a later decision is saved alike
+      c.decide(app.metas[dir.file("IMG_1.jpg")]);
+      app.metas[dir.file("IMG_1.jpg")].stars = static_cast<uint8_t>(5 - save);
+      app.sidecar_dirty = app.xmp_dirty = true;
+      flush_sidecars(app);
+      EXPECT_FALSE(app.sidecar_error) << *app.sidecar_error;
+      EXPECT_FALSE(app.save_failed);
+      EXPECT_EQ(load_sidecar_json(dir.path()).at(dir.file("IMG_1.jpg")).stars, 5 - save);
+    }
+    EXPECT_FALSE(write_ai_description(dir.file("IMG_1.jpg"), "Une description"));  // nor does the AI's patch
+    if (was_file)
+      EXPECT_TRUE(test::get(dir.file("IMG_1.xmp")) == before);
+    else if (fs::is_directory(dir.file("IMG_1.xmp")))
+      EXPECT_TRUE(fs::is_empty(dir.file("IMG_1.xmp")));
+    else
+      EXPECT_FALSE(test::exists(dir.file("IMG_1.xmp")));
+    const std::optional<std::string> notice =
+        oversized_sidecar_text(app) ? oversized_sidecar_text(app) : not_a_file_sidecar_text(app);
+    EXPECT_EQ(notice, c.notice);
+    EXPECT_EQ(app.oversized_sidecars.size() + app.not_a_file_sidecars.size(), 1u);  // said once
+    EXPECT_FALSE(keep_unsaved_records(app).note);  // nothing for the close to keep aside
+
+    AppState again;  // the next run shows the decision the folder's sidecar holds
+    test::open_folder_now(again, dir.path());
+    EXPECT_EQ(again.metas[dir.file("IMG_1.jpg")].stars, 4);
+  }
 }
 
 }  // namespace

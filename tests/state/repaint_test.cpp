@@ -67,27 +67,6 @@ TEST(RepaintPlan, EarliestIsSymmetric) {
   EXPECT_EQ(earliest(RepaintPlan::after(100), RepaintPlan::after(30)), RepaintPlan::after(30));
 }
 
-TEST(SaveThrottle, StrictlyMoreThanHalfASecond) {
-  const SteadyTime t0 = SteadyTime(std::chrono::seconds(1000));
-  EXPECT_FALSE(save_due(true, t0, t0));
-  EXPECT_FALSE(save_due(true, t0, t0 + 200ms));
-  EXPECT_FALSE(save_due(true, t0, t0 + 500ms));  // exactly 500 ms: not yet
-  EXPECT_TRUE(save_due(true, t0, t0 + 500ms + 1ns));
-  EXPECT_TRUE(save_due(true, t0, t0 + 3s));
-  EXPECT_FALSE(save_due(false, t0, t0 + 3s));   // nothing to save
-  EXPECT_FALSE(save_due(true, t0, t0 - 10s));   // clock before the last save counts as 0
-}
-
-TEST(SaveThrottle, LoopWakesJustAfterTheHalfSecond) {
-  const SteadyTime t0 = SteadyTime(std::chrono::seconds(1000));
-  EXPECT_EQ(save_wake(false, t0, t0 + 100ms), RepaintPlan::idle());
-  // 200 ms in: 300 ms remain; one more millisecond makes it strictly past.
-  EXPECT_EQ(save_wake(true, t0, t0 + 200ms), RepaintPlan::after(301));
-  EXPECT_EQ(save_wake(true, t0, t0 + 500ms), RepaintPlan::after(1));
-  EXPECT_EQ(save_wake(true, t0, t0 + 501ms), RepaintPlan::at_once());
-  EXPECT_EQ(save_wake(true, t0, t0 - 1s), RepaintPlan::after(501));
-}
-
 TEST(RegroupWake, LoopWakesOnceTheIntervalSinceTheLastGroupingIsOver) {
   const SteadyTime t0 = SteadyTime(std::chrono::seconds(1000));
   EXPECT_EQ(regroup_wake(false, t0, t0 + 100ms), RepaintPlan::idle());

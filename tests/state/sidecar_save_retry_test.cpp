@@ -183,7 +183,7 @@ void set_mtime(const std::string& path, int64_t ns) {
 }
 
 // Between the failed close and the next open another program wrote the
-// folder's sidecars: for each, the version written last wins.
+// folder's sidecars: for each photo, what was written there since wins.
 TEST(SaveRetry, TheRecordWrittenLastWins) {
   TempDir dir;
   for (const char* n : {"a.jpg", "b.jpg"}) test::put(dir.file(n), "");
@@ -192,16 +192,16 @@ TEST(SaveRetry, TheRecordWrittenLastWins) {
   AdjustParams bright;
   bright.brightness = 0.5f;
   const std::vector<std::string> files = {dir.file("a.jpg"), dir.file("b.jpg")};
+  const std::string packet = "<x:xmpmeta x:xmptk=\"vantelle\"><rdf:Description xmp:Rating=\"2\"/></x:xmpmeta>";
+  test::put(dir.file("a.xmp"), packet);  // a's stood there before
   ASSERT_FALSE(keep_records_aside(dir.path(), folder_id(dir.path()), files, {{dir.file("a.jpg"), four}, {dir.file("b.jpg"), four}},
                                   {{dir.file("a.jpg"), bright}, {dir.file("b.jpg"), bright}}, {}));
   const int64_t kept_at = entry_stamp(*recovery_file_path(dir.path()))->mtime_ns;
-  // Later: the JSON sidecar (2 stars each) and b's XMP sidecar (no develop); a's is older.
+  // Later: the JSON sidecar (2 stars each) and b's XMP sidecar (no develop).
   test::put(dir.file(".vantelle.json"),
             R"({"entries": {"a.jpg": {"stars": 2}, "b.jpg": {"stars": 2}}})");
   set_mtime(dir.file(".vantelle.json"), kept_at + 1000000000);
-  for (const char* x : {"a.xmp", "b.xmp"})
-    test::put(dir.file(x), "<x:xmpmeta x:xmptk=\"vantelle\"><rdf:Description xmp:Rating=\"2\"/></x:xmpmeta>");
-  set_mtime(dir.file("a.xmp"), kept_at - 1000000000);
+  test::put(dir.file("b.xmp"), packet);
   set_mtime(dir.file("b.xmp"), kept_at + 1000000000);
 
   AppState app;
@@ -210,7 +210,10 @@ TEST(SaveRetry, TheRecordWrittenLastWins) {
   EXPECT_EQ(app.metas[dir.file("b.jpg")].stars, 2);
   EXPECT_EQ(app.develop[dir.file("a.jpg")].brightness, 0.5f);
   EXPECT_FALSE(app.develop.count(dir.file("b.jpg")));
-  EXPECT_EQ(app.sidecar_note, "Décisions de 1 photo reprises : elles n'avaient pas pu être enregistrées");
+  EXPECT_EQ(app.sidecar_note,
+            "Décisions de 1 photo reprises : elles n'avaient pas pu être enregistrées ; Décisions de 2 photos non "
+            "reprises : une décision plus récente a été enregistrée depuis dans le dossier");
+  fs::remove(*recovery_file_path(dir.path()));  // not saved here: named at every later open of this run otherwise
 }
 
 TEST(SaveRetry, AFolderChangeKeepsAsideWhatItCannotWrite) {
@@ -245,12 +248,15 @@ TEST(SaveRetry, AnotherFolderAtThePathTakesNothing) {
   const std::string moved = dir.path() + "_moved";
   fs::rename(dir.path(), moved);
   fs::create_directory(dir.path());
-  test::put(dir.file("a.jpg"), "");
+  test::put(dir.file("a.jpg"), "another shoot's photo");
   AppState app;
   test::open_folder_now(app, dir.path());
   EXPECT_FALSE(app.metas.count(dir.file("a.jpg")));
-  EXPECT_FALSE(app.sidecar_note);
+  // Not silently: the file that holds them is named.
+  ASSERT_TRUE(app.sidecar_note);
+  EXPECT_NE(app.sidecar_note->find(*recovery_file_path(dir.path())), std::string::npos) << *app.sidecar_note;
   fs::remove_all(moved);
+  fs::remove(*recovery_file_path(dir.path()));  // named at every later open of this run otherwise
 }
 
 TEST(DevelopSave, ADevelopChangeIsWrittenOnTheThrottleOnceTheSliderIsLetGo) {

@@ -206,20 +206,22 @@ TEST(SaveSidecars, AFailedWriteKeepsTheOldSidecarAndReports) {
     EXPECT_TRUE(f.app.xmp_dirty);  // still due
   }
 
-  // A sidecar that cannot be removed (a non-empty folder of that name) is reported too.
+  // A folder under a sidecar's name is no sidecar: left alone, like a file
+  // above the cap, with no failure (the write that failed above goes through
+  // now); the status bar names it once.
   std::filesystem::remove(f.at("a.xmp.vantelle-tmp"));
   std::filesystem::remove(f.at("b.xmp"));
   std::filesystem::create_directories(f.at("b.xmp/inner"));
   f.rate("b.jpg", 0);
   f.save();
-  ASSERT_TRUE(f.app.sidecar_error);
-  EXPECT_NE(f.app.sidecar_error->find("b.xmp"), std::string::npos) << *f.app.sidecar_error;
+  EXPECT_FALSE(f.app.sidecar_error) << *f.app.sidecar_error;
   EXPECT_NE(test::get(f.at("a.xmp"))->find("xmp:Rating=\"4\""), std::string::npos);
 
-  // Renaming onto it fails as well: the temp does not stay behind.
+  // Nor is it written onto: no temporary stays behind.
   f.rate("b.jpg", 2);
   f.save();
-  ASSERT_TRUE(f.app.sidecar_error);
+  EXPECT_FALSE(f.app.sidecar_error) << *f.app.sidecar_error;
+  EXPECT_EQ(f.app.not_a_file_sidecars, std::vector<std::string>{f.at("b.xmp")});
   size_t temps = 0;
   for (const auto& e : std::filesystem::directory_iterator(f.dir.path()))
     temps += e.path().filename().string().ends_with(".vantelle-tmp");

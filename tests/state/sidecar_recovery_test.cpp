@@ -1,0 +1,387 @@
+// Records kept aside at a close that could not write them are taken in photo
+// by photo at the folder's next open: a decision written there since by
+// anyone else wins, a photo that is no longer the one they were kept for takes
+// nothing, and the folder is found by what it is, whatever path or device
+// number it comes back under.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "frame/app_creator.h"
+#include "platform/app_data.h"
+#include "sidecars/sidecar_json.h"
+#include "state/app_state.h"
+#include "state/sidecar_recovery.h"
+#include "state/sidecar_save.h"
+#include "support/blocked_writes.h"
+#include "support/open_wait.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+#include "support/test_clock.h"
+
+namespace vt {
+namespace {
+
+using test::TempDir;
+namespace fs = std::filesystem;
+
+// Recovery files go to a folder of this run, never the user's (the same one
+// as the other recovery tests of this program). Set before main.
+const std::string kDataHome = [] {
+  const std::string dir = fs::temp_directory_path() / ("vt_sidecar_data_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(fs::temp_directory_path() / ("vt_sidecar_data_" + std::to_string(::getpid())), ec);
+  });
+  return dir;
+}();
+
+std::string recovery_dir() { return vantelle_data_dir() + "/recovery"; }
+
+size_t recovery_files() {
+  std::error_code ec;
+  size_t n = 0;
+  for (const auto& e : fs::directory_iterator(recovery_dir(), ec)) n += e.path().extension() == ".json";
+  return n;
+}
+
+void clear_recovery() {
+  std::error_code ec;
+  fs::remove_all(recovery_dir(), ec);
+}
+
+std::optional<uint8_t> stars_in_json(const std::string& folder, const std::string& name) {
+  const MetaMap m = load_sidecar_json(folder);
+  const auto it = m.find(folder + "/" + name);
+  return it == m.end() ? std::nullopt : std::optional<uint8_t>(it->second.stars);
+}
+
+uint8_t stars(const AppState& app, const std::string& photo) {
+  const auto it = app.metas.find(photo);
+  return it == app.metas.end() ? 0 : it->second.stars;
+}
+
+bool note_has(const AppState& app, const std::string& text) {
+  return app.sidecar_note && app.sidecar_note->find(text) != std::string::npos;
+}
+
+// Each test starts and ends with no recovery file: one left behind would be
+// named by every later open.
+class KeptRecords : public ::testing::Test {
+ protected:
+  void SetUp() override { clear_recovery(); }
+  void TearDown() override { clear_recovery(); }
+};
+
+// One run of the program on a clock of the test's, from the folder's open to
+// the window's close.
+struct ProgramRun {
+  test::TestClock clock;
+  std::unique_ptr<AppState> app = std::make_unique<AppState>();
+  explicit ProgramRun(const std::string& folder) {
+    clock.drive(*app);
+    test::open_folder_now(*app, folder);
+  }
+  void rate(const std::string& photo, uint8_t stars) {
+    app->metas[photo].stars = stars;
+    app->sidecar_dirty = app->xmp_dirty = true;
+  }
+  void save() {
+    save_sidecars(*app);
+    flush_sidecars(*app);
+  }
+  void close() {
+    on_exit(*app);
+    app.reset();
+  }
+};
+
+// Three photos told apart by their bytes, rated 1 on disk; then, with the
+// disk full, rated 5, 4 and 3 and closed: the three ratings are kept aside.
+struct KeptShoot {
+  TempDir dir;
+  std::string a = dir.file("IMG_0001.JPG"), b = dir.file("IMG_0002.JPG"), c = dir.file("IMG_0003.JPG");
+  KeptShoot() {
+    test::put(a, "first photo");
+    test::put(b, "second photo, longer");
+    test::put(c, "third photo, the longest of all");
+    {
+      ProgramRun run(dir.path());
+      for (const std::string& p : {a, b, c}) run.rate(p, 1);
+      run.close();
+    }
+    ProgramRun run(dir.path());
+    test::BlockedWrites disk;
+    disk.block(dir.path());
+    run.rate(a, 5);
+    run.rate(b, 4);
+    run.rate(c, 3);
+    run.save();
+    run.close();
+  }
+};
+
+// Another writer puts records into the folder's ".vantelle.json" as a copy
+// into it does: every entry read, some changed, the file written again.
+void write_entries(const std::string& folder, const std::function<void(MetaMap&)>& change) {
+  MetaMap records = load_sidecar_json(folder);
+  change(records);
+  save_sidecar_json(folder, records);
+}
+
+struct PhotoCase {
+  const char* name;
+  std::function<void(KeptShoot&)> meanwhile;
+  uint8_t a, b, c;            // the ratings the next open shows
+  const char* note;           // part of what the status bar says
+  size_t files_after_save;    // recovery files once the folder is saved
+};
+
+TEST_F(KeptRecords, EachPhotoDecidesOnItsOwn) {
+  const PhotoCase cases[] = {
+      {"nothing written meanwhile", [](KeptShoot&) {}, 5, 4, 3,
+       "Décisions de 3 photos reprises : elles n'avaient pas pu être enregistrées", 0},
+      {"a copy into the folder writes its own photo's record",
+       [](KeptShoot& s) {
+         test::put(s.dir.file("IMG_0009.JPG"), "a copied photo");
+         write_entries(s.dir.path(), [&](MetaMap& m) { m[s.dir.file("IMG_0009.JPG")].stars = 2; });
+       },
+       5, 4, 3, "Décisions de 3 photos reprises", 0},
+      {"another writer rated one of the three since",
+       [](KeptShoot& s) { write_entries(s.dir.path(), [&](MetaMap& m) { m[s.b].stars = 2; }); }, 5, 2, 3,
+       "Décisions de 1 photo non reprises : une décision plus récente", 0},
+      {"two photos swapped their names outside the program",
+       [](KeptShoot& s) {
+         fs::rename(s.a, s.dir.file("swap"));
+         fs::rename(s.c, s.a);
+         fs::rename(s.dir.file("swap"), s.c);
+       },
+       1, 4, 1, "Décisions de 2 photos gardées à part : ces photos ne sont plus dans le dossier ou ont changé", 1},
+      {"one photo left the folder", [](KeptShoot& s) { fs::remove(s.c); }, 5, 4, 0,
+       "Décisions de 1 photo gardées à part", 1},
+  };
+  for (const PhotoCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_recovery();
+    KeptShoot s;
+    ASSERT_EQ(recovery_files(), 1u);
+    c.meanwhile(s);
+    ProgramRun run(s.dir.path());
+    EXPECT_EQ(stars(*run.app, s.a), c.a);
+    EXPECT_EQ(stars(*run.app, s.b), c.b);
+    EXPECT_EQ(stars(*run.app, s.c), c.c);
+    EXPECT_TRUE(note_has(*run.app, c.note)) << run.app->sidecar_note.value_or("(none)");
+    run.save();
+    EXPECT_EQ(recovery_files(), c.files_after_save);
+    if (test::exists(s.dir.file("IMG_0009.JPG"))) EXPECT_EQ(stars_in_json(s.dir.path(), "IMG_0009.JPG"), 2);
+    run.close();
+  }
+}
+
+// The records of photos the open could not place stay aside, and come back
+// with their photos.
+TEST_F(KeptRecords, ARecordWaitsForItsPhoto) {
+  KeptShoot s;
+  const std::string away = s.dir.path() + "_away";
+  fs::rename(s.c, away);
+  {
+    ProgramRun run(s.dir.path());
+    EXPECT_EQ(stars(*run.app, s.a), 5);
+    run.close();
+  }
+  EXPECT_EQ(recovery_files(), 1u);
+  fs::rename(away, s.c);
+  ProgramRun run(s.dir.path());
+  EXPECT_EQ(stars(*run.app, s.c), 3);
+  EXPECT_EQ(stars(*run.app, s.a), 5);
+  run.save();
+  EXPECT_EQ(recovery_files(), 0u);
+  EXPECT_EQ(stars_in_json(s.dir.path(), "IMG_0003.JPG"), 3);
+}
+
+// Nothing of it is on disk yet: the recovery file goes only once the save
+// that writes what it gave succeeded.
+TEST_F(KeptRecords, TheFileGoesOnlyOnceWhatItGaveIsWritten) {
+  KeptShoot s;
+  {
+    ProgramRun run(s.dir.path());
+    test::BlockedWrites disk;
+    disk.block(s.dir.path());
+    EXPECT_EQ(stars(*run.app, s.a), 5);
+    run.save();
+    EXPECT_EQ(recovery_files(), 1u);
+    run.close();
+  }
+  EXPECT_EQ(recovery_files(), 1u);
+  ProgramRun run(s.dir.path());
+  EXPECT_EQ(stars(*run.app, s.b), 4);
+  run.save();
+  EXPECT_EQ(recovery_files(), 0u);
+}
+
+// The close wrote the folder's sidecar but not the photo's XMP sidecar, which
+// it names as still to be written: the next open rewrites that sidecar, and
+// that rewrite is no other writer's change.
+TEST_F(KeptRecords, ASidecarTheCloseCouldNotWriteGivesWayToNothing) {
+  TempDir dir;
+  const std::string a = dir.file("a.jpg");
+  test::put(a, "a photo");
+  {
+    ProgramRun run(dir.path());
+    run.rate(a, 1);
+    run.close();
+  }
+  {
+    ProgramRun run(dir.path());
+    test::BlockedWrites disk;
+    disk.block(dir.file("a.xmp"));
+    run.app->develop[a].brightness = 0.75f;
+    run.rate(a, 4);
+    run.save();
+    ASSERT_TRUE(run.app->save_failed);
+    run.close();
+  }
+  ASSERT_EQ(recovery_files(), 1u);
+  ProgramRun run(dir.path());
+  EXPECT_EQ(stars(*run.app, a), 4);
+  EXPECT_EQ(run.app->develop[a].brightness, 0.75f);
+  run.save();
+  EXPECT_NE(test::get(dir.file("a.xmp"))->find("crs:Exposure2012=\"+0.75\""), std::string::npos);
+  EXPECT_EQ(recovery_files(), 0u);
+}
+
+// A file kept by an earlier version: no identities, nothing of what stood on
+// disk, the folder as it was opened and its device and inode numbers (of
+// another device here). Read all the same; a sidecar written after it holds
+// the newer decision.
+TEST_F(KeptRecords, AnOlderRecoveryFileIsStillTakenIn) {
+  TempDir dir;
+  test::put(dir.file("a.jpg"), "a");
+  test::put(dir.file("b.jpg"), "bb");
+  test::put(dir.file("b.xmp"), "<x:xmpmeta x:xmptk=\"other\"><rdf:Description xmp:Rating=\"2\"/></x:xmpmeta>");
+  const std::string file = *recovery_file_path(dir.path());
+  fs::create_directories(recovery_dir());
+  test::put(file, R"({"folder": ")" + dir.path() + R"(", "device": 1, "inode": 2,
+    "records": {"entries": {"a.jpg": {"stars": 4}, "b.jpg": {"stars": 5}}},
+    "develop": {"a.jpg": [0.5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]}, "crops": {}})");
+  const timespec older[2] = {{1000, 0}, {1000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), older, 0), 0);
+  ProgramRun run(dir.path());
+  EXPECT_EQ(stars(*run.app, dir.file("a.jpg")), 4);
+  EXPECT_EQ(run.app->develop[dir.file("a.jpg")].brightness, 0.5f);
+  EXPECT_EQ(stars(*run.app, dir.file("b.jpg")), 2);  // its sidecar is newer
+  run.save();
+  EXPECT_EQ(recovery_files(), 0u);
+}
+
+struct FolderCase {
+  const char* name;
+  // Returns the path the folder is opened by the second time; the first open
+  // was by `first`.
+  bool first_through_link;
+  bool second_through_link;
+};
+
+// A folder is found by its canonical path, whichever spelling opened it.
+TEST_F(KeptRecords, AFolderIsFoundByWhatItIs) {
+  const FolderCase cases[] = {
+      {"kept through a link, opened by its real path", true, false},
+      {"kept by its real path, opened through a link", false, true},
+      {"kept and opened through a link", true, true},
+  };
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_recovery();
+    TempDir dir, links;
+    const std::string link = links.file("card");
+    fs::create_directory_symlink(dir.path(), link);
+    test::put(dir.file("IMG_0001.JPG"), "photo");
+    {
+      ProgramRun run(c.first_through_link ? link : dir.path());
+      test::BlockedWrites disk;
+      disk.block(run.app->folder.value());
+      run.rate(*run.app->folder + "/IMG_0001.JPG", 4);
+      run.save();
+      run.close();
+    }
+    ASSERT_EQ(recovery_files(), 1u);
+    ProgramRun run(c.second_through_link ? link : dir.path());
+    EXPECT_EQ(stars(*run.app, *run.app->folder + "/IMG_0001.JPG"), 4);
+    run.save();
+    EXPECT_EQ(recovery_files(), 0u);
+    EXPECT_EQ(stars_in_json(dir.path(), "IMG_0001.JPG"), 4);
+  }
+}
+
+// The same disk under another device number: the folder's identity at the
+// close (injected here) is not the one it comes back with; its path finds it.
+TEST_F(KeptRecords, AnotherDeviceNumberStillFindsTheFolder) {
+  TempDir dir;
+  test::put(dir.file("IMG_0001.JPG"), "photo");
+  ImageMeta four;
+  four.stars = 4;
+  const std::vector<std::string> files = {dir.file("IMG_0001.JPG")};
+  FolderId other = *folder_id(dir.path());
+  other.dev += 1;
+  ASSERT_FALSE(keep_records_aside(dir.path(), other, files, {{files[0], four}}, {}, {}));
+  ProgramRun run(dir.path());
+  EXPECT_EQ(stars(*run.app, files[0]), 4);
+  run.save();
+  EXPECT_EQ(recovery_files(), 0u);
+}
+
+// What cannot be matched is named, with the file that holds it, at the next
+// open of any folder, and stays.
+TEST_F(KeptRecords, AFolderThatCannotBeFoundIsNamed) {
+  TempDir dir, elsewhere;
+  test::put(dir.file("IMG_0001.JPG"), "photo");
+  ImageMeta four;
+  four.stars = 4;
+  ASSERT_FALSE(keep_records_aside(dir.path(), folder_id(dir.path()), {dir.file("IMG_0001.JPG")}, {{dir.file("IMG_0001.JPG"), four}},
+                                  {}, {}));
+  const std::string file = *recovery_file_path(dir.path());
+  const std::string renamed = dir.path() + "_renamed";
+  fs::rename(dir.path(), renamed);
+  {
+    ProgramRun run(elsewhere.path());
+    EXPECT_TRUE(note_has(*run.app, "Décisions de « " + dir.path() + " » gardées à part, dossier introuvable : elles "
+                                   "restent dans " + file))
+        << run.app->sidecar_note.value_or("(none)");
+    run.close();
+  }
+  EXPECT_TRUE(test::exists(file));
+  ProgramRun run(renamed);  // not the path it was kept for: taken in by nobody, named again
+  EXPECT_EQ(stars(*run.app, renamed + "/IMG_0001.JPG"), 0);
+  EXPECT_TRUE(note_has(*run.app, file));
+  fs::rename(renamed, dir.path());
+}
+
+// Another folder at the path: the identities of its photos tell it is not the
+// one the records were kept for.
+TEST_F(KeptRecords, AnotherFolderAtThePathIsNotConfirmed) {
+  TempDir dir;
+  test::put(dir.file("IMG_0001.JPG"), "photo");
+  ImageMeta four;
+  four.stars = 4;
+  ASSERT_FALSE(keep_records_aside(dir.path(), folder_id(dir.path()), {dir.file("IMG_0001.JPG")}, {{dir.file("IMG_0001.JPG"), four}},
+                                  {}, {}));
+  const std::string moved = dir.path() + "_moved";
+  fs::rename(dir.path(), moved);
+  fs::create_directory(dir.path());
+  test::put(dir.file("IMG_0001.JPG"), "another photo, of another shoot");
+  ProgramRun run(dir.path());
+  EXPECT_EQ(stars(*run.app, dir.file("IMG_0001.JPG")), 0);
+  EXPECT_TRUE(note_has(*run.app, "n'est plus celui où elles ont été prises")) << run.app->sidecar_note.value_or("");
+  EXPECT_EQ(recovery_files(), 1u);
+  fs::remove_all(moved);
+}
+
+}  // namespace
+}  // namespace vt
