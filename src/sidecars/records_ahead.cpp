@@ -123,7 +123,8 @@ size_t skip_scalar(std::string_view s, size_t i) {
 // The start of the value after the key at `i` and its colon; npos when that
 // is not a well-formed key.
 size_t skip_key(std::string_view s, size_t i) {
-  if (i >= s.size() || s[i] != '"' || (i = skip_string(s, i)) == std::string_view::npos) return i;
+  if (i >= s.size() || s[i] != '"' || (i = skip_string(s, i)) == std::string_view::npos)
+    return std::string_view::npos;
   i = skip_space(s, i);
   if (i >= s.size() || s[i] != ':') return std::string_view::npos;
   return skip_space(s, i + 1);

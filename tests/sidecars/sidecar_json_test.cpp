@@ -236,6 +236,7 @@ TEST(SidecarJsonReader, TheWrittenAheadMemberIsPassedOverAsStrictly) {
       {"crossed brackets", R"({"photos": {"a": [1}}})", false},
       {"missing colon", R"({"photos": {"a" 1}})", false},
       {"key not a string", R"({"photos": {1: 2}})", false},
+      {"later key not a string", R"({"photos": {"a": 1, 2}})", false},
       {"two values", R"({"photos": {"a": 1 2}})", false},
       {"cut short", R"({"photos": {"a": "x)", false},
   };
