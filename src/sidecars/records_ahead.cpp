@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -56,63 +58,143 @@ size_t skip_space(std::string_view s, size_t i) {
   return i;
 }
 
-// The end of the string starting at `i` (its opening quote); npos when cut short.
+// --- The scan is as strict as the sidecar's reader, so that a value it
+// passes over is one that reader would take: what the plain forms here do not
+// settle (escapes, bytes above ASCII, long numbers, fractions, exponents)
+// that reader's own parser decides, token by token.
+
+// Whether nlohmann's parser takes `token` as a whole document.
+bool accepted(std::string_view token) { return nlohmann::json::accept(token.begin(), token.end()); }
+
+// The bytes a string's scan stops at: its end, an escape, a control byte or one above ASCII.
+constexpr auto kStringStop = [] {
+  std::array<bool, 256> stop{};
+  for (int c = 0; c < 256; ++c) stop[size_t(c)] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+  return stop;
+}();
+
+// The end of the well-formed string starting at `i` (its opening quote);
+// npos when cut short or malformed.
 size_t skip_string(std::string_view s, size_t i) {
+  const size_t start = i;
+  bool plain = true;
   for (++i; i < s.size(); ++i) {
-    if (s[i] == '\\') {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (!kStringStop[c]) continue;
+    if (c == '"') return plain || accepted(s.substr(start, i + 1 - start)) ? i + 1 : std::string_view::npos;
+    if (c < 0x20) return std::string_view::npos;
+    if (c == '\\') {
+      plain = false;
       ++i;
-    } else if (s[i] == '"') {
-      return i + 1;
+    } else if (c >= 0x80) {
+      plain = false;
     }
   }
   return std::string_view::npos;
 }
 
-// The end of the value starting at `i`; npos when the text is cut short.
-size_t skip_value(std::string_view s, size_t i) {
+bool number_char(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+
+// The end of the well-formed number, literal or string starting at `i`; npos
+// when there is none.
+size_t skip_scalar(std::string_view s, size_t i) {
   if (i >= s.size()) return std::string_view::npos;
-  if (s[i] == '"') return skip_string(s, i);
-  if (s[i] != '{' && s[i] != '[') {
-    while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' && s[i] != ' ' && s[i] != '\t' &&
-           s[i] != '\n' && s[i] != '\r')
-      ++i;
-    return i;
+  const auto literal = [&](std::string_view word) {
+    return s.substr(i, word.size()) == word ? i + word.size() : std::string_view::npos;
+  };
+  switch (s[i]) {
+    case '"': return skip_string(s, i);
+    case 't': return literal("true");
+    case 'f': return literal("false");
+    case 'n': return literal("null");
   }
-  size_t depth = 0;
-  for (; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '"') {
-      i = skip_string(s, i);
-      if (i == std::string_view::npos) return i;
-      --i;
-    } else if (c == '{' || c == '[') {
-      ++depth;
-    } else if (c == '}' || c == ']') {
-      if (--depth == 0) return i + 1;
+  size_t end = i;
+  while (end < s.size() && number_char(s[end])) ++end;
+  if (end == i) return std::string_view::npos;
+  // A plain integer is taken (one too long for 64 bits as a double, which
+  // overflows only past 308 digits); anything else is the parser's to judge.
+  const std::string_view number = s.substr(i, end - i);
+  const std::string_view digits = number.substr(number.front() == '-' ? 1 : 0);
+  const bool plain = !digits.empty() && digits.size() <= 300 && (digits == "0" || digits.front() != '0') &&
+                     std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return plain || accepted(number) ? end : std::string_view::npos;
+}
+
+// The start of the value after the key at `i` and its colon; npos when that
+// is not a well-formed key.
+size_t skip_key(std::string_view s, size_t i) {
+  if (i >= s.size() || s[i] != '"' || (i = skip_string(s, i)) == std::string_view::npos)
+    return std::string_view::npos;
+  i = skip_space(s, i);
+  if (i >= s.size() || s[i] != ':') return std::string_view::npos;
+  return skip_space(s, i + 1);
+}
+
+// The end of the well-formed value starting at `i`; npos when the text is cut
+// short or malformed. Nesting is followed without recursion.
+size_t skip_value(std::string_view s, size_t i) {
+  constexpr size_t npos = std::string_view::npos;
+  std::string open;  // the closing brackets of the containers `i` is in, innermost last
+  for (;;) {
+    if (i >= s.size()) return npos;
+    if (s[i] == '{' || s[i] == '[') {
+      open += s[i] == '{' ? '}' : ']';
+      i = skip_space(s, i + 1);
+      if (i < s.size() && s[i] == open.back()) {
+        open.pop_back();
+        ++i;
+      } else {
+        if (open.back() == '}' && (i = skip_key(s, i)) == npos) return npos;
+        continue;
+      }
+    } else if ((i = skip_scalar(s, i)) == npos) {
+      return npos;
     }
+    // After a value: close the containers that end here, then on to the next value.
+    for (;;) {
+      if (open.empty()) return i;
+      i = skip_space(s, i);
+      if (i >= s.size()) return npos;
+      if (s[i] == open.back()) {
+        open.pop_back();
+        ++i;
+        continue;
+      }
+      if (s[i] != ',') return npos;
+      i = skip_space(s, i + 1);
+      if (open.back() == '}' && (i = skip_key(s, i)) == npos) return npos;
+      break;
+    }
+  }
+}
+
+// Where the value of the member `key` of the object that `s` holds starts;
+// npos when it has none.
+size_t member_at(std::string_view s, std::string_view key) {
+  size_t i = skip_space(s, 0);
+  if (i >= s.size() || s[i] != '{') return std::string_view::npos;
+  for (i = skip_space(s, i + 1); i < s.size() && s[i] == '"';) {
+    const size_t key_end = skip_string(s, i);
+    if (key_end == std::string_view::npos) return key_end;
+    const std::string_view name = s.substr(i + 1, key_end - i - 2);
+    i = skip_space(s, key_end);
+    if (i >= s.size() || s[i] != ':') return std::string_view::npos;
+    const size_t start = skip_space(s, i + 1);
+    if (name == key) return start;
+    const size_t end = skip_value(s, start);
+    if (end == std::string_view::npos) return end;
+    i = skip_space(s, end);
+    if (i >= s.size() || s[i] != ',') return std::string_view::npos;
+    i = skip_space(s, i + 1);
   }
   return std::string_view::npos;
 }
 
 // The value text of the member `key` of the object that `s` holds.
 std::string_view member_text(std::string_view s, std::string_view key) {
-  size_t i = skip_space(s, 0);
-  if (i >= s.size() || s[i] != '{') return {};
-  for (i = skip_space(s, i + 1); i < s.size() && s[i] == '"';) {
-    const size_t key_end = skip_string(s, i);
-    if (key_end == std::string_view::npos) return {};
-    const std::string_view name = s.substr(i + 1, key_end - i - 2);
-    i = skip_space(s, key_end);
-    if (i >= s.size() || s[i] != ':') return {};
-    const size_t start = skip_space(s, i + 1);
-    const size_t end = skip_value(s, start);
-    if (end == std::string_view::npos) return {};
-    if (name == key) return s.substr(start, end - start);
-    i = skip_space(s, end);
-    if (i >= s.size() || s[i] != ',') return {};
-    i = skip_space(s, i + 1);
-  }
-  return {};
+  const size_t start = member_at(s, key);
+  const size_t end = start == std::string_view::npos ? start : skip_value(s, start);
+  return end == std::string_view::npos ? std::string_view() : s.substr(start, end - start);
 }
 
 // Calls `each(name text, value text)` for the members of the object `s`
@@ -261,9 +343,11 @@ std::string_view ahead_member_text(std::string_view sidecar_bytes) {
   return member_text(sidecar_bytes, kAheadKey);
 }
 
-AheadMarks parse_ahead_marks(std::string_view sidecar_bytes) {
+namespace {
+
+// The marks of the member's value text `member`.
+AheadMarks marks_in(std::string_view member) {
   AheadMarks marks;
-  const std::string_view member = ahead_member_text(sidecar_bytes);
   if (member.empty()) return marks;
   // The entries that stood there before are kept in the sidecar's own form,
   // read apart from the marks, which that reader would go through too.
@@ -276,7 +360,10 @@ AheadMarks parse_ahead_marks(std::string_view sidecar_bytes) {
   // Member by member: a JSON object reader that looks names up as it goes
   // would make a large member cost the square of its size.
   bool whole = false;
-  for_each_member(member_text(member, "photos"), [&](std::string_view key, std::string_view value) {
+  // Read from where it starts: reading it to its end is what finds that.
+  const size_t photos_at = member_at(member, "photos");
+  if (photos_at == std::string_view::npos) return marks;
+  for_each_member(member.substr(photos_at), [&](std::string_view key, std::string_view value) {
     std::optional<std::string> name = string_value(key);
     std::optional<uint64_t> size;
     std::optional<int64_t> mtime;
@@ -297,6 +384,10 @@ AheadMarks parse_ahead_marks(std::string_view sidecar_bytes) {
   if (!whole) marks.clear();
   return marks;
 }
+
+}  // namespace
+
+AheadMarks parse_ahead_marks(std::string_view sidecar_bytes) { return marks_in(ahead_member_text(sidecar_bytes)); }
 
 std::string ahead_marks_text(const AheadMarks& marks) {
   if (marks.empty()) return {};
@@ -413,9 +504,10 @@ FileError save_settled(const std::string& folder, SidecarFile& doc, const AheadM
 // Settles from the file as read before: decided without the lock (a
 // folder's marks cost a look at each photo), written under it only when the
 // file is still what was read, else decided again under the lock.
-FileError settle_from(const std::string& folder, const FileContent& file, bool& rewritten) {
+// `member` is the file's member as found in it.
+FileError settle_from(const std::string& folder, const FileContent& file, std::string_view member, bool& rewritten) {
   rewritten = false;
-  AheadMarks marks = parse_ahead_marks(file.bytes);
+  AheadMarks marks = marks_in(member);
   if (marks.empty()) return std::nullopt;
   std::optional<SidecarFile> doc = settled(folder, file.bytes, marks);
   if (!doc) return std::nullopt;
@@ -434,9 +526,10 @@ FileError settle_from(const std::string& folder, const FileContent& file, bool& 
 }  // namespace
 
 bool settle_stale_records(const std::string& folder, const FileContent& file) {
-  if (ahead_member_text(file.bytes).empty()) return false;
+  const std::string_view member = ahead_member_text(file.bytes);
+  if (member.empty()) return false;
   bool rewritten = false;
-  settle_from(folder, file, rewritten);
+  settle_from(folder, file, member, rewritten);
   return rewritten;
 }
 
@@ -446,9 +539,10 @@ FileError settle_stale_records(const std::string& folder) {
     std::lock_guard lock(sidecar_lock());
     file = read_whole_file(join_path(folder, kSidecarJsonName));
   }
-  if (!file || ahead_member_text(file->bytes).empty()) return std::nullopt;
+  const std::string_view member = file ? ahead_member_text(file->bytes) : std::string_view();
+  if (member.empty()) return std::nullopt;
   bool rewritten = false;
-  return settle_from(folder, *file, rewritten);
+  return settle_from(folder, *file, member, rewritten);
 }
 
 }  // namespace vt

@@ -56,7 +56,9 @@ using AheadMarks = std::map<std::string, AheadMark>;  // by entry name
 // member or the member cannot be read.
 AheadMarks parse_ahead_marks(std::string_view sidecar_bytes);
 
-// The member's value text as it stands in those bytes; empty when there is none.
+// The member's value text as it stands in those bytes, a well-formed JSON
+// value as the sidecar's reader would take it; empty when there is none or
+// the text up to its end is not that.
 std::string_view ahead_member_text(std::string_view sidecar_bytes);
 
 // The member's value text for `marks`, indented to sit at the top level of

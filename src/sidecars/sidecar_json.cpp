@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "util/photo_paths.h"
@@ -461,12 +462,46 @@ FileError keep_unreadable_copy(const std::string& path, const FileStamp& stamp) 
 
 namespace {
 
-// Whether `bytes` read as a sidecar through `reader`.
-bool read_into(std::string_view bytes, Reader& reader) {
+// The characters of a text but for one stretch, which reading passes over.
+struct SkippingChars {
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+  const char* at;
+  const char* cut;     // where the stretch starts
+  const char* resume;  // where it ends
+  reference operator*() const { return *at; }
+  SkippingChars& operator++() {
+    if (++at == cut) at = resume;
+    return *this;
+  }
+  SkippingChars operator++(int) {
+    SkippingChars was = *this;
+    ++*this;
+    return was;
+  }
+  bool operator==(const SkippingChars& o) const { return at == o.at; }
+};
+
+// Whether `bytes` read as a sidecar through `reader`; `ahead` (when given)
+// receives the value text of its "written_ahead" member. That member's
+// inside is not tokenised: the reader would skip it, and finding it checked
+// it well formed (records_ahead.h), so the file reads as it would whole.
+bool read_into(std::string_view bytes, Reader& reader, std::string_view* ahead = nullptr) {
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return false;
+  const std::string_view member = ahead_member_text(bytes);
+  if (ahead) *ahead = member;
+  const char* const end = bytes.data() + bytes.size();
+  SkippingChars first{bytes.data(), end, end}, last{end, end, end};
+  if (member.size() > 2 && (member.front() == '{' || member.front() == '[')) {
+    first.cut = last.cut = member.data() + 1;
+    first.resume = last.resume = member.data() + member.size() - 1;
+  }
   bool ok = false;
   try {
-    ok = json::sax_parse(bytes.begin(), bytes.end(), &reader, json::input_format_t::json, true, false);
+    ok = json::sax_parse(first, last, &reader, json::input_format_t::json, true, false);
   } catch (...) {
     ok = false;
   }
@@ -598,7 +633,8 @@ MetaMap sidecar_json_records(const std::string& folder, const FileContent& file,
     append_entry_text(text, e.name, meta);
     e.size = text.size() - e.at;
   };
-  const bool ok = read_into(file.bytes, reader);
+  std::string_view ahead;
+  const bool ok = read_into(file.bytes, reader, &ahead);
   memo_remember(join_path(folder, kSidecarJsonName), file.stamp, file.bytes, ok);
   others = EntryTexts{};
   if (!ok) return {};
@@ -617,7 +653,7 @@ MetaMap sidecar_json_records(const std::string& folder, const FileContent& file,
   if (text.size() < text.capacity() / 2) text.shrink_to_fit();  // most entries were held: let the room go
   others.entries = std::move(entries);
   others.text = std::move(text);
-  others.ahead = ahead_member_text(file.bytes);
+  others.ahead = ahead;
   return out;
 }
 

@@ -208,6 +208,56 @@ TEST(SidecarJsonReader, AcceptanceRules) {
   }
 }
 
+// The "written_ahead" member is passed over unread, yet a file malformed
+// inside it is refused like one malformed anywhere else; brackets and quotes
+// inside its strings do not end it. Before or after "entries" alike.
+TEST(SidecarJsonReader, TheWrittenAheadMemberIsPassedOverAsStrictly) {
+  struct Case {
+    const char* what;
+    std::string member;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"marks", R"({"entries": {}, "photos": {"a}.jpg": {"size": 1, "mtime_ns": 2, "writer": "w\"]}"}}})", true},
+      {"every kind of value",
+       R"({"x": [0, -0, 2.5e3, 12345678901234567890123, "\u00e9\ud83d\ude00", "é", true, false, null, {}, [[]]]})",
+       true},
+      {"an array", "[]", true},
+      {"a string", R"("{")", true},
+      {"entries inside", R"({"entries": {"a.jpg": {"stars": 5}}})", true},
+      {"bad literal", R"({"photos": {"a": tru}})", false},
+      {"leading zero", R"({"photos": {"a": 01}})", false},
+      {"number overflow", R"({"photos": {"a": 1e400}})", false},
+      {"bad escape", R"({"photos": {"a": "\q"}})", false},
+      {"lone surrogate", R"({"photos": {"a": "\ud800"}})", false},
+      {"raw control character", "{\"photos\": {\"a\": \"\x01\"}}", false},
+      {"invalid UTF-8", "{\"photos\": {\"a\": \"\xFF\"}}", false},
+      {"trailing comma", R"({"photos": {"a": 1,}})", false},
+      {"crossed brackets", R"({"photos": {"a": [1}}})", false},
+      {"missing colon", R"({"photos": {"a" 1}})", false},
+      {"key not a string", R"({"photos": {1: 2}})", false},
+      {"later key not a string", R"({"photos": {"a": 1, 2}})", false},
+      {"two values", R"({"photos": {"a": 1 2}})", false},
+      {"cut short", R"({"photos": {"a": "x)", false},
+  };
+  const std::string entries = R"("entries": {"a.jpg": {"stars": 2}})";
+  for (const Case& c : cases) {
+    for (const std::string& text : {"{" + entries + ", \"written_ahead\": " + c.member + "}",
+                                    "{\"written_ahead\": " + c.member + ", " + entries + "}"}) {
+      const auto doc = parse_sidecar_json(text);
+      ASSERT_EQ(doc.has_value(), c.readable) << c.what << ": " << text;
+      if (!doc) continue;
+      ASSERT_EQ(doc->entries.size(), 1u) << c.what;
+      EXPECT_EQ(doc->entries.at("a.jpg").stars, 2) << c.what;
+      EntryTexts others;
+      const MetaMap records = sidecar_json_records("/f", FileContent{text, {}}, nullptr, nullptr,
+                                                   [](const std::string&) { return true; }, others);
+      EXPECT_EQ(records.size(), 1u) << c.what;
+      EXPECT_EQ(others.ahead, c.member) << c.what;
+    }
+  }
+}
+
 // The "xmp_pending" member: read when well formed, passed over value by value
 // otherwise; a file without it (every older one) reads as before.
 TEST(SidecarJsonReader, PendingSidecarsMember) {
