@@ -6,6 +6,7 @@
 #include "windows/job_progress.h"
 #include "support/ui_harness.h"
 #include "support/transfer_fixture.h"
+#include "support/job_wait.h"
 #include "support/wait_until.h"
 #include "support/records.h"
 
@@ -87,10 +88,7 @@ TEST(JobDrain, StartResetsTheProgressOfThePreviousJob) {
   EXPECT_TRUE(app.job_errors.empty());
   EXPECT_TRUE(app.job_file.empty());
   EXPECT_EQ(app.job_total, 1u);
-  ASSERT_TRUE(test::wait_until([&] {
-    take_in_results(app);
-    return !app.job;
-  })) << "the job never ended";
+  ASSERT_TRUE(test::wait_job_ended(app)) << "the job never ended";
   EXPECT_EQ(app.job_done, 1u);
   EXPECT_EQ(app.job_file, "a.jpg");
 }

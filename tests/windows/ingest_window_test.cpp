@@ -2,17 +2,24 @@
 // all, are one click target, as the toolkit's radio buttons are.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "state/app_state.h"
 #include "look/style.h"
 #include "look/widgets.h"
+#include "support/job_wait.h"
+#include "support/open_wait.h"
 #include "support/temp_dir.h"
+#include "support/transfer_fixture.h"
 #include "support/ui_harness.h"
 #include "windows/ingest_window.h"
 
 namespace vt {
 namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
 
 TEST(IngestCards, ClickingTheLabelSelectsTheCard) {
   test::UiHarness ui(480.0f, 420.0f);
@@ -44,6 +51,64 @@ TEST(IngestCards, ClickingTheLabelSelectsTheCard) {
     ui.click([&] { ingest_window(app); }, ImVec2(label_left + c.x, y));
     EXPECT_EQ(app.ingest_source, c.chosen) << c.what;
   }
+}
+
+TEST(IngestWindow, StartActsOnlyWithPhotosNoScanAndTheDestinationsItNeeds) {
+  struct Case {
+    const char* what;
+    size_t files;
+    bool scanning;
+    bool dest;
+    bool backup;
+    bool backup_dest;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"ready", 2, false, true, false, false, true},
+      {"no photo found", 0, false, true, false, false, false},
+      {"scan running", 2, true, true, false, false, false},
+      {"no destination", 2, false, false, false, false, false},
+      {"backup ticked, no backup folder", 2, false, true, true, false, false},
+      {"backup ticked and chosen", 2, false, true, true, true, true},
+      {"backup folder chosen, box unticked", 2, false, true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    AppState app;
+    app.ingest_files.assign(c.files, "/card/DCIM/100MEDIA/A.JPG");
+    app.source_scanning = c.scanning;
+    if (c.dest) app.ingest_dest = "/photos";
+    app.ingest_backup = c.backup;
+    if (c.backup_dest) app.ingest_backup_dest = "/backup";
+    EXPECT_EQ(ingest_start_enabled(app), c.enabled) << c.what;
+  }
+}
+
+TEST(IngestWindow, StartUsesTrimmedTemplatesAndNoBackupWhileTheBoxIsUnticked) {
+  TempDir card, main_root, backup_root;
+  test::write_photo(card.file("IMG_1.JPG"));
+  test::write_photo(card.file("IMG_2.JPG"));
+  AppState app;
+  app.ingest_files = {card.file("IMG_1.JPG"), card.file("IMG_2.JPG")};
+  app.ingest_dest = main_root.path();
+  app.ingest_backup_dest = backup_root.path();  // chosen, then the box unticked
+  app.ingest_backup = false;
+  app.ingest_subfolder_template = "  shoot  ";
+  app.ingest_name_template = " day_{seq:3} ";
+  app.ingest_seq_start = 7;
+  app.ingest_open_after = false;
+  start_ingest(app);
+  ASSERT_TRUE(app.job);
+  EXPECT_EQ(app.job->kind, TransferMode::Ingest);
+  EXPECT_EQ(app.job_total, 2u);
+  ASSERT_TRUE(test::wait_job_ended(app)) << "the job never ended";
+  EXPECT_TRUE(app.job_errors.empty());
+  EXPECT_TRUE(fs::exists(main_root.file("shoot/day_007.JPG")));
+  EXPECT_TRUE(fs::exists(main_root.file("shoot/day_008.JPG")));
+  EXPECT_TRUE(fs::is_empty(backup_root.path()));
+  // The form keeps what was typed.
+  EXPECT_EQ(app.ingest_subfolder_template, "  shoot  ");
+  EXPECT_EQ(app.ingest_name_template, " day_{seq:3} ");
+  EXPECT_EQ(app.ingest_files.size(), 2u);
 }
 
 }  // namespace
