@@ -406,6 +406,27 @@ vt_finish() {
 vt_entry() { jq -r --arg n "$1" ".entries[\$n].$2 // empty" "${3:-$DIR}/.vantelle.json" 2>/dev/null; }
 # vt_stars NAME [FOLDER]: its stars.
 vt_stars() { vt_entry "$1" stars "${2:-$DIR}"; }
+# vt_full_disk DIR FLAG: a disk at DIR that `fill` fills and `free_space`
+# frees again. Where this may mount, a 2-MB tmpfs on DIR (VT_FULL_TMPFS=yes;
+# the caller unmounts it); else the preload of full_disk.c, which fails writes
+# under DIR while FLAG exists: PRELOAD holds its environment for vt_start.
+vt_full_disk() {
+  VT_FULL_AT=$1 VT_FULL_FLAG_FILE=$2 VT_FULL_TMPFS="" PRELOAD=()
+  if [ -z "${VT_NO_TMPFS:-}" ] && mount -t tmpfs -o size=2m tmpfs "$1" 2>/dev/null; then
+    VT_FULL_TMPFS=yes
+    fill() { head -c 8M /dev/zero >"$VT_FULL_AT/filler" 2>/dev/null || true; }
+    free_space() { rm -f "$VT_FULL_AT/filler"; }
+    vt_log "full disk: tmpfs"
+  else
+    local so="$VT_TMP/full_disk.so"
+    cc -shared -fPIC -o "$so" "$(dirname "${BASH_SOURCE[0]}")/full_disk.c" -ldl ||
+      { echo "cannot build the preload" >&2; exit 2; }
+    PRELOAD=(LD_PRELOAD="$so" VT_FULL_DIR="$1/" VT_FULL_FLAG="$2")
+    fill() { : >"$VT_FULL_FLAG_FILE"; }
+    free_space() { rm -f "$VT_FULL_FLAG_FILE"; }
+    vt_log "full disk: preload"
+  fi
+}
 # vt_rating_records RATE FILE...: a ".vantelle.json" text rating each FILE
 # (by its name) with the stars the command `RATE NAME` prints.
 vt_rating_records() {

@@ -20,23 +20,10 @@ RECOVERY="$VT_TMP/data/vantelle/recovery"
 CARD="$VT_TMP/card"
 mkdir -p "$CARD"
 
-TMPFS=""
-PRELOAD=()
 FLAG="$VT_TMP/disk-full"
-if [ -z "${VT_NO_TMPFS:-}" ] && mount -t tmpfs -o size=2m tmpfs "$CARD" 2>/dev/null; then
-  TMPFS=yes
-  trap 'umount "$VT_TMP/hold" 2>/dev/null; umount "$CARD" 2>/dev/null; vt_cleanup' EXIT
-  fill() { head -c 8M /dev/zero >"$CARD/filler" 2>/dev/null || true; }
-  free_space() { rm -f "$CARD/filler"; }
-  vt_log "full disk: tmpfs"
-else
-  SO="$VT_TMP/full_disk.so"
-  cc -shared -fPIC -o "$SO" "$(dirname "$0")/full_disk.c" -ldl || { echo "cannot build the preload" >&2; exit 2; }
-  PRELOAD=(LD_PRELOAD="$SO" VT_FULL_DIR="$CARD/" VT_FULL_FLAG="$FLAG")
-  fill() { : >"$FLAG"; }
-  free_space() { rm -f "$FLAG"; }
-  vt_log "full disk: preload (no tmpfs)"
-fi
+vt_full_disk "$CARD" "$FLAG"
+TMPFS=$VT_FULL_TMPFS
+if [ -n "$TMPFS" ]; then trap 'umount "$VT_TMP/hold" 2>/dev/null; umount "$CARD" 2>/dev/null; vt_cleanup' EXIT; fi
 
 kept_files() { ls -A "$RECOVERY" 2>/dev/null | grep -c '\.json$'; }
 start_in() {

@@ -13,20 +13,8 @@ vt_init "$@"
 DIR="$VT_TMP/full"
 FLAG="$VT_TMP/disk-full"
 mkdir -p "$DIR"
-PRELOAD=()
-if [ -z "${VT_NO_TMPFS:-}" ] && mount -t tmpfs -o size=2m tmpfs "$DIR" 2>/dev/null; then
-  trap 'umount "$DIR" 2>/dev/null; vt_cleanup' EXIT
-  fill() { head -c 8M /dev/zero >"$DIR/filler" 2>/dev/null || true; }
-  free_space() { rm -f "$DIR/filler"; }
-  vt_log "full disk: tmpfs"
-else
-  SO="$VT_TMP/full_disk.so"
-  cc -shared -fPIC -o "$SO" "$(dirname "$0")/full_disk.c" -ldl || { echo "cannot build the preload" >&2; exit 2; }
-  PRELOAD=(LD_PRELOAD="$SO" VT_FULL_DIR="$DIR/" VT_FULL_FLAG="$FLAG")
-  fill() { : >"$FLAG"; }
-  free_space() { rm -f "$FLAG"; }
-  vt_log "full disk: preload"
-fi
+vt_full_disk "$DIR" "$FLAG"
+if [ -n "$VT_FULL_TMPFS" ]; then trap 'umount "$DIR" 2>/dev/null; vt_cleanup' EXIT; fi
 
 convert -size 160x120 "xc:rgb(60,90,140)" "$DIR/IMG_0001.JPG"
 convert -size 160x120 "xc:rgb(140,90,60)" "$DIR/IMG_0002.JPG"
