@@ -247,16 +247,6 @@ FileError write_kept_records(KeptRecords& kept) {
   return std::nullopt;
 }
 
-FileError keep_records_aside(const std::string& folder, const std::optional<FolderId>& id,
-                             const std::vector<std::string>& files,
-                             const std::unordered_map<std::string, ImageMeta>& metas,
-                             const std::unordered_map<std::string, AdjustParams>& develop,
-                             const std::unordered_map<std::string, CropRect>& crops) {
-  KeptRecords kept = records_to_keep(folder, id, std::string(folder_text(folder)), files, metas, develop, crops,
-                                     sidecar_names_in(system_file_ops(), folder));
-  return write_kept_records(kept);
-}
-
 std::vector<KeptRecords> read_all_kept_records() {
   std::vector<KeptRecords> out;
   if (!local_app_data_dir()) return out;

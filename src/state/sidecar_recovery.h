@@ -72,13 +72,6 @@ KeptRecords records_to_keep(const std::string& folder, const std::optional<Folde
 // sets `kept.file`. Returns the failure.
 FileError write_kept_records(KeptRecords& kept);
 
-// Both: the folder's records kept aside.
-FileError keep_records_aside(const std::string& folder, const std::optional<FolderId>& id,
-                             const std::vector<std::string>& files,
-                             const std::unordered_map<std::string, ImageMeta>& metas,
-                             const std::unordered_map<std::string, AdjustParams>& develop,
-                             const std::unordered_map<std::string, CropRect>& crops);
-
 // Every recovery file that can be read, oldest first.
 std::vector<KeptRecords> read_all_kept_records();
 

@@ -17,6 +17,7 @@
 #include "sidecars/sidecar_json.h"
 #include "state/app_state.h"
 #include "state/sidecar_recovery.h"
+#include "support/kept_records.h"
 #include "state/sidecar_save.h"
 #include "support/blocked_writes.h"
 #include "support/open_wait.h"
@@ -330,7 +331,7 @@ TEST_F(KeptRecords, AnotherDeviceNumberStillFindsTheFolder) {
   const std::vector<std::string> files = {dir.file("IMG_0001.JPG")};
   FolderId other = *folder_id(dir.path());
   other.dev += 1;
-  ASSERT_FALSE(keep_records_aside(dir.path(), other, files, {{files[0], four}}, {}, {}));
+  ASSERT_FALSE(test::keep_records_aside(dir.path(), other, files, {{files[0], four}}, {}, {}));
   ProgramRun run(dir.path());
   EXPECT_EQ(stars(*run.app, files[0]), 4);
   run.save();
@@ -344,7 +345,7 @@ TEST_F(KeptRecords, AFolderThatCannotBeFoundIsNamed) {
   test::put(dir.file("IMG_0001.JPG"), "photo");
   ImageMeta four;
   four.stars = 4;
-  ASSERT_FALSE(keep_records_aside(dir.path(), folder_id(dir.path()), {dir.file("IMG_0001.JPG")}, {{dir.file("IMG_0001.JPG"), four}},
+  ASSERT_FALSE(test::keep_records_aside(dir.path(), folder_id(dir.path()), {dir.file("IMG_0001.JPG")}, {{dir.file("IMG_0001.JPG"), four}},
                                   {}, {}));
   const std::string file = *recovery_file_path(dir.path());
   const std::string renamed = dir.path() + "_renamed";
@@ -370,7 +371,7 @@ TEST_F(KeptRecords, AnotherFolderAtThePathIsNotConfirmed) {
   test::put(dir.file("IMG_0001.JPG"), "photo");
   ImageMeta four;
   four.stars = 4;
-  ASSERT_FALSE(keep_records_aside(dir.path(), folder_id(dir.path()), {dir.file("IMG_0001.JPG")}, {{dir.file("IMG_0001.JPG"), four}},
+  ASSERT_FALSE(test::keep_records_aside(dir.path(), folder_id(dir.path()), {dir.file("IMG_0001.JPG")}, {{dir.file("IMG_0001.JPG"), four}},
                                   {}, {}));
   const std::string moved = dir.path() + "_moved";
   fs::rename(dir.path(), moved);

@@ -16,6 +16,7 @@
 #include "frame/app_creator.h"
 #include "state/app_state.h"
 #include "state/sidecar_recovery.h"
+#include "support/kept_records.h"
 #include "state/sidecar_save.h"
 #include "support/blocked_writes.h"
 #include "sidecars/sidecar_json.h"
@@ -194,7 +195,7 @@ TEST(SaveRetry, TheRecordWrittenLastWins) {
   const std::vector<std::string> files = {dir.file("a.jpg"), dir.file("b.jpg")};
   const std::string packet = "<x:xmpmeta x:xmptk=\"vantelle\"><rdf:Description xmp:Rating=\"2\"/></x:xmpmeta>";
   test::put(dir.file("a.xmp"), packet);  // a's stood there before
-  ASSERT_FALSE(keep_records_aside(dir.path(), folder_id(dir.path()), files, {{dir.file("a.jpg"), four}, {dir.file("b.jpg"), four}},
+  ASSERT_FALSE(test::keep_records_aside(dir.path(), folder_id(dir.path()), files, {{dir.file("a.jpg"), four}, {dir.file("b.jpg"), four}},
                                   {{dir.file("a.jpg"), bright}, {dir.file("b.jpg"), bright}}, {}));
   const int64_t kept_at = entry_stamp(*recovery_file_path(dir.path()))->mtime_ns;
   // Later: the JSON sidecar (2 stars each) and b's XMP sidecar (no develop).
@@ -244,7 +245,7 @@ TEST(SaveRetry, AnotherFolderAtThePathTakesNothing) {
   test::put(dir.file("a.jpg"), "");
   ImageMeta rejected;
   rejected.reject = true;
-  ASSERT_FALSE(keep_records_aside(dir.path(), folder_id(dir.path()), {dir.file("a.jpg")}, {{dir.file("a.jpg"), rejected}}, {}, {}));
+  ASSERT_FALSE(test::keep_records_aside(dir.path(), folder_id(dir.path()), {dir.file("a.jpg")}, {{dir.file("a.jpg"), rejected}}, {}, {}));
   const std::string moved = dir.path() + "_moved";
   fs::rename(dir.path(), moved);
   fs::create_directory(dir.path());
