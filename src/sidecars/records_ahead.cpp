@@ -345,6 +345,42 @@ std::string_view ahead_member_text(std::string_view sidecar_bytes) {
 
 namespace {
 
+// What one mark says, read from the member's text.
+struct MarkFields {
+  std::string name;
+  PhotoIdentity photo;
+  std::string_view writer_text;  // the writer's name as a JSON string, with its quotes
+};
+
+// Calls `each(MarkFields&&)` for the marks of the member's value text
+// `member`, in order; false when the member cannot be read to its end (it
+// then counts as holding no marks). Member by member: a JSON object reader
+// that looks names up as it goes would make a large member cost the square
+// of its size.
+template <class Each>
+bool for_each_mark(std::string_view member, Each each) {
+  if (member.empty()) return false;
+  // Read from where it starts: reading it to its end is what finds that.
+  const size_t photos_at = member_at(member, "photos");
+  if (photos_at == std::string_view::npos) return false;
+  bool whole = false;
+  for_each_member(member.substr(photos_at), [&](std::string_view key, std::string_view value) {
+    std::optional<std::string> name = string_value(key);
+    std::optional<uint64_t> size;
+    std::optional<int64_t> mtime;
+    std::string_view writer;
+    bool fields_whole = false;
+    for_each_member(value, [&](std::string_view field, std::string_view v) {
+      if (field == "\"size\"") size = number_value<uint64_t>(v);
+      else if (field == "\"mtime_ns\"") mtime = number_value<int64_t>(v);
+      else if (field == "\"writer\"") writer = !v.empty() && v.front() == '"' ? v : std::string_view();
+    }, fields_whole);
+    if (!name || !fields_whole || !size || !mtime || writer.empty()) return;
+    each(MarkFields{std::move(*name), PhotoIdentity{*size, *mtime}, writer});
+  }, whole);
+  return whole;
+}
+
 // The marks of the member's value text `member`.
 AheadMarks marks_in(std::string_view member) {
   AheadMarks marks;
@@ -357,30 +393,15 @@ AheadMarks marks_in(std::string_view member) {
   if (before_text.find('"') != std::string_view::npos)
     before = parse_sidecar_json("{\"entries\": " + std::string(before_text) + "}");
   if (!before) return marks;
-  // Member by member: a JSON object reader that looks names up as it goes
-  // would make a large member cost the square of its size.
-  bool whole = false;
-  // Read from where it starts: reading it to its end is what finds that.
-  const size_t photos_at = member_at(member, "photos");
-  if (photos_at == std::string_view::npos) return marks;
-  for_each_member(member.substr(photos_at), [&](std::string_view key, std::string_view value) {
-    std::optional<std::string> name = string_value(key);
-    std::optional<uint64_t> size;
-    std::optional<int64_t> mtime;
-    std::optional<std::string> writer;
-    bool fields_whole = false;
-    for_each_member(value, [&](std::string_view field, std::string_view v) {
-      if (field == "\"size\"") size = number_value<uint64_t>(v);
-      else if (field == "\"mtime_ns\"") mtime = number_value<int64_t>(v);
-      else if (field == "\"writer\"" && !v.empty() && v.front() == '"') writer = string_value(v);
-    }, fields_whole);
-    if (!name || !fields_whole || !size || !mtime || !writer) return;
-    AheadMark m{PhotoIdentity{*size, *mtime}, std::move(*writer), {}};
-    if (const auto it = before->entries.find(*name); it != before->entries.end()) m.before = it->second;
+  const bool whole = for_each_mark(member, [&](MarkFields&& f) {
+    std::optional<std::string> writer = string_value(f.writer_text);
+    if (!writer) return;
+    AheadMark m{f.photo, std::move(*writer), {}};
+    if (const auto it = before->entries.find(f.name); it != before->entries.end()) m.before = it->second;
     // Written in name order: each goes in at the end. Of two marks of one
     // name, the later stands.
-    marks.insert_or_assign(marks.end(), std::move(*name), std::move(m));
-  }, whole);
+    marks.insert_or_assign(marks.end(), std::move(f.name), std::move(m));
+  });
   if (!whole) marks.clear();
   return marks;
 }
@@ -460,30 +481,67 @@ std::optional<std::unordered_set<std::string>> entry_names(const std::string& fo
   return names;
 }
 
+enum class Settling { Kept, Arrived, Undone };
+
+// What becomes of a folder's marks, one by one. A mark whose photo stands
+// under its name is settled whoever wrote it (the entry is that photo's);
+// any other once its job no longer runs. Each job is asked about once, and
+// past a few marks the folder is listed once rather than asked name by name
+// for files that are mostly not there.
+class SettleRule {
+ public:
+  explicit SettleRule(const std::string& folder) : folder_(folder) {}
+
+  // `writer_text`: the job's name as it stands in the file, a JSON string.
+  Settling operator()(const std::string& name, const PhotoIdentity& photo, std::string_view writer_text) {
+    if (++asked_ == kMarksAskedOneByOne + 1) listed_ = entry_names(folder_);
+    if ((!listed_ || listed_->count(name) > 0 || name.find('/') != std::string::npos) &&
+        photo_stands_at(join_path(folder_, name), photo))
+      return Settling::Arrived;
+    auto known = running_.find(writer_text);
+    if (known == running_.end()) {
+      const std::optional<std::string> writer = string_value(writer_text);
+      known = running_.emplace(std::string(writer_text), writer && ahead_writer_running(*writer)).first;
+    }
+    return known->second ? Settling::Kept : Settling::Undone;
+  }
+
+ private:
+  const std::string& folder_;
+  size_t asked_ = 0;
+  std::optional<std::unordered_set<std::string>> listed_;
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+  std::unordered_map<std::string, bool, TextHash, std::equal_to<>> running_;  // by the job's name as written
+};
+
+// The JSON string text of a job's name, as `SettleRule` is asked it.
+std::string writer_text(const std::string& writer) { return json_text(writer); }
+
+// Whether any of the marks in the member's text would be settled now: most
+// opens settle none, and finding that costs no mark built.
+bool any_settles(std::string_view member, SettleRule& rule) {
+  bool any = false;
+  for_each_mark(member, [&](MarkFields&& f) {
+    if (!any && rule(f.name, f.photo, f.writer_text) != Settling::Kept) any = true;
+  });
+  return any;
+}
+
 // The document with the settled marks applied; absent when none is settled
-// or the file cannot be read. A mark whose photo stands under its name is
-// settled whoever wrote it (the entry is that photo's); any other once its
-// job no longer runs. Each job is asked about once.
-std::optional<SidecarFile> settled(const std::string& folder, std::string_view bytes, AheadMarks& marks) {
+// or the file cannot be read.
+std::optional<SidecarFile> settled(std::string_view bytes, AheadMarks& marks, SettleRule& rule) {
   std::optional<SidecarFile> doc;
-  std::unordered_map<std::string, bool> running;
-  // Many marks: the folder is listed once rather than asked name by name
-  // for files that are mostly not there.
-  std::optional<std::unordered_set<std::string>> listed;
-  if (marks.size() > kMarksAskedOneByOne) listed = entry_names(folder);
   for (auto it = marks.begin(); it != marks.end();) {
-    const bool arrived = (!listed || listed->count(it->first) > 0 || it->first.find('/') != std::string::npos) &&
-                         photo_stands_at(join_path(folder, it->first), it->second.photo);
-    if (!arrived) {
-      auto [known, fresh] = running.try_emplace(it->second.writer, false);
-      if (fresh) known->second = ahead_writer_running(it->second.writer);
-      if (known->second) {
-        ++it;
-        continue;
-      }
+    const Settling s = rule(it->first, it->second.photo, writer_text(it->second.writer));
+    if (s == Settling::Kept) {
+      ++it;
+      continue;
     }
     if (!doc && !(doc = parse_sidecar_json(bytes))) return std::nullopt;  // unreadable: left as it is
-    if (!arrived) {
+    if (s == Settling::Undone) {
       if (it->second.before)
         doc->entries.insert_or_assign(it->first, *it->second.before);
       else
@@ -507,16 +565,18 @@ FileError save_settled(const std::string& folder, SidecarFile& doc, const AheadM
 // `member` is the file's member as found in it.
 FileError settle_from(const std::string& folder, const FileContent& file, std::string_view member, bool& rewritten) {
   rewritten = false;
+  SettleRule rule(folder);
+  if (!any_settles(member, rule)) return std::nullopt;
   AheadMarks marks = marks_in(member);
-  if (marks.empty()) return std::nullopt;
-  std::optional<SidecarFile> doc = settled(folder, file.bytes, marks);
+  std::optional<SidecarFile> doc = settled(file.bytes, marks, rule);
   if (!doc) return std::nullopt;
   std::lock_guard lock(sidecar_lock());
   const std::optional<FileContent> now = read_whole_file(join_path(folder, kSidecarJsonName));
   if (!now) return std::nullopt;
   if (now->bytes != file.bytes) {
     marks = parse_ahead_marks(now->bytes);
-    if (marks.empty() || !(doc = settled(folder, now->bytes, marks))) return std::nullopt;
+    SettleRule again(folder);
+    if (marks.empty() || !(doc = settled(now->bytes, marks, again))) return std::nullopt;
   }
   const FileError e = save_settled(folder, *doc, marks);
   rewritten = !e;

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "sidecars/records_ahead.h"
 #include "sidecars/sidecar_json.h"
@@ -110,23 +112,42 @@ TEST(WrittenAheadMarks, EveryMarkOfALargeMemberIsReadAndABrokenMemberGivesNone) 
 
 // Marks of a job nobody here can tell has ended (another machine's) are
 // settled by the photo alone: the photos that arrived keep their entries and
-// lose their marks; the others keep both, for that job.
+// lose their marks; the others keep both, for that job. A file none of whose
+// photos arrived is left byte for byte.
 TEST(WrittenAheadMarks, AnotherMachinesMarksAreSettledForThePhotosThatArrived) {
-  TempDir dir;
+  const struct Case {
+    const char* name;
+    std::vector<int> arrived;  // of the 100 marks, more than are asked one by one
+  } cases[] = {
+      {"every tenth", {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}},
+      {"only late in the member", {70, 80, 99}},
+      {"none", {}},
+  };
   const std::string writer = "another-machine/boot/4242/1234/1";
-  write_text(dir.file(".vantelle.json"), sidecar_with_marks(100, writer));  // more than are asked one by one
-  for (int i = 0; i < 100; i += 10) {
-    const std::string photo = dir.file("P" + std::to_string(i) + ".CR3");
-    write_text(photo, std::string(size_t(10 + i), 'p'));
-    set_mtime(photo, 5);
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string written = sidecar_with_marks(100, writer);
+    write_text(dir.file(".vantelle.json"), written);
+    for (const int i : c.arrived) {
+      const std::string photo = dir.file("P" + std::to_string(i) + ".CR3");
+      write_text(photo, std::string(size_t(10 + i), 'p'));
+      set_mtime(photo, 5);
+    }
+    ASSERT_TRUE(ahead_writer_running(writer));
+    ASSERT_FALSE(settle_stale_records(dir.path())) << c.name;
+    const std::string now = read_text(dir.file(".vantelle.json"));
+    if (c.arrived.empty()) {
+      EXPECT_EQ(now, written) << c.name;
+    }
+    const AheadMarks left = parse_ahead_marks(now);
+    EXPECT_EQ(left.size(), 100 - c.arrived.size()) << c.name;
+    for (int i = 0; i < 100; ++i) {
+      const bool came = std::count(c.arrived.begin(), c.arrived.end(), i) > 0;
+      EXPECT_EQ(left.count("P" + std::to_string(i) + ".CR3"), came ? 0u : 1u) << c.name << " " << i;
+    }
+    const MetaMap records = load_sidecar_json(dir.path());
+    EXPECT_EQ(records.size(), 100u) << c.name;
   }
-  ASSERT_TRUE(ahead_writer_running(writer));
-  ASSERT_FALSE(settle_stale_records(dir.path()));
-  const AheadMarks left = parse_ahead_marks(read_text(dir.file(".vantelle.json")));
-  EXPECT_EQ(left.size(), 90u);
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(left.count("P" + std::to_string(i) + ".CR3"), i % 10 ? 1u : 0u) << i;
-  const MetaMap records = load_sidecar_json(dir.path());
-  EXPECT_EQ(records.size(), 100u);
 }
 
 }  // namespace
