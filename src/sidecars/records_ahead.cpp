@@ -517,9 +517,6 @@ class SettleRule {
   std::unordered_map<std::string, bool, TextHash, std::equal_to<>> running_;  // by the job's name as written
 };
 
-// The JSON string text of a job's name, as `SettleRule` is asked it.
-std::string writer_text(const std::string& writer) { return json_text(writer); }
-
 // Whether any of the marks in the member's text would be settled now: most
 // opens settle none, and finding that costs no mark built.
 bool any_settles(std::string_view member, SettleRule& rule) {
@@ -535,7 +532,7 @@ bool any_settles(std::string_view member, SettleRule& rule) {
 std::optional<SidecarFile> settled(std::string_view bytes, AheadMarks& marks, SettleRule& rule) {
   std::optional<SidecarFile> doc;
   for (auto it = marks.begin(); it != marks.end();) {
-    const Settling s = rule(it->first, it->second.photo, writer_text(it->second.writer));
+    const Settling s = rule(it->first, it->second.photo, json_text(it->second.writer));
     if (s == Settling::Kept) {
       ++it;
       continue;
