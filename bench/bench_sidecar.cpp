@@ -210,11 +210,14 @@ void bench_written_ahead() {
     const double again = open_until_shown(app, dir);
     std::printf("written_ahead_%s_open_until_shown: %.0f ms\n", c.name, first);
     std::printf("written_ahead_%s_open_again_until_shown: %.0f ms\n", c.name, again);
-    // Its parts: the marks' read, the records' read.
+    // Its parts: the marks' read (as a job reads them), the open's check
+    // whether any settles, the records' read.
     if (const std::optional<FileContent> file = read_whole_file(dir + "/.vantelle.json")) {
       size_t n = 0;
       std::printf("written_ahead_%s_marks_read: %.0f ms\n", c.name,
                   time_ms([&] { n = parse_ahead_marks(file->bytes).size(); }));
+      std::printf("written_ahead_%s_settle_check: %.0f ms\n", c.name,
+                  time_ms([&] { n += settle_stale_records(dir, *file); }));
       std::printf("written_ahead_%s_records_read: %.0f ms\n", c.name,
                   time_ms([&] { n += load_sidecar_json(dir).size(); }));
       if (n == 1) std::printf("#");
