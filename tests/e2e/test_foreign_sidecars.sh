@@ -12,7 +12,7 @@ open_dir() { # open_dir DIR FIRST
   vt_wait_text '^Grille$'
   vt_open_folder "$1"
   vt_wait_text "^$2\$"
-  vt_wait_for [ "$(vt_current_name)" == "$2" ]
+  vt_assert vt_wait_eq "$2" vt_current_name
 }
 
 # Three photos with exiftool's sidecars (French label, title, caption,
@@ -37,7 +37,7 @@ vt_key Right
 vt_key Right
 vt_assert_eq "$(vt_current_name)" "IMG_0004.JPG" "on the photo without sidecar"
 vt_key 3
-vt_wait_for [ "$(tag "$DIR/IMG_0004.xmp" xmp:Rating)" == "3" ]
+vt_assert vt_wait_nudged 10 vt_output_is 3 tag "$DIR/IMG_0004.xmp" xmp:Rating
 vt_stop
 vt_assert_eq "$VT_STATUS" "0" "exit status"
 vt_assert_eq "$(tag "$DIR/IMG_0004.xmp" xmp:Rating)" "3" "the new rating"
@@ -59,7 +59,7 @@ open_dir "$DIR2" IMG_0001.JPG
 vt_key Right
 vt_assert_eq "$(vt_current_name)" "IMG_0002.JPG" "on the second photo"
 vt_key 2
-vt_wait_for [ "$(tag "$DIR2/IMG_0001.xmp" xmp:Rating)" == "4" ]
+vt_assert vt_wait_nudged 10 vt_output_is 4 tag "$DIR2/IMG_0001.xmp" xmp:Rating
 vt_stop
 vt_assert_eq "$VT_STATUS" "0" "exit status"
 vt_assert_eq "$(tag "$DIR2/IMG_0001.xmp" xmp:Rating)" "4" "the record's stars"

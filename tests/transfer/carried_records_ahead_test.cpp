@@ -113,6 +113,12 @@ struct KillCase {
   bool across;   // renames out of the source refused: copy, flush, then remove
   bool by_hand;  // the other photos are copied in by hand, then the folder opened; else by a copy job
 };
+constexpr KillCase kKillCases[] = {
+    {"across file systems, then a copy job", true, false},
+    {"across file systems, copied by hand, then opened", true, true},
+    {"same file system, then a copy job", false, false},
+    {"same file system, copied by hand, then opened", false, true},
+};
 
 // Moves the shoot's photos into `dst` with the file operations killed at
 // their call number k (renames out of the source refused when `across`); the
@@ -163,13 +169,7 @@ MetaMap fill_missing_names(const Shoot& s, const std::string& folder, bool by_ha
 }
 
 TEST(RecordsWrittenAhead, AMoveKilledAtAnyStepLeavesNoRecordForAnotherPhotoUnderItsNames) {
-  const KillCase cases[] = {
-      {"across file systems, then a copy job", true, false},
-      {"across file systems, copied by hand, then opened", true, true},
-      {"same file system, then a copy job", false, false},
-      {"same file system, copied by hand, then opened", false, true},
-  };
-  for (const KillCase& c : cases) {
+  for (const KillCase& c : kKillCases) {
     for (size_t k = 0;; ++k) {
       Shoot s;
       const std::string at = std::string(c.name) + ", killed at step " + std::to_string(k);
@@ -192,13 +192,7 @@ TEST(RecordsWrittenAhead, AMoveKilledAtAnyStepLeavesNoRecordForAnotherPhotoUnder
 // moved before each photo left, they go at the next open of the source or
 // the next job into it; the photos still there keep theirs.
 TEST(MovedRecords, AMoveKilledAtAnyStepLeavesNoRecordInItsSourceForAnotherPhoto) {
-  const KillCase cases[] = {
-      {"across file systems, then a copy job", true, false},
-      {"across file systems, copied by hand, then opened", true, true},
-      {"same file system, then a copy job", false, false},
-      {"same file system, copied by hand, then opened", false, true},
-  };
-  for (const KillCase& c : cases) {
+  for (const KillCase& c : kKillCases) {
     for (size_t k = 0;; ++k) {
       Shoot s;
       MetaMap rated_there;
