@@ -29,7 +29,6 @@ namespace vt {
 
 namespace {
 
-
 // Colour of a label value; a value outside 1..5 paints nothing.
 std::optional<ImU32> label_fill(std::optional<uint8_t> color) {
   if (!color || *color < 1 || *color > 5) return std::nullopt;
