@@ -343,9 +343,10 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
       bytes = std::move(file->bytes);
     }
   }
-  // A file that cannot be read (no access): written or removed as ever, which
-  // reports why it cannot be.
-  if (!bytes) return packet ? write_within_cap(*packet) : remove_step();
+  // A file that cannot be read (no access, a read error) is neither replaced
+  // nor removed: nothing of it could be kept. The photo's decisions stay in
+  // ".vantelle.json", and the next save looks again.
+  if (!bytes) return keep_step(std::nullopt, false);
   const std::string hash = xmp_content_hash(*bytes);
   if (packet && *bytes == *packet) return keep_step(hash, true);
   const bool changed_elsewhere = h.seen && h.seen_hash != hash;

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -309,6 +312,57 @@ TEST(AiDescription, ForeignSidecarIsBackedUpFirst) {
   ASSERT_FALSE(write_ai_description(dir.file("a.jpg"), "x"));
   EXPECT_EQ(test::get(dir.file("a.xmp.bak")), foreign);
   EXPECT_NE(test::get(dir.file("a.xmp")), foreign);
+}
+
+// Reads of this thread fail on a file of mode 000 for as long as one lives,
+// as for a user without access (root reads it otherwise).
+class NoAccess {
+ public:
+  explicit NoAccess(const std::string& path) : path_(path) {
+    ::chmod(path.c_str(), 0);
+    if (::geteuid() == 0) ::setfsuid(65534);
+  }
+  ~NoAccess() {
+    if (::geteuid() == 0) ::setfsuid(0);
+    ::chmod(path_.c_str(), 0644);
+  }
+  NoAccess(const NoAccess&) = delete;
+  NoAccess& operator=(const NoAccess&) = delete;
+
+ private:
+  std::string path_;
+};
+
+// A sidecar the save cannot read, whether another program's or one of its
+// own packets, is neither replaced nor removed: nothing of it could be kept.
+TEST(XmpSave, AnUnreadableSidecarIsNeitherReplacedNorRemoved) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);  // the folder itself stays open to look in
+  const std::string photo = dir.file("a.jpg"), sidecar = dir.file("a.xmp");
+  ImageMeta rated;
+  rated.stars = 4;
+  const std::string own = xmp_packet_text(photo, rated, AdjustParams{}, std::nullopt);
+  const struct {
+    const char* name;
+    std::string there;
+    bool with_packet;
+  } cases[] = {
+      {"another program's, a packet to write", "<x:xmpmeta x:xmptk=\"Other\"><rdf:Description/></x:xmpmeta>", true},
+      {"another program's, nothing to write", "<x:xmpmeta x:xmptk=\"Other\"><rdf:Description/></x:xmpmeta>", false},
+      {"this program's own, nothing to write", own, false},
+  };
+  for (const auto& c : cases) {
+    test::put(sidecar, c.there);
+    SidecarStep step;
+    {
+      NoAccess unreadable(sidecar);
+      ASSERT_FALSE(read_whole_file(sidecar)) << "the file must not be readable";
+      ASSERT_TRUE(entry_stamp(sidecar)) << "the file must be seen";
+      step = plan_xmp_sidecar(sidecar, c.with_packet ? std::optional(own) : std::nullopt, SidecarHistory{});
+    }
+    EXPECT_EQ(step.action, SidecarAction::Keep) << c.name;
+    EXPECT_EQ(test::get(sidecar), c.there) << c.name;
+  }
 }
 
 }  // namespace
