@@ -10,6 +10,7 @@
 #include "sidecars/xmp_writer.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
+#include "support/xmp_packet_write.h"
 
 namespace vt {
 namespace {
@@ -298,7 +299,7 @@ TEST(AiDescription, ReadsBackAsTheCaption) {
   const std::string photo = dir.file("a.jpg");
   ImageMeta m;
   m.stars = 1;
-  ASSERT_FALSE(write_xmp_packet(photo, m, AdjustParams{}, std::nullopt));
+  ASSERT_FALSE(test::write_xmp_packet(photo, m, AdjustParams{}, std::nullopt));
   ASSERT_FALSE(write_ai_description(photo, "Vue de Paris & la Seine"));
   const PhotoSidecarRead read = read_photo_sidecar(photo, nullptr);
   ASSERT_TRUE(read.meta && read.meta->iptc);
@@ -363,6 +364,21 @@ TEST(XmpSave, AnUnreadableSidecarIsNeitherReplacedNorRemoved) {
     EXPECT_EQ(step.action, SidecarAction::Keep) << c.name;
     EXPECT_EQ(test::get(sidecar), c.there) << c.name;
   }
+}
+
+// A packet this program wrote before it named the texture crs:Texture is
+// still only its own: emptied here, it is removed, not rewritten.
+TEST(XmpSave, AnOlderOwnPacketIsRemovedOnceNothingIsLeftInIt) {
+  TempDir dir;
+  const std::string photo = dir.file("a.jpg"), sidecar = dir.file("a.xmp");
+  AdjustParams textured;
+  textured.texture = 20;
+  std::string older = xmp_packet_text(photo, ImageMeta{}, textured, std::nullopt);
+  const size_t at = older.find("crs:Texture=");
+  ASSERT_NE(at, std::string::npos);
+  older.replace(at, std::string_view("crs:Texture=").size(), "crs:Texture2012=");
+  test::put(sidecar, older);
+  EXPECT_EQ(plan_xmp_sidecar(sidecar, std::nullopt, SidecarHistory{}).action, SidecarAction::Remove);
 }
 
 }  // namespace
