@@ -128,12 +128,18 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
   // waits for nothing of the pool while it holds the lock.
   std::vector<std::optional<XmpSidecar>> sidecars(files.size());
   std::vector<char> oversized(files.size(), 0);
+  std::vector<std::optional<PhotoIdentity>> identities(files.size());
   vt::parallel_for(size_t(0), files.size() + 1, [&](size_t i) {
     if (i == 0) return read_json_sidecar(folder, files, records, cancel, hook);
+    if (cancel.load(std::memory_order_relaxed)) return;
     bool too_large = false;
-    if (!cancel.load(std::memory_order_relaxed)) sidecars[i - 1] = read_xmp_file(files[i - 1], &too_large);
+    sidecars[i - 1] = read_xmp_file(files[i - 1], &too_large);
     oversized[i - 1] = too_large;
+    identities[i - 1] = photo_identity(files[i - 1]);
   });
+  records.identities.reserve(files.size());
+  for (size_t i = 0; i < files.size(); ++i)
+    if (identities[i]) records.identities.emplace(files[i], *identities[i]);
   // Photos without a sidecar read may have one named in other letters
   // (IMG_0001.XMP), where no file of the usual name stands (one too large or
   // unreadable is still theirs): the folder is listed once for them.

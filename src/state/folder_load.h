@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "state/displayed_list.h"
+#include "sidecars/records_ahead.h"
 #include "sidecars/sidecar_writer.h"
 #include "catalog/meta.h"
 #include "sidecars/xmp_pending.h"
@@ -39,6 +40,9 @@ struct FolderRecords {
   std::shared_ptr<const EntryTexts> others;
   // XMP sidecars not read for their size (sidecars/xmp_size.h), in list order.
   std::vector<std::string> oversized;
+  // Each listed photo's identity as read: what its records carry if they are
+  // kept aside once the folder is gone (a card pulled out).
+  std::unordered_map<std::string, PhotoIdentity> identities;
 };
 
 // The folder's thumbnail workers, started by the read on its filled queue so

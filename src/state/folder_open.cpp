@@ -182,7 +182,7 @@ void take_folder_load(AppState& app) {
   app.folder = std::move(load.folder);
   app.rename_recovery_error = std::move(load.rename_error);
   app.oversized_sidecars = std::move(load.records.oversized);
-  const bool recovered = take_in_kept_records(app, load.records.xmp.names);
+  const bool recovered = take_in_kept_records(app, load.records.xmp.names, std::move(load.records.identities));
   sidecar_folder_opened(app, std::move(load.saver_copy), std::move(load.writer_copy));
   // The read's preview is pending as if the view had asked for it, unless a
   // slow frame took its result in already.

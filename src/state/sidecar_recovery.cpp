@@ -196,7 +196,8 @@ KeptRecords records_to_keep(const std::string& folder, const std::optional<Folde
                             const std::string& canonical, const std::vector<std::string>& files,
                             const std::unordered_map<std::string, ImageMeta>& metas,
                             const std::unordered_map<std::string, AdjustParams>& develop,
-                            const std::unordered_map<std::string, CropRect>& crops, const SidecarNames& names) {
+                            const std::unordered_map<std::string, CropRect>& crops, const SidecarNames& names,
+                            const std::unordered_map<std::string, PhotoIdentity>& identities) {
   KeptRecords out;
   const std::optional<FolderId> now = folder_id(folder);
   const bool there = now && (!id || now == id);
@@ -207,7 +208,10 @@ KeptRecords records_to_keep(const std::string& folder, const std::optional<Folde
     if (const auto m = metas.find(photo); m != metas.end()) k.meta = m->second;
     if (const auto d = develop.find(photo); d != develop.end()) k.develop = d->second;
     if (const auto c = crops.find(photo); c != crops.end()) k.crop = c->second;
-    if (!there) continue;
+    if (!there) {
+      if (const auto i = identities.find(photo); i != identities.end()) k.identity = i->second;
+      continue;
+    }
     k.identity = photo_identity(photo);
     k.on_disk = PhotoOnDisk{};
     if (const auto e = entries.find(photo); e != entries.end()) k.on_disk->entry = e->second;

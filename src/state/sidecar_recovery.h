@@ -60,13 +60,15 @@ struct KeptRecords {
 // The records of the photos of `files` (the default record, no develop and no
 // crop included, so that a record cleared in memory clears on disk too), with
 // each photo's identity and what stands on disk for it while the folder is
-// still the one `id` names; `canonical` is the folder's canonical path when it
+// still the one `id` names; once it is gone, each photo's identity as its open
+// read it (`identities`). `canonical` is the folder's canonical path when it
 // no longer resolves, `names` its sidecars named in other letters.
 KeptRecords records_to_keep(const std::string& folder, const std::optional<FolderId>& id,
                             const std::string& canonical, const std::vector<std::string>& files,
                             const std::unordered_map<std::string, ImageMeta>& metas,
                             const std::unordered_map<std::string, AdjustParams>& develop,
-                            const std::unordered_map<std::string, CropRect>& crops, const SidecarNames& names);
+                            const std::unordered_map<std::string, CropRect>& crops, const SidecarNames& names,
+                            const std::unordered_map<std::string, PhotoIdentity>& identities);
 
 // Writes `kept` to the recovery file of its folder; sets `kept.file`. Only a
 // file of `replaces` (those whose records `kept` carries) is replaced: one that

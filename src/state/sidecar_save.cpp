@@ -288,11 +288,14 @@ KeptAside keep_unsaved_records(AppState& app) {
   if (!app.folder || !app.save_failed) return out;
   const SidecarSaver* s = app.sidecar_saver.get();
   const std::optional<FolderId> id = s ? s->shadow.folder_id : folder_id(*app.folder);
+  const bool opened_here = s && s->opened_folder == *app.folder;
   const std::string canonical =
-      s && s->opened_folder == *app.folder ? s->opened_canonical : canonical_folder(*app.folder).value_or(*app.folder);
+      opened_here ? s->opened_canonical : canonical_folder(*app.folder).value_or(*app.folder);
   const SidecarNames no_names;
+  const std::unordered_map<std::string, PhotoIdentity> no_identities;
   KeptRecords kept = records_to_keep(*app.folder, id, canonical, app.files, app.metas, app.develop, app.crops,
-                                     s ? s->shadow.xmp.names : no_names);
+                                     s ? s->shadow.xmp.names : no_names,
+                                     opened_here ? s->opened_identities : no_identities);
   if (rest)
     for (auto& [name, photo] : rest->photos) kept.photos.try_emplace(name, std::move(photo));
   const std::string name = folder_name(*app.folder);
@@ -307,12 +310,14 @@ KeptAside keep_unsaved_records(AppState& app) {
 }
 
 
-bool take_in_kept_records(AppState& app, const SidecarNames& names) {
+bool take_in_kept_records(AppState& app, const SidecarNames& names,
+                          std::unordered_map<std::string, PhotoIdentity> identities) {
   if (!app.folder) return false;
   SidecarSaver& s = saver(app);
   const std::optional<std::string> canonical = canonical_folder(*app.folder);
   s.opened_folder = *app.folder;
   s.opened_canonical = canonical.value_or(*app.folder);
+  s.opened_identities = std::move(identities);
   std::vector<std::string> notes;
   std::vector<KeptRecords> mine;
   for (KeptRecords& kept : read_all_kept_records()) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sidecars/sidecar_writer.h"
@@ -30,9 +31,10 @@ struct SidecarSaver {
   std::vector<std::string> recovery_files;
   std::optional<KeptRecords> recovery_rest;
   uint64_t recovery_after = 0;
-  // The open folder and its canonical path as its open found them: a folder
-  // gone by the close no longer resolves.
+  // The open folder, its canonical path and its photos' identities as its
+  // open found them: a folder gone by the close no longer resolves.
   std::string opened_folder, opened_canonical;
+  std::unordered_map<std::string, PhotoIdentity> opened_identities;
 };
 
 // After a folder is opened: its records and identity go to the writer as they
@@ -98,7 +100,9 @@ KeptAside keep_unsaved_records(AppState& app);
 // save. The status bar says what was taken in, what gave way to a newer
 // decision, what stays aside and, for any folder, which recovery files name a
 // folder that cannot be found. `names`: the folder's sidecars named in other
-// letters, as its read found them. True when a record changed.
-bool take_in_kept_records(AppState& app, const SidecarNames& names);
+// letters, and `identities` its photos', as its read found them. True when a
+// record changed.
+bool take_in_kept_records(AppState& app, const SidecarNames& names,
+                          std::unordered_map<std::string, PhotoIdentity> identities);
 
 }  // namespace vt

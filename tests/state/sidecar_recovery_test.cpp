@@ -498,5 +498,42 @@ TEST_F(KeptRecords, WhatStoodOnDiskIsKnownPhotoByPhoto) {
   EXPECT_EQ(stars(*run.app, dir.file("a.jpg")), 2);
 }
 
+// A folder gone by the close (a card pulled out): its records carry the
+// identities its open read, so that another card at the same path, with
+// photos of the same names, takes none of them, and the first card, back,
+// takes its own.
+TEST_F(KeptRecords, RecordsKeptOnceTheFolderWasGoneStillKnowTheirPhotos) {
+  TempDir dir;
+  const std::string a = dir.file("IMG_0001.JPG"), b = dir.file("IMG_0002.JPG");
+  test::put(a, "card A, first photo");
+  test::put(b, "card A, second photo, longer");
+  const std::string pulled = dir.path() + "_pulled";
+  {
+    ProgramRun run(dir.path());
+    fs::rename(dir.path(), pulled);  // the card is pulled out
+    run.rate(a, 5);
+    run.rate(b, 4);
+    run.save();
+    ASSERT_TRUE(run.app->save_failed);
+    run.close();
+  }
+  ASSERT_EQ(recovery_files(), 1u);
+  fs::create_directory(dir.path());
+  test::put(a, "card B, another shot");
+  test::put(b, "card B, another shot too");
+  {
+    ProgramRun run(dir.path());
+    EXPECT_EQ(stars(*run.app, a), 0);
+    EXPECT_EQ(stars(*run.app, b), 0);
+    EXPECT_TRUE(note_has(*run.app, "n'est plus celui où elles ont été prises")) << run.app->sidecar_note.value_or("");
+    run.close();
+  }
+  fs::remove_all(dir.path());
+  fs::rename(pulled, dir.path());
+  ProgramRun run(dir.path());
+  EXPECT_EQ(stars(*run.app, a), 5);
+  EXPECT_EQ(stars(*run.app, b), 4);
+}
+
 }  // namespace
 }  // namespace vt

@@ -17,7 +17,7 @@ inline FileError keep_records_aside(const std::string& folder, const std::option
                                     const std::unordered_map<std::string, AdjustParams>& develop,
                                     const std::unordered_map<std::string, CropRect>& crops) {
   KeptRecords kept = records_to_keep(folder, id, folder, files, metas, develop, crops,
-                                     sidecar_names_in(system_file_ops(), folder));
+                                     sidecar_names_in(system_file_ops(), folder), {});
   return write_kept_records(kept);
 }
 
