@@ -114,7 +114,10 @@ class Mover {
       if (m->sidecar_final) {
         retarget_sidecar(ops_, dest, moved);
       } else if (m->copy && ops_.exists(source) && copied.insert(dest).second) {
-        if (const OsStatus st = copy_sidecar_retargeted(ops_, source, dest, moved)) {
+        // A sidecar of the new stem in other letters is another photo's: no second one beside it.
+        if (const std::string standing = sidecar_of(m->final_path); standing != dest && ops_.exists(standing)) {
+          error(m->source, "XMP non copié, " + quoted_name(standing) + " existe déjà");
+        } else if (const OsStatus st = copy_sidecar_retargeted(ops_, source, dest, moved)) {
           if (st->code == EEXIST)
             error(m->source, "XMP non copié, " + quoted_name(dest) + " existe déjà");
           else

@@ -221,7 +221,7 @@ class Recovery {
       const std::string dest = sidecar_spelled_as(p.names[New], source);
       const std::optional<FileIdentity> id = file_identity(source);
       if (!id || id->size != p.entry->sidecar_copy->size || ops_.exists(dest) ||
-          ops_.exists(xmp_sidecar_path(p.names[New])) || !copied.insert(dest).second)
+          ops_.exists(sidecar_path_of(p.names[New], names)) || !copied.insert(dest).second)
         continue;
       if (const OsStatus st = copy_sidecar_retargeted(ops_, source, dest, {change(p)}))
         problems.push_back("XMP de " + quoted(p.names[New]) + " non copié (" + st->text + ")");

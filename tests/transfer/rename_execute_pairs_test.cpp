@@ -90,18 +90,19 @@ TEST(RenamePairs, ASidecarAtItsNewNameNamesTheNewPhoto) {
 TEST(RenamePairs, ACopyThatCannotBeMadeIsReported) {
   struct Case {
     const char* what;
-    bool taken;
+    const char* taken;  // the file standing under the copy's name, in its letters; null: none
     std::string error;
   };
   const Case cases[] = {
-      {"its name is taken", true, "IMG_1.JPG : XMP non copié, « X.xmp » existe déjà"},
-      {"the disk is full", false, "IMG_1.JPG : XMP non copié (" + os_error(ENOSPC).text + ")"},
+      {"its name is taken", "X.xmp", "IMG_1.JPG : XMP non copié, « X.xmp » existe déjà"},
+      {"its name is taken in other letters", "X.XMP", "IMG_1.JPG : XMP non copié, « X.XMP » existe déjà"},
+      {"the disk is full", nullptr, "IMG_1.JPG : XMP non copié (" + os_error(ENOSPC).text + ")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Shoot s({{"IMG_1.CR2"}, {"IMG_1.JPG", 0, false}});
     write_text(s.path("IMG_1.xmp"), rated_packet("IMG_1.CR2", 3));
-    if (c.taken) write_text(s.path("X.xmp"), "someone else's");
+    if (c.taken) write_text(s.path(c.taken), "someone else's");
     else s.ops.fault = test::fail_on("write_data", "X.xmp", ENOSPC);
     s.app.visible = {s.path("IMG_1.JPG")};
     s.app.rename_template = "X";
@@ -110,7 +111,8 @@ TEST(RenamePairs, ACopyThatCannotBeMadeIsReported) {
     EXPECT_EQ(s.photo_at(s.path("X.JPG")), 2);
     EXPECT_EQ(read_text(s.path("IMG_1.xmp")), rated_packet("IMG_1.CR2", 3));
     if (c.taken) {
-      EXPECT_EQ(read_text(s.path("X.xmp")), "someone else's");
+      EXPECT_EQ(read_text(s.path(c.taken)), "someone else's");
+      EXPECT_EQ(s.names().count("X.xmp") + s.names().count("X.XMP"), 1u);  // one sidecar for the stem
     } else {
       EXPECT_FALSE(std::filesystem::exists(s.path("X.xmp")));
     }

@@ -228,6 +228,27 @@ TEST(RenameRecovery, APairSplitByARenameKilledAtEveryStep) {
   EXPECT_TRUE(open_cut);
 }
 
+// The JPEG of a pair renamed to a stem whose sidecar another program wrote
+// in capitals (X.NEF beside X.XMP): killed at any step and reopened, that
+// sidecar stays as it was and no second one of the stem appears.
+TEST(RenameRecovery, NoSecondSidecarBesideOneInOtherLetters) {
+  for (size_t k = 0;; ++k) {
+    SCOPED_TRACE("rename killed at " + std::to_string(k));
+    Shoot s({{"IMG_1.CR2", 2}, {"IMG_1.JPG", 4, false}});
+    prepare(s);
+    s.app.rename_template = "X";
+    test::write_text(s.path("IMG_1.xmp"), "<x:xmpmeta x:xmptk=\"vantelle\"/>\n");
+    test::write_text(s.path("X.NEF"), "another photo");
+    test::write_text(s.path("X.XMP"), "another program's sidecar");
+    s.app.visible = {s.path("IMG_1.JPG")};
+    const bool killed = rename_killed_at(s, k);
+    const Reopened r = reopen(s.dir.path());
+    EXPECT_EQ(test::read_text(s.path("X.XMP")), "another program's sidecar");
+    EXPECT_FALSE(std::filesystem::exists(s.path("X.xmp")));
+    if (!killed) break;
+  }
+}
+
 // The rotation whose first photo cannot move leaves the last under its
 // temporary name (its new name and its old one are taken); the rename dies
 // before its plan goes. The next open lists the photo there, with its own
