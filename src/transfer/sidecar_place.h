@@ -15,7 +15,7 @@ namespace vt {
 struct SidecarToCarry {
   std::string source;   // its path
   std::string bytes;    // its content
-  bool shared = false;  // another photo of its stem stays at the source: a move copies it there
+  bool shared = false;  // another photo of its stem stays at the source: a move only copies it
 };
 
 // The sidecar to carry, none, or why the photo cannot go.

@@ -29,21 +29,21 @@ constexpr size_t kFirstAnnouncedPhotos = 32;
 // The item's failure, or nothing when it went through.
 using ItemError = std::optional<std::string>;
 
-// A photo's record goes to its destination folder before the photo does (see
-// carried_records.h). A move whose record cannot be written there does not
-// take place; a copy goes on without it, as its source keeps the record.
 // What a copy or move job learns of its folders as it goes: the sidecars
 // each source folder names in other letters, the photos that stay beside
 // their twins' sidecars, and which sidecar names the destination's files
 // claim (listed when the first sidecar is carried).
-struct CarriedSidecars {
+struct JobSidecars {
   FolderSidecarNames names;
   SourceTwins twins;
   std::optional<SidecarClaims> claims;
 };
 
+// A photo's record goes to its destination folder before the photo does (see
+// carried_records.h). A move whose record cannot be written there does not
+// take place; a copy goes on without it, as its source keeps the record.
 ItemError copy_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir, const PhotoEntry& item,
-                    CarriedRecords& carried, CarriedSidecars& sidecars, JobProgress& msg) {
+                    CarriedRecords& carried, JobSidecars& sidecars, JobProgress& msg) {
   const std::string name = text_file_name(item.path);
   if (name.empty()) return std::string("nom de fichier invalide");
   const bool move = job.mode == TransferMode::Move;
@@ -138,7 +138,7 @@ ItemError export_item(FileOps& ops, const TransferJob& job, const Folder& dest_d
 }
 
 ItemError handle_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir, const PhotoEntry& item,
-                      CarriedRecords& carried, CarriedSidecars& sidecars, JobProgress& msg) {
+                      CarriedRecords& carried, JobSidecars& sidecars, JobProgress& msg) {
   try {
     switch (job.mode) {
       case TransferMode::Copy:
@@ -161,7 +161,7 @@ void transfer_worker(FileOps& ops, TransferJob job) {
   const bool carries = job.mode == TransferMode::Copy || job.mode == TransferMode::Move;
   const AheadWriter writer;
   CarriedRecords carried{job.dest_dir, writer.name(), {}};
-  CarriedSidecars sidecars;
+  JobSidecars sidecars;
   size_t handled = 0;
   size_t group_end = 0, group_size = kFirstAnnouncedPhotos;
   // Every file of the job is named from the destination, held open once.

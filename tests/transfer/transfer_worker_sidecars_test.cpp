@@ -149,10 +149,7 @@ TEST(CarriedSidecars, AnUnreadableSidecarFailsThePhotoWhichStaysWithIt) {
       } else {
         fs::create_symlink("/proc/self/mem", src.file("IMG_1.xmp"));  // a regular file whose first read fails
       }
-      // Root reads every file: the job then runs in a child as an unprivileged user.
-      ::chmod(src.path().c_str(), 0777);
-      ::chmod(dst.path().c_str(), 0777);
-      const std::optional<std::string> got = test::run_unprivileged([&] {
+      const auto job = [&] {
         const std::vector<JobProgress> msgs = run(mode, {src.file("IMG_1.jpg")}, dst.path());
         std::string out = msgs.size() == 2 && !msgs[0].path ? msgs[0].error.value_or("no error") : "not failed";
         for (const std::string& dir : {src.path(), dst.path()}) {
@@ -162,9 +159,14 @@ TEST(CarriedSidecars, AnUnreadableSidecarFailsThePhotoWhichStaysWithIt) {
           for (const std::string& n : names) out += " " + n;
         }
         return out;
-      });
+      };
+      // Root reads every file: a job that must be refused runs in a child as
+      // an unprivileged user. The link's read fails for anyone (EIO).
+      ::chmod(src.path().c_str(), 0777);
+      ::chmod(dst.path().c_str(), 0777);
+      const std::optional<std::string> got = denied ? test::run_unprivileged(job) : std::optional(job());
       ASSERT_TRUE(got) << at << ": the job's child failed";
-      EXPECT_EQ(*got, "IMG_1.jpg : le sidecar IMG_1.xmp ne peut pas être lu | IMG_1.jpg IMG_1.xmp |" ) << at;
+      EXPECT_EQ(*got, "IMG_1.jpg : le sidecar IMG_1.xmp ne peut pas être lu | IMG_1.jpg IMG_1.xmp |") << at;
       EXPECT_EQ(read_text(src.file("IMG_1.jpg")), "raw") << at;
     }
   }
