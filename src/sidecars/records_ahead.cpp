@@ -483,27 +483,27 @@ std::optional<std::unordered_set<std::string>> entry_names(const std::string& fo
 
 enum class Settling { Kept, Arrived, Undone };
 
-// What becomes of a folder's marks, one by one. A mark whose photo stands
-// under its name is settled whoever wrote it (the entry is that photo's);
-// any other once its job no longer runs. Each job is asked about once, and
-// past a few marks the folder is listed once rather than asked name by name
-// for files that are mostly not there.
+// What becomes of a folder's marks, one by one. A job known to run on this
+// machine settles its own: a move's photo still standing in its source has
+// not left yet. Otherwise a mark whose photo stands under its name is settled
+// whoever wrote it (the entry is that photo's), any other once its job no
+// longer runs. Each job is asked about once, and past a few marks the folder
+// is listed once rather than asked name by name for files that are mostly
+// not there.
 class SettleRule {
  public:
   explicit SettleRule(const std::string& folder) : folder_(folder) {}
 
   // `writer_text`: the job's name as it stands in the file, a JSON string.
   Settling operator()(const std::string& name, const PhotoIdentity& photo, std::string_view writer_text) {
+    auto known = jobs_.find(writer_text);
+    if (known == jobs_.end()) known = jobs_.emplace(std::string(writer_text), job_of(writer_text)).first;
+    if (known->second == Job::RunningHere) return Settling::Kept;
     if (++asked_ == kMarksAskedOneByOne + 1) listed_ = entry_names(folder_);
     if ((!listed_ || listed_->count(name) > 0 || name.find('/') != std::string::npos) &&
         photo_stands_at(join_path(folder_, name), photo))
       return Settling::Arrived;
-    auto known = running_.find(writer_text);
-    if (known == running_.end()) {
-      const std::optional<std::string> writer = string_value(writer_text);
-      known = running_.emplace(std::string(writer_text), writer && ahead_writer_running(*writer)).first;
-    }
-    return known->second ? Settling::Kept : Settling::Undone;
+    return known->second == Job::Ended ? Settling::Undone : Settling::Kept;
   }
 
  private:
@@ -514,7 +514,13 @@ class SettleRule {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
   };
-  std::unordered_map<std::string, bool, TextHash, std::equal_to<>> running_;  // by the job's name as written
+  enum class Job { RunningHere, MaybeRunning, Ended };
+  static Job job_of(std::string_view writer_text) {
+    const std::optional<std::string> writer = string_value(writer_text);
+    if (!writer || !ahead_writer_running(*writer)) return Job::Ended;
+    return writer_fields(*writer)[0] == machine().host ? Job::RunningHere : Job::MaybeRunning;
+  }
+  std::unordered_map<std::string, Job, TextHash, std::equal_to<>> jobs_;  // by the job's name as written
 };
 
 // Whether any of the marks in the member's text would be settled now: most

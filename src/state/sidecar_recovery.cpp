@@ -160,18 +160,18 @@ std::optional<KeptRecords> parse_kept_records(const std::string& path, const Fil
   each("develop", [](KeptPhoto& k, const json& v) { k.develop = floats_of(v, kDevelopFields); });
   each("crops", [](KeptPhoto& k, const json& v) { k.crop = floats_of(v, kCropFields); });
   each("photos", [](KeptPhoto& k, const json& v) { k.identity = identity_of(v); });
-  // What stood on disk: known for every photo the file holds, or for none.
+  // What stood on disk, for the photos its "xmp" names (null: no sidecar).
   const auto on_disk = doc.find("on_disk");
   if (on_disk != doc.end() && on_disk->is_object()) {
     std::optional<SidecarFile> stood = records_of(*on_disk, "records");
     const auto xmp = on_disk->find("xmp");
     if (!stood || xmp == on_disk->end() || !xmp->is_object()) return out;
-    for (auto& [name, k] : out.photos) k.on_disk = PhotoOnDisk{};
-    for (auto& [key, meta] : stood->entries)
-      if (const auto name = name_of(key); name && out.photos.count(*name)) out.photos[*name].on_disk->entry = meta;
     for (const auto& [key, value] : xmp->items())
       if (const auto name = name_of(key); name && out.photos.count(*name))
-        out.photos[*name].on_disk->xmp = identity_of(value);
+        out.photos[*name].on_disk = PhotoOnDisk{std::nullopt, identity_of(value)};
+    for (auto& [key, meta] : stood->entries)
+      if (const auto name = name_of(key); name && out.photos.count(*name) && out.photos[*name].on_disk)
+        out.photos[*name].on_disk->entry = meta;
   }
   return out;
 }
@@ -216,20 +216,18 @@ KeptRecords records_to_keep(const std::string& folder, const std::optional<Folde
   return out;
 }
 
-FileError write_kept_records(KeptRecords& kept) {
-  const std::optional<std::string> path = recovery_file_path(kept.folder);
-  if (!path) return "aucun dossier de données de l'application";
+FileError write_kept_records(KeptRecords& kept, const std::vector<std::string>& replaces) {
+  const std::optional<std::string> usual = recovery_file_path(kept.folder);
+  if (!usual) return "aucun dossier de données de l'application";
   SidecarFile records, stood;
   ojson developed = ojson::object(), cropped = ojson::object(), photos = ojson::object(), xmp = ojson::object();
-  bool on_disk = !kept.photos.empty();
-  for (const auto& [name, k] : kept.photos) on_disk &= k.on_disk.has_value();
   for (const auto& [name, k] : kept.photos) {
     const std::string key = name_key(name);
     records.entries[key] = k.meta;
     if (k.develop) developed[key] = floats_json(*k.develop, kDevelopFields);
     if (k.crop) cropped[key] = floats_json(*k.crop, kCropFields);
     if (k.identity) photos[key] = identity_json(*k.identity);
-    if (!on_disk) continue;
+    if (!k.on_disk) continue;
     if (k.on_disk->entry) stood.entries[key] = *k.on_disk->entry;
     xmp[key] = k.on_disk->xmp ? identity_json(*k.on_disk->xmp) : ojson(nullptr);
   }
@@ -239,11 +237,16 @@ FileError write_kept_records(KeptRecords& kept) {
   doc["develop"] = std::move(developed);
   doc["crops"] = std::move(cropped);
   doc["photos"] = std::move(photos);
-  if (on_disk) doc["on_disk"] = ojson{{"records", records_json(stood)}, {"xmp", std::move(xmp)}};
+  if (!xmp.empty()) doc["on_disk"] = ojson{{"records", records_json(stood)}, {"xmp", std::move(xmp)}};
+  // The folder's own name, unless another file that this one does not carry holds it.
+  std::string path = *usual;
+  const std::string stem = usual->substr(0, usual->size() - std::string_view(".json").size());
+  for (int n = 1; std::find(replaces.begin(), replaces.end(), path) == replaces.end() && entry_stamp(path); ++n)
+    path = stem + "-" + std::to_string(n) + ".json";
   std::error_code ec;
-  std::filesystem::create_directories(*folder_of(*path), ec);
-  if (FileError e = replace_file(*path, doc.dump(2, ' ', false, ojson::error_handler_t::replace), true)) return e;
-  kept.file = *path;
+  std::filesystem::create_directories(*folder_of(path), ec);
+  if (FileError e = replace_file(path, doc.dump(2, ' ', false, ojson::error_handler_t::replace), true)) return e;
+  kept.file = path;
   return std::nullopt;
 }
 

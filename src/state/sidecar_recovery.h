@@ -68,9 +68,12 @@ KeptRecords records_to_keep(const std::string& folder, const std::optional<Folde
                             const std::unordered_map<std::string, AdjustParams>& develop,
                             const std::unordered_map<std::string, CropRect>& crops, const SidecarNames& names);
 
-// Writes `kept` to the recovery file of its folder, replacing an older one;
-// sets `kept.file`. Returns the failure.
-FileError write_kept_records(KeptRecords& kept);
+// Writes `kept` to the recovery file of its folder; sets `kept.file`. Only a
+// file of `replaces` (those whose records `kept` carries) is replaced: one that
+// stands under the folder's name and is not among them holds other records
+// (of another disk at that path, of photos away at an open), and `kept` goes
+// under a free name beside it. Returns the failure.
+FileError write_kept_records(KeptRecords& kept, const std::vector<std::string>& replaces = {});
 
 // Every recovery file that can be read, oldest first.
 std::vector<KeptRecords> read_all_kept_records();

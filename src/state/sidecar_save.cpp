@@ -121,11 +121,17 @@ void note_left_alone(AppState& app, const std::vector<std::string>& sidecars) {
 std::string photos_text(size_t n) { return std::to_string(n) + (n == 1 ? " photo" : " photos"); }
 
 // Once the folder holds what its recovery files gave: they go, and what could
-// not be placed is kept aside on its own.
+// not be placed is kept aside on its own, written before any file goes (until
+// it is, they stay, and the next save or open settles them again).
 void settle_recovery(SidecarSaver& s) {
-  for (const std::string& file : s.recovery_files) remove_file(file);
+  std::string written;
+  if (s.recovery_rest) {
+    if (write_kept_records(*s.recovery_rest, s.recovery_files)) return;
+    written = s.recovery_rest->file;
+  }
+  for (const std::string& file : s.recovery_files)
+    if (file != written) remove_file(file);
   s.recovery_files.clear();
-  if (s.recovery_rest) write_kept_records(*s.recovery_rest);
   s.recovery_rest.reset();
 }
 
@@ -290,7 +296,7 @@ KeptAside keep_unsaved_records(AppState& app) {
   if (rest)
     for (auto& [name, photo] : rest->photos) kept.photos.try_emplace(name, std::move(photo));
   const std::string name = folder_name(*app.folder);
-  if (FileError e = write_kept_records(kept)) {
+  if (FileError e = write_kept_records(kept, taken_from)) {
     out.error = "les décisions de « " + name + " » sont perdues (" + *e + ")";
     return out;
   }
@@ -331,12 +337,24 @@ bool take_in_kept_records(AppState& app, const SidecarNames& names) {
       for (auto& [name, k] : kept.photos) {
         const std::string photo = join_path(*app.folder, name);
         const auto entry = entries.find(photo);
-        const KeptTake take =
-            listed.count(photo)
-                ? decide_kept_photo(photo, k, entry == entries.end() ? std::nullopt : std::optional(entry->second),
-                                    kept.written_ns, names)
-                : KeptTake{false, false, false};
-        if (!take.placed) {  // the photo left the folder, or another stands under its name
+        const std::optional<ImageMeta> entry_now =
+            entry == entries.end() ? std::nullopt : std::optional(entry->second);
+        if (!listed.count(photo)) {  // the photo left the folder: its records wait for it
+          if (!k.on_disk) {
+            // Dated until now by when they were kept (an older file, a folder
+            // gone at the close); from now on by what stands on disk, which
+            // every later save of the folder leaves as it is.
+            if (!decide_kept_photo(photo, k, entry_now, kept.written_ns, names).record) {
+              ++lost;
+              continue;
+            }
+            k.on_disk = PhotoOnDisk{entry_now, photo_identity(sidecar_path_of(photo, names))};
+          }
+          rest.photos.insert_or_assign(name, std::move(k));
+          continue;
+        }
+        const KeptTake take = decide_kept_photo(photo, k, entry_now, kept.written_ns, names);
+        if (!take.placed) {  // another photo stands under its name
           rest.photos.insert_or_assign(name, std::move(k));
           continue;
         }

@@ -384,5 +384,119 @@ TEST_F(KeptRecords, AnotherFolderAtThePathIsNotConfirmed) {
   fs::remove_all(moved);
 }
 
+// Another disk at the same path: its open keeps the first disk's records as
+// they are, and a close that cannot write its own keeps them beside them,
+// under a name of their own; the first disk, back, takes its own in.
+TEST_F(KeptRecords, TheRecordsOfAnotherDiskAtThePathAreNeverReplaced) {
+  KeptShoot s;
+  const std::string card_a = s.dir.path() + "_a";
+  fs::rename(s.dir.path(), card_a);
+  fs::create_directory(s.dir.path());
+  test::put(s.a, "card B's first photo, another shot");
+  {
+    ProgramRun run(s.dir.path());
+    EXPECT_TRUE(note_has(*run.app, "n'est plus celui où elles ont été prises")) << run.app->sidecar_note.value_or("");
+    test::BlockedWrites disk;
+    disk.block(s.dir.path());
+    run.rate(s.a, 2);
+    run.save();
+    run.close();
+  }
+  EXPECT_EQ(recovery_files(), 2u);
+  fs::remove_all(s.dir.path());
+  fs::rename(card_a, s.dir.path());
+  ProgramRun run(s.dir.path());
+  EXPECT_EQ(stars(*run.app, s.a), 5);
+  EXPECT_EQ(stars(*run.app, s.b), 4);
+  EXPECT_EQ(stars(*run.app, s.c), 3);
+}
+
+// The records of a photo away at an open stay aside once the others are
+// saved, and a later close that cannot write the folder keeps them too.
+TEST_F(KeptRecords, ThePhotoAwayKeepsItsRecordsThroughALaterCloseThatCannotWrite) {
+  KeptShoot s;
+  const std::string away = s.dir.path() + "_away";
+  fs::rename(s.c, away);
+  {
+    ProgramRun run(s.dir.path());
+    EXPECT_EQ(stars(*run.app, s.a), 5);
+    run.save();
+    EXPECT_EQ(recovery_files(), 1u);
+    test::BlockedWrites disk;
+    disk.block(s.dir.path());
+    run.rate(s.a, 2);
+    run.save();
+    run.close();
+  }
+  fs::rename(away, s.c);
+  ProgramRun run(s.dir.path());
+  EXPECT_EQ(stars(*run.app, s.a), 2);
+  EXPECT_EQ(stars(*run.app, s.b), 4);
+  EXPECT_EQ(stars(*run.app, s.c), 3);
+}
+
+// What stays aside is written before the files it came from go: when the
+// application's data folder cannot be written, they stay.
+TEST_F(KeptRecords, WhatStaysAsideIsWrittenBeforeTheFilesItCameFromGo) {
+  KeptShoot s;
+  const std::string away = s.dir.path() + "_away";
+  fs::rename(s.c, away);
+  {
+    ProgramRun run(s.dir.path());
+    test::BlockedWrites disk;
+    disk.block(recovery_dir());
+    run.save();
+    EXPECT_FALSE(run.app->save_failed);
+    EXPECT_EQ(stars_in_json(s.dir.path(), "IMG_0001.JPG"), 5);
+    run.close();
+  }
+  EXPECT_EQ(recovery_files(), 1u);
+  fs::rename(away, s.c);
+  ProgramRun run(s.dir.path());
+  EXPECT_EQ(stars(*run.app, s.c), 3);
+  EXPECT_EQ(stars(*run.app, s.a), 5);
+  run.save();
+  EXPECT_EQ(recovery_files(), 0u);
+}
+
+// What stood on disk is known photo by photo: a photo kept by an older
+// version (only dated by its file) beside one kept now leaves the other's
+// as it was, and once its photo is away at an open, from then on it is dated
+// by what stands on disk, so that the folder's later saves do not pass for a
+// newer decision.
+TEST_F(KeptRecords, WhatStoodOnDiskIsKnownPhotoByPhoto) {
+  TempDir dir;
+  test::put(dir.file("a.jpg"), "a");
+  ImageMeta four;
+  four.stars = 4;
+  vt::KeptRecords mixed;
+  mixed.folder = dir.path();
+  mixed.photos["a.jpg"].meta = four;
+  mixed.photos["a.jpg"].identity = photo_identity(dir.file("a.jpg"));
+  mixed.photos["a.jpg"].on_disk = PhotoOnDisk{};  // no entry, no sidecar: as it stands
+  mixed.photos["z.jpg"].meta = four;  // no identity, nothing of what stood on disk
+  ASSERT_FALSE(write_kept_records(mixed));
+  const std::vector<vt::KeptRecords> read = read_all_kept_records();
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].photos.at("a.jpg").on_disk, PhotoOnDisk{});
+  EXPECT_FALSE(read[0].photos.at("z.jpg").on_disk);
+
+  const timespec older[2] = {{1000, 0}, {1000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, mixed.file.c_str(), older, 0), 0);
+  {
+    ProgramRun run(dir.path());  // z.jpg is away
+    EXPECT_EQ(stars(*run.app, dir.file("a.jpg")), 4);
+    run.save();
+    EXPECT_EQ(recovery_files(), 1u);
+    run.rate(dir.file("a.jpg"), 2);  // the folder's sidecar is written after what stays aside
+    run.save();
+    run.close();
+  }
+  test::put(dir.file("z.jpg"), "z");
+  ProgramRun run(dir.path());
+  EXPECT_EQ(stars(*run.app, dir.file("z.jpg")), 4) << run.app->sidecar_note.value_or("");
+  EXPECT_EQ(stars(*run.app, dir.file("a.jpg")), 2);
+}
+
 }  // namespace
 }  // namespace vt

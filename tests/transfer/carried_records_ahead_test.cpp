@@ -215,6 +215,60 @@ TEST(MovedRecords, AMoveKilledAtAnyStepLeavesNoRecordInItsSourceForAnotherPhoto)
 
 // The job under way, held just before its first photo takes its name: the
 // folder read and another job into the folder leave its records where they are.
+// The source of a move still running, opened meanwhile: its photos not yet
+// moved still stand under their names, which says nothing of a move that has
+// not taken them yet; their marks stay for the job.
+TEST(MovedRecords, AMoveStillRunningKeepsItsMarksWhenItsSourceIsOpened) {
+  Shoot s;
+  EXPECT_FALSE(save_sidecar_json(s.src.path(), [&] {
+    MetaMap m;
+    for (const PhotoEntry& item : s.items) m[item.path] = item.meta;
+    return m;
+  }()));
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false, go = false;
+  FaultyOps ops;
+  ops.fault = [&](const std::string& op, const std::string& path) -> OsStatus {
+    if (op == "rename_new" && path.starts_with(s.src.path())) {
+      std::unique_lock lock(m);
+      if (!held) {
+        held = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return go; });
+      }
+    }
+    return std::nullopt;
+  };
+  auto [tx, rx] = channel<JobProgress>();
+  std::thread job([&] {
+    transfer_worker(ops, TransferJob{tx, s.items, s.dst.path(), std::make_shared<std::atomic<bool>>(false), 0, 85,
+                                     false, TransferMode::Move});
+  });
+  {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return held; });
+  }
+  const std::string json = s.src.file(".vantelle.json");
+  const size_t marked = parse_ahead_marks(read_text(json)).size();
+  EXPECT_EQ(marked, size_t(Shoot::kPhotos));
+  EXPECT_FALSE(settle_stale_records(s.src.path()));
+  const std::atomic<bool> go_on{false};
+  read_folder_records(s.src.path(), list_folder(s.src.path()), go_on);
+  EXPECT_EQ(parse_ahead_marks(read_text(json)).size(), marked);
+  {
+    std::lock_guard lock(m);
+    go = true;
+  }
+  cv.notify_all();
+  job.join();
+  for (int i = 1; i <= Shoot::kPhotos; ++i) EXPECT_EQ(read_text(s.dst.file(name_of(i))), shot_bytes(i));
+  // The job ended: the next open of the source drops what left it.
+  EXPECT_FALSE(settle_stale_records(s.src.path()));
+  EXPECT_TRUE(parse_ahead_marks(read_text(json)).empty());
+  EXPECT_TRUE(load_sidecar_json(s.src.path()).empty());
+}
+
 TEST(RecordsWrittenAhead, AJobStillRunningKeepsItsRecordsWhenTheFolderIsOpened) {
   Shoot s;
   std::mutex m;
