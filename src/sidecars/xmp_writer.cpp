@@ -296,13 +296,21 @@ OwnXmpSet changed_properties(const XmpDocument& ours, const XmpDocument& base, c
   return changes;
 }
 
+// The name this program writes a setting under now, for one of its older
+// packets' names (crs:Texture2012 is crs:Texture).
+std::string_view current_xmp_name(std::string_view name) {
+  for (const DevelopSetting& s : kDevelopSettings)
+    if (s.xmp_older && name == s.xmp_older) return s.xmp;
+  return name;
+}
+
 // Whether a sidecar holds only what this program writes: its mark, nothing of
 // anyone else's, every value it holds in this program's form.
 bool holds_only_own(const XmpDocument& doc, const XmpDocument& normal) {
   if (!doc.marked_own() || doc.holds_foreign()) return false;
   for (const std::string_view name : kOwnXmpProperties) {
     const auto value = doc.read_value(name);
-    if (value && !is_frame_property(name) && value != normal.read_value(name)) return false;
+    if (value && !is_frame_property(name) && value != normal.read_value(current_xmp_name(name))) return false;
   }
   return true;
 }
@@ -343,9 +351,10 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
       bytes = std::move(file->bytes);
     }
   }
-  // A file that cannot be read (no access): written or removed as ever, which
-  // reports why it cannot be.
-  if (!bytes) return packet ? write_within_cap(*packet) : remove_step();
+  // A file that cannot be read (no access, a read error) is neither replaced
+  // nor removed: nothing of it could be kept. The photo's decisions stay in
+  // ".vantelle.json", and the next save looks again.
+  if (!bytes) return keep_step(std::nullopt, false);
   const std::string hash = xmp_content_hash(*bytes);
   if (packet && *bytes == *packet) return keep_step(hash, true);
   const bool changed_elsewhere = h.seen && h.seen_hash != hash;
@@ -385,19 +394,6 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
   SidecarStep s = write_step(std::move(*merged));
   s.keeps_theirs = true;
   return s;
-}
-
-FileError write_xmp_packet(const std::string& photo_path, const ImageMeta& meta, const AdjustParams& develop,
-                           const std::optional<CropRect>& crop) {
-  std::optional<std::string> packet;
-  if (needs_packet(meta, develop, crop))
-    packet = xmp_packet_text(photo_path, meta, develop, crop, frame_for_packet(photo_path, crop));
-  const std::string sidecar = xmp_sidecar_path(photo_path);
-  const SidecarStep step = plan_xmp_sidecar(sidecar, packet, SidecarHistory{});
-  if (step.action == SidecarAction::Keep) return std::nullopt;
-  return put_xmp_sidecar(sidecar, step.action == SidecarAction::Write ? std::optional<std::string>(step.text)
-                                                                      : std::nullopt,
-                         nullptr, step.keeps_theirs);
 }
 
 FileError write_ai_description(const std::string& photo_path, std::string_view description) {

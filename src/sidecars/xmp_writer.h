@@ -89,11 +89,6 @@ struct SidecarStep {
 SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
                              const SidecarHistory& history);
 
-// One photo's step of a save with nothing known of its sidecar (at its
-// `xmp_sidecar_path`): writes, replaces or deletes it as `plan_xmp_sidecar` says.
-FileError write_xmp_packet(const std::string& photo_path, const ImageMeta& meta, const AdjustParams& develop,
-                           const std::optional<CropRect>& crop);
-
 // Puts an AI description as the French dc:description of the photo's existing
 // sidecar. A photo without sidecar, or one without the anchors, or one whose
 // file is larger than any sidecar or would be with the description, is left

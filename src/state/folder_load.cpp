@@ -134,11 +134,12 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
     if (!cancel.load(std::memory_order_relaxed)) sidecars[i - 1] = read_xmp_file(files[i - 1], &too_large);
     oversized[i - 1] = too_large;
   });
-  // Photos without a sidecar of that name may have one named in other letters
-  // (IMG_0001.XMP): the folder is listed once for them.
+  // Photos without a sidecar read may have one named in other letters
+  // (IMG_0001.XMP), where no file of the usual name stands (one too large or
+  // unreadable is still theirs): the folder is listed once for them.
   SidecarNames& names = records.xmp.names;
   if (std::find(sidecars.begin(), sidecars.end(), std::nullopt) != sidecars.end() && !cancel.load()) {
-    SidecarNames variants = xmp_case_variants(folder);
+    SidecarNames variants = sidecar_names_in(system_file_ops(), folder);
     for (size_t i = 0; i < files.size() && !variants.empty(); ++i) {
       if (sidecars[i]) continue;
       const auto it = variants.find(xmp_sidecar_path(files[i]));

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -7,6 +10,7 @@
 #include "sidecars/xmp_writer.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
+#include "support/xmp_packet_write.h"
 
 namespace vt {
 namespace {
@@ -295,7 +299,7 @@ TEST(AiDescription, ReadsBackAsTheCaption) {
   const std::string photo = dir.file("a.jpg");
   ImageMeta m;
   m.stars = 1;
-  ASSERT_FALSE(write_xmp_packet(photo, m, AdjustParams{}, std::nullopt));
+  ASSERT_FALSE(test::write_xmp_packet(photo, m, AdjustParams{}, std::nullopt));
   ASSERT_FALSE(write_ai_description(photo, "Vue de Paris & la Seine"));
   const PhotoSidecarRead read = read_photo_sidecar(photo, nullptr);
   ASSERT_TRUE(read.meta && read.meta->iptc);
@@ -309,6 +313,72 @@ TEST(AiDescription, ForeignSidecarIsBackedUpFirst) {
   ASSERT_FALSE(write_ai_description(dir.file("a.jpg"), "x"));
   EXPECT_EQ(test::get(dir.file("a.xmp.bak")), foreign);
   EXPECT_NE(test::get(dir.file("a.xmp")), foreign);
+}
+
+// Reads of this thread fail on a file of mode 000 for as long as one lives,
+// as for a user without access (root reads it otherwise).
+class NoAccess {
+ public:
+  explicit NoAccess(const std::string& path) : path_(path) {
+    ::chmod(path.c_str(), 0);
+    if (::geteuid() == 0) ::setfsuid(65534);
+  }
+  ~NoAccess() {
+    if (::geteuid() == 0) ::setfsuid(0);
+    ::chmod(path_.c_str(), 0644);
+  }
+  NoAccess(const NoAccess&) = delete;
+  NoAccess& operator=(const NoAccess&) = delete;
+
+ private:
+  std::string path_;
+};
+
+// A sidecar the save cannot read, whether another program's or one of its
+// own packets, is neither replaced nor removed: nothing of it could be kept.
+TEST(XmpSave, AnUnreadableSidecarIsNeitherReplacedNorRemoved) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);  // the folder itself stays open to look in
+  const std::string photo = dir.file("a.jpg"), sidecar = dir.file("a.xmp");
+  ImageMeta rated;
+  rated.stars = 4;
+  const std::string own = xmp_packet_text(photo, rated, AdjustParams{}, std::nullopt);
+  const struct {
+    const char* name;
+    std::string there;
+    bool with_packet;
+  } cases[] = {
+      {"another program's, a packet to write", "<x:xmpmeta x:xmptk=\"Other\"><rdf:Description/></x:xmpmeta>", true},
+      {"another program's, nothing to write", "<x:xmpmeta x:xmptk=\"Other\"><rdf:Description/></x:xmpmeta>", false},
+      {"this program's own, nothing to write", own, false},
+  };
+  for (const auto& c : cases) {
+    test::put(sidecar, c.there);
+    SidecarStep step;
+    {
+      NoAccess unreadable(sidecar);
+      ASSERT_FALSE(read_whole_file(sidecar)) << "the file must not be readable";
+      ASSERT_TRUE(entry_stamp(sidecar)) << "the file must be seen";
+      step = plan_xmp_sidecar(sidecar, c.with_packet ? std::optional(own) : std::nullopt, SidecarHistory{});
+    }
+    EXPECT_EQ(step.action, SidecarAction::Keep) << c.name;
+    EXPECT_EQ(test::get(sidecar), c.there) << c.name;
+  }
+}
+
+// A packet this program wrote before it named the texture crs:Texture is
+// still only its own: emptied here, it is removed, not rewritten.
+TEST(XmpSave, AnOlderOwnPacketIsRemovedOnceNothingIsLeftInIt) {
+  TempDir dir;
+  const std::string photo = dir.file("a.jpg"), sidecar = dir.file("a.xmp");
+  AdjustParams textured;
+  textured.texture = 20;
+  std::string older = xmp_packet_text(photo, ImageMeta{}, textured, std::nullopt);
+  const size_t at = older.find("crs:Texture=");
+  ASSERT_NE(at, std::string::npos);
+  older.replace(at, std::string_view("crs:Texture=").size(), "crs:Texture2012=");
+  test::put(sidecar, older);
+  EXPECT_EQ(plan_xmp_sidecar(sidecar, std::nullopt, SidecarHistory{}).action, SidecarAction::Remove);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "state/sidecar_save.h"
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_json.h"
+#include "sidecars/sidecar_names.h"
+#include "sidecars/xmp_size.h"
 #include "support/open_wait.h"
 #include "support/read_gate.h"
 #include "support/temp_dir.h"
@@ -177,6 +180,26 @@ TEST_F(FolderRead, EndsWithoutHarmAfterTheStateThatStartedItIsGone) {
   gate.release();
   test::wait_folder_reads_ended();
   EXPECT_EQ(wakes->load(), 1);
+}
+
+// A file of the usual name is the photo's sidecar whatever it holds: one too
+// large to be read is named as such, and a sidecar in other letters beside
+// it is not read in its place.
+TEST_F(FolderRead, AFileOfTheUsualNameIsTheSidecarEvenWhenItCannotBeRead) {
+  test::TempDir dir;
+  const std::string photo = dir.file("IMG_0001.JPG");
+  std::ofstream(photo) << "photo";
+  {
+    std::ofstream big(dir.file("IMG_0001.xmp"));
+    big << std::string(size_t(kMaxXmpSidecarBytes) + 1, ' ');
+  }
+  std::ofstream(dir.file("IMG_0001.XMP")) << xmp_rating(3);
+  const std::atomic<bool> go_on{false};
+  const FolderRecords records = read_folder_records(dir.path(), {photo}, go_on);
+  EXPECT_EQ(sidecar_path_of(photo, records.xmp.names), dir.file("IMG_0001.xmp"));
+  EXPECT_EQ(records.oversized, std::vector<std::string>{dir.file("IMG_0001.xmp")});
+  const auto it = records.metas.find(photo);
+  EXPECT_TRUE(it == records.metas.end() || it->second.stars == 0);
 }
 
 }  // namespace
