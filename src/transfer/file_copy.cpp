@@ -213,8 +213,11 @@ OsStatus place_sidecar_copy(FileOps& ops, const SidecarToCarry& sidecar, const s
 // The move's sidecar, once its photo is whole at its destination and before
 // the photo's source is removed: renamed there, or copied, flushed and only
 // then removed from the source. One with the same bytes already there is
-// only removed from the source.
+// only removed from the source. One that another photo keeps at the source
+// is only copied.
 OsStatus move_sidecar(FileOps& ops, const SidecarToCarry& sidecar, const SidecarPlace& place) {
+  if (sidecar.shared)
+    return place.kind == SidecarPlace::Same ? std::nullopt : place_sidecar_copy(ops, sidecar, place.path, true);
   if (place.kind == SidecarPlace::Same) return ops.remove_file(FilePath(sidecar.source));
   const OsStatus renamed = ops.rename_new(FilePath(sidecar.source), FilePath(place.path));
   if (!renamed) return std::nullopt;
@@ -230,13 +233,14 @@ OsStatus move_sidecar(FileOps& ops, const SidecarToCarry& sidecar, const Sidecar
 }  // namespace
 
 PathOrError copy_or_move(FileOps& ops, const std::string& source, const Folder& folder, std::string_view name,
-                         bool move, const BeforePlace& before, const std::optional<SidecarToCarry>& sidecar) {
+                         bool move, const BeforePlace& before, const std::optional<SidecarToCarry>& sidecar,
+                         const SidecarClaims& claims) {
   // With a sidecar, a name is free only where its sidecar's is (sidecar_place.h).
   SidecarPlace place;
   BeforePlace check = before;
   if (sidecar)
     check = [&](const std::string& dest) -> OsStatus {
-      place = sidecar_place(dest, *sidecar);
+      place = sidecar_place(dest, *sidecar, claims);
       if (place.kind == SidecarPlace::Taken) return os_error(EEXIST);
       if (place.kind == SidecarPlace::NotAFile) return OsError{ENOTDIR, sidecar_not_a_file_error(place.path)};
       return before ? before(dest) : std::nullopt;

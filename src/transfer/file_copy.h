@@ -79,19 +79,22 @@ PathOrError copy_new_verified(FileOps& ops, const std::string& source, const Fol
 // file is copied and verified, flushed, and only then is the source removed.
 // A failure to remove the source is an error (the copy stays). `before` runs
 // before the photo takes its name, so before it leaves its source.
-// With `sidecar`, the photo takes only a name whose sidecar place is free or
-// holds the same bytes (sidecar_place.h), and one whose sidecar name is held
-// by something not a file fails the photo, which stays where it is. A move
-// then gives the photo its new name as a second name (or a verified copy),
-// puts its sidecar there (renamed, or copied and flushed before its source
-// is removed), and only then removes the photo's source: a kill at any step
-// leaves the sidecar beside a whole copy of its photo, and no sidecar alone.
+// With `sidecar`, the photo takes only a name whose sidecar place is free
+// (no sidecar there, and a stem no file of `claims` holds) or holds the same
+// bytes (sidecar_place.h), and one whose sidecar name is held by something
+// not a file fails the photo, which stays where it is. A move then gives the
+// photo its new name as a second name (or a verified copy), puts its sidecar
+// there (renamed, or copied and flushed before its source is removed; only
+// copied when it is `shared`), and only then removes the photo's source: a
+// kill at any step leaves the sidecar beside a whole copy of its photo, and
+// no sidecar alone.
 // A photo whose sidecar cannot follow fails, and its copy at the destination
 // is removed: it stays whole at its source with its sidecar, but where only
 // the removal of the photo's source failed.
 PathOrError copy_or_move(FileOps& ops, const std::string& source, const Folder& folder, std::string_view name,
                          bool move, const BeforePlace& before = {},
-                         const std::optional<SidecarToCarry>& sidecar = std::nullopt);
+                         const std::optional<SidecarToCarry>& sidecar = std::nullopt,
+                         const SidecarClaims& claims = {});
 
 // "copie principale OK, backup échoué : {}".
 std::string backup_failure_error(const std::string& error);

@@ -2,20 +2,39 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
+#include "imaging/file_types.h"
 #include "platform/atomic_file.h"
+#include "platform/file_ops.h"
 #include "sidecars/xmp_size.h"
 #include "util/photo_paths.h"
 
 namespace vt {
 
-std::optional<SidecarToCarry> sidecar_to_carry(const std::string& sidecar_path) {
-  if (is_oversized_xmp(sidecar_path)) return std::nullopt;  // not a sidecar: it stays where it is
-  std::optional<FileContent> file = read_whole_file(sidecar_path);
-  if (!file) return std::nullopt;
-  return SidecarToCarry{sidecar_path, std::move(file->bytes)};
+SidecarLookup sidecar_to_carry(const std::string& sidecar_path) {
+  bool oversized = false;
+  std::optional<FileContent> file = read_xmp_bytes(sidecar_path, &oversized);
+  if (file) return SidecarLookup{SidecarToCarry{sidecar_path, std::move(file->bytes)}, std::nullopt};
+  // Gone meanwhile, or not a sidecar: it stays where it is.
+  if (oversized || entry_kind(sidecar_path) == EntryKind::None || is_not_a_file(sidecar_path)) return {};
+  return SidecarLookup{std::nullopt, sidecar_unreadable_error(sidecar_path)};
 }
 
-SidecarPlace sidecar_place(const std::string& dest_photo, const SidecarToCarry& sidecar) {
+std::string sidecar_unreadable_error(const std::string& path) {
+  return "le sidecar " + std::string(file_name_of(path)) + " ne peut pas être lu";
+}
+
+SidecarClaims sidecar_claims_in(const std::string& folder) {
+  SidecarClaims out;
+  std::vector<std::string> names;
+  if (list_regular_files(folder, names)) return out;
+  for (const std::string& name : names)
+    if (lower_extension(name) != "xmp") out.insert(xmp_sidecar_path(join_path(folder, name)));
+  return out;
+}
+
+SidecarPlace sidecar_place(const std::string& dest_photo, const SidecarToCarry& sidecar, const SidecarClaims& claims) {
   const std::string usual = xmp_sidecar_path(dest_photo);
   const std::string base = usual.substr(0, usual.size() - 3);
   SidecarPlace out{SidecarPlace::Free, base + sidecar.source.substr(sidecar.source.size() - 3)};
@@ -40,6 +59,7 @@ SidecarPlace sidecar_place(const std::string& dest_photo, const SidecarToCarry& 
   }
   if (taken) return SidecarPlace{SidecarPlace::Taken, {}};
   if (same) return SidecarPlace{SidecarPlace::Same, *same};
+  if (claims.count(usual)) return SidecarPlace{SidecarPlace::Taken, {}};
   return out;
 }
 

@@ -2,35 +2,58 @@
 // Where a photo's XMP sidecar goes when the photo is carried to a new name:
 // a sidecar of that stem already there in any letter case belongs to another
 // photo (or is an older copy) unless it holds the same bytes, and the carried
-// one must never replace it nor stand beside it as a second sidecar.
+// one must never replace it nor stand beside it as a second sidecar. Where
+// none stands but another photo holds the stem, a sidecar written there would
+// be read as that photo's.
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 namespace vt {
 
 // A photo's sidecar to carry with it, read before the photo goes.
 struct SidecarToCarry {
-  std::string source;  // its path
-  std::string bytes;   // its content
+  std::string source;   // its path
+  std::string bytes;    // its content
+  bool shared = false;  // another photo of its stem stays at the source: a move only copies it
 };
 
-// The sidecar to carry beside `photo`, if it has one that is small enough
-// to be a sidecar (sidecars/xmp_size.h) and can be read.
-std::optional<SidecarToCarry> sidecar_to_carry(const std::string& sidecar_path);
+// The sidecar to carry, none, or why the photo cannot go.
+struct SidecarLookup {
+  std::optional<SidecarToCarry> sidecar;
+  std::optional<std::string> error;
+};
+
+// The sidecar at `sidecar_path` to carry beside its photo: none where no
+// file stands there or one that is not a sidecar (above the cap, not a file:
+// sidecars/xmp_size.h), and an error where a sidecar stands that cannot be
+// read, so that the photo never goes without it.
+SidecarLookup sidecar_to_carry(const std::string& sidecar_path);
+
+// "le sidecar {name} ne peut pas être lu".
+std::string sidecar_unreadable_error(const std::string& path);
+
+// The sidecar paths (xmp_sidecar_path) of a destination's files other than
+// sidecars: where no sidecar stands, one written there would be theirs.
+using SidecarClaims = std::unordered_set<std::string>;
+
+// Those of the regular files directly in `folder`.
+SidecarClaims sidecar_claims_in(const std::string& folder);
 
 struct SidecarPlace {
   enum Kind {
     Free,      // no sidecar of that stem: `path` is the one to create
     Same,      // one with the same bytes stands at `path`: nothing to write
-    Taken,     // another photo's sidecar: the photo needs another name
+    Taken,     // another photo's sidecar, or its stem: the photo needs another name
     NotAFile,  // a folder or anything not a file holds `path`
   } kind = Free;
   std::string path;
 };
 
 // The place of `sidecar` beside a photo put at `dest_photo`: the stem's eight
-// spellings of ".xmp" are looked at; a free sidecar keeps its own spelling.
-SidecarPlace sidecar_place(const std::string& dest_photo, const SidecarToCarry& sidecar);
+// spellings of ".xmp" are looked at, then `claims`; a free sidecar keeps its
+// own spelling.
+SidecarPlace sidecar_place(const std::string& dest_photo, const SidecarToCarry& sidecar, const SidecarClaims& claims);
 
 // "le nom du sidecar {name} est pris par autre chose qu'un fichier".
 std::string sidecar_not_a_file_error(const std::string& path);

@@ -13,6 +13,7 @@
 #include "transfer/export_jpeg.h"
 #include "transfer/file_copy.h"
 #include "transfer/job_launch.h"
+#include "transfer/source_twins.h"
 #include "util/unicode.h"
 
 namespace vt {
@@ -28,11 +29,21 @@ constexpr size_t kFirstAnnouncedPhotos = 32;
 // The item's failure, or nothing when it went through.
 using ItemError = std::optional<std::string>;
 
+// What a copy or move job learns of its folders as it goes: the sidecars
+// each source folder names in other letters, the photos that stay beside
+// their twins' sidecars, and which sidecar names the destination's files
+// claim (listed when the first sidecar is carried).
+struct JobSidecars {
+  FolderSidecarNames names;
+  SourceTwins twins;
+  std::optional<SidecarClaims> claims;
+};
+
 // A photo's record goes to its destination folder before the photo does (see
 // carried_records.h). A move whose record cannot be written there does not
 // take place; a copy goes on without it, as its source keeps the record.
 ItemError copy_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir, const PhotoEntry& item,
-                    CarriedRecords& carried, FolderSidecarNames& sidecars, JobProgress& msg) {
+                    CarriedRecords& carried, JobSidecars& sidecars, JobProgress& msg) {
   const std::string name = text_file_name(item.path);
   if (name.empty()) return std::string("nom de fichier invalide");
   const bool move = job.mode == TransferMode::Move;
@@ -49,9 +60,21 @@ ItemError copy_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir
     };
   std::optional<SidecarToCarry> sidecar;
   if (job.include_xmp)
-    if (const std::optional<std::string> xmp = sidecar_on_disk(ops, item.path, sidecars)) sidecar = sidecar_to_carry(*xmp);
-  const PathOrError dest = copy_or_move(ops, item.path, dest_dir, name, move, before, sidecar);
+    if (const std::optional<std::string> xmp = sidecar_on_disk(ops, item.path, sidecars.names)) {
+      SidecarLookup found = sidecar_to_carry(*xmp);
+      if (found.error) return found.error;
+      sidecar = std::move(found.sidecar);
+    }
+  if (sidecar) {
+    if (!sidecars.claims) sidecars.claims = sidecar_claims_in(dest_dir.path);
+    sidecar->shared = move && twin_stays(sidecars.twins, item.path);
+  }
+  static const SidecarClaims unlisted;  // no sidecar carried yet: nothing asks
+  const PathOrError dest =
+      copy_or_move(ops, item.path, dest_dir, name, move, before, sidecar, sidecars.claims ? *sidecars.claims : unlisted);
   if (!dest) return dest.error;
+  if (sidecars.claims) sidecars.claims->insert(xmp_sidecar_path(*dest.path));
+  if (move) twin_left(sidecars.twins, item.path);
   record_taken(carried, *dest.path);
   if (record) msg.carried.push_back(PhotoEntry{*dest.path, *record});
   return std::nullopt;
@@ -115,7 +138,7 @@ ItemError export_item(FileOps& ops, const TransferJob& job, const Folder& dest_d
 }
 
 ItemError handle_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir, const PhotoEntry& item,
-                      CarriedRecords& carried, FolderSidecarNames& sidecars, JobProgress& msg) {
+                      CarriedRecords& carried, JobSidecars& sidecars, JobProgress& msg) {
   try {
     switch (job.mode) {
       case TransferMode::Copy:
@@ -138,7 +161,7 @@ void transfer_worker(FileOps& ops, TransferJob job) {
   const bool carries = job.mode == TransferMode::Copy || job.mode == TransferMode::Move;
   const AheadWriter writer;
   CarriedRecords carried{job.dest_dir, writer.name(), {}};
-  FolderSidecarNames sidecars;  // each source folder listed once per job, if at all
+  JobSidecars sidecars;
   size_t handled = 0;
   size_t group_end = 0, group_size = kFirstAnnouncedPhotos;
   // Every file of the job is named from the destination, held open once.

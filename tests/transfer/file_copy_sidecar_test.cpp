@@ -64,7 +64,7 @@ TEST(MoveOrder, AKillOrAFailureAtAnyStepLeavesTheSidecarBesideAWholeCopyOfItsPho
           };
           std::optional<PathOrError> r;
           try {
-            r = copy_or_move(ops, source, dst.path(), "IMG_1.jpg", move, {}, sidecar_to_carry(source_xmp));
+            r = copy_or_move(ops, source, dst.path(), "IMG_1.jpg", move, {}, sidecar_to_carry(source_xmp).sidecar);
           } catch (const Killed&) {
           }
           ops.die();

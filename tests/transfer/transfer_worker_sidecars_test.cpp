@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "transfer/transfer_worker.h"
 #include "support/transfer_fixture.h"
+#include "support/unprivileged.h"
 
 namespace vt {
 namespace {
@@ -127,6 +129,45 @@ TEST(CarriedSidecars, AFileTooLargeToBeASidecarStaysWhereItIs) {
         EXPECT_EQ(read_text(dst.file("a (1).jpg")), "photo") << at;  // its sidecar's name is taken
         EXPECT_EQ(read_text(dst.file("a (1).xmp")), "sidecar") << at;
       }
+    }
+  }
+}
+
+// A sidecar that stands there, within the cap, but cannot be read (no read
+// permission, a read error) fails its photo: the photo never goes without
+// it, and a move leaves both in place.
+TEST(CarriedSidecars, AnUnreadableSidecarFailsThePhotoWhichStaysWithIt) {
+  for (const bool denied : {true, false}) {
+    for (const TransferMode mode : {TransferMode::Copy, TransferMode::Move}) {
+      const std::string at = std::string(denied ? "no permission" : "a read error") +
+                             (mode == TransferMode::Move ? ", move" : ", copy");
+      TempDir src, dst;
+      write_text(src.file("IMG_1.jpg"), "raw");
+      if (denied) {
+        write_text(src.file("IMG_1.xmp"), "develop settings");
+        ::chmod(src.file("IMG_1.xmp").c_str(), 0);
+      } else {
+        fs::create_symlink("/proc/self/mem", src.file("IMG_1.xmp"));  // a regular file whose first read fails
+      }
+      const auto job = [&] {
+        const std::vector<JobProgress> msgs = run(mode, {src.file("IMG_1.jpg")}, dst.path());
+        std::string out = msgs.size() == 2 && !msgs[0].path ? msgs[0].error.value_or("no error") : "not failed";
+        for (const std::string& dir : {src.path(), dst.path()}) {
+          std::set<std::string> names;
+          for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+          out += " |";
+          for (const std::string& n : names) out += " " + n;
+        }
+        return out;
+      };
+      // Root reads every file: a job that must be refused runs in a child as
+      // an unprivileged user. The link's read fails for anyone (EIO).
+      ::chmod(src.path().c_str(), 0777);
+      ::chmod(dst.path().c_str(), 0777);
+      const std::optional<std::string> got = denied ? test::run_unprivileged(job) : std::optional(job());
+      ASSERT_TRUE(got) << at << ": the job's child failed";
+      EXPECT_EQ(*got, "IMG_1.jpg : le sidecar IMG_1.xmp ne peut pas être lu | IMG_1.jpg IMG_1.xmp |") << at;
+      EXPECT_EQ(read_text(src.file("IMG_1.jpg")), "raw") << at;
     }
   }
 }
