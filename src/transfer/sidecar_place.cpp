@@ -30,7 +30,7 @@ SidecarClaims sidecar_claims_in(const std::string& folder) {
   std::vector<std::string> names;
   if (list_regular_files(folder, names)) return out;
   for (const std::string& name : names)
-    if (lower_extension(name) != "xmp") out.insert(xmp_sidecar_path(join_path(folder, name)));
+    if (is_supported_image(name)) out.insert(xmp_sidecar_path(join_path(folder, name)));
   return out;
 }
 

@@ -33,11 +33,11 @@ SidecarLookup sidecar_to_carry(const std::string& sidecar_path);
 // "le sidecar {name} ne peut pas être lu".
 std::string sidecar_unreadable_error(const std::string& path);
 
-// The sidecar paths (xmp_sidecar_path) of a destination's files other than
-// sidecars: where no sidecar stands, one written there would be theirs.
+// The sidecar paths (xmp_sidecar_path) of a destination's photos: where no
+// sidecar stands, one written there would be theirs.
 using SidecarClaims = std::unordered_set<std::string>;
 
-// Those of the regular files directly in `folder`.
+// Those of the photos directly in `folder`.
 SidecarClaims sidecar_claims_in(const std::string& folder);
 
 struct SidecarPlace {
