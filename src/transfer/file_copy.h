@@ -80,7 +80,7 @@ PathOrError copy_new_verified(FileOps& ops, const std::string& source, const Fol
 // A failure to remove the source is an error (the copy stays). `before` runs
 // before the photo takes its name, so before it leaves its source.
 // With `sidecar`, the photo takes only a name whose sidecar place is free
-// (no sidecar there, and a stem no file of `claims` holds) or holds the same
+// (no sidecar there, and a stem no photo of `claims` holds) or holds the same
 // bytes (sidecar_place.h), and one whose sidecar name is held by something
 // not a file fails the photo, which stays where it is. A move then gives the
 // photo its new name as a second name (or a verified copy), puts its sidecar
