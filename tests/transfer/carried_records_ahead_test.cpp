@@ -215,6 +215,54 @@ TEST(MovedRecords, AMoveKilledAtAnyStepLeavesNoRecordInItsSourceForAnotherPhoto)
 
 // The job under way, held just before its first photo takes its name: the
 // folder read and another job into the folder leave its records where they are.
+// The shoot's move, held at its first rename out of the source until
+// `finish`: it has marked its photos and written their records ahead, and
+// moved none.
+class HeldMove {
+ public:
+  explicit HeldMove(const Shoot& s) {
+    ops_.fault = [this, src = s.src.path()](const std::string& op, const std::string& path) -> OsStatus {
+      if (op == "rename_new" && path.starts_with(src)) {
+        std::unique_lock lock(m_);
+        if (!held_) {
+          held_ = true;
+          cv_.notify_all();
+          cv_.wait(lock, [&] { return go_; });
+        }
+      }
+      return std::nullopt;
+    };
+    job_ = std::thread([this, items = s.items, dst = s.dst.path()] {
+      transfer_worker(ops_, TransferJob{tx_, items, dst, std::make_shared<std::atomic<bool>>(false), 0, 85, false,
+                                        TransferMode::Move});
+    });
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [&] { return held_; });
+  }
+  ~HeldMove() { finish(); }
+  HeldMove(const HeldMove&) = delete;
+  HeldMove& operator=(const HeldMove&) = delete;
+
+  // Lets the move go on, and waits for its end.
+  void finish() {
+    {
+      std::lock_guard lock(m_);
+      go_ = true;
+    }
+    cv_.notify_all();
+    if (job_.joinable()) job_.join();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool held_ = false, go_ = false;
+  FaultyOps ops_;
+  std::pair<Sender<JobProgress>, Receiver<JobProgress>> channel_ = channel<JobProgress>();
+  Sender<JobProgress>& tx_ = channel_.first;
+  std::thread job_;
+};
+
 // The source of a move still running, opened meanwhile: its photos not yet
 // moved still stand under their names, which says nothing of a move that has
 // not taken them yet; their marks stay for the job.
@@ -225,30 +273,7 @@ TEST(MovedRecords, AMoveStillRunningKeepsItsMarksWhenItsSourceIsOpened) {
     for (const PhotoEntry& item : s.items) m[item.path] = item.meta;
     return m;
   }()));
-  std::mutex m;
-  std::condition_variable cv;
-  bool held = false, go = false;
-  FaultyOps ops;
-  ops.fault = [&](const std::string& op, const std::string& path) -> OsStatus {
-    if (op == "rename_new" && path.starts_with(s.src.path())) {
-      std::unique_lock lock(m);
-      if (!held) {
-        held = true;
-        cv.notify_all();
-        cv.wait(lock, [&] { return go; });
-      }
-    }
-    return std::nullopt;
-  };
-  auto [tx, rx] = channel<JobProgress>();
-  std::thread job([&] {
-    transfer_worker(ops, TransferJob{tx, s.items, s.dst.path(), std::make_shared<std::atomic<bool>>(false), 0, 85,
-                                     false, TransferMode::Move});
-  });
-  {
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return held; });
-  }
+  HeldMove move(s);
   const std::string json = s.src.file(".vantelle.json");
   const size_t marked = parse_ahead_marks(read_text(json)).size();
   EXPECT_EQ(marked, size_t(Shoot::kPhotos));
@@ -256,12 +281,7 @@ TEST(MovedRecords, AMoveStillRunningKeepsItsMarksWhenItsSourceIsOpened) {
   const std::atomic<bool> go_on{false};
   read_folder_records(s.src.path(), list_folder(s.src.path()), go_on);
   EXPECT_EQ(parse_ahead_marks(read_text(json)).size(), marked);
-  {
-    std::lock_guard lock(m);
-    go = true;
-  }
-  cv.notify_all();
-  job.join();
+  move.finish();
   for (int i = 1; i <= Shoot::kPhotos; ++i) EXPECT_EQ(read_text(s.dst.file(name_of(i))), shot_bytes(i));
   // The job ended: the next open of the source drops what left it.
   EXPECT_FALSE(settle_stale_records(s.src.path()));
@@ -271,30 +291,7 @@ TEST(MovedRecords, AMoveStillRunningKeepsItsMarksWhenItsSourceIsOpened) {
 
 TEST(RecordsWrittenAhead, AJobStillRunningKeepsItsRecordsWhenTheFolderIsOpened) {
   Shoot s;
-  std::mutex m;
-  std::condition_variable cv;
-  bool held = false, go = false;
-  FaultyOps ops;
-  ops.fault = [&](const std::string& op, const std::string& path) -> OsStatus {
-    if (op == "rename_new" && path.starts_with(s.src.path())) {
-      std::unique_lock lock(m);
-      if (!held) {
-        held = true;
-        cv.notify_all();
-        cv.wait(lock, [&] { return go; });
-      }
-    }
-    return std::nullopt;
-  };
-  auto [tx, rx] = channel<JobProgress>();
-  std::thread job([&] {
-    transfer_worker(ops, TransferJob{tx, s.items, s.dst.path(), std::make_shared<std::atomic<bool>>(false), 0, 85,
-                                     false, TransferMode::Move});
-  });
-  {
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return held; });
-  }
+  HeldMove move(s);
   const std::atomic<bool> go_on{false};
   const MetaMap read = held_or_carried(s.dst.path(), read_folder_records(s.dst.path(), list_folder(s.dst.path()), go_on));
   {
@@ -316,12 +313,7 @@ TEST(RecordsWrittenAhead, AJobStillRunningKeepsItsRecordsWhenTheFolderIsOpened) 
   transfer_worker(plain, TransferJob{tx2, {{s.other.file("z.jpg"), rated(2)}}, s.dst.path(),
                                      std::make_shared<std::atomic<bool>>(false), 0, 85, false, TransferMode::Copy});
   const MetaMap meanwhile = load_sidecar_json(s.dst.path());
-  {
-    std::lock_guard lock(m);
-    go = true;
-  }
-  cv.notify_all();
-  job.join();
+  move.finish();
   for (int i = 1; i <= Shoot::kPhotos; ++i) {
     const std::string p = s.dst.file(name_of(i));
     EXPECT_EQ(stars_in(read, p), i) << name_of(i);
