@@ -240,9 +240,9 @@ XmpSidecar sidecar_from(const Source& s) {
     a.*d.field = v;
   }
 
-  // Values outside this program's ranges are another program's own (a rating
-  // of 9, a crop in pixels): read as none, they stay in the file as they are.
-  if (auto r = number(s, "xmp:Rating"); r && *r >= -1.0f && *r <= 5.0f) x.rating = saturate_i8(*r);
+  // A rating outside -1 to 5 is read as it stands (truncated, within a signed
+  // byte); a save leaves the file's own form alone unless the rating is decided here.
+  if (auto r = number(s, "xmp:Rating")) x.rating = saturate_i8(*r);
   x.label = s.text("xmp:Label");
   x.tagged = is_true_word(s.text("photomechanic:Tagged"));
 
@@ -258,9 +258,10 @@ XmpSidecar sidecar_from(const Source& s) {
 
   const auto l = number(s, "crs:CropLeft"), t2 = number(s, "crs:CropTop"), r = number(s, "crs:CropRight"),
              b = number(s, "crs:CropBottom");
-  const auto fraction = [](const std::optional<float>& v) { return v && *v >= 0.0f && *v <= 1.0f; };
-  if (fraction(l) && fraction(t2) && fraction(r) && fraction(b)) {
-    const CropRect c{*l, *t2, *r, *b};
+  if (l && t2 && r && b) {
+    // Edges are clamped to the frame; one that is not a number makes no crop.
+    const auto edge = [](float v) { return clamp_keep_nan(v, 0.0f, 1.0f); };
+    const CropRect c{edge(*l), edge(*t2), edge(*r), edge(*b)};
     const bool ordered = c.bottom > c.top && c.right > c.left;
     const bool cropped = c.right < 0.999f || c.bottom < 0.999f || c.left > 0.001f || c.top > 0.001f;
     if (ordered && cropped) x.crop = c;

@@ -109,9 +109,9 @@ TEST(XmpParse, RatingAndTag) {
     const char* value;
     int rating;
   };
-  // Outside -1 to 5: another program's scale, read as no rating.
-  const Case ratings[] = {{"-1", -1},  {"3.7", 3},  {"9", 0},  {"-1.9", 0}, {"-0.5", 0}, {"5", 5},
-                          {"5.5", 0},  {"300", 0},  {"-300", 0}, {"x", 0},  {"nan", 0},  {"+4", 4}};
+  // Truncated towards zero, within a signed byte; what is no number is no rating.
+  const Case ratings[] = {{"-1", -1}, {"3.7", 3},    {"9", 9},  {"-1.9", -1}, {"-0.5", 0},  {"5", 5},
+                          {"5.5", 5}, {"300", 127},  {"-300", -128}, {"x", 0},  {"nan", 0}, {"+4", 4}};
   for (const Case& c : ratings)
     EXPECT_EQ(parse_xmp_sidecar(attrs(std::string("xmp:Rating=\"") + c.value + "\"")).rating, c.rating) << c.value;
 
@@ -133,9 +133,11 @@ TEST(XmpParse, Crop) {
       {R"(crs:CropLeft="0.2" crs:CropTop="0.1" crs:CropRight="0.1" crs:CropBottom="0.8")", std::nullopt},
       {R"(crs:CropLeft="0.2" crs:CropTop="0.1" crs:CropRight="0.9")", std::nullopt},
       {R"(crs:CropLeft="0" crs:CropTop="0" crs:CropRight="1" crs:CropBottom="0.9995")", std::nullopt},
-      // Edges outside 0 to 1 are no fractions: a crop in pixels, another program's.
-      {R"(crs:CropLeft="-0.5" crs:CropTop="0.1" crs:CropRight="1.5" crs:CropBottom="0.8")", std::nullopt},
+      // Edges are clamped to 0 … 1; a crop in pixels clamps to no crop.
+      {R"(crs:CropLeft="-0.5" crs:CropTop="0.1" crs:CropRight="1.5" crs:CropBottom="0.8")",
+       CropRect{0.0f, 0.1f, 1.0f, 0.8f}},
       {R"(crs:CropLeft="0" crs:CropTop="0" crs:CropRight="3008" crs:CropBottom="2000")", std::nullopt},
+      {R"(crs:CropLeft="120" crs:CropTop="80" crs:CropRight="3008" crs:CropBottom="2000")", std::nullopt},
       {R"(crs:CropLeft="0" crs:CropTop="0" crs:CropRight="1" crs:CropBottom="0.8")", CropRect{0.0f, 0.0f, 1.0f, 0.8f}},
       {R"(crs:CropLeft="NaN" crs:CropTop="0.1" crs:CropRight="0.9" crs:CropBottom="0.8")", std::nullopt},
       {R"(crs:CropLeft="0,2" crs:CropTop="0.1" crs:CropRight="0.9" crs:CropBottom="0.8")", std::nullopt},

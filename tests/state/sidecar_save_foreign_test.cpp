@@ -192,8 +192,11 @@ std::vector<Case> cases() {
                  [](AppState& app, const std::string& p) { app.metas[p].iptc->keywords.pop_back(); },
                  {{"XMP-dc:Subject",
                    "<rdf:Bag><rdf:li>phare</rdf:li><rdf:li>mer</rdf:li><rdf:li>granit</rdf:li></rdf:Bag>"}}});
-  out.push_back({"a crop in pixels and a rating of 9: not this program's, rated here", std::nullopt, kPixelCrop,
-                 ImageMeta{}, std::nullopt, rate(3), {{"XMP-xmp:Rating", "3"}}});
+  out.push_back({"a crop in pixels and a rating of 9, rated here", std::nullopt, kPixelCrop, record(9, std::nullopt),
+                 std::nullopt, rate(3), {{"XMP-xmp:Rating", "3"}}});
+  out.push_back({"a crop in pixels and a rating of 9, labelled here: both stay in their form", std::nullopt,
+                 kPixelCrop, record(9, std::nullopt), std::nullopt,
+                 [](AppState& app, const std::string& p) { app.metas[p].color = 4; }, {{"XMP-xmp:Label", "Blue"}}});
   out.push_back({"a crop and settings, untouched", std::nullopt, kDeveloped, ImageMeta{},
                  CropRect{0.2f, 0.1f, 0.9f, 0.8f}, {}, {}});
   out.push_back({"a crop reset here", std::nullopt, kDeveloped, ImageMeta{}, CropRect{0.2f, 0.1f, 0.9f, 0.8f},
