@@ -18,15 +18,15 @@ namespace vt {
 
 namespace {
 
-// One sidecar file and the photo whose data it receives. Photos of the same
-// stem share the file: the last one in path order that needs a packet writes
-// it, and it is removed only when none of them needs one.
+// One sidecar file and the photos whose data it receives. Photos of the same
+// stem share the file: it says the newest decision of either on each field
+// (twin_decisions.h), names the last of them in path order (whichever needs
+// the packet, so the file does not change with that), and is removed only
+// when none of them needs one.
 struct SidecarPlan {
   std::string sidecar;
-  const std::string* writer = nullptr;
-  const ImageMeta* meta = nullptr;
-  const AdjustParams* develop = nullptr;
-  std::optional<CropRect> crop;
+  std::vector<const std::string*> photos;  // in path order
+  bool needed = false;                     // one of them needs a packet
   bool edited = false;                // one of its photos changed since the last save
   SidecarStep step;                   // what the save does with the file
   std::optional<std::string> packet;  // the file's new content; absent: the file is removed
@@ -34,13 +34,22 @@ struct SidecarPlan {
   FileError error;
 };
 
-const ImageMeta kNoMeta{};
-const AdjustParams kNoDevelop{};
-
 template <class Map>
 const typename Map::mapped_type* find_in(const Map& map, const std::string& key) {
   const auto it = map.find(key);
   return it == map.end() ? nullptr : &it->second;
+}
+
+TwinData data_of(const SidecarRecords& r, const std::string& photo) {
+  return {find_in(r.metas, photo), find_in(r.develop, photo), find_in(r.crops, photo), find_in(r.decided, photo)};
+}
+
+const ImageMeta kNoMeta{};
+const AdjustParams kNoDevelop{};
+
+bool needs_packet(const TwinData& d) {
+  return needs_packet(d.meta ? *d.meta : kNoMeta, d.develop ? *d.develop : kNoDevelop,
+                      d.crop ? std::optional<CropRect>(*d.crop) : std::nullopt);
 }
 
 std::vector<SidecarPlan> plan_sidecars(const SidecarRecords& r) {
@@ -52,19 +61,30 @@ std::vector<SidecarPlan> plan_sidecars(const SidecarRecords& r) {
     std::string sidecar = sidecar_path_of(photo, r.xmp.names);
     auto [it, fresh] = by_sidecar.try_emplace(sidecar, plans.size());
     if (fresh) plans.emplace_back().sidecar = std::move(sidecar);
-    if (!r.edited.empty() && r.edited.count(photo)) plans[it->second].edited = true;
-    const ImageMeta* meta = find_in(r.metas, photo);
-    const AdjustParams* develop = find_in(r.develop, photo);
-    const CropRect* crop = find_in(r.crops, photo);
-    std::optional<CropRect> c = crop ? std::optional<CropRect>(*crop) : std::nullopt;
-    if (!needs_packet(meta ? *meta : kNoMeta, develop ? *develop : kNoDevelop, c)) continue;
     SidecarPlan& p = plans[it->second];
-    p.writer = &photo;
-    p.meta = meta ? meta : &kNoMeta;
-    p.develop = develop ? develop : &kNoDevelop;
-    p.crop = c;
+    p.photos.push_back(&photo);
+    if (!r.edited.empty() && r.edited.count(photo)) p.edited = true;
+    if (!p.needed) p.needed = needs_packet(data_of(r, photo));
   }
   return plans;
+}
+
+// The packet of a plan's sidecar; absent when none of its photos needs one.
+// `base`: what the file said when last read or written here.
+std::optional<std::string> packet_of(const SidecarRecords& r, const SidecarPlan& p, const XmpSidecar* base) {
+  if (!p.needed) return std::nullopt;
+  const std::string& writer = *p.photos.back();
+  if (p.photos.size() == 1) {
+    const TwinData d = data_of(r, writer);
+    const std::optional<CropRect> crop = d.crop ? std::optional<CropRect>(*d.crop) : std::nullopt;
+    return xmp_packet_text(writer, d.meta ? *d.meta : kNoMeta, d.develop ? *d.develop : kNoDevelop, crop,
+                           frame_for_packet(writer, crop));
+  }
+  std::vector<TwinData> twins;
+  twins.reserve(p.photos.size());
+  for (const std::string* photo : p.photos) twins.push_back(data_of(r, *photo));
+  const SharedDecisions d = shared_decisions(twins, base);
+  return xmp_packet_text(writer, d.meta, d.develop, d.crop, frame_for_packet(writer, d.crop));
 }
 
 // The sidecars a save writes: every one with the XMP flag, else those that a
@@ -156,9 +176,8 @@ void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& 
                          std::vector<FileError>& errors) {
   vt::parallel_for(size_t{0}, plans.size(), [&](size_t i) {
     SidecarPlan& p = plans[i];
-    std::optional<std::string> packet;
-    if (p.writer) packet = xmp_packet_text(*p.writer, *p.meta, *p.develop, p.crop, frame_for_packet(*p.writer, p.crop));
-    p.step = plan_xmp_sidecar(p.sidecar, packet, history_of(r.xmp, p));
+    const SidecarHistory history = history_of(r.xmp, p);
+    p.step = plan_xmp_sidecar(p.sidecar, packet_of(r, p, history.base.get()), history);
     if (p.step.action == SidecarAction::Write) p.packet = std::move(p.step.text);
     if (xmp && p.step.action != SidecarAction::Keep) p.before = pending_before(p.sidecar, p.packet);
   });
@@ -241,6 +260,9 @@ void apply_changes(SidecarRecords& records, SidecarChanges&& c) {
   }
   note_edited(records, c);
   note_dropped(records, c.metas);
+  note_decisions(records, c.metas, records.metas, c.serial);
+  note_decisions(records, c.develop, records.develop, c.serial);
+  note_decisions(records, c.crops, records.crops, c.serial);
   apply_keyed(records.metas, std::move(c.metas));
   apply_keyed(records.develop, std::move(c.develop));
   apply_keyed(records.crops, std::move(c.crops));

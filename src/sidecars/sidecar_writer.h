@@ -12,6 +12,7 @@
 
 #include "catalog/meta.h"
 #include "sidecars/sidecar_json.h"
+#include "sidecars/twin_decisions.h"
 #include "sidecars/xmp_pending.h"
 #include "develop/adjust.h"
 #include "platform/atomic_file.h"
@@ -51,6 +52,9 @@ struct SidecarRecords {
   // The photos changed (renamed, arrived) since `xmp.names` was taken: the
   // next save that plans the XMP sidecars lists the folder for them again.
   bool names_stale = false;
+  // When each field of a photo was last decided since the open: what a
+  // sidecar that twins share says (twin_decisions.h).
+  DecisionMap decided;
 };
 
 // Entries that changed, each with its new value; absent: the entry is gone.
@@ -85,6 +89,16 @@ struct SidecarOutcome {
 };
 
 void apply_changes(SidecarRecords& records, SidecarChanges&& changes);
+// Notes in `records.decided` the fields each change decides, before it is
+// applied (`serial`: the save that brings it).
+template <class V>
+void note_decisions(SidecarRecords& records, const KeyedChanges<V>& changes,
+                    const std::unordered_map<std::string, V>& before, uint64_t serial) {
+  for (const auto& [photo, now] : changes) {
+    const auto it = before.find(photo);
+    note_decision(records.decided, photo, it == before.end() ? nullptr : &it->second, now ? &*now : nullptr, serial);
+  }
+}
 // Keeps `records.dropped` up to date with changes about to be applied.
 void note_dropped(SidecarRecords& records, const KeyedChanges<ImageMeta>& changes);
 // Keeps `records.edited` up to date with changes about to be applied.

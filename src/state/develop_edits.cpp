@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "state/app_state.h"
+#include "util/photo_paths.h"
 
 namespace vt {
 
@@ -16,6 +17,19 @@ const std::array<DevelopGroup, 3>& develop_groups() {
   return groups;
 }
 
+namespace {
+
+void store_settings(AppState& app, const std::string& path, const AdjustParams& w) {
+  if (develop_is_neutral(w)) {
+    app.develop.erase(path);
+    app.develop_hi.erase(path);
+  } else {
+    app.develop[path] = w;
+  }
+}
+
+}  // namespace
+
 void store_develop_change(AppState& app, const std::string& path, const AdjustParams& w, LiveDevelop live) {
   app.last_develop_change = app.clock();
   if (live == LiveDevelop::Drop) {
@@ -24,11 +38,13 @@ void store_develop_change(AppState& app, const std::string& path, const AdjustPa
   }
   // Develop settings live in the XMP sidecars only; the JSON sidecar is untouched.
   app.xmp_dirty = true;
-  if (develop_is_neutral(w)) {
-    app.develop.erase(path);
-    app.develop_hi.erase(path);
-  } else {
-    app.develop[path] = w;
+  store_settings(app, path, w);
+  // A RAW and its JPEG share one sidecar, so one set of settings: the twin
+  // shows the change at once and develops again.
+  for (const std::string& twin : twins_in(app.files, path)) {
+    app.develop_hi.erase(twin);
+    app.develop_lo.erase(twin);
+    store_settings(app, twin, w);
   }
 }
 

@@ -65,10 +65,15 @@ CropRect crop_rect_of(const AppState& app, const std::string& path) {
 }
 
 void store_crop(AppState& app, const std::string& path, const CropRect& crop) {
-  if (is_full_frame(crop))
-    app.crops.erase(path);
-  else
-    app.crops[path] = crop;
+  // A RAW and its JPEG share one sidecar, so one crop.
+  std::vector<std::string> shot = twins_in(app.files, path);
+  shot.push_back(path);
+  for (const std::string& p : shot) {
+    if (is_full_frame(crop))
+      app.crops.erase(p);
+    else
+      app.crops[p] = crop;
+  }
   mark_record_changed(app);
 }
 

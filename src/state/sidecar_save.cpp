@@ -55,7 +55,7 @@ SidecarRecords records_of(const AppState& app, std::optional<FolderId> id) {
 // records and one save must cost the frame little.
 template <class V>
 void diff_into(const std::unordered_map<std::string, V>& now, std::unordered_map<std::string, V>& shadow,
-               KeyedChanges<V>& out) {
+               KeyedChanges<V>& out, DecisionMap& decided, uint64_t serial) {
   using Entry = typename std::unordered_map<std::string, V>::value_type;
   tbb::combinable<std::vector<const Entry*>> differing;
   vt::parallel_for(tbb::blocked_range<size_t>(0, now.bucket_count(), 512), [&](const tbb::blocked_range<size_t>& r) {
@@ -68,6 +68,8 @@ void diff_into(const std::unordered_map<std::string, V>& now, std::unordered_map
   });
   differing.combine_each([&](const std::vector<const Entry*>& entries) {
     for (const Entry* e : entries) {
+      const auto was = shadow.find(e->first);
+      note_decision(decided, e->first, was == shadow.end() ? nullptr : &was->second, &e->second, serial);
       shadow.insert_or_assign(e->first, e->second);
       out.emplace_back(e->first, e->second);
     }
@@ -77,6 +79,7 @@ void diff_into(const std::unordered_map<std::string, V>& now, std::unordered_map
     if (now.count(it->first)) {
       ++it;
     } else {
+      note_decision(decided, it->first, &it->second, nullptr, serial);
       out.emplace_back(it->first, std::nullopt);
       it = shadow.erase(it);
     }
@@ -95,10 +98,13 @@ SidecarChanges changes_since_last_save(const AppState& app, SidecarSaver& s) {
     c.files = s.shadow.files = app.files;
     s.shadow.names_stale = true;
   }
-  diff_into(app.metas, s.shadow.metas, c.metas);
-  note_dropped(s.shadow, c.metas);  // the shadow is what a save without the writer thread writes from
-  diff_into(app.develop, s.shadow.develop, c.develop);
-  diff_into(app.crops, s.shadow.crops, c.crops);
+  // The shadow is what a save without the writer thread writes from; this
+  // message is numbered next.
+  const uint64_t serial = s.sent + 1;
+  diff_into(app.metas, s.shadow.metas, c.metas, s.shadow.decided, serial);
+  note_dropped(s.shadow, c.metas);
+  diff_into(app.develop, s.shadow.develop, c.develop, s.shadow.decided, serial);
+  diff_into(app.crops, s.shadow.crops, c.crops, s.shadow.decided, serial);
   note_edited(s.shadow, c);
   return c;
 }

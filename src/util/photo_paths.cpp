@@ -1,7 +1,10 @@
 #include "util/photo_paths.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
+
+#include "util/path_order.h"
 
 namespace vt {
 
@@ -87,6 +90,20 @@ std::vector<size_t> shot_numbers(const std::vector<std::string>& paths) {
   std::vector<size_t> out;
   out.reserve(paths.size());
   for (const std::string& p : paths) out.push_back(shots.emplace(xmp_sidecar_path(p), shots.size()).first->second);
+  return out;
+}
+
+std::vector<std::string> twins_in(const std::vector<std::string>& files, std::string_view photo) {
+  std::vector<std::string> out;
+  const std::string sidecar = xmp_sidecar_path(photo);
+  // Names of one stem and an extension sort next to each other in path order:
+  // every name that starts with the stem and a dot lies in one run.
+  const std::string run = with_extension(photo, "");
+  const auto in_run = [&](const std::string& p) { return p.size() >= run.size() && p.starts_with(run); };
+  auto it = std::lower_bound(files.begin(), files.end(), run,
+                             [](const std::string& a, const std::string& b) { return path_less(a, b); });
+  for (; it != files.end() && in_run(*it); ++it)
+    if (*it != photo && xmp_sidecar_path(*it) == sidecar) out.push_back(*it);
   return out;
 }
 

@@ -43,6 +43,10 @@ std::string xmp_sidecar_path(std::string_view photo);
 // which the shots first appear.
 std::vector<size_t> shot_numbers(const std::vector<std::string>& paths);
 
+// The twins of `photo` in `files` (a folder's photos in path order): the other
+// files of its shot, in path order.
+std::vector<std::string> twins_in(const std::vector<std::string>& files, std::string_view photo);
+
 // Joins a name to a folder like a photo key ("<folder>/<name>", trailing separators
 // of the folder trimmed); an absolute name replaces the folder. "." components and
 // repeated separators of the name are dropped so equal paths give equal keys.

@@ -87,12 +87,12 @@ TEST(SaveSidecars, TwinsShareOneSidecar) {
   struct Case {
     const char* what;
     int raw_stars, jpg_stars;  // 0: no data
-    std::optional<std::string> about;  // photo named by the sidecar, absent: no sidecar
+    std::optional<int> rating;  // in the sidecar, which names the later twin; absent: no sidecar
   };
   const Case cases[] = {
-      {"both need one: the later in path order writes", 2, 4, "IMG_1.JPG"},
-      {"only the RAW needs one: it is kept", 2, 0, "IMG_1.CR2"},
-      {"only the JPEG needs one", 0, 4, "IMG_1.JPG"},
+      {"both rated in one save: the later in path order", 2, 4, 4},
+      {"only the RAW is rated", 2, 0, 2},
+      {"only the JPEG is rated", 0, 4, 4},
       {"neither: removed", 0, 0, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -104,11 +104,10 @@ TEST(SaveSidecars, TwinsShareOneSidecar) {
     f.rate("IMG_1.Cx.jpg", 1);
     f.save();
     const auto text = test::get(f.at("IMG_1.xmp"));
-    ASSERT_EQ(text.has_value(), c.about.has_value()) << c.what;
-    if (c.about) {
-      EXPECT_NE(text->find("rdf:about=\"" + *c.about + "\""), std::string::npos) << c.what;
-      const int stars = *c.about == "IMG_1.JPG" ? c.jpg_stars : c.raw_stars;
-      EXPECT_NE(text->find("xmp:Rating=\"" + std::to_string(stars) + "\""), std::string::npos) << c.what;
+    ASSERT_EQ(text.has_value(), c.rating.has_value()) << c.what;
+    if (c.rating) {
+      EXPECT_NE(text->find("rdf:about=\"IMG_1.JPG\""), std::string::npos) << c.what;
+      EXPECT_NE(text->find("xmp:Rating=\"" + std::to_string(*c.rating) + "\""), std::string::npos) << c.what;
     }
     EXPECT_TRUE(test::exists(f.at("IMG_1.Cx.xmp"))) << c.what;
   }

@@ -1,0 +1,70 @@
+#pragma once
+// A RAW and its JPEG share one XMP sidecar, while ".vantelle.json" keeps a
+// record per file: the shared sidecar says, field by field, the newest
+// decision made on either twin. A twin silent on a field (no rating, no
+// label, an empty text) never blanks what the other decided there.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "catalog/meta.h"
+#include "develop/adjust.h"
+#include "sidecars/xmp_reader.h"
+
+namespace vt {
+
+// The fields of a sidecar, as decisions are told apart.
+enum class SidecarField : uint8_t {
+  Rating,  // stars and the reject flag: one property
+  Label,
+  Tag,
+  Creator,
+  Rights,
+  Headline,
+  Caption,
+  Keywords,
+  City,
+  Country,
+  Develop,
+  Crop,
+};
+inline constexpr size_t kSidecarFieldCount = 12;
+
+// For each field, the serial of the save that last brought a change of it in
+// this session; 0: unchanged since the folder was opened.
+using DecisionSerials = std::array<uint64_t, kSidecarFieldCount>;
+using DecisionMap = std::unordered_map<std::string, DecisionSerials>;
+
+// Notes the fields a change of one photo's record, settings or crop decides
+// (`was`, `now`: null when absent), before it is applied.
+void note_decision(DecisionMap& decided, const std::string& photo, const ImageMeta* was, const ImageMeta* now,
+                   uint64_t serial);
+void note_decision(DecisionMap& decided, const std::string& photo, const AdjustParams* was,
+                   const AdjustParams* now, uint64_t serial);
+void note_decision(DecisionMap& decided, const std::string& photo, const CropRect* was, const CropRect* now,
+                   uint64_t serial);
+
+// One photo of a shot, as the save sees it (null: absent).
+struct TwinData {
+  const ImageMeta* meta = nullptr;
+  const AdjustParams* develop = nullptr;
+  const CropRect* crop = nullptr;
+  const DecisionSerials* decided = nullptr;
+};
+
+// What the shot's sidecar says.
+struct SharedDecisions {
+  ImageMeta meta;
+  AdjustParams develop;
+  std::optional<CropRect> crop;
+};
+
+// Each field from the twin that decided it last; between twins that did not
+// decide it since the open, the one that says what the file said then
+// (`base`, when known), else the later in path order. `twins` in path order.
+SharedDecisions shared_decisions(const std::vector<TwinData>& twins, const XmpSidecar* base);
+
+}  // namespace vt
