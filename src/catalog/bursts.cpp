@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "imaging/file_types.h"
 #include "util/path_order.h"
 #include "util/photo_paths.h"
 
@@ -62,6 +63,28 @@ std::vector<std::string> photos_to_reject(const std::vector<std::string>& list,
   std::vector<std::string> out;
   for (size_t i = 0; i < list.size(); ++i)
     if (shot_of[i] != shot_of[keep]) out.push_back(list[i]);
+  return out;
+}
+
+std::vector<std::string> compare_shots(const std::vector<std::string>& burst,
+                                       const std::string& current) {
+  const std::vector<size_t> shot_of = shot_numbers(burst);
+  const size_t shots = shot_of.empty() ? 0 : *std::max_element(shot_of.begin(), shot_of.end()) + 1;
+  // Per shot, the first photo of the highest rank: the current photo, then a
+  // JPEG, then any other.
+  struct Choice {
+    size_t at;
+    int rank;
+  };
+  std::vector<std::optional<Choice>> shown(shots);
+  for (size_t i = 0; i < burst.size(); ++i) {
+    const int rank = path_equal(burst[i], current) ? 2 : decodes_as_jpeg(burst[i]) ? 1 : 0;
+    std::optional<Choice>& c = shown[shot_of[i]];
+    if (!c || rank > c->rank) c = Choice{i, rank};
+  }
+  std::vector<std::string> out;
+  out.reserve(shots);
+  for (const std::optional<Choice>& c : shown) out.push_back(burst[c->at]);
   return out;
 }
 

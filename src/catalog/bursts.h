@@ -1,6 +1,6 @@
 #pragma once
-// Grouping of a folder's photos into bursts by capture time, and the photos
-// that keeping one photo of a burst rejects.
+// Grouping of a folder's photos into bursts by capture time, the photos
+// that keeping one photo of a burst rejects, and those its compare shows.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -33,5 +33,11 @@ BurstGrouping compute_bursts(const std::vector<std::string>& files,
 // rejects nothing.
 std::vector<std::string> photos_to_reject(const std::vector<std::string>& list,
                                           const std::optional<std::string>& current, size_t index);
+
+// The compare of a burst: one photo per shot (shot_numbers), in shot order.
+// `current` stands for its own shot; each other shot shows its first JPEG
+// (decodes_as_jpeg), or its first photo where it has none (a RAW alone).
+std::vector<std::string> compare_shots(const std::vector<std::string>& burst,
+                                       const std::string& current);
 
 }  // namespace vt

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalog/bursts.h"
 #include "look/long_text.h"
 #include "views/path_position.h"
 
@@ -15,7 +16,7 @@ std::optional<CompareStart> compare_start(
   const auto group = burst_index.find(photo);
   if (group != burst_index.end() && group->second < bursts.size() &&
       bursts[group->second].size() > 1) {
-    s.list = bursts[group->second];
+    s.list = compare_shots(bursts[group->second], photo);
     s.panes = std::min(s.list.size(), kMaxComparePanes);
     s.selected = position_of(s.list, photo).value_or(0);
   } else {

@@ -18,8 +18,8 @@ inline constexpr float kComparePaneGap = 8.0f;
 inline constexpr float kCompareCaptionH = 30.0f;
 
 // What entering the compare view from `photo` shows: its burst when that has
-// more than one photo, else the displayed list with two panes. None when fewer
-// than two photos would be compared.
+// more than one photo, one photo per shot (compare_shots), else the displayed
+// list with two panes. None when fewer than two photos would be compared.
 struct CompareStart {
   std::vector<std::string> list;
   size_t panes = 2;

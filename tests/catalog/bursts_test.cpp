@@ -101,6 +101,44 @@ TEST(KeepPhoto, RejectsEveryOtherPhotoOfTheStrip) {
   EXPECT_TRUE(photos_to_reject({}, std::string("/f/a.jpg"), 0).empty());
 }
 
+// The compare of a burst shows each shot once: the current photo for its own
+// shot, the JPEG of every other shot that has one, else its RAW.
+TEST(CompareShots, OnePhotoPerShot) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    V burst;
+    const char* current;
+    V want;
+  };
+  const Case cases[] = {
+      {"three RAW+JPEG shots, the second shot's RAW current",
+       paths({"IMG_0005.CR2", "IMG_0005.JPG", "IMG_0006.CR2", "IMG_0006.JPG", "IMG_0007.CR2",
+              "IMG_0007.JPG"}),
+       "IMG_0006.CR2", paths({"IMG_0005.JPG", "IMG_0006.CR2", "IMG_0007.JPG"})},
+      {"three RAW+JPEG shots, the second shot's JPEG current",
+       paths({"IMG_0005.CR2", "IMG_0005.JPG", "IMG_0006.CR2", "IMG_0006.JPG", "IMG_0007.CR2",
+              "IMG_0007.JPG"}),
+       "IMG_0006.JPG", paths({"IMG_0005.JPG", "IMG_0006.JPG", "IMG_0007.JPG"})},
+      {"JPEG-only shots", paths({"a.jpg", "b.jpg", "c.jpg"}), "b.jpg", paths({"a.jpg", "b.jpg", "c.jpg"})},
+      {"RAW-only shots", paths({"a.NEF", "b.NEF", "c.NEF"}), "c.NEF", paths({"a.NEF", "b.NEF", "c.NEF"})},
+      {"a mix: a pair, a lone JPEG, a lone RAW, the current RAW's pair",
+       paths({"IMG_0001.CR2", "IMG_0001.JPG", "IMG_0002.jpeg", "IMG_0003.NEF", "IMG_0004.JPG",
+              "IMG_0004.NEF"}),
+       "IMG_0004.NEF", paths({"IMG_0001.JPG", "IMG_0002.jpeg", "IMG_0003.NEF", "IMG_0004.NEF"})},
+      {"the current RAW listed after its JPEG", paths({"a.JPG", "a.NEF", "b.JPG", "b.NEF"}), "a.NEF",
+       paths({"a.NEF", "b.JPG"})},
+      {"twins apart in time, another shot between them",
+       paths({"IMG_0001.CR2", "IMG_0002.JPG", "IMG_0001.JPG"}), "IMG_0002.JPG",
+       paths({"IMG_0001.JPG", "IMG_0002.JPG"})},
+      {"current outside the burst: every shot by its JPEG", paths({"a.CR2", "a.JPG", "b.CR2", "b.JPG"}),
+       "other.CR2", paths({"a.JPG", "b.JPG"})},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(compare_shots(c.burst, "/f/" + std::string(c.current)), c.want) << c.name;
+  EXPECT_TRUE(compare_shots({}, "/f/a.jpg").empty());
+}
+
 // A RAW and its JPEG are one shot: a pair alone is no burst, and keeping one
 // photo of a burst, or the AI's pick, keeps its twin and rejects the other
 // shots' photos.

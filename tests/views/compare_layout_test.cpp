@@ -11,7 +11,9 @@ using test::photos;
 TEST(CompareStart, SelectionAndFirstPane) {
   const auto burst6 = photos(6, "b"), burst3 = photos(3, "t"), burst8 = photos(8, "e");
   const auto single = photos(1, "s");
-  std::vector<std::vector<std::string>> bursts = {burst6, burst3, single, burst8};
+  const std::vector<std::string> twins = {"/f/IMG_0005.CR2", "/f/IMG_0005.JPG", "/f/IMG_0006.CR2",
+                                          "/f/IMG_0006.JPG", "/f/IMG_0007.CR2", "/f/IMG_0007.JPG"};
+  std::vector<std::vector<std::string>> bursts = {burst6, burst3, single, burst8, twins};
   std::unordered_map<std::string, size_t> index;
   for (size_t g = 0; g < bursts.size(); ++g)
     for (const auto& p : bursts[g]) index[p] = g;
@@ -27,6 +29,7 @@ TEST(CompareStart, SelectionAndFirstPane) {
       {"fifth of a burst of 6: photos 3 to 6", burst6[4], 0, 6, 4, 4, 2},
       {"first of a burst of 3", burst3[0], 0, 3, 3, 0, 0},
       {"burst of 8: four panes", burst8[1], 0, 8, 4, 1, 1},
+      {"three RAW+JPEG shots: one pane per shot", twins[2], 0, 3, 3, 1, 0},
       {"no burst: neighbours in the list", visible[2], 2, 5, 2, 2, 2},
       {"no burst, last photo: previous one on the left", visible[4], 4, 5, 2, 4, 3},
       {"single-photo group counts as no burst", single[0], 1, 5, 2, 1, 1},
