@@ -172,8 +172,20 @@ bool note_written(XmpKnowledge& k, const std::vector<SidecarPlan>& plans) {
 // written it no longer does (xmp_pending.h). Files whose bytes would not
 // change stay untouched; what this program last wrote there is noted after
 // them, in a second write of the JSON sidecar.
+// The records take what another program changed and the plans keep, before
+// the JSON sidecar is written.
+void take_kept_values(SidecarRecords& r, const std::vector<SidecarPlan>& plans, std::vector<TakenFields>& taken) {
+  for (const SidecarPlan& p : plans) {
+    if (!p.step.elsewhere) continue;
+    for (const std::string* photo : p.photos) {
+      take_xmp_fields(r.metas[*photo], *p.step.elsewhere, p.step.taken);
+      taken.push_back({*photo, p.step.elsewhere, p.step.taken});
+    }
+  }
+}
+
 void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& plans,
-                         std::vector<FileError>& errors) {
+                         std::vector<FileError>& errors, std::vector<TakenFields>& taken) {
   vt::parallel_for(size_t{0}, plans.size(), [&](size_t i) {
     SidecarPlan& p = plans[i];
     const SidecarHistory history = history_of(r.xmp, p);
@@ -181,6 +193,7 @@ void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& 
     if (p.step.action == SidecarAction::Write) p.packet = std::move(p.step.text);
     if (xmp && p.step.action != SidecarAction::Keep) p.before = pending_before(p.sidecar, p.packet);
   });
+  take_kept_values(r, plans, taken);
   if (xmp) {
     r.xmp_pending.clear();
     for (const SidecarPlan& p : plans)
@@ -279,7 +292,7 @@ SidecarOutcome write_sidecars(SidecarRecords& r, bool xmp) {
   }
   std::vector<FileError> errors;
   std::vector<SidecarPlan> plans = sidecars_to_write(r, xmp);
-  write_sidecar_files(r, xmp, plans, errors);
+  write_sidecar_files(r, xmp, plans, errors, out.taken);
   out.error = summary(errors);
   for (const SidecarPlan& p : plans)
     if (p.step.left_alone) out.left_alone.push_back(p.sidecar);
@@ -330,6 +343,7 @@ void sidecar_writer(Receiver<SidecarChanges> changes, Sender<SidecarOutcome> out
         done.folder_gone = w.folder_gone;
         done.error = std::move(w.error);
         done.left_alone = std::move(w.left_alone);
+        done.taken = std::move(w.taken);
       } catch (const std::exception& e) {
         done.error = std::string("erreur interne : ") + e.what();
       }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalog/meta.h"
+#include "sidecars/kept_elsewhere.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/twin_decisions.h"
 #include "sidecars/xmp_pending.h"
@@ -86,6 +87,9 @@ struct SidecarOutcome {
   std::optional<std::string> error;
   // XMP sidecars left as they stood for their size (sidecars/xmp_size.h).
   std::vector<std::string> left_alone;
+  // Another program's newer values the save kept in a sidecar, which the
+  // writer's records took and the window's take too (kept_elsewhere.h).
+  std::vector<TakenFields> taken;
 };
 
 void apply_changes(SidecarRecords& records, SidecarChanges&& changes);
@@ -106,6 +110,7 @@ void note_edited(SidecarRecords& records, const SidecarChanges& changes);
 
 // Writes the JSON sidecar and, with `xmp`, every photo's XMP sidecar (without
 // it, the sidecars `records.xmp_pending` still names), holding `sidecar_lock()`.
+// The records take the values another program changed that the XMP sidecars keep.
 // Writes nothing into a folder that is not the one opened.
 SidecarOutcome write_sidecars(SidecarRecords& records, bool xmp);
 

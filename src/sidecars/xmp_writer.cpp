@@ -358,7 +358,6 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
   const std::string hash = xmp_content_hash(*bytes);
   if (packet && *bytes == *packet) return keep_step(hash, true);
   const bool changed_elsewhere = h.seen && h.seen_hash != hash;
-  if (changed_elsewhere && !h.edited) return keep_step(std::nullopt, false);
   const bool last_ours = h.written ? *h.written == hash
                                    : (!h.seen || h.seen_hash == hash) && is_own_packet(*bytes);
   // What another program put there is never copied from through a link.
@@ -366,6 +365,15 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
   const std::optional<XmpDocument> doc =
       is_valid_utf8(*bytes) ? XmpDocument::parse(*bytes) : std::optional<XmpDocument>();
   const XmpSidecar theirs = doc ? xmp_sidecar_of(*doc) : parse_xmp_patterns(*bytes);
+  const std::string ours_text = packet ? *packet : xmp_packet_text("", ImageMeta{}, AdjustParams{}, std::nullopt);
+  // What another program changed and this save keeps, the records take.
+  const auto keeping_theirs = [&](SidecarStep s) {
+    if (!changed_elsewhere) return s;
+    s.taken = fields_changed_elsewhere(theirs, parse_xmp_sidecar(ours_text), h.base ? *h.base : XmpSidecar{});
+    if (s.taken.any()) s.elsewhere = std::make_shared<const XmpSidecar>(theirs);
+    return s;
+  };
+  if (changed_elsewhere && !h.edited) return keeping_theirs(keep_step(std::nullopt, false));
   const std::optional<XmpDocument> theirs_normal = packet_of_values(theirs);
   const bool only_own = doc && theirs_normal && holds_only_own(*doc, *theirs_normal);
   if (link || !theirs_normal || (only_own && (!packet || has_own_layout(*bytes)))) {
@@ -377,7 +385,6 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
   // decisions made here are those where the record says otherwise than the
   // file did when last read or written here; with nothing known, every value
   // the record holds, and no removal.
-  const std::string ours_text = packet ? *packet : xmp_packet_text("", ImageMeta{}, AdjustParams{}, std::nullopt);
   const std::optional<XmpDocument> ours = XmpDocument::parse(ours_text);
   const bool unchanged = h.seen && !changed_elsewhere;
   const std::optional<XmpDocument> base_normal =
@@ -386,14 +393,14 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
   const OwnXmpSet changes = changed_properties(*ours, *base_normal, *theirs_normal);
   // Kept, the file says what it did; what it said when seen is known already.
   const auto kept = [&] { return unchanged ? keep_step(hash, true) : with_values(keep_step(hash, true), theirs); };
-  if (changes.none()) return kept();
+  if (changes.none()) return keeping_theirs(kept());
   std::optional<std::string> merged = doc ? merge_xmp_packet(*bytes, ours_text, changes) : std::nullopt;
   if (!merged) return packet ? write_within_cap(*packet) : keep_step(std::nullopt, false);
-  if (*merged == *bytes) return kept();
+  if (*merged == *bytes) return keeping_theirs(kept());
   if (!fits_xmp_cap(*merged)) return left_alone();
   SidecarStep s = write_step(std::move(*merged));
   s.keeps_theirs = true;
-  return s;
+  return keeping_theirs(std::move(s));
 }
 
 FileError write_ai_description(const std::string& photo_path, std::string_view description) {

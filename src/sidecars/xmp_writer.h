@@ -8,6 +8,7 @@
 
 #include "catalog/meta.h"
 #include "sidecars/photo_frame.h"
+#include "sidecars/kept_elsewhere.h"
 #include "sidecars/xmp_reader.h"
 #include "develop/adjust.h"
 #include "platform/atomic_file.h"
@@ -69,12 +70,17 @@ struct SidecarStep {
   bool left_alone = false;
   bool keeps_theirs = false;  // Write: `text` is the file with this program's changes, all else kept
   std::shared_ptr<const XmpSidecar> values;  // with `ours`: what the file then holds, as read, when known
+  // A file changed elsewhere since: its values, and the record fields this
+  // save keeps as they stand there, which the photos' records take (kept_elsewhere.h).
+  std::shared_ptr<const XmpSidecar> elsewhere;
+  RecordFields taken;
 };
 
 // What a save does with one sidecar, given this program's `packet` for it
 // (absent: its photo needs none):
 // - a file changed by someone else since (by content, see `history`) is kept
-//   as it stands unless the photo was edited here since;
+//   as it stands unless the photo was edited here since; the values of it
+//   that stay are noted for the records (`taken`);
 // - a file that is not this program's packet changes only where this program
 //   decided something: a value the record holds that the file read then
 //   (`history.base`) did not, or one the record no longer holds. Where the

@@ -192,11 +192,15 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
   vt::parallel_for(size_t(0), files.size(), [&](size_t i) {
     if (!sidecars[i]) return;
     auto it = records.metas.find(files[i]);
-    reads[i] = merge_photo_sidecar(*sidecars[i], it == records.metas.end() ? nullptr : &it->second, newer[i]);
+    const ImageMeta* json_record = it == records.metas.end() ? nullptr : &it->second;
+    reads[i] = merge_photo_sidecar(*sidecars[i], json_record, newer[i]);
+    // Kept by the newer flag: whether the record changed by it.
+    newer[i] = newer[i] && reads[i].meta && (json_record ? *json_record : ImageMeta{}) != *reads[i].meta;
     // A stale sidecar gives develop and crop only: the record is newer.
     if (!records.xmp_pending.empty() && records.xmp_pending.contains(pending_name(sidecar_path_of(files[i], names))))
       reads[i].meta.reset();
   });
+  records.took_newer = std::find(newer.begin(), newer.end(), 1) != newer.end();
   // Sized once: ten thousand photos would otherwise rehash each map a dozen times.
   size_t developed = 0, cropped = 0;
   for (const PhotoSidecarRead& r : reads) {

@@ -43,6 +43,8 @@ struct FolderRecords {
   // Each listed photo's identity as read: what its records carry if they are
   // kept aside once the folder is gone (a card pulled out).
   std::unordered_map<std::string, PhotoIdentity> identities;
+  // A record took a sidecar's newer decision: ".vantelle.json" is to say so.
+  bool took_newer = false;
 };
 
 // The folder's thumbnail workers, started by the read on its filled queue so

@@ -191,6 +191,8 @@ void take_folder_load(AppState& app) {
   // The saver's copies may still hold the photos that left: the next save
   // writes the folder's sidecar without their records.
   if (dropped) app.sidecar_dirty = true;
+  // A decision taken in from a sidecar goes into ".vantelle.json" too.
+  if (load.records.took_newer) app.sidecar_dirty = true;
   start_folder_work(app, load, read_again || dropped || recovered);
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "state/app_state.h"
+#include "state/displayed_list.h"
 #include "sidecars/sidecar_names.h"
 #include "sidecars/written_since.h"
 #include "sidecars/xmp_size.h"
@@ -147,9 +148,21 @@ bool holds(const Map& map, const std::string& key, const std::optional<V>& value
   return value ? it != map.end() && it->second == *value : it == map.end();
 }
 
+// What a save kept of another program's newer values is the records' too;
+// the shadow takes it alike, so it is not sent back as a change.
+void take_kept_values(AppState& app, SidecarSaver& s, const std::vector<TakenFields>& taken) {
+  if (taken.empty() || !app.folder || s.shadow.folder != app.folder) return;
+  for (const TakenFields& t : taken) {
+    take_xmp_fields(app.metas[t.photo], *t.values, t.fields);
+    take_xmp_fields(s.shadow.metas[t.photo], *t.values, t.fields);
+  }
+  refresh_visible(app);
+}
+
 void take_outcome(AppState& app, SidecarSaver& s, const SidecarOutcome& o) {
   s.done = o.serial;
   note_left_alone(app, o.left_alone);
+  take_kept_values(app, s, o.taken);
   if (!o.wrote) return;
   app.sidecar_error = o.error;
   // What a save could not write (a full disk, a folder gone) stays due and is

@@ -137,6 +137,36 @@ TEST(SharedSidecars, AChangeElsewhereWhileOpenIsKeptUnlessThePhotoIsEditedHere) 
   EXPECT_NE(a.find("Phare"), std::string::npos) << "its title stays";
 }
 
+// Another program's rating kept by a save that writes a label decided here:
+// the record takes it, and no later session brings the older rating back.
+TEST(SharedSidecars, ARatingKeptFromElsewhereIsTheRecordsToo) {
+  Shoot s({"h.jpg", "k.jpg"});
+  s.open();
+  s.rate("h.jpg", 3);
+  s.save();
+  s.open();
+  test::put(s.at("h.xmp"), edited_elsewhere(*test::get(s.at("h.xmp")), 3, 5));  // while the window is open
+  s.app->metas[s.at("h.jpg")].color = 1;
+  s.app->sidecar_dirty = s.app->xmp_dirty = true;
+  s.save();
+  XmpSidecar h = parse_xmp_sidecar(*test::get(s.at("h.xmp")));
+  EXPECT_EQ(h.rating, 5);
+  EXPECT_EQ(h.label, std::optional<std::string>("Red"));
+  EXPECT_EQ(s.stars("h.jpg"), 5) << "the window shows the rating the file keeps";
+  ASSERT_TRUE(s.json_entry("h.jpg"));
+  EXPECT_EQ(s.json_entry("h.jpg")->stars, 5);
+  EXPECT_EQ(s.json_entry("h.jpg")->color, std::optional<uint8_t>(1));
+
+  s.open();
+  s.rate("k.jpg", 2);  // only another photo
+  s.save();
+  h = parse_xmp_sidecar(*test::get(s.at("h.xmp")));
+  EXPECT_EQ(h.rating, 5);
+  EXPECT_EQ(s.stars("h.jpg"), 5);
+  EXPECT_EQ(s.json_entry("h.jpg")->stars, 5);
+  EXPECT_NE(test::get(s.at("h.xmp"))->find("Phare"), std::string::npos) << "the other program's title stays";
+}
+
 TEST(SharedSidecars, NoSidecarIsRemovedThatThisProgramDidNotWriteThere) {
   Shoot s({"p1.jpg", "p2.jpg", "p3.jpg"});
   test::put(s.at("p3.xmp"),
