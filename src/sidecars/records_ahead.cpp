@@ -1,6 +1,7 @@
 #include "sidecars/records_ahead.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +26,7 @@
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/sidecar_lock.h"
+#include "util/siphash.h"
 
 namespace vt {
 
@@ -30,10 +34,12 @@ namespace {
 
 constexpr int64_t kTimeSlackNs = 2'000'000'000;
 
+constexpr size_t kHeadBytes = 64 * 1024;
+
 // Whether the file system under `path` keeps a copied modification time only
 // to the second or coarser (FAT rounds it to 2 s; exFAT, HFS+, UDF, ISO 9660,
 // and what a FUSE driver such as exfat-fuse or ntfs-3g keeps is not told).
-bool coarse_times_at(const std::string& path) {
+bool coarse_file_system_at(const std::string& path) {
   struct statfs fs;
   if (::statfs(path.c_str(), &fs) != 0) return false;
   switch (static_cast<uint64_t>(fs.f_type)) {
@@ -48,6 +54,8 @@ bool coarse_times_at(const std::string& path) {
     default: return false;
   }
 }
+
+std::atomic<CoarseTimesRule> coarse_times_rule{&coarse_file_system_at};
 
 int64_t mtime_of(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec; }
 
@@ -323,6 +331,49 @@ std::optional<PhotoIdentity> photo_identity(const std::string& path) {
   return PhotoIdentity{uint64_t(st.st_size), mtime_of(st)};
 }
 
+std::optional<PhotoIdentity> photo_identity_for(const std::string& path, const std::string& checked_in) {
+  std::optional<PhotoIdentity> out = photo_identity(path);
+  if (out && (coarse_times_at(path) || coarse_times_at(checked_in))) {
+    out->head_hash = photo_head_hash(path);
+    if (!out->head_hash) return std::nullopt;  // unreadable: no identity that could be checked
+  }
+  return out;
+}
+
+std::optional<uint64_t> photo_head_hash(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::vector<uint8_t> head(kHeadBytes);
+  size_t got = 0;
+  bool failed = false;
+  while (got < head.size() && !failed) {
+    const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+    if (n == 0) break;  // a photo shorter than the head
+    if (n > 0) got += size_t(n);
+    failed = n < 0 && errno != EINTR;
+  }
+  ::close(fd);
+  if (failed) return std::nullopt;
+  return siphash13(0, 0, head.data(), got);
+}
+
+CoarseTimesRule set_coarse_times_rule(CoarseTimesRule rule) { return coarse_times_rule.exchange(rule); }
+
+bool coarse_times_at(const std::string& path) { return coarse_times_rule.load()(path); }
+
+std::string head_hash_text(uint64_t hash) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return hex;
+}
+
+std::optional<uint64_t> head_hash_of(std::string_view text) {
+  uint64_t out = 0;
+  const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), out, 16);
+  if (text.size() != 16 || err != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return out;
+}
+
 bool same_photo_time(int64_t on_disk_ns, int64_t written_for_ns, bool coarse_times) {
   if (on_disk_ns == written_for_ns) return true;
   if (!coarse_times) return false;
@@ -334,7 +385,8 @@ bool photo_stands_at(const std::string& path, const PhotoIdentity& photo) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) != photo.size) return false;
   const int64_t on_disk = mtime_of(st);
-  return on_disk == photo.mtime_ns || same_photo_time(on_disk, photo.mtime_ns, coarse_times_at(path));
+  if (on_disk != photo.mtime_ns && !same_photo_time(on_disk, photo.mtime_ns, coarse_times_at(path))) return false;
+  return !photo.head_hash || photo_head_hash(path) == photo.head_hash;
 }
 
 std::string_view ahead_member_text(std::string_view sidecar_bytes) {
@@ -368,15 +420,22 @@ bool for_each_mark(std::string_view member, Each each) {
     std::optional<std::string> name = string_value(key);
     std::optional<uint64_t> size;
     std::optional<int64_t> mtime;
+    std::optional<uint64_t> head_hash;
+    bool head_hash_bad = false;
     std::string_view writer;
     bool fields_whole = false;
     for_each_member(value, [&](std::string_view field, std::string_view v) {
       if (field == "\"size\"") size = number_value<uint64_t>(v);
       else if (field == "\"mtime_ns\"") mtime = number_value<int64_t>(v);
       else if (field == "\"writer\"") writer = !v.empty() && v.front() == '"' ? v : std::string_view();
+      else if (field == "\"head_hash\"") {
+        const std::optional<std::string> text = string_value(v);
+        head_hash = text ? head_hash_of(*text) : std::nullopt;
+        head_hash_bad = !head_hash;
+      }
     }, fields_whole);
-    if (!name || !fields_whole || !size || !mtime || writer.empty()) return;
-    each(MarkFields{std::move(*name), PhotoIdentity{*size, *mtime}, writer});
+    if (!name || !fields_whole || !size || !mtime || head_hash_bad || writer.empty()) return;
+    each(MarkFields{std::move(*name), PhotoIdentity{*size, *mtime, head_hash}, writer});
   }, whole);
   return whole;
 }
@@ -422,8 +481,9 @@ std::string ahead_marks_text(const AheadMarks& marks) {
   for (const auto& [name, m] : marks) {
     doc += sep;
     doc += json_text(name);
-    doc += ": {\"size\": " + std::to_string(m.photo.size) + ", \"mtime_ns\": " + std::to_string(m.photo.mtime_ns) +
-           ", \"writer\": " + json_text(m.writer) + "}";
+    doc += ": {\"size\": " + std::to_string(m.photo.size) + ", \"mtime_ns\": " + std::to_string(m.photo.mtime_ns);
+    if (m.photo.head_hash) doc += ", \"head_hash\": \"" + head_hash_text(*m.photo.head_hash) + "\"";
+    doc += ", \"writer\": " + json_text(m.writer) + "}";
     sep = ",\n    ";
   }
   doc += "\n  }\n}";

@@ -3,7 +3,8 @@
 // ".vantelle.json" before the photo takes its name there. Until the job knows
 // the photo arrived, the file's member "written_ahead" (which readers of the
 // entries skip) says for each such entry which photo it was written for (its
-// size and modification time, which a copy keeps), which job wrote it and what
+// size and modification time, which a copy keeps, and where times are coarse
+// a fingerprint of its content), which job wrote it and what
 // stood under the name before. A job killed on the way leaves them: an entry
 // whose photo stands under its name stays (and so the entries of a job of
 // another machine, which nobody here can tell has ended, are settled by the
@@ -25,24 +26,48 @@ namespace vt {
 inline constexpr std::string_view kAheadKey = "written_ahead";
 inline constexpr std::string_view kAheadKeyQuoted = "\"written_ahead\"";
 
-// What tells a photo's file from another: its size and modification time.
+// What tells a photo's file from another: its size and modification time,
+// and where times are coarse a fingerprint of its content, since same-size
+// photos a fraction of a second apart then share their times.
 struct PhotoIdentity {
   uint64_t size = 0;
   int64_t mtime_ns = 0;
+  std::optional<uint64_t> head_hash;  // `photo_head_hash`; absent: not taken
   bool operator==(const PhotoIdentity&) const = default;
 };
 
-// The identity of a regular file (links followed); absent when there is none.
+// The identity of a regular file (links followed), without its fingerprint;
+// absent when there is none.
 std::optional<PhotoIdentity> photo_identity(const std::string& path);
+
+// The identity of the photo at `path` that a mark or a recovery file carries,
+// to be checked later under a name in the folder `checked_in`: with its
+// fingerprint where the file system of either keeps coarse times.
+std::optional<PhotoIdentity> photo_identity_for(const std::string& path, const std::string& checked_in);
+
+// SipHash-1-3 (keys 0 and 0) of the first 64 KiB of the file; absent when it
+// cannot be read. Bodies differ in their first bytes (headers, EXIF times).
+std::optional<uint64_t> photo_head_hash(const std::string& path);
 
 // Whether the file under `path` (not a link) is the photo `photo` names: the
 // same size and the same modification time, to the nanosecond (a copy keeps
 // it exactly), or within the 2 s that FAT rounds a copied time to where the
-// file system keeps coarse times. Whole seconds on both sides prove nothing:
-// photos copied off FAT cards all have them, two bodies' alike.
+// file system keeps coarse times; and the same fingerprint when `photo`
+// carries one. Whole seconds on both sides prove nothing: photos copied off
+// FAT cards all have them, two bodies' alike.
 bool photo_stands_at(const std::string& path, const PhotoIdentity& photo);
 // The time test of `photo_stands_at`.
 bool same_photo_time(int64_t on_disk_ns, int64_t written_for_ns, bool coarse_times);
+
+// Whether the file system under `path` keeps coarse times. Tests, which cannot
+// mount one, set their own rule; returns the rule it replaces.
+using CoarseTimesRule = bool (*)(const std::string& path);
+CoarseTimesRule set_coarse_times_rule(CoarseTimesRule rule);
+bool coarse_times_at(const std::string& path);
+
+// A fingerprint as files store it: 16 lowercase hexadecimal digits.
+std::string head_hash_text(uint64_t hash);
+std::optional<uint64_t> head_hash_of(std::string_view text);
 
 struct AheadMark {
   PhotoIdentity photo;              // the photo the entry was written for

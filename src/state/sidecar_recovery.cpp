@@ -1,6 +1,7 @@
 #include "state/sidecar_recovery.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_json.h"
+#include "state/folder_load.h"
 #include "sidecars/written_since.h"
 #include "platform/app_data.h"
 #include "platform/file_ops.h"
@@ -108,14 +110,23 @@ std::string_view folder_text(std::string_view folder) {
 
 std::string recovery_dir() { return vantelle_data_dir() + "/recovery"; }
 
-ojson identity_json(const PhotoIdentity& id) { return ojson{{"size", id.size}, {"mtime_ns", id.mtime_ns}}; }
+ojson identity_json(const PhotoIdentity& id) {
+  ojson out{{"size", id.size}, {"mtime_ns", id.mtime_ns}};
+  if (id.head_hash) out["head_hash"] = head_hash_text(*id.head_hash);
+  return out;
+}
 
+// A fingerprint that cannot be read leaves no identity: the photo it names
+// could not be told from another of its size.
 std::optional<PhotoIdentity> identity_of(const json& j) {
   if (!j.is_object()) return std::nullopt;
-  const auto size = j.find("size"), mtime = j.find("mtime_ns");
+  const auto size = j.find("size"), mtime = j.find("mtime_ns"), head = j.find("head_hash");
   if (size == j.end() || !size->is_number_unsigned() || mtime == j.end() || !mtime->is_number_integer())
     return std::nullopt;
-  return PhotoIdentity{size->get<uint64_t>(), mtime->get<int64_t>()};
+  PhotoIdentity out{size->get<uint64_t>(), mtime->get<int64_t>(), std::nullopt};
+  if (head == j.end()) return out;
+  if (!head->is_string() || !(out.head_hash = head_hash_of(head->get<std::string>()))) return std::nullopt;
+  return out;
 }
 
 // Records by key in the sidecar's own form, read back with its reader.
@@ -203,21 +214,39 @@ KeptRecords records_to_keep(const std::string& folder, const std::optional<Folde
   const bool there = now && (!id || now == id);
   out.folder = there ? canonical_folder(folder).value_or(canonical) : canonical;
   const MetaMap entries = there ? load_sidecar_json(folder) : MetaMap{};
+  static const std::atomic<bool> go_on{false};
+  const FolderRecords given = there ? read_folder_records(folder, files, go_on) : FolderRecords{};
   for (const std::string& photo : files) {
-    KeptPhoto& k = out.photos[std::string(file_name_of(photo))];
-    if (const auto m = metas.find(photo); m != metas.end()) k.meta = m->second;
-    if (const auto d = develop.find(photo); d != develop.end()) k.develop = d->second;
-    if (const auto c = crops.find(photo); c != crops.end()) k.crop = c->second;
+    const PhotoValues values = photo_values(photo, metas, develop, crops);
+    KeptPhoto k{values.meta.value_or(ImageMeta{}), values.develop, values.crop, std::nullopt, std::nullopt};
     if (!there) {
       if (const auto i = identities.find(photo); i != identities.end()) k.identity = i->second;
+      out.photos.emplace(file_name_of(photo), std::move(k));
       continue;
     }
-    k.identity = photo_identity(photo);
+    const KeptParts decided = kept_decisions(k, photo_values(photo, given.metas, given.develop, given.crops));
+    if (!decided.record && !decided.develop) continue;  // as its sidecars hold it
+    k.identity = photo_identity_for(photo, folder);
     k.on_disk = PhotoOnDisk{};
     if (const auto e = entries.find(photo); e != entries.end()) k.on_disk->entry = e->second;
     k.on_disk->xmp = photo_identity(sidecar_path_of(photo, names));
+    out.photos.emplace(file_name_of(photo), std::move(k));
   }
   return out;
+}
+
+PhotoValues photo_values(const std::string& photo, const std::unordered_map<std::string, ImageMeta>& metas,
+                         const std::unordered_map<std::string, AdjustParams>& develop,
+                         const std::unordered_map<std::string, CropRect>& crops) {
+  PhotoValues out;
+  if (const auto m = metas.find(photo); m != metas.end()) out.meta = m->second;
+  if (const auto d = develop.find(photo); d != develop.end()) out.develop = d->second;
+  if (const auto c = crops.find(photo); c != crops.end()) out.crop = c->second;
+  return out;
+}
+
+KeptParts kept_decisions(const KeptPhoto& kept, const PhotoValues& given) {
+  return KeptParts{kept.meta != given.meta.value_or(ImageMeta{}), kept.develop != given.develop || kept.crop != given.crop};
 }
 
 FileError write_kept_records(KeptRecords& kept, const std::vector<std::string>& replaces) {

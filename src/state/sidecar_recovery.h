@@ -6,7 +6,8 @@
 //
 // A folder is found again by what it is: its canonical path (a link to it, or
 // the same disk under another device number, finds it), confirmed by the
-// identity of its photos. Each photo's records carry the photo's identity and
+// identity of its photos. Only photos holding a decision that their sidecars
+// do not are kept. Each photo's records carry the photo's identity and
 // what stood on disk for it when they were kept, so the open decides photo by
 // photo: a decision written there since by anyone else wins, and a photo that
 // is no longer the one they were kept for takes nothing.
@@ -50,6 +51,25 @@ struct KeptPhoto {
   std::optional<PhotoOnDisk> on_disk;     // absent: not known, as above
 };
 
+// A photo's record (absent: the default one), develop values and crop.
+struct PhotoValues {
+  std::optional<ImageMeta> meta;
+  std::optional<AdjustParams> develop;
+  std::optional<CropRect> crop;
+};
+PhotoValues photo_values(const std::string& photo, const std::unordered_map<std::string, ImageMeta>& metas,
+                         const std::unordered_map<std::string, AdjustParams>& develop,
+                         const std::unordered_map<std::string, CropRect>& crops);
+
+// The decisions a kept photo holds: its parts that differ from what the
+// folder's sidecars give for it (`given`). A part that does not is no
+// decision: it adds nothing and erases nothing.
+struct KeptParts {
+  bool record = false;
+  bool develop = false;  // develop values and crop
+};
+KeptParts kept_decisions(const KeptPhoto& kept, const PhotoValues& given);
+
 struct KeptRecords {
   std::string file;
   std::string folder;       // canonical path; in older files, the folder as it was opened
@@ -57,10 +77,11 @@ struct KeptRecords {
   std::map<std::string, KeptPhoto> photos;  // by file name
 };
 
-// The records of the photos of `files` (the default record, no develop and no
-// crop included, so that a record cleared in memory clears on disk too), with
-// each photo's identity and what stands on disk for it while the folder is
-// still the one `id` names; once it is gone, each photo's identity as its open
+// The records of the photos of `files` that hold a decision the folder's
+// sidecars do not (the default record, no develop and no crop included, so
+// that a record cleared in memory clears on disk too), with each photo's
+// identity and what stands on disk for it, while the folder is still the one
+// `id` names; once it is gone, every photo's, with its identity as its open
 // read it (`identities`). `canonical` is the folder's canonical path when it
 // no longer resolves, `names` its sidecars named in other letters.
 KeptRecords records_to_keep(const std::string& folder, const std::optional<FolderId>& id,

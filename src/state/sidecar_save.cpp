@@ -4,6 +4,7 @@
 #include <oneapi/tbb/combinable.h>
 
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 #include <utility>
 
@@ -317,6 +318,10 @@ KeptAside keep_unsaved_records(AppState& app) {
                                      opened_here ? s->opened_identities : no_identities);
   if (rest)
     for (auto& [name, photo] : rest->photos) kept.photos.try_emplace(name, std::move(photo));
+  if (kept.photos.empty()) {  // its sidecars hold every decision: what the files gave is there too
+    for (const std::string& file : taken_from) remove_file(file);
+    return out;
+  }
   const std::string name = folder_name(*app.folder);
   if (FileError e = write_kept_records(kept, taken_from)) {
     out.error = "les décisions de « " + name + " » sont perdues (" + *e + ")";
@@ -328,6 +333,25 @@ KeptAside keep_unsaved_records(AppState& app) {
   return out;
 }
 
+
+namespace {
+
+// One recovery file's copy of a photo's records.
+struct KeptCopy {
+  KeptPhoto* photo;
+  int64_t written_ns;  // when its file was written
+};
+
+// The copies each photo's records have in `files` (oldest first), in that
+// order: of two files that decided the same, the newer keep wins.
+std::map<std::string, std::vector<KeptCopy>> kept_by_photo(std::vector<KeptRecords>& files) {
+  std::map<std::string, std::vector<KeptCopy>> out;
+  for (KeptRecords& kept : files)
+    for (auto& [name, photo] : kept.photos) out[name].push_back(KeptCopy{&photo, kept.written_ns});
+  return out;
+}
+
+}  // namespace
 
 bool take_in_kept_records(AppState& app, const SidecarNames& names,
                           std::unordered_map<std::string, PhotoIdentity> identities) {
@@ -351,25 +375,27 @@ bool take_in_kept_records(AppState& app, const SidecarNames& names,
                       kept.file);
     }
   }
-  size_t taken = 0, lost = 0;
+  std::unordered_set<std::string> taken, lost;  // photos, each counted once
   KeptRecords rest;
   rest.folder = s.opened_canonical;
   if (!mine.empty()) {
     const MetaMap entries = load_sidecar_json(*app.folder);
     const std::unordered_set<std::string> listed(app.files.begin(), app.files.end());
-    for (KeptRecords& kept : mine) {
-      for (auto& [name, k] : kept.photos) {
-        const std::string photo = join_path(*app.folder, name);
-        const auto entry = entries.find(photo);
-        const std::optional<ImageMeta> entry_now =
-            entry == entries.end() ? std::nullopt : std::optional(entry->second);
+    for (auto& [name, copies] : kept_by_photo(mine)) {
+      const std::string photo = join_path(*app.folder, name);
+      const auto entry = entries.find(photo);
+      const std::optional<ImageMeta> entry_now = entry == entries.end() ? std::nullopt : std::optional(entry->second);
+      // What the open read for it, against which each file tells its decisions.
+      const PhotoValues opened = photo_values(photo, app.metas, app.develop, app.crops);
+      for (const KeptCopy& copy : copies) {
+        KeptPhoto& k = *copy.photo;
         if (!listed.count(photo)) {  // the photo left the folder: its records wait for it
           if (!k.on_disk) {
             // Dated until now by when they were kept (an older file, a folder
             // gone at the close); from now on by what stands on disk, which
             // every later save of the folder leaves as it is.
-            if (!decide_kept_photo(photo, k, entry_now, kept.written_ns, names).record) {
-              ++lost;
+            if (!decide_kept_photo(photo, k, entry_now, copy.written_ns, names).record) {
+              lost.insert(photo);
               continue;
             }
             k.on_disk = PhotoOnDisk{entry_now, photo_identity(sidecar_path_of(photo, names))};
@@ -377,34 +403,35 @@ bool take_in_kept_records(AppState& app, const SidecarNames& names,
           rest.photos.insert_or_assign(name, std::move(k));
           continue;
         }
-        const KeptTake take = decide_kept_photo(photo, k, entry_now, kept.written_ns, names);
+        const KeptTake take = decide_kept_photo(photo, k, entry_now, copy.written_ns, names);
         if (!take.placed) {  // another photo stands under its name
           rest.photos.insert_or_assign(name, std::move(k));
           continue;
         }
+        const KeptParts decided = kept_decisions(k, opened);
         const std::optional<ImageMeta> meta = k.meta == ImageMeta{} ? std::nullopt : std::optional(k.meta);
         bool changed = false, gave_way = false;
-        if (take.record)
+        if (decided.record && take.record)
           changed |= set_or_erase(app.metas, photo, meta);
-        else
+        else if (decided.record)
           gave_way |= !holds(app.metas, photo, meta);
-        if (take.develop) {
+        if (decided.develop && take.develop) {
           changed |= set_or_erase(app.develop, photo, k.develop);
           changed |= set_or_erase(app.crops, photo, k.crop);
-        } else {
+        } else if (decided.develop) {
           gave_way |= !holds(app.develop, photo, k.develop) || !holds(app.crops, photo, k.crop);
         }
-        taken += changed;
-        lost += gave_way;
+        if (changed) taken.insert(photo);
+        if (gave_way) lost.insert(photo);
       }
-      s.recovery_files.push_back(kept.file);
     }
+    for (const KeptRecords& kept : mine) s.recovery_files.push_back(kept.file);
   }
-  if (taken)
+  if (!taken.empty())
     notes.insert(notes.begin(),
-                 "Décisions de " + photos_text(taken) + " reprises : elles n'avaient pas pu être enregistrées");
-  if (lost)
-    notes.push_back("Décisions de " + photos_text(lost) +
+                 "Décisions de " + photos_text(taken.size()) + " reprises : elles n'avaient pas pu être enregistrées");
+  if (!lost.empty())
+    notes.push_back("Décisions de " + photos_text(lost.size()) +
                     " non reprises : une décision plus récente a été enregistrée depuis dans le dossier");
   if (!rest.photos.empty()) {
     const std::optional<std::string> file = recovery_file_path(rest.folder);
@@ -418,7 +445,7 @@ bool take_in_kept_records(AppState& app, const SidecarNames& names,
     for (const std::string& n : notes) text += (text.empty() ? "" : " ; ") + n;
     app.sidecar_note = std::move(text);
   }
-  if (taken == 0) {
+  if (taken.empty()) {
     settle_recovery(s);  // nothing to save first
     return false;
   }

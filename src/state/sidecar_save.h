@@ -97,7 +97,8 @@ KeptAside keep_unsaved_records(AppState& app);
 // `sidecar_folder_opened` (whose writer may rewrite a sidecar that a save cut
 // short, which would read as another writer's change): takes in what its
 // recovery files hold, photo by photo (sidecar_recovery.h), saved at the next
-// save. The status bar says what was taken in, what gave way to a newer
+// save: of each file only the decisions it kept, and of two files that kept one
+// for the same photo, the newer's. The status bar says what was taken in, what gave way to a newer
 // decision, what stays aside and, for any folder, which recovery files name a
 // folder that cannot be found. `names`: the folder's sidecars named in other
 // letters, and `identities` its photos', as its read found them. True when a

@@ -48,7 +48,7 @@ ItemError copy_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir
   if (name.empty()) return std::string("nom de fichier invalide");
   const bool move = job.mode == TransferMode::Move;
   const std::optional<ImageMeta> record = has_content(item.meta) ? std::optional(item.meta) : std::nullopt;
-  const std::optional<PhotoIdentity> photo = record ? photo_identity(item.path) : std::nullopt;
+  const std::optional<PhotoIdentity> photo = record ? photo_identity_for(item.path, dest_dir.path) : std::nullopt;
   // A photo without a record, in a group that wrote none ahead, has nothing
   // to put beside it: it takes its name without the hook's look first.
   BeforePlace before;
@@ -99,7 +99,7 @@ void announce_group(const FileOps& ops, const TransferJob& job, const Folder& de
     if (name.empty()) continue;
     std::string dest = first_free(ops, dest_dir, name, claimed).path;
     if (carries_record(item))
-      if (const std::optional<PhotoIdentity> photo = photo_identity(item.path))
+      if (const std::optional<PhotoIdentity> photo = photo_identity_for(item.path, dest_dir.path))
         records.push_back(AheadRecord{dest, item.meta, *photo});
     planned.insert(std::move(dest));
   }
@@ -112,8 +112,9 @@ void mark_group_moving(const TransferJob& job, size_t first, size_t end, const s
   std::map<std::string, std::vector<MovingPhoto>> by_folder;
   for (size_t i = first; i < end; ++i) {
     const PhotoEntry& item = job.items[i];
-    if (const std::optional<PhotoIdentity> photo = photo_identity(item.path))
-      by_folder[folder_of(item.path).value_or(".")].push_back(MovingPhoto{item.path, *photo, has_content(item.meta)});
+    const std::string source = folder_of(item.path).value_or(".");
+    if (const std::optional<PhotoIdentity> photo = photo_identity_for(item.path, source))
+      by_folder[source].push_back(MovingPhoto{item.path, *photo, has_content(item.meta)});
   }
   for (const auto& [folder, photos] : by_folder) mark_moving_out(folder, writer, photos);
 }

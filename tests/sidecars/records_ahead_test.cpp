@@ -2,6 +2,7 @@
 // a ".vantelle.json" are read and settled.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "sidecars/records_ahead.h"
 #include "sidecars/sidecar_json.h"
+#include "support/coarse_times.h"
 #include "support/transfer_fixture.h"
 
 namespace vt {
@@ -67,6 +69,51 @@ TEST(PhotoIdentity, TheTwoSecondsOnlyWhereTheFileSystemRoundsTimes) {
   const int64_t t = 1'700'000'001 * kSecond + 123'456'789;
   for (const Case& c : cases)
     EXPECT_EQ(same_photo_time(t + c.apart_ns, t, c.coarse), c.same) << c.apart_ns << " ns apart, coarse " << c.coarse;
+}
+
+// Where times are coarse, same-size photos a second apart fall within the
+// 2 s; a mark carries its photo's fingerprint, so a same-size photo swapped
+// into its name is not the one marked.
+TEST(WrittenAheadMarks, UnderCoarseTimesASwappedPhotoOfTheSameSizeIsNotTheOneMarked) {
+  const struct Case {
+    const char* name;
+    bool swapped;
+    uint8_t stars_after;  // the entry once the ended job's marks are settled
+  } cases[] = {
+      {"the photo arrived", false, 5},
+      {"another photo of its size took its name", true, 1},
+  };
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  const std::string ended = std::string(host) + "/a-boot-gone-by/4242/1234/1";
+  ASSERT_FALSE(ahead_writer_running(ended));
+  for (const Case& c : cases) {
+    test::CoarseTimes coarse;
+    TempDir dir;
+    const std::string a = dir.file("IMG_0001.CR2"), b = dir.file("IMG_0002.CR2");
+    write_text(a, "body one " + std::string(4096, 'r'));
+    write_text(b, "body two " + std::string(4096, 'r'));
+    set_mtime(a, 1'700'000'000 * kSecond);
+    set_mtime(b, 1'700'000'001 * kSecond);
+    const std::optional<PhotoIdentity> photo = photo_identity_for(a, dir.path());
+    ASSERT_TRUE(photo && photo->head_hash) << c.name;
+    ImageMeta before, written;
+    before.stars = 1;
+    written.stars = 5;
+    const AheadMarks marks{{"IMG_0001.CR2", AheadMark{*photo, ended, before}}};
+    ASSERT_FALSE(save_sidecar_json(dir.path(), {{a, written}}, {}, ahead_marks_text(marks)));
+    EXPECT_EQ(parse_ahead_marks(read_text(dir.file(".vantelle.json"))), marks) << c.name;
+    if (c.swapped) {
+      fs::rename(a, dir.file("swap"));
+      fs::rename(b, a);
+      fs::rename(dir.file("swap"), b);
+    }
+    EXPECT_FALSE(settle_stale_records(dir.path())) << c.name;
+    const MetaMap records = load_sidecar_json(dir.path());
+    ASSERT_EQ(records.count(a), 1u) << c.name;
+    EXPECT_EQ(records.at(a).stars, c.stars_after) << c.name;
+    EXPECT_TRUE(parse_ahead_marks(read_text(dir.file(".vantelle.json"))).empty()) << c.name;
+  }
 }
 
 // A ".vantelle.json" whose member holds `n` marks of `writer` for photos

@@ -20,6 +20,7 @@
 #include "support/kept_records.h"
 #include "state/sidecar_save.h"
 #include "support/blocked_writes.h"
+#include "support/coarse_times.h"
 #include "support/open_wait.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
@@ -533,6 +534,122 @@ TEST_F(KeptRecords, RecordsKeptOnceTheFolderWasGoneStillKnowTheirPhotos) {
   ProgramRun run(dir.path());
   EXPECT_EQ(stars(*run.app, a), 5);
   EXPECT_EQ(stars(*run.app, b), 4);
+}
+
+void set_mtime(const std::string& path, time_t seconds) {
+  const timespec t[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), t, 0), 0);
+}
+
+// Two running copies of the program close one folder on a full disk, each
+// having decided for one photo (or both for the same): each recovery file
+// adds only what it decided, and of two decisions for one photo the newer
+// keep wins, whichever file was written first.
+TEST_F(KeptRecords, TwoRecoveryFilesOfOneFolderEachAddWhatTheyDecided) {
+  const struct Case {
+    const char* name;
+    bool same_photo;    // the second copy rates IMG_0001 2 rather than IMG_0002 4
+    bool first_newer;   // the first copy's file is the newer keep
+    uint8_t a, b;       // the ratings the next open shows
+    const char* taken;  // what the status bar says was taken in
+  } cases[] = {
+      {"each its own photo, the first file older", false, false, 5, 4, "Décisions de 2 photos reprises"},
+      {"each its own photo, the first file newer", false, true, 5, 4, "Décisions de 2 photos reprises"},
+      {"the same photo, the first file older", true, false, 2, 1, "Décisions de 1 photo reprises"},
+      {"the same photo, the first file newer", true, true, 5, 1, "Décisions de 1 photo reprises"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_recovery();
+    TempDir dir;
+    const std::string a = dir.file("IMG_0001.JPG"), b = dir.file("IMG_0002.JPG"), third = dir.file("IMG_0003.JPG");
+    test::put(a, "first photo");
+    test::put(b, "second photo, longer");
+    test::put(third, "third photo, the longest of all");
+    {
+      ProgramRun run(dir.path());
+      for (const std::string& p : {a, b, third}) run.rate(p, 1);
+      run.close();
+    }
+    ProgramRun first(dir.path()), second(dir.path());
+    test::BlockedWrites disk;
+    disk.block(dir.path());
+    first.rate(a, 5);
+    first.save();
+    first.close();
+    ASSERT_EQ(recovery_files(), 1u);
+    const std::string first_file = read_all_kept_records().at(0).file;
+    c.same_photo ? second.rate(a, 2) : second.rate(b, 4);
+    second.save();
+    second.close();
+    ASSERT_EQ(recovery_files(), 2u);
+    disk.let_all_go();
+    for (const vt::KeptRecords& kept : read_all_kept_records())
+      set_mtime(kept.file, (kept.file == first_file) == c.first_newer ? 2000 : 1000);
+
+    ProgramRun run(dir.path());
+    EXPECT_EQ(stars(*run.app, a), c.a);
+    EXPECT_EQ(stars(*run.app, b), c.b);
+    EXPECT_EQ(stars(*run.app, third), 1);
+    EXPECT_TRUE(note_has(*run.app, c.taken)) << run.app->sidecar_note.value_or("(none)");
+    EXPECT_FALSE(note_has(*run.app, "non reprises")) << run.app->sidecar_note.value_or("(none)");
+    run.save();
+    EXPECT_EQ(recovery_files(), 0u);
+    EXPECT_EQ(stars_in_json(dir.path(), "IMG_0001.JPG"), c.a);
+    EXPECT_EQ(stars_in_json(dir.path(), "IMG_0002.JPG"), c.b);
+  }
+}
+
+// Where times are coarse (support/coarse_times.h), five same-size photos a
+// second apart fall within each other's 2 s. Once kept aside, IMG_0001 and
+// IMG_0002 swap names outside the program: neither takes the other's
+// decisions, which stay aside, and the status bar counts only photos that had
+// something kept.
+TEST_F(KeptRecords, UnderCoarseTimesASameSizePhotoSwappedIntoANameTakesNothing) {
+  const struct Case {
+    const char* name;
+    std::vector<uint8_t> rated;  // IMG_0001 … IMG_0005 with the disk full; 0: left as it was
+    bool rated_elsewhere;        // another writer rates IMG_0004 2 meanwhile
+    std::vector<uint8_t> shown;  // the ratings the next open shows
+    std::vector<const char*> notes, not_notes;
+  } cases[] = {
+      {"both swapped photos rated", {5, 4, 3, 0, 0}, false, {0, 0, 3, 0, 0},
+       {"Décisions de 1 photo reprises", "Décisions de 2 photos gardées à part"}, {"non reprises"}},
+      {"one swapped photo rated, another rated elsewhere meanwhile", {5, 0, 3, 0, 0}, true, {0, 0, 3, 2, 0},
+       {"Décisions de 1 photo reprises", "Décisions de 1 photo gardées à part"}, {"non reprises"}},
+  };
+  const test::CoarseTimes coarse;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_recovery();
+    TempDir dir;
+    std::vector<std::string> photos;
+    for (int i = 1; i <= 5; ++i) {
+      photos.push_back(dir.file("IMG_000" + std::to_string(i) + ".CR2"));
+      test::put(photos.back(), "body " + std::to_string(i) + std::string(4096, 'r'));
+      set_mtime(photos.back(), 1'700'000'000 + i);
+    }
+    {
+      ProgramRun run(dir.path());
+      test::BlockedWrites disk;
+      disk.block(dir.path());
+      for (size_t i = 0; i < photos.size(); ++i)
+        if (c.rated[i]) run.rate(photos[i], c.rated[i]);
+      run.save();
+      run.close();
+    }
+    ASSERT_EQ(recovery_files(), 1u);
+    fs::rename(photos[0], dir.file("swap"));
+    fs::rename(photos[1], photos[0]);
+    fs::rename(dir.file("swap"), photos[1]);
+    if (c.rated_elsewhere) write_entries(dir.path(), [&](MetaMap& m) { m[photos[3]].stars = 2; });
+    ProgramRun run(dir.path());
+    for (size_t i = 0; i < photos.size(); ++i) EXPECT_EQ(stars(*run.app, photos[i]), c.shown[i]) << photos[i];
+    for (const char* note : c.notes) EXPECT_TRUE(note_has(*run.app, note)) << run.app->sidecar_note.value_or("");
+    for (const char* note : c.not_notes) EXPECT_FALSE(note_has(*run.app, note)) << run.app->sidecar_note.value_or("");
+    run.save();
+    EXPECT_EQ(recovery_files(), 1u);  // what the swapped photos had kept stays aside
+  }
 }
 
 }  // namespace
