@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -225,15 +226,14 @@ bool is_referred_node(const Scope& s, pugi::xml_node d) {
   return !rdf_attribute(s, d, "nodeID").empty() && rdf_attribute(s, d, "about").empty();
 }
 
-// Nodes named by rdf:nodeID, with the declarations in scope at each, and how
-// many empty property elements refer to each name.
+// Nodes named by rdf:nodeID (elements with element children), with the
+// declarations in scope at each; the first of a name counts.
 struct Nodes {
   struct Node {
     pugi::xml_node element;
     Scope scope;
   };
   std::unordered_map<std::string, Node> named;
-  std::unordered_map<std::string, int> references;
   const Node* find(std::string_view id) const {
     const auto it = named.find(std::string(id));
     return it == named.end() ? nullptr : &it->second;
@@ -245,15 +245,33 @@ void collect_nodes(pugi::xml_node node, Scope& scope, Nodes& out, int depth = 0)
     if (e.type() != pugi::node_element) continue;
     const size_t m = scope.mark();
     scope.declare(e);
-    if (const std::string_view id = rdf_attribute(scope, e, "nodeID"); !id.empty()) {
-      if (has_element_child(e))
-        out.named.try_emplace(std::string(id), Nodes::Node{e, scope});
-      else
-        ++out.references[std::string(id)];
-    }
+    if (const std::string_view id = rdf_attribute(scope, e, "nodeID"); !id.empty() && has_element_child(e))
+      out.named.try_emplace(std::string(id), Nodes::Node{e, scope});
     if (depth < kMaxDepth) collect_nodes(e, scope, out, depth + 1);
     scope.pop_to(m);
   }
+}
+
+bool is_inside(pugi::xml_node inner, pugi::xml_node outer) {
+  for (pugi::xml_node p = inner.parent(); p; p = p.parent())
+    if (p == outer) return true;
+  return false;
+}
+
+bool is_frame_element(const Scope& s, pugi::xml_node e) {
+  const auto [prefix, local] = split_name(e.name());
+  const std::string_view uri = s.uri(prefix);
+  return (uri == kRdfUri && local == "RDF") || (uri == kMetaUri && local == "xmpmeta");
+}
+
+// The node `property` refers to by rdf:nodeID, when it can be a value: not
+// the description holding the property, nor an element around it, nor the
+// packet's frame (reading or removing those would take the photo's own).
+const Nodes::Node* value_node(const Nodes& nodes, const Scope& s, pugi::xml_node property) {
+  if (has_element_child(property)) return nullptr;
+  const Nodes::Node* n = nodes.find(rdf_attribute(s, property, "nodeID"));
+  if (!n || is_inside(property, n->element) || is_frame_element(n->scope, n->element)) return nullptr;
+  return n;
 }
 
 bool is_container(const Scope& s, pugi::xml_node e) {
@@ -262,8 +280,8 @@ bool is_container(const Scope& s, pugi::xml_node e) {
 
 // The simple items of a list container (or of a node description holding
 // rdf:li items), empty ones skipped.
-template <class Value>
-void read_items(pugi::xml_node list, Scope& s, Value& v) {
+template <class Items>
+void read_items(pugi::xml_node list, Scope& s, Items& v) {
   for (pugi::xml_node li = list.first_child(); li; li = li.next_sibling()) {
     if (li.type() != pugi::node_element) continue;
     const size_t im = s.mark();
@@ -297,6 +315,30 @@ std::optional<XmpDocument> XmpDocument::parse(std::string_view text) {
   out.marked_ = marked_own_toolkit(doc.document_element(), scope);
   Nodes nodes;
   collect_nodes(doc, scope, nodes);
+  // Each node's items, read once for all the properties referring to it.
+  std::unordered_map<pugi::xml_node_struct*, std::shared_ptr<const Items>> node_items;
+  const auto items_of_node = [&](const Nodes::Node& node) {
+    std::shared_ptr<const Items>& items = node_items[node.element.internal_object()];
+    if (!items) {
+      auto read = std::make_shared<Items>();
+      Scope ns = node.scope;
+      read_items(node.element, ns, *read);
+      items = std::move(read);
+    }
+    return items;
+  };
+  const auto items_of_container = [](pugi::xml_node property, Scope& s) {
+    auto read = std::make_shared<Items>();
+    for (pugi::xml_node list = property.first_child(); list; list = list.next_sibling()) {
+      if (list.type() != pugi::node_element) continue;
+      const size_t lm = s.mark();
+      s.declare(list);
+      if (is_container(s, list)) read_items(list, s, *read);
+      s.pop_to(lm);
+      break;  // a property holds one container
+    }
+    return std::shared_ptr<const Items>(std::move(read));
+  };
   const auto visit = [&](pugi::xml_node d, Scope& s) {
     if (is_referred_node(s, d)) {
       out.foreign_ = true;  // read through the property that refers to it
@@ -319,22 +361,13 @@ std::optional<XmpDocument> XmpDocument::parse(std::string_view text) {
       if (k >= 0 && !out.values_[k].present) {
         Value& v = out.values_[k];
         v.present = true;
-        const Nodes::Node* node = has_element_child(e) ? nullptr : nodes.find(rdf_attribute(s, e, "nodeID"));
-        if (node) {
-          Scope ns = node->scope;
-          read_items(node->element, ns, v);
+        if (const Nodes::Node* node = value_node(nodes, s, e)) {
+          v.list = items_of_node(*node);
         } else if (!has_element_child(e)) {
           v.simple = true;
           v.text = trimmed(text_of(e));
         } else {
-          for (pugi::xml_node list = e.first_child(); list; list = list.next_sibling()) {
-            if (list.type() != pugi::node_element) continue;
-            const size_t lm = s.mark();
-            s.declare(list);
-            if (is_container(s, list)) read_items(list, s, v);
-            s.pop_to(lm);
-            break;  // a property holds one container
-          }
+          v.list = items_of_container(e, s);
         }
       }
       s.pop_to(m);
@@ -360,25 +393,24 @@ std::vector<std::string> XmpDocument::items(std::string_view name) const {
   const Value* v = find(name);
   if (!v) return {};
   if (v->simple) return v->text.empty() ? std::vector<std::string>{} : std::vector<std::string>{v->text};
-  return v->items;
+  return v->list ? v->list->items : std::vector<std::string>{};
 }
 
 std::optional<std::string> XmpDocument::default_item(std::string_view name) const {
   const Value* v = find(name);
   if (!v) return std::nullopt;
   if (v->simple) return v->text.empty() ? std::nullopt : std::optional<std::string>(v->text);
-  if (v->items.empty()) return std::nullopt;
-  return v->items[v->default_index.value_or(0)];
+  if (!v->list || v->list->items.empty()) return std::nullopt;
+  return v->list->items[v->list->default_index.value_or(0)];
 }
 
 std::optional<std::vector<std::string>> XmpDocument::read_value(std::string_view name) const {
   const Value* v = find(name);
   if (!v) return std::nullopt;
   if (name == "dc:subject") return items(name);
-  if (name == "dc:creator") {
-    auto all = items(name);
-    if (all.size() > 1) all.resize(1);
-    return all;
+  if (name == "dc:creator") {  // the first item alone, not a copy of them all
+    if (v->simple || !v->list || v->list->items.empty()) return items(name);
+    return std::vector<std::string>{v->list->items.front()};
   }
   if (name == "dc:rights" || name == "dc:description") {
     auto d = default_item(name);
@@ -462,21 +494,6 @@ std::string_view usual_prefix(std::string_view uri) {
   return "ns";
 }
 
-void set_own_toolkit(pugi::xml_node root) {
-  Scope s;
-  s.declare(root);
-  const auto [prefix, local] = split_name(root.name());
-  if (local != "xmpmeta" || s.uri(prefix) != kMetaUri) return;
-  for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
-    const auto [ap, al] = split_name(a.name());
-    if (al == "xmptk" && s.uri(ap) == kMetaUri) {
-      a.set_value("vantelle");
-      return;
-    }
-  }
-  root.append_attribute(qualified(prefix, "xmptk").c_str()).set_value("vantelle");
-}
-
 // Escapes every text and attribute value for printing, as the stricter readers
 // want them: ">" too (some find the end of a tag by the first one), and the
 // white space an attribute value would lose to normalisation as references.
@@ -516,6 +533,138 @@ void escape_values(pugi::xml_document& doc) {
   doc.traverse(e);
 }
 
+// The copies of this program's properties that peers read before the
+// property itself: a decision made here replaces them too, so that every
+// peer falls back to it.
+struct PeerCopy {
+  std::string_view own, uri, local;
+};
+constexpr std::string_view kDigikamUri = "http://www.digikam.org/ns/1.0/";
+constexpr std::string_view kMicrosoftPhotoUri = "http://ns.microsoft.com/photo/1.0/";
+constexpr PeerCopy kPeerCopies[] = {
+    {"xmp:Label", kDigikamUri, "ColorLabel"},
+    {"dc:subject", kDigikamUri, "TagsList"},
+    {"dc:subject", "http://ns.adobe.com/lightroom/1.0/", "hierarchicalSubject"},
+    {"dc:subject", "http://ns.iview-multimedia.com/mediapro/1.0/", "CatalogSets"},
+    {"dc:subject", kMicrosoftPhotoUri, "LastKeywordXMP"},
+    {"xmp:Rating", kMicrosoftPhotoUri, "Rating"},
+};
+
+// The index of the property of this program a peer's property copies; absent for any other.
+std::optional<size_t> copied_property(const Scope& s, std::string_view qname) {
+  const auto [prefix, local] = split_name(qname);
+  const std::string_view uri = s.uri(prefix);
+  for (const PeerCopy& c : kPeerCopies)
+    if (c.uri == uri && c.local == local) return own_xmp_index(c.own);
+  return std::nullopt;
+}
+
+// How many elements carry each node name, at any depth and under any
+// prefix: counting too many only keeps a node.
+std::unordered_map<std::string, int> node_name_uses(pugi::xml_document& doc) {
+  struct Counter : pugi::xml_tree_walker {
+    std::unordered_map<std::string, int> uses;
+    bool for_each(pugi::xml_node& e) override {
+      for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
+        if (split_name(a.name()).second == "nodeID") ++uses[a.value()];
+      return true;
+    }
+  } counter;
+  doc.traverse(counter);
+  return std::move(counter.uses);
+}
+
+// What a rewrite removes from the file, and what of this program's it keeps.
+class Removal {
+ public:
+  Removal(pugi::xml_document& doc, const Frame& frame, const OwnXmpSet& changes)
+      : frame_(frame), changes_(changes), uses_(node_name_uses(doc)), kept_(kOwnCount, false) {
+    Scope s;
+    collect_nodes(doc, s, nodes_);
+  }
+
+  // Whether a property (`k` its kind) goes: one of this program's that
+  // changes, but for what is kept when present, or a peer's copy of one.
+  // Those of this program's that stay are kept.
+  bool goes(int k, const Scope& s, std::string_view qname) {
+    if (k >= 0) {
+      if (changes_[k] && !kept_when_present(kOwnXmpProperties[k])) return true;
+      kept_[k] = true;
+      return false;
+    }
+    const std::optional<size_t> copied = k == kForeign ? copied_property(s, qname) : std::nullopt;
+    return copied && changes_[*copied];
+  }
+
+  // A removed property's node goes with it once the descriptions are edited.
+  void property_removed(const Scope& s, pugi::xml_node property) {
+    const Nodes::Node* n = value_node(nodes_, s, property);
+    if (!n || !only_named_by(*n, rdf_attribute(s, property, "nodeID"))) return;
+    if (std::find(nodes_gone_.begin(), nodes_gone_.end(), n->element) == nodes_gone_.end())
+      nodes_gone_.push_back(n->element);
+  }
+
+  const std::vector<pugi::xml_node>& nodes_gone() const { return nodes_gone_; }
+  const std::vector<bool>& kept() const { return kept_; }
+
+ private:
+  // Whether a node is one of its own (a description without rdf:about or a
+  // list, right under rdf:RDF, holding none of the photo's descriptions) that
+  // no element but itself and the one property names.
+  bool only_named_by(const Nodes::Node& n, std::string_view id) const {
+    const pugi::xml_node e = n.element;
+    const bool own_node = (is_rdf(n.scope, e.name(), "Description") && rdf_attribute(n.scope, e, "about").empty()) ||
+                          is_container(n.scope, e);
+    if (!own_node || e.parent() != frame_.rdf) return false;
+    for (const Description& d : frame_.descriptions)
+      if (is_inside(d.node, e)) return false;
+    const auto it = uses_.find(std::string(id));
+    return it != uses_.end() && it->second == 2;
+  }
+
+  const Frame& frame_;
+  const OwnXmpSet& changes_;
+  Nodes nodes_;
+  std::unordered_map<std::string, int> uses_;
+  std::vector<bool> kept_;
+  std::vector<pugi::xml_node> nodes_gone_;
+};
+
+void remove_element(pugi::xml_node e) {
+  pugi::xml_node parent = e.parent();
+  if (is_blank_text(e.previous_sibling())) parent.remove_child(e.previous_sibling());
+  parent.remove_child(e);
+}
+
+// Removes from the file's descriptions what `changes` replaces, with the
+// peers' copies and the nodes only they referred to; the nodes go last, so
+// that nothing the edit still walks is gone. Returns this program's
+// properties the file keeps.
+std::vector<bool> remove_changed(pugi::xml_document& doc, Frame& frame, const OwnXmpSet& changes) {
+  Removal removal(doc, frame, changes);
+  for (Description& d : frame.descriptions) {
+    for (pugi::xml_attribute a = d.node.first_attribute(); a;) {
+      const pugi::xml_attribute next = a.next_attribute();
+      if (removal.goes(attribute_kind(d.scope, a.name()), d.scope, a.name())) d.node.remove_attribute(a);
+      a = next;
+    }
+    for (pugi::xml_node e = d.node.first_child(); e;) {
+      const pugi::xml_node next = e.next_sibling();
+      if (e.type() == pugi::node_element) {
+        Scope s = d.scope;
+        s.declare(e);
+        if (removal.goes(element_kind(s, e.name()), s, e.name())) {
+          removal.property_removed(s, e);
+          remove_element(e);
+        }
+      }
+      e = next;
+    }
+  }
+  for (const pugi::xml_node n : removal.nodes_gone()) remove_element(n);
+  return removal.kept();
+}
+
 struct StringWriter : pugi::xml_writer {
   std::string out;
   void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
@@ -536,9 +685,6 @@ std::optional<std::string> merge_xmp_packet(std::string_view existing, std::stri
   find_frame(ours, own_scope, own);
   if (own.descriptions.empty()) return std::nullopt;
   const Description& mine = own.descriptions.front();
-  Nodes nodes;
-  Scope node_scope;
-  collect_nodes(doc, node_scope, nodes);
 
   // This program's properties, by their index in the table.
   std::vector<pugi::xml_attribute> simple;
@@ -549,47 +695,7 @@ std::optional<std::string> merge_xmp_packet(std::string_view existing, std::stri
     if (e.type() == pugi::node_element)
       if (const int k = element_kind(mine.scope, e.name()); k >= 0) lists.emplace_back(k, e);
 
-  // Theirs of the changed properties go, but for what is kept when present.
-  std::vector<bool> kept(kOwnCount, false);
-  const auto goes = [&](int k) { return changes[k] && !kept_when_present(kOwnXmpProperties[k]); };
-  const auto remove_element = [](pugi::xml_node e) {
-    pugi::xml_node parent = e.parent();
-    if (is_blank_text(e.previous_sibling())) parent.remove_child(e.previous_sibling());
-    parent.remove_child(e);
-  };
-  for (Description& d : frame.descriptions) {
-    for (pugi::xml_attribute a = d.node.first_attribute(); a;) {
-      const pugi::xml_attribute next = a.next_attribute();
-      const int k = attribute_kind(d.scope, a.name());
-      if (k >= 0) {
-        if (goes(k))
-          d.node.remove_attribute(a);
-        else
-          kept[k] = true;
-      }
-      a = next;
-    }
-    for (pugi::xml_node e = d.node.first_child(); e;) {
-      const pugi::xml_node next = e.next_sibling();
-      if (e.type() == pugi::node_element) {
-        Scope s = d.scope;
-        s.declare(e);
-        const int k = element_kind(s, e.name());
-        if (k >= 0 && !goes(k)) {
-          kept[k] = true;
-        } else if (k >= 0) {
-          // The node it refers to goes with it, unless another property refers to it too.
-          const std::string_view id = has_element_child(e) ? std::string_view() : rdf_attribute(s, e, "nodeID");
-          if (const Nodes::Node* node = nodes.find(id);
-              node && nodes.references[std::string(id)] == 1 && node->element.parent() != d.node)
-            remove_element(node->element);
-          remove_element(e);
-        }
-      }
-      e = next;
-    }
-  }
-
+  const std::vector<bool> kept = remove_changed(doc, frame, changes);
   if (frame.descriptions.empty()) {
     const std::string rdf_prefix(split_name(frame.rdf.name()).first);
     pugi::xml_node d = frame.rdf.append_child(qualified(rdf_prefix, "Description").c_str());
@@ -636,7 +742,6 @@ std::optional<std::string> merge_xmp_packet(std::string_view existing, std::stri
     copy.set_name(name.c_str());
     rename_rdf(copy, rdf_prefix);
   }
-  set_own_toolkit(doc.document_element());
 
   escape_values(doc);
   StringWriter w;

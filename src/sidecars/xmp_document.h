@@ -4,6 +4,7 @@
 // programs write them in; and the rewrite that replaces only this program's
 // properties in another program's sidecar.
 #include <bitset>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,10 @@ std::optional<size_t> own_xmp_index(std::string_view name);
 
 // One parsed sidecar. Values are decoded (entity and character references)
 // and trimmed of white space; the first occurrence of a property counts. A
-// property that refers to a node by rdf:nodeID holds that node's items.
+// property that refers to a node by rdf:nodeID holds that node's items, read
+// once however many properties refer to it; a reference to the description
+// itself or to an element holding it (rdf:RDF, x:xmpmeta) is no value, like
+// one to no node.
 class XmpDocument {
  public:
   // Absent when the text is not well-formed XML (an undeclared entity
@@ -62,10 +66,13 @@ class XmpDocument {
   bool marked_own() const { return marked_; }
 
  private:
-  struct Value {
-    std::string text;                // simple form
-    std::vector<std::string> items;  // list form
+  struct Items {
+    std::vector<std::string> items;
     std::optional<size_t> default_index;
+  };
+  struct Value {
+    std::string text;                   // simple form
+    std::shared_ptr<const Items> list;  // list form, shared by the properties referring to one node
     bool present = false, simple = false;
   };
   std::vector<Value> values_;  // indexed like kOwnXmpProperties
@@ -75,13 +82,17 @@ class XmpDocument {
 
 // `existing` (a sidecar as XML with an rdf:RDF element) with the properties
 // of `changes` replaced by those of `packet` (a packet of this program's
-// writer): each of them the file holds goes (with the node it refers to by
-// rdf:nodeID), and the packet's is added; every other property, namespace and
-// node stays as it stands. A crs:ProcessVersion and the tiff: frame
-// properties the file holds stay even in `changes` (they describe the
-// settings and the frame the other program worked with); `changes` only adds
-// them where missing. Absent when `existing` cannot be rewritten so (not
-// XML, no rdf:RDF).
+// writer): each of them the file holds goes, with the copies of it that peers
+// read before it (digiKam's label and keywords, Lightroom's, MediaPro's and
+// Microsoft's keywords, Microsoft's rating), and the packet's is added. A
+// node a removed property refers to by rdf:nodeID goes with it only when it
+// is a node of its own under rdf:RDF that nothing else names. Every other
+// property, namespace and node stays as it stands, the toolkit mark
+// included: the file stays the other program's. A crs:ProcessVersion and
+// the tiff: frame properties the file holds stay even in `changes` (they
+// describe the settings and the frame the other program worked with);
+// `changes` only adds them where missing. Absent when `existing` cannot be
+// rewritten so (not XML, no rdf:RDF).
 std::optional<std::string> merge_xmp_packet(std::string_view existing, std::string_view packet,
                                             const OwnXmpSet& changes);
 

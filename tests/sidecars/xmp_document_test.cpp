@@ -36,9 +36,9 @@ std::optional<std::map<std::string, std::string>> exiftool_tags(const std::strin
   return test::exiftool_tags(xmp, dir.file("exiftool.out"));
 }
 
-// exiftool's names for the properties this program writes (and its toolkit mark).
+// exiftool's names for the properties this program writes.
 const std::set<std::string> kOwnExiftoolTags = {
-    "XMP-x:XMPToolkit",       "XMP-xmp:Rating",         "XMP-xmp:Label",          "XMP-photomech:Tagged",
+    "XMP-xmp:Rating",         "XMP-xmp:Label",          "XMP-photomech:Tagged",
     "XMP-photoshop:Headline", "XMP-photoshop:City",     "XMP-photoshop:Country",  "XMP-dc:Creator",
     "XMP-dc:Rights",          "XMP-dc:Description",     "XMP-dc:Subject",         "XMP-crs:HasCrop",
     "XMP-crs:CropLeft",       "XMP-crs:CropTop",        "XMP-crs:CropRight",      "XMP-crs:CropBottom",
@@ -47,6 +47,11 @@ const std::set<std::string> kOwnExiftoolTags = {
     "XMP-crs:WhiteBalance",   "XMP-crs:ColorTemperature", "XMP-crs:Tint",         "XMP-crs:Vibrance",
     "XMP-crs:Saturation",     "XMP-crs:Texture",        "XMP-crs:Clarity2012",    "XMP-crs:Dehaze",
     "XMP-crs:HasSettings",    "XMP-tiff:ImageWidth",    "XMP-tiff:ImageHeight",   "XMP-tiff:Orientation"};
+
+// A peer's copy of the rating (Microsoft's), by exiv2's namespace and name and
+// by exiftool's: a rating set here replaces it.
+const std::pair<std::string, std::string> kRatingCopy = {"http://ns.microsoft.com/photo/1.0/", "Rating"};
+const std::string kRatingCopyTag = "XMP-microsoft:RatingPercent";
 
 // exiv2's properties of a packet by namespace URI and path, with their values.
 std::map<std::pair<std::string, std::string>, std::string> exiv2_properties(const std::string& packet) {
@@ -285,24 +290,29 @@ TEST_F(ForeignSidecars, ReadAndRewrittenWithEverythingOfTheirsUnchanged) {
       EXPECT_EQ(after, xmp_packet_text(photo, m, before->develop, before->crop));
       continue;
     }
-    // Every property of another namespace or name, as exiv2 reads it, is there unchanged.
+    // Every property of another namespace or name, as exiv2 reads it, is there
+    // unchanged, but for a peer's copy of the rating changed here, which goes.
     const auto theirs = [](std::map<std::pair<std::string, std::string>, std::string> all) {
-      std::erase_if(all, [](const auto& kv) { return own_property(kv.first); });
+      std::erase_if(all, [](const auto& kv) { return own_property(kv.first) || kv.first == kRatingCopy; });
       return all;
     };
     const auto props_before = theirs(exiv2_properties(w.text)), props_after = theirs(exiv2_properties(after));
     EXPECT_FALSE(props_before.empty());
     EXPECT_EQ(props_before, props_after) << after;
+    EXPECT_FALSE(exiv2_properties(after).count(kRatingCopy)) << after;
 
     // And as exiftool reads them.
     if (!tags_before) continue;
     auto tags_after = exiftool_tags(sidecar, dir);
     ASSERT_TRUE(tags_after);
     auto ours_dropped = [](std::map<std::string, std::string> tags) {
-      std::erase_if(tags, [](const auto& kv) { return kOwnExiftoolTags.count(kv.first) != 0; });
+      std::erase_if(tags, [](const auto& kv) {
+        return kOwnExiftoolTags.count(kv.first) != 0 || kv.first == kRatingCopyTag;
+      });
       return tags;
     };
     EXPECT_EQ(ours_dropped(*tags_before), ours_dropped(*tags_after)) << after;
+    EXPECT_FALSE(tags_after->count(kRatingCopyTag)) << after;
     EXPECT_EQ((*tags_after)["XMP-xmp:Rating"], std::to_string(m.stars));
     EXPECT_EQ((*tags_after)["XMP-photoshop:Headline"], "Vu d'ici");
 
@@ -313,6 +323,81 @@ TEST_F(ForeignSidecars, ReadAndRewrittenWithEverythingOfTheirsUnchanged) {
     EXPECT_EQ(entry_stamp(sidecar), stamp);
   }
   if (!exiftool_runs()) GTEST_SKIP() << "exiftool cannot be run: checked with exiv2 only";
+}
+
+// digiKam's sidecar, with the copies of the label, keywords and rating that
+// peers read before the standard properties, and more of digiKam's own.
+const char* const kDigikamSidecar =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"XMP Core 4.4.0-Exiv2\">\n"
+    " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+    "  <rdf:Description rdf:about=\"\"\n"
+    "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+    "    xmlns:digiKam=\"http://www.digikam.org/ns/1.0/\"\n"
+    "    xmlns:MicrosoftPhoto=\"http://ns.microsoft.com/photo/1.0/\"\n"
+    "    xmlns:lr=\"http://ns.adobe.com/lightroom/1.0/\"\n"
+    "    xmlns:mediapro=\"http://ns.iview-multimedia.com/mediapro/1.0/\"\n"
+    "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+    "   xmp:Rating=\"3\"\n   xmp:Label=\"Red\"\n"
+    "   digiKam:ColorLabel=\"1\"\n   digiKam:PickLabel=\"2\"\n   digiKam:ImageUniqueID=\"a1b2c3\">\n"
+    "   <MicrosoftPhoto:Rating>50</MicrosoftPhoto:Rating>\n"
+    "   <digiKam:TagsList>\n    <rdf:Seq>\n     <rdf:li>Lieux/Bretagne</rdf:li>\n    </rdf:Seq>\n"
+    "   </digiKam:TagsList>\n"
+    "   <digiKam:ImageHistory>[]</digiKam:ImageHistory>\n"
+    "   <MicrosoftPhoto:LastKeywordXMP>\n    <rdf:Bag>\n     <rdf:li>Lieux/Bretagne</rdf:li>\n"
+    "    </rdf:Bag>\n   </MicrosoftPhoto:LastKeywordXMP>\n"
+    "   <lr:hierarchicalSubject>\n    <rdf:Bag>\n     <rdf:li>Lieux|Bretagne</rdf:li>\n    </rdf:Bag>\n"
+    "   </lr:hierarchicalSubject>\n"
+    "   <mediapro:CatalogSets>\n    <rdf:Bag>\n     <rdf:li>Lieux|Bretagne</rdf:li>\n    </rdf:Bag>\n"
+    "   </mediapro:CatalogSets>\n"
+    "   <dc:subject>\n    <rdf:Bag>\n     <rdf:li>Bretagne</rdf:li>\n    </rdf:Bag>\n   </dc:subject>\n"
+    "  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n";
+
+// A label, keywords or rating set or cleared here removes exactly the peers'
+// copies of that field; every other property of theirs stays as it stood,
+// and nothing is written in their vocabularies.
+TEST_F(ForeignSidecars, ADecisionRemovesThePeersCopiesOfItsField) {
+  const std::string digikam = "http://www.digikam.org/ns/1.0/", microsoft = "http://ns.microsoft.com/photo/1.0/";
+  using Key = std::pair<std::string, std::string>;
+  ImageMeta decided;
+  decided.stars = 5;
+  decided.color = 3;
+  decided.iptc = IptcData{};
+  decided.iptc->keywords = {"mer"};
+  decided.iptc->headline = "Vu d'ici";
+  struct Case {
+    const char* what;
+    ImageMeta meta;
+    OwnXmpSet changes;
+    std::set<Key> gone;
+  };
+  const Case cases[] = {
+      {"a label set", decided, changing({"xmp:Label"}), {{digikam, "ColorLabel"}}},
+      {"a label cleared", ImageMeta{}, changing({"xmp:Label"}), {{digikam, "ColorLabel"}}},
+      {"keywords set",
+       decided,
+       changing({"dc:subject"}),
+       {{digikam, "TagsList"},
+        {"http://ns.adobe.com/lightroom/1.0/", "hierarchicalSubject"},
+        {"http://ns.iview-multimedia.com/mediapro/1.0/", "CatalogSets"},
+        {microsoft, "LastKeywordXMP"}}},
+      {"a rating set", decided, changing({"xmp:Rating"}), {{microsoft, "Rating"}}},
+      {"a title set", decided, changing({"photoshop:Headline"}), {}},
+  };
+  const auto theirs = [](std::map<Key, std::string> all) {
+    std::erase_if(all, [](const auto& kv) { return own_property(kv.first); });
+    return all;
+  };
+  const auto before = theirs(exiv2_properties(kDigikamSidecar));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<std::string> merged =
+        merge_xmp_packet(kDigikamSidecar, xmp_packet_text("/p/a.jpg", c.meta, {}, std::nullopt), c.changes);
+    ASSERT_TRUE(merged);
+    auto expected = before;
+    for (const Key& k : c.gone) EXPECT_EQ(expected.erase(k), 1u) << k.second;
+    EXPECT_EQ(theirs(exiv2_properties(*merged)), expected) << *merged;
+  }
 }
 
 TEST(XmpXml, OnePropertyInEveryFormItComesIn) {
@@ -479,8 +564,9 @@ TEST(XmpMerge, OwnValuesGoWhereTheFileBindsTheirNamespaces) {
   EXPECT_NE(merged->find("xmp:Rating=\"keep\" xmp:Label=\"me\""), std::string::npos) << *merged;
   EXPECT_NE(merged->find("xmlns:xmp=\"http://example.com/ns/\""), std::string::npos) << *merged;
   EXPECT_NE(merged->find("T &amp; &lt;t&gt;"), std::string::npos) << *merged;
-  EXPECT_NE(merged->find("x:xmptk=\"vantelle\""), std::string::npos) << *merged;
-  EXPECT_TRUE(is_own_packet(*merged));
+  // The file stays the other program's.
+  EXPECT_NE(merged->find("x:xmptk=\"Other 1.0\""), std::string::npos) << *merged;
+  EXPECT_FALSE(is_own_packet(*merged));
   // Merging the same values again changes nothing.
   EXPECT_EQ(merge_xmp_packet(*merged, xmp_packet_text("/p/a.jpg", m, {}, std::nullopt), changes), merged);
   // What cannot be merged into: not XML, no RDF.

@@ -381,5 +381,50 @@ TEST(XmpSave, AnOlderOwnPacketIsRemovedOnceNothingIsLeftInIt) {
   EXPECT_EQ(plan_xmp_sidecar(sidecar, std::nullopt, SidecarHistory{}).action, SidecarAction::Remove);
 }
 
+// Another program's file stays that program's: rewritten with a rating made
+// here, it keeps its toolkit mark; emptied later of this program's fields,
+// it stays, its mark unchanged.
+TEST(XmpSave, AnotherProgramsFileKeepsItsToolkitAndIsNeverRemoved) {
+  TempDir dir;
+  const std::string photo = dir.file("f.jpg"), sidecar = dir.file("f.xmp");
+  test::put(sidecar,
+            "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n<x:xmpmeta xmlns:x='adobe:ns:meta/' "
+            "x:xmptk='Image::ExifTool 12.57'>\n<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+            " <rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n  <xmp:Label>Red</xmp:Label>\n"
+            "  <xmp:Rating>2</xmp:Rating>\n </rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>");
+  // One save, then what the save knows of the file for the next, as the writer keeps it.
+  const auto save = [&](const ImageMeta& m, const SidecarHistory& h) {
+    std::optional<std::string> packet;
+    if (needs_packet(m, {}, std::nullopt)) packet = xmp_packet_text(photo, m, {}, std::nullopt);
+    const SidecarStep step = plan_xmp_sidecar(sidecar, packet, h);
+    if (step.action != SidecarAction::Keep) {
+      const bool write = step.action == SidecarAction::Write;
+      EXPECT_FALSE(put_xmp_sidecar(sidecar, write ? std::optional(step.text) : std::nullopt, nullptr, step.keeps_theirs));
+    }
+    SidecarHistory next;
+    next.written = step.hash;
+    next.seen = true;
+    next.seen_hash = step.hash;
+    next.base = step.values;
+    return next;
+  };
+  const std::string toolkit = "x:xmptk=\"Image::ExifTool 12.57\"";
+  ImageMeta rated;
+  rated.stars = 3;
+  rated.color = 1;
+  const SidecarHistory after_rating = save(rated, SidecarHistory{});
+  ASSERT_TRUE(test::exists(sidecar));
+  EXPECT_NE(test::get(sidecar)->find(toolkit), std::string::npos) << *test::get(sidecar);
+  EXPECT_EQ(parse_xmp_sidecar(*test::get(sidecar)).rating, 3);
+
+  save(ImageMeta{}, after_rating);  // no stars, no label: nothing of this program's left
+  ASSERT_TRUE(test::exists(sidecar));
+  const std::string emptied = *test::get(sidecar);
+  EXPECT_NE(emptied.find(toolkit), std::string::npos) << emptied;
+  const XmpSidecar x = parse_xmp_sidecar(emptied);
+  EXPECT_EQ(x.rating, 0) << emptied;
+  EXPECT_FALSE(x.label) << emptied;
+}
+
 }  // namespace
 }  // namespace vt

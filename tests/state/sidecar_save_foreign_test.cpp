@@ -183,7 +183,10 @@ std::vector<Case> cases() {
   out.push_back({"digiKam, a keyword added here", std::nullopt, kDigikam, record(4, 4, fields({"Bretagne"})),
                  std::nullopt,
                  [](AppState& app, const std::string& p) { app.metas[p].iptc->keywords.push_back("phare"); },
-                 {{"XMP-dc:Subject", "<rdf:Bag><rdf:li>Bretagne</rdf:li><rdf:li>phare</rdf:li></rdf:Bag>"}}});
+                 // digiKam's and Lightroom's copies of the keywords go with the old keywords.
+                 {{"XMP-dc:Subject", "<rdf:Bag><rdf:li>Bretagne</rdf:li><rdf:li>phare</rdf:li></rdf:Bag>"},
+                  {"XMP-digiKam:TagsList", ""},
+                  {"XMP-lr:HierarchicalSubject", ""}}});
   out.push_back({"keywords behind rdf:nodeID, rated here", std::nullopt, kNodeId,
                  record(2, std::nullopt, fields({"phare", "mer", "granit", "brume"})), std::nullopt, rate(4),
                  {{"XMP-xmp:Rating", "4"}}});
@@ -254,8 +257,6 @@ TEST(ForeignSidecarSave, OnlyWhatWasDecidedHereChanges) {
         expected.erase(tag);
       else
         expected[tag] = value;
-    expected.erase("XMP-x:XMPToolkit");
-    after->erase("XMP-x:XMPToolkit");
     EXPECT_EQ(*after, expected) << *test::get(sidecar);
     EXPECT_EQ(test::get(sidecar + ".bak"), c.sidecar);  // one copy of theirs, as it was
 

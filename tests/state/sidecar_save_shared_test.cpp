@@ -218,7 +218,8 @@ TEST(SharedSidecars, ASidecarNamedInCapitalsIsFoundAndKeepsItsName) {
   EXPECT_FALSE(test::exists(s.at("IMG_0001.xmp")));
   const std::string text = *test::get(s.at("IMG_0001.XMP"));
   EXPECT_EQ(parse_xmp_sidecar(text).rating, 4);
-  EXPECT_NE(text.find("MicrosoftPhoto:Rating=\"50\""), std::string::npos) << text;
+  EXPECT_NE(text.find(">T</rdf:li>"), std::string::npos) << text;
+  EXPECT_EQ(text.find("MicrosoftPhoto:Rating"), std::string::npos) << text;  // its copy of the rating goes
 
   // An AI description finds it too.
   ASSERT_FALSE(write_ai_description(s.at("IMG_0001.JPG"), "Un phare"));
