@@ -112,13 +112,17 @@ std::optional<std::string> sidecar_error_text(const AppState& app) {
 
 namespace {
 
-std::optional<std::string> left_alone_text(std::string_view why, const std::vector<std::string>& names) {
+// `lead`, the first of `names` and how many others.
+std::optional<std::string> naming_text(std::string lead, const std::vector<std::string>& names) {
   if (names.empty()) return std::nullopt;
-  std::string text = "Sidecar XMP ignor\u00e9 (" + std::string(why) + ") : \u00ab " +
-                     std::string(file_name_of(names.front())) + " \u00bb";
+  std::string text = std::move(lead) + " : \u00ab " + std::string(file_name_of(names.front())) + " \u00bb";
   if (names.size() == 2) text += " (et 1 autre fichier)";
   if (names.size() > 2) text += " (et " + std::to_string(names.size() - 1) + " autres fichiers)";
   return text;
+}
+
+std::optional<std::string> left_alone_text(std::string_view why, const std::vector<std::string>& names) {
+  return naming_text("Sidecar XMP ignor\u00e9 (" + std::string(why) + ")", names);
 }
 
 }  // namespace
@@ -129,6 +133,11 @@ std::optional<std::string> oversized_sidecar_text(const AppState& app) {
 
 std::optional<std::string> not_a_file_sidecar_text(const AppState& app) {
   return left_alone_text("pas un fichier", app.not_a_file_sidecars);
+}
+
+std::optional<std::string> unwritten_settings_text(const AppState& app) {
+  return naming_text("Recadrage et r\u00e9glages gard\u00e9s dans .vantelle.json, le sidecar XMP ne peut pas les recevoir",
+                     app.unwritten_photos);
 }
 
 }  // namespace vt

@@ -67,5 +67,7 @@ std::optional<std::string> oversized_sidecar_text(const AppState& app);
 // Those left alone because something that is not a file (a folder) holds
 // their name: "Sidecar XMP ignoré (pas un fichier) : « IMG_1.xmp »", alike.
 std::optional<std::string> not_a_file_sidecar_text(const AppState& app);
+// The photos whose crop or settings ".vantelle.json" keeps for their sidecar.
+std::optional<std::string> unwritten_settings_text(const AppState& app);
 
 }  // namespace vt

@@ -58,6 +58,7 @@ void status_bar(const AppState& app) {
   if (const auto error = sidecar_error_text(app)) row.text(*error, 11.5f, col::label_red);
   if (const auto notice = oversized_sidecar_text(app)) row.text(*notice, 11.5f, col::label_yellow);
   if (const auto notice = not_a_file_sidecar_text(app)) row.text(*notice, 11.5f, col::label_yellow);
+  if (const auto notice = unwritten_settings_text(app)) row.text(*notice, 11.5f, col::label_yellow);
   if (app.rename_recovery_error) row.text(*app.rename_recovery_error, 11.5f, col::label_red);
   if (app.sidecar_note) row.text(*app.sidecar_note, 11.5f, col::text_secondary);
   shortcut_hints(right_part, row.x());

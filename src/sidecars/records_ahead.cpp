@@ -389,11 +389,14 @@ bool photo_stands_at(const std::string& path, const PhotoIdentity& photo) {
   return !photo.head_hash || photo_head_hash(path) == photo.head_hash;
 }
 
-std::string_view ahead_member_text(std::string_view sidecar_bytes) {
-  if (!::memmem(sidecar_bytes.data(), sidecar_bytes.size(), kAheadKeyQuoted.data(), kAheadKeyQuoted.size()))
-    return {};
-  return member_text(sidecar_bytes, kAheadKey);
+std::string_view sidecar_member_text(std::string_view sidecar_bytes, std::string_view key) {
+  const std::string quoted = '"' + std::string(key) + '"';
+  // Most files name no such member: one search, not a walk over every entry.
+  if (!::memmem(sidecar_bytes.data(), sidecar_bytes.size(), quoted.data(), quoted.size())) return {};
+  return member_text(sidecar_bytes, key);
 }
+
+std::string_view ahead_member_text(std::string_view sidecar_bytes) { return sidecar_member_text(sidecar_bytes, kAheadKey); }
 
 namespace {
 

@@ -85,6 +85,9 @@ AheadMarks parse_ahead_marks(std::string_view sidecar_bytes);
 // value as the sidecar's reader would take it; empty when there is none or
 // the text up to its end is not that.
 std::string_view ahead_member_text(std::string_view sidecar_bytes);
+// The value text of the top-level member `key` of a ".vantelle.json" text;
+// empty when it has none.
+std::string_view sidecar_member_text(std::string_view sidecar_bytes, std::string_view key);
 
 // The member's value text for `marks`, indented to sit at the top level of
 // the document; empty for no marks.

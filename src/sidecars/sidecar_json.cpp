@@ -13,6 +13,7 @@
 #include "sidecars/sidecar_backup.h"
 #include "sidecars/sidecar_memo.h"
 #include "sidecars/records_ahead.h"
+#include "sidecars/unwritten_settings.h"
 #include "util/parallel.h"
 #include "util/unicode.h"
 
@@ -549,23 +550,33 @@ SidecarFile members_in(const std::optional<std::string>& bytes) {
   return std::move(*doc);
 }
 
-std::string ahead_in(const std::optional<std::string>& bytes) {
-  return bytes ? std::string(ahead_member_text(*bytes)) : std::string();
+// The members after "entries" that the writers carry as their text: the
+// "written_ahead" marks and the settings kept for sidecars that cannot take them.
+struct CarriedMembers {
+  std::string ahead, unwritten;
+};
+
+CarriedMembers carried_in(const std::optional<std::string>& bytes) {
+  if (!bytes) return {};
+  return {std::string(ahead_member_text(*bytes)), std::string(sidecar_member_text(*bytes, kUnwrittenKey))};
 }
 
-// The "written_ahead" member of the sidecar as it stands. A file this program
-// last wrote or read without one is not read again.
-std::string ahead_on_disk(const std::string& path) {
+// Those members of the sidecar as it stands. A file this program last wrote
+// or read without either is not read again.
+CarriedMembers carried_on_disk(const std::string& path) {
   const auto stamp = entry_stamp(path);
-  if (!stamp || memo_holds(path, *stamp, kAheadKeyQuoted) == false) return {};
-  return ahead_in(bytes_on_disk(path));
+  const std::string unwritten_key = '"' + std::string(kUnwrittenKey) + '"';
+  if (!stamp || (memo_holds(path, *stamp, kAheadKeyQuoted) == false &&
+                 memo_holds(path, *stamp, unwritten_key) == false))
+    return {};
+  return carried_in(bytes_on_disk(path));
 }
 
 // Writes the records, with the entries of `others` that `skip` does not mark
-// (when given), and the three members after "entries" as given.
+// (when given), and the members after "entries" as given.
 FileError write_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
-                             const XmpPending& written, std::string_view ahead, const EntryTexts* others = nullptr,
-                             const std::vector<char>* skip = nullptr);
+                             const XmpPending& written, std::string_view ahead, std::string_view unwritten,
+                             const EntryTexts* others = nullptr, const std::vector<char>* skip = nullptr);
 
 // Whether `name` joins to the folder as one file name, so that the save's
 // relative path of the joined path gives it back unchanged.
@@ -660,43 +671,48 @@ MetaMap sidecar_json_records(const std::string& folder, const FileContent& file,
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas) {
   const std::optional<std::string> bytes = bytes_on_disk(join_path(folder, kSidecarJsonName));
   const SidecarFile kept = members_in(bytes);
-  return write_sidecar_json(folder, metas, kept.xmp_pending, kept.xmp_written, ahead_in(bytes));
+  const CarriedMembers carried = carried_in(bytes);
+  return write_sidecar_json(folder, metas, kept.xmp_pending, kept.xmp_written, carried.ahead, carried.unwritten);
 }
 
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending) {
   const std::string path = join_path(folder, kSidecarJsonName);
-  return write_sidecar_json(folder, metas, pending, members_in(bytes_on_disk(path)).xmp_written, ahead_on_disk(path));
+  const CarriedMembers carried = carried_on_disk(path);
+  return write_sidecar_json(folder, metas, pending, members_in(bytes_on_disk(path)).xmp_written, carried.ahead,
+                            carried.unwritten);
 }
 
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
                             const XmpPending& written) {
-  return write_sidecar_json(folder, metas, pending, written, ahead_on_disk(join_path(folder, kSidecarJsonName)));
+  const CarriedMembers carried = carried_on_disk(join_path(folder, kSidecarJsonName));
+  return write_sidecar_json(folder, metas, pending, written, carried.ahead, carried.unwritten);
 }
 
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
                             std::string_view ahead) {
   const std::string path = join_path(folder, kSidecarJsonName);
-  return write_sidecar_json(folder, metas, pending, members_in(bytes_on_disk(path)).xmp_written, ahead);
+  return write_sidecar_json(folder, metas, pending, members_in(bytes_on_disk(path)).xmp_written, ahead,
+                            carried_on_disk(path).unwritten);
 }
 
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
                             const XmpPending& written, const EntryTexts& others,
                             const std::vector<std::string>& listed,
-                            const std::unordered_set<std::string>& superseded) {
+                            const std::unordered_set<std::string>& superseded, std::string_view unwritten) {
   std::vector<char> skip(others.entries.size(), 0);
   if (!others.entries.empty()) {
     for (const auto& [path, meta] : metas) mark_named(folder, path, others, skip);
     for (const std::string& path : listed) mark_named(folder, path, others, skip);
     for (const std::string& path : superseded) mark_named(folder, path, others, skip);
   }
-  return write_sidecar_json(folder, metas, pending, written, others.ahead, &others, &skip);
+  return write_sidecar_json(folder, metas, pending, written, others.ahead, unwritten, &others, &skip);
 }
 
 namespace {
 
 FileError write_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
-                             const XmpPending& written, std::string_view ahead, const EntryTexts* others,
-                             const std::vector<char>* skip) {
+                             const XmpPending& written, std::string_view ahead, std::string_view unwritten,
+                             const EntryTexts* others, const std::vector<char>* skip) {
   EntryRefs entries;
   for (const auto& [path, meta] : metas) {
     if (!has_content(meta)) continue;
@@ -711,7 +727,7 @@ FileError write_sidecar_json(const std::string& folder, const MetaMap& metas, co
   const std::string path = join_path(folder, kSidecarJsonName);
   const auto stamp = entry_stamp(path);
   const bool others_left = others && std::find(skip->begin(), skip->end(), 0) != skip->end();
-  if (entries.empty() && pending.empty() && !others_left) {
+  if (entries.empty() && pending.empty() && !others_left && unwritten.empty()) {
     if (!stamp) return std::nullopt;
     if (FileError e = keep_unreadable_copy(path, *stamp)) return e;
     memo_forget(path);
@@ -725,6 +741,8 @@ FileError write_sidecar_json(const std::string& folder, const MetaMap& metas, co
   if (text.capacity() > (size_t{1} << 20) && text.capacity() / 4 > needed) std::string().swap(text);
   document_into(text, entries, pending, written, others, skip);
   if (!ahead.empty()) text.insert(text.size() - 2, ",\n  \"" + std::string(kAheadKey) + "\": " + std::string(ahead));
+  if (!unwritten.empty())
+    text.insert(text.size() - 2, ",\n  \"" + std::string(kUnwrittenKey) + "\": " + std::string(unwritten));
   if (stamp && memo_matches(path, *stamp, text)) return std::nullopt;
   if (stamp) {
     if (FileError e = keep_unreadable_copy(path, *stamp)) return e;

@@ -69,7 +69,8 @@ FileError save_sidecar_json(const std::string& folder, const MetaMap& metas);
 // The same with `pending` as its "xmp_pending" member; while that is not
 // empty the file is written even without a record. Every form keeps the
 // members after "entries" it is not given as the file has them
-// ("xmp_written", xmp_pending.h; "written_ahead", records_ahead.h).
+// ("xmp_written", xmp_pending.h; "written_ahead", records_ahead.h;
+// "xmp_unwritten", unwritten_settings.h).
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending);
 
 // The same with `written` as its "xmp_written" member (xmp_pending.h), which
@@ -85,10 +86,11 @@ FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, con
 // The same with `written`, and with the entries of `others` among them, but
 // for those whose photo `metas`, `listed` or `superseded` holds (by photo
 // path): the window's records, or their absence, decide for those. The
-// "written_ahead" member is the one `others` carries.
+// "written_ahead" member is the one `others` carries, and `unwritten` the
+// value text of "xmp_unwritten" (unwritten_settings.h; empty: none).
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
                             const XmpPending& written, const EntryTexts& others,
                             const std::vector<std::string>& listed,
-                            const std::unordered_set<std::string>& superseded);
+                            const std::unordered_set<std::string>& superseded, std::string_view unwritten = {});
 
 }  // namespace vt

@@ -3,6 +3,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <unordered_set>
 
 #include "sidecars/sidecar_writer.h"
 #include "util/photo_paths.h"
@@ -121,7 +122,7 @@ FileError save_json_keeping_others(SidecarRecords& r) {
   }
   static const EntryTexts kNone;
   FileError e = save_sidecar_json(*r.folder, r.metas, r.xmp_pending, r.xmp.written, r.others ? *r.others : kNone, r.files,
-                                  r.dropped);
+                                  r.dropped, unwritten_text(r.unwritten));
   r.json_stamp = entry_stamp(path);
   return e;
 }
@@ -184,8 +185,52 @@ void take_kept_values(SidecarRecords& r, const std::vector<SidecarPlan>& plans, 
   }
 }
 
+// The crop and settings of the photos whose sidecar cannot take them go to
+// ".vantelle.json"; true when that changed. With `written`, those whose
+// sidecar the save wrote (or found holding its packet) leave it.
+bool note_unwritten(SidecarRecords& r, const std::vector<SidecarPlan>& plans, bool written,
+                    std::vector<std::string>* kept) {
+  bool changed = false;
+  for (const SidecarPlan& p : plans) {
+    const bool cannot_take = p.step.left_alone || p.step.unreadable;
+    if (written == cannot_take) continue;
+    if (written && (p.error || !p.step.ours)) continue;
+    for (const std::string* photo : p.photos) {
+      const std::string name(file_name_of(*photo));
+      if (written) {
+        changed |= r.unwritten.erase(name) != 0;
+        continue;
+      }
+      const TwinData d = data_of(r, *photo);
+      UnwrittenSettings u;
+      if (d.develop) u.develop = *d.develop;
+      if (d.crop) u.crop = *d.crop;
+      if (!u.develop && !u.crop) {
+        changed |= r.unwritten.erase(name) != 0;
+        continue;
+      }
+      const auto [it, fresh] = r.unwritten.try_emplace(name, u);
+      if (fresh || it->second != u) {
+        it->second = u;
+        changed = true;
+      }
+      if (kept) kept->push_back(*photo);
+    }
+  }
+  return changed;
+}
+
+// Entries of photos no longer in the folder are let go.
+void forget_unwritten_of_others(SidecarRecords& r) {
+  if (r.unwritten.empty()) return;
+  std::unordered_set<std::string_view> names;
+  for (const std::string& f : r.files) names.insert(file_name_of(f));
+  std::erase_if(r.unwritten, [&](const auto& e) { return !names.count(e.first); });
+}
+
 void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& plans,
-                         std::vector<FileError>& errors, std::vector<TakenFields>& taken) {
+                         std::vector<FileError>& errors, std::vector<TakenFields>& taken,
+                         std::vector<std::string>& unwritten) {
   vt::parallel_for(size_t{0}, plans.size(), [&](size_t i) {
     SidecarPlan& p = plans[i];
     const SidecarHistory history = history_of(r.xmp, p);
@@ -194,6 +239,8 @@ void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& 
     if (xmp && p.step.action != SidecarAction::Keep) p.before = pending_before(p.sidecar, p.packet);
   });
   take_kept_values(r, plans, taken);
+  if (xmp) forget_unwritten_of_others(r);
+  note_unwritten(r, plans, false, &unwritten);
   if (xmp) {
     r.xmp_pending.clear();
     for (const SidecarPlan& p : plans)
@@ -212,6 +259,7 @@ void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& 
       p.error = put_xmp_sidecar(p.sidecar, p.packet, nullptr, p.step.keeps_theirs);
   });
   const bool written_changed = note_written(r.xmp, plans);
+  const bool unwritten_changed = note_unwritten(r, plans, true, nullptr);
   if (xmp) r.edited.clear();
   for (SidecarPlan& p : plans) {
     if (p.error)
@@ -219,7 +267,7 @@ void write_sidecar_files(SidecarRecords& r, bool xmp, std::vector<SidecarPlan>& 
     else
       r.xmp_pending.erase(pending_name(p.sidecar));
   }
-  if (r.xmp_pending.size() != noted || written_changed) save_json();
+  if (r.xmp_pending.size() != noted || written_changed || unwritten_changed) save_json();
   if (json_error) errors.insert(errors.begin(), std::move(json_error));
 }
 
@@ -292,7 +340,7 @@ SidecarOutcome write_sidecars(SidecarRecords& r, bool xmp) {
   }
   std::vector<FileError> errors;
   std::vector<SidecarPlan> plans = sidecars_to_write(r, xmp);
-  write_sidecar_files(r, xmp, plans, errors, out.taken);
+  write_sidecar_files(r, xmp, plans, errors, out.taken, out.unwritten);
   out.error = summary(errors);
   for (const SidecarPlan& p : plans)
     if (p.step.left_alone) out.left_alone.push_back(p.sidecar);
@@ -344,6 +392,7 @@ void sidecar_writer(Receiver<SidecarChanges> changes, Sender<SidecarOutcome> out
         done.error = std::move(w.error);
         done.left_alone = std::move(w.left_alone);
         done.taken = std::move(w.taken);
+        done.unwritten = std::move(w.unwritten);
       } catch (const std::exception& e) {
         done.error = std::string("erreur interne : ") + e.what();
       }

@@ -14,6 +14,7 @@
 #include "sidecars/kept_elsewhere.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/twin_decisions.h"
+#include "sidecars/unwritten_settings.h"
 #include "sidecars/xmp_pending.h"
 #include "develop/adjust.h"
 #include "platform/atomic_file.h"
@@ -56,6 +57,9 @@ struct SidecarRecords {
   // When each field of a photo was last decided since the open: what a
   // sidecar that twins share says (twin_decisions.h).
   DecisionMap decided;
+  // Crops and settings kept in ".vantelle.json" for the sidecars that cannot
+  // take them (unwritten_settings.h).
+  UnwrittenMap unwritten;
 };
 
 // Entries that changed, each with its new value; absent: the entry is gone.
@@ -90,6 +94,9 @@ struct SidecarOutcome {
   // Another program's newer values the save kept in a sidecar, which the
   // writer's records took and the window's take too (kept_elsewhere.h).
   std::vector<TakenFields> taken;
+  // Photos whose crop or settings their sidecar could not take: kept in
+  // ".vantelle.json" (unwritten_settings.h).
+  std::vector<std::string> unwritten;
 };
 
 void apply_changes(SidecarRecords& records, SidecarChanges&& changes);

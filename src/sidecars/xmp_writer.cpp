@@ -354,7 +354,11 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
   // A file that cannot be read (no access, a read error) is neither replaced
   // nor removed: nothing of it could be kept. The photo's decisions stay in
   // ".vantelle.json", and the next save looks again.
-  if (!bytes) return keep_step(std::nullopt, false);
+  if (!bytes) {
+    SidecarStep s = keep_step(std::nullopt, false);
+    s.unreadable = true;
+    return s;
+  }
   const std::string hash = xmp_content_hash(*bytes);
   if (packet && *bytes == *packet) return keep_step(hash, true);
   const bool changed_elsewhere = h.seen && h.seen_hash != hash;

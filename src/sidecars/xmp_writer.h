@@ -68,6 +68,7 @@ struct SidecarStep {
   // Keep: a file larger than any sidecar or not a file, or a new content
   // above that size (xmp_size.h)
   bool left_alone = false;
+  bool unreadable = false;    // Keep: a file the save cannot read
   bool keeps_theirs = false;  // Write: `text` is the file with this program's changes, all else kept
   std::shared_ptr<const XmpSidecar> values;  // with `ours`: what the file then holds, as read, when known
   // A file changed elsewhere since: its values, and the record fields this

@@ -222,6 +222,9 @@ struct AppState : PhotoCaches {
   std::vector<std::string> oversized_sidecars;
   // Those left alone because something that is not a file holds their name.
   std::vector<std::string> not_a_file_sidecars;
+  // Photos whose crop or settings their sidecar could not take, kept in
+  // ".vantelle.json" instead (sidecars/unwritten_settings.h); named once.
+  std::vector<std::string> unwritten_photos;
   // The GUI's end of the sidecar writer thread; made by the first save.
   std::shared_ptr<SidecarSaver> sidecar_saver;
 };

@@ -61,13 +61,26 @@ void read_json_sidecar(const std::string& folder, const std::vector<std::string>
       folder, *file, &records.xmp_pending, &records.xmp.written,
       [&](const std::string& photo) { return listed.count(photo) != 0; }, *others);
   records.others = std::move(others);
+  records.unwritten = parse_unwritten(file->bytes);
+}
+
+// The crops and settings kept for sidecars that could not take them stand
+// over what those sidecars say.
+void take_unwritten(const std::string& folder, FolderRecords& records) {
+  for (const auto& [name, kept] : records.unwritten) {
+    const std::string photo = join_path(folder, name);
+    records.develop.erase(photo);
+    records.crops.erase(photo);
+    if (kept.develop && !develop_is_neutral(*kept.develop)) records.develop.insert_or_assign(photo, *kept.develop);
+    if (kept.crop && !is_full_frame(*kept.crop)) records.crops.insert_or_assign(photo, *kept.crop);
+  }
 }
 
 SidecarRecords records_copy(const FolderLoad& load) {
   return SidecarRecords{load.folder,        load.id,           load.files,
                         load.records.metas, load.records.develop, load.records.crops,
                         load.records.xmp_pending, load.records.json_stamp, {}, load.records.others,
-                        load.records.xmp, {}};
+                        load.records.xmp, {}, false, {}, load.records.unwritten};
 }
 
 // What the folder's background work starts from: the displayed list with a
@@ -216,6 +229,7 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
     if (reads[i].develop) records.develop.insert_or_assign(path, *reads[i].develop);
     if (reads[i].crop) records.crops.insert_or_assign(path, *reads[i].crop);
   }
+  take_unwritten(folder, records);
   return records;
 }
 

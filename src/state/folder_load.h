@@ -13,6 +13,7 @@
 #include "state/displayed_list.h"
 #include "sidecars/records_ahead.h"
 #include "sidecars/sidecar_writer.h"
+#include "sidecars/unwritten_settings.h"
 #include "catalog/meta.h"
 #include "sidecars/xmp_pending.h"
 #include "develop/adjust.h"
@@ -45,6 +46,9 @@ struct FolderRecords {
   std::unordered_map<std::string, PhotoIdentity> identities;
   // A record took a sidecar's newer decision: ".vantelle.json" is to say so.
   bool took_newer = false;
+  // Crops and settings ".vantelle.json" keeps for sidecars that could not take
+  // them: they stand over the sidecars' and are written there when they can be.
+  UnwrittenMap unwritten;
 };
 
 // The folder's thumbnail workers, started by the read on its filled queue so

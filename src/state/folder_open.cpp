@@ -141,6 +141,7 @@ void open_folder(AppState& app, const std::string& dir) {
   app.sidecar_note = std::move(kept.note);
   app.oversized_sidecars.clear();
   app.not_a_file_sidecars.clear();
+  app.unwritten_photos.clear();
   app.rename_recovery_error.reset();
   stop_folder_work(app);
   reset_folder_state(app);
@@ -191,8 +192,10 @@ void take_folder_load(AppState& app) {
   // The saver's copies may still hold the photos that left: the next save
   // writes the folder's sidecar without their records.
   if (dropped) app.sidecar_dirty = true;
-  // A decision taken in from a sidecar goes into ".vantelle.json" too.
+  // A decision taken in from a sidecar goes into ".vantelle.json" too, and
+  // settings kept there for a sidecar go to it once it can take them.
   if (load.records.took_newer) app.sidecar_dirty = true;
+  if (!load.records.unwritten.empty()) app.xmp_dirty = true;
   start_folder_work(app, load, read_again || dropped || recovered);
 }
 

@@ -48,7 +48,11 @@ SidecarSaver& saver(AppState& app) {
 // A folder set without opening it is taken as its sidecar stands now.
 SidecarRecords records_of(const AppState& app, std::optional<FolderId> id) {
   SidecarRecords r{app.folder, id, app.files, app.metas, app.develop, app.crops, {}, std::nullopt, {}, {}, {}, {}};
-  if (app.folder) r.json_stamp = json_sidecar_stamp(*app.folder);
+  if (app.folder) {
+    r.json_stamp = json_sidecar_stamp(*app.folder);
+    if (const std::optional<FileContent> file = read_whole_file(join_path(*app.folder, kSidecarJsonName)))
+      r.unwritten = parse_unwritten(file->bytes);
+  }
   return r;
 }
 
@@ -160,9 +164,17 @@ void take_kept_values(AppState& app, SidecarSaver& s, const std::vector<TakenFie
   refresh_visible(app);
 }
 
+// Photos whose crop or settings went to ".vantelle.json", each told once.
+void note_unwritten(AppState& app, const std::vector<std::string>& photos) {
+  for (const std::string& photo : photos)
+    if (std::find(app.unwritten_photos.begin(), app.unwritten_photos.end(), photo) == app.unwritten_photos.end())
+      app.unwritten_photos.push_back(photo);
+}
+
 void take_outcome(AppState& app, SidecarSaver& s, const SidecarOutcome& o) {
   s.done = o.serial;
   note_left_alone(app, o.left_alone);
+  note_unwritten(app, o.unwritten);
   take_kept_values(app, s, o.taken);
   if (!o.wrote) return;
   app.sidecar_error = o.error;
