@@ -14,7 +14,7 @@
 #include "state/app_state.h"
 #include "state/intake.h"
 #include "textures/texture.h"
-#include "imaging/grids.h"
+#include "imaging/overlay_grids.h"
 #include "imaging/small_copy.h"
 #include "state/live_develop.h"
 #include "views/loupe.h"

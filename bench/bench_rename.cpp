@@ -78,12 +78,12 @@ int main() {
   // Renames back and forth between two templates.
   std::vector<double> runs;
   for (int i = 0; i < 6; ++i) {
-    app.rename_template = i % 2 ? "b_{seq:5}" : "a_{seq:5}";
+    app.rename_form.template_text = i % 2 ? "b_{seq:5}" : "a_{seq:5}";
     const auto t0 = std::chrono::steady_clock::now();
     execute_rename(app);
     runs.push_back(Ms(std::chrono::steady_clock::now() - t0).count());
-    if (!app.rename_errors.empty()) {
-      std::fprintf(stderr, "rename failed: %s\n", app.rename_errors.front().c_str());
+    if (!app.rename_form.errors.empty()) {
+      std::fprintf(stderr, "rename failed: %s\n", app.rename_form.errors.front().c_str());
       return 1;
     }
   }

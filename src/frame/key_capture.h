@@ -75,9 +75,6 @@ int32_t row_step(float thumb_size);
 // sets a colour label when its own press carried Shift.
 std::vector<KeyAction> build_key_queue(const KeyFrame& frame, ViewMode view, float thumb_size);
 
-// Applies one action to the state (each sees the effects of the ones before).
-void apply_key_action(AppState& app, const KeyAction& action);
-
 // The presses recorded by the installed callback (GUI thread).
 KeyPresses& waiting_key_presses();
 

@@ -3,6 +3,10 @@
 namespace vt {
 
 struct AppState;
+struct KeyAction;  // frame/key_capture.h
+
+// Applies one action to the state (each sees the effects of the ones before).
+void apply_key_action(AppState& app, const KeyAction& action);
 
 // Applies the keyboard shortcuts of this frame (none while a text field is focused).
 void handle_keys(AppState& app);

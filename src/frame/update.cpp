@@ -136,7 +136,7 @@ RepaintReasons repaint_reasons(const AppState& app) {
   }
   r.ai_results = app.ai_results_applied;
   r.job_running = app.job.has_value();
-  r.source_scanning = app.source_scanning;
+  r.source_scanning = app.ingest_form.scanning;
   r.ingest_open = app.ingest_open;
   return r;
 }

@@ -3,7 +3,8 @@
 // three summaries and the 400-pixel copy. Computed on the pool with the decode
 // so that taking a preview in costs the GUI thread only the upload.
 #include "imaging/color_image.h"
-#include "imaging/grids.h"
+#include "imaging/histogram.h"
+#include "imaging/overlay_grids.h"
 
 namespace vt {
 

@@ -18,7 +18,7 @@ std::string thumbnail_key(const std::string& path);
 // The cache file of a photo; none when there is no local app-data folder.
 std::optional<std::string> thumbnail_cache_path(const std::string& path);
 
-// Cached or regenerated thumbnail as unmultiplied RGBA, or load_image's error.
+// Cached or regenerated thumbnail as unmultiplied RGBA, or load_image_scaled's error.
 OrError<ColorImage> load_thumbnail(const std::string& path);
 
 // What a cache file records of the photo it was made from.

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "imaging/grids.h"
+#include "imaging/histogram.h"
 
 namespace vt {
 

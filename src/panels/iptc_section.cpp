@@ -46,26 +46,26 @@ void keywords_hint() {
 
 void iptc_scope_selector(AppState& app) {
   ImGui::Indent(kIndent);
-  scope_selector(app, app.iptc_scope);
+  scope_selector(app, app.iptc_form.scope);
   ImGui::Unindent(kIndent);
 }
 
-void clear_form(AppState& app) {
-  for (std::string* s : {&app.iptc_creator, &app.iptc_copyright, &app.iptc_headline, &app.iptc_caption,
-                         &app.iptc_keywords, &app.iptc_city, &app.iptc_country})
+void clear_form(IptcForm& form) {
+  for (std::string* s : {&form.creator, &form.copyright, &form.headline, &form.caption, &form.keywords, &form.city,
+                         &form.country})
     s->clear();
 }
 
 void iptc_apply_row(AppState& app) {
   ImGui::Indent(kIndent);
-  const size_t n = batch_target_count(app, app.iptc_scope);
-  const bool enabled = iptc_apply_enabled(iptc_from_form(app), n);
+  const size_t n = batch_target_count(app, app.iptc_form.scope);
+  const bool enabled = iptc_apply_enabled(iptc_from_form(app.iptc_form), n);
   const std::string text = "Appliquer à " + std::to_string(n) + " photo(s)###iptc_apply";
   ImGui::BeginDisabled(!enabled);
   if (button(text.c_str()) && enabled) apply_iptc_form(app);
   ImGui::EndDisabled();
   ImGui::SameLine();
-  if (button("Vider##iptc_clear")) clear_form(app);
+  if (button("Vider##iptc_clear")) clear_form(app.iptc_form);
   ImGui::Unindent(kIndent);
 }
 
@@ -73,13 +73,14 @@ void iptc_apply_row(AppState& app) {
 
 void iptc_section_body(AppState& app) {
   vspace(4.0f);
-  iptc_field_row("Créateur", "##iptc_creator", 1, app.iptc_creator);
-  iptc_field_row("Copyright", "##iptc_copyright", 1, app.iptc_copyright);
-  iptc_field_row("Titre", "##iptc_headline", 1, app.iptc_headline);
-  iptc_field_row("Légende", "##iptc_caption", 2, app.iptc_caption);
-  iptc_field_row("Mots-clés", "##iptc_keywords", 1, app.iptc_keywords);
-  iptc_field_row("Ville", "##iptc_city", 1, app.iptc_city);
-  iptc_field_row("Pays", "##iptc_country", 1, app.iptc_country);
+  IptcForm& form = app.iptc_form;
+  iptc_field_row("Créateur", "##iptc_creator", 1, form.creator);
+  iptc_field_row("Copyright", "##iptc_copyright", 1, form.copyright);
+  iptc_field_row("Titre", "##iptc_headline", 1, form.headline);
+  iptc_field_row("Légende", "##iptc_caption", 2, form.caption);
+  iptc_field_row("Mots-clés", "##iptc_keywords", 1, form.keywords);
+  iptc_field_row("Ville", "##iptc_city", 1, form.city);
+  iptc_field_row("Pays", "##iptc_country", 1, form.country);
   keywords_hint();
   vspace(6.0f);
   iptc_scope_selector(app);

@@ -15,8 +15,13 @@
 
 #include "ai/server.h"
 #include "ai/types.h"
+#include "state/export_form.h"
 #include "state/folder_load.h"
+#include "state/ingest_form.h"
+#include "state/iptc_form.h"
 #include "state/photo_caches.h"
+#include "state/rename_form.h"
+#include "state/transfer_form.h"
 #include "textures/texture.h"
 #include "textures/texture_lru.h"
 #include "state/thumb_residency.h"
@@ -26,11 +31,8 @@
 #include "develop/adjust.h"
 #include "imaging/decode_result.h"
 #include "develop/develop_result.h"
-#include "imaging/grids.h"
 #include "imaging/work_queue.h"
 #include "platform/thread_time.h"
-#include "transfer/export_jpeg.h"
-#include "transfer/rename_plan.h"
 #include "transfer/types.h"
 #include "util/channel.h"
 
@@ -161,38 +163,14 @@ struct AppState : PhotoCaches {
   // The in-app folder browser's current folder; set while it is open (no picker program).
   std::optional<std::string> folder_browser_dir;
   FolderUse folder_browser_use = FolderUse::OpenFolder;
-  TransferMode transfer_mode = TransferMode::Copy;
-  bool transfer_include_xmp = true;
-  BatchScope transfer_scope = BatchScope::Displayed;
-  std::optional<std::string> transfer_dest;
-  BatchScope export_scope = BatchScope::Displayed;
-  std::optional<std::string> export_dest;
-  uint32_t export_long_side = 2048;
-  uint8_t export_quality = kDefaultJpegQuality;
-  std::string rename_template = "{date}_{seq:4}";
-  uint32_t rename_seq_start = 1;
-  BatchScope rename_scope = BatchScope::Displayed;
-  std::vector<std::string> rename_errors;
-  // What finishing an interrupted rename at the folder's open could not do; status bar.
-  std::optional<std::string> rename_recovery_error;
-  RenamePlanMemo rename_memo;  // plan_rename's expanded names while its inputs stay the same
+  TransferForm transfer_form;
+  ExportForm export_form;
+  RenameForm rename_form;
+  IngestForm ingest_form;
+  IptcForm iptc_form;
   std::string thumb_label_template = "{filename}";
   std::vector<CardInfo> cards;
   bool cards_seen = false;
-  std::optional<std::string> ingest_source;
-  std::vector<std::string> ingest_files;
-  bool source_scanning = false;
-  std::optional<std::string> ingest_dest;
-  std::string ingest_subfolder_template = "{date}";
-  std::string ingest_name_template = "{filename}";
-  uint32_t ingest_seq_start = 1;
-  bool ingest_backup = false;
-  std::optional<std::string> ingest_backup_dest;
-  bool ingest_open_after = true;
-  std::optional<std::string> ingest_last_folder;
-  std::string iptc_creator, iptc_copyright, iptc_headline, iptc_caption, iptc_keywords, iptc_city,
-      iptc_country;
-  BatchScope iptc_scope = BatchScope::Displayed;
 
   // Local AI assistant
   AiServerStatus ai_status = AiServerStatus::Checking;
@@ -217,6 +195,8 @@ struct AppState : PhotoCaches {
   // What the saves have to say besides a failure (records taken back at the
   // folder's open, or kept aside when it was left); status bar.
   std::optional<std::string> sidecar_note;
+  // What finishing an interrupted rename at the folder's open could not do; status bar.
+  std::optional<std::string> rename_recovery_error;
   // XMP sidecars of the open folder left alone for their size (sidecars/xmp_size.h),
   // each named once by the status bar until another folder is opened.
   std::vector<std::string> oversized_sidecars;

@@ -9,10 +9,10 @@ namespace vt {
 
 std::optional<std::string>* folder_slot(AppState& app, FolderUse use) {
   switch (use) {
-    case FolderUse::IngestDest: return &app.ingest_dest;
-    case FolderUse::IngestBackup: return &app.ingest_backup_dest;
-    case FolderUse::TransferDest: return &app.transfer_dest;
-    case FolderUse::ExportDest: return &app.export_dest;
+    case FolderUse::IngestDest: return &app.ingest_form.dest;
+    case FolderUse::IngestBackup: return &app.ingest_form.backup_dest;
+    case FolderUse::TransferDest: return &app.transfer_form.dest;
+    case FolderUse::ExportDest: return &app.export_form.dest;
     case FolderUse::OpenFolder:
     case FolderUse::IngestSource: break;
   }

@@ -149,7 +149,7 @@ void take_job_progress(AppState& app) {
       if (kind == TransferMode::Move) {
         moved.push_back(*p.path);
       } else if (kind == TransferMode::Ingest) {
-        app.ingest_last_folder = folder_of(*p.path);
+        app.ingest_form.last_folder = folder_of(*p.path);
       }
     }
     finished |= p.done;
@@ -179,9 +179,9 @@ void take_job_progress(AppState& app) {
   keep_carried_records(app, carried);
   if (!finished) return;
   app.job.reset();
-  if (kind == TransferMode::Ingest && app.ingest_open_after && app.job_errors.empty()) {
-    std::optional<std::string> folder = std::move(app.ingest_last_folder);
-    app.ingest_last_folder.reset();
+  if (kind == TransferMode::Ingest && app.ingest_form.open_after && app.job_errors.empty()) {
+    std::optional<std::string> folder = std::move(app.ingest_form.last_folder);
+    app.ingest_form.last_folder.reset();
     if (folder) open_folder(app, *folder);
   }
 }
@@ -210,8 +210,8 @@ void take_source_scan(AppState& app) {
   // A scanner that ended without a result leaves nothing found, not a scan
   // that never ends.
   std::stable_sort(r.paths.begin(), r.paths.end(), path_less);
-  app.ingest_files = std::move(r.paths);
-  app.source_scanning = false;
+  app.ingest_form.files = std::move(r.paths);
+  app.ingest_form.scanning = false;
   app.source_scan_rx.reset();
 }
 

@@ -34,8 +34,8 @@ size_t batch_target_count(const AppState& app, BatchScope scope) {
 }
 
 RenamePlan plan_rename(AppState& app, const std::vector<PhotoEntry>& targets) {
-  const RenameInputs in{app.rename_template, app.rename_seq_start, app.exif};
-  return plan_rename(system_file_ops(), in, targets, app.rename_memo);
+  const RenameInputs in{app.rename_form.template_text, app.rename_form.seq_start, app.exif};
+  return plan_rename(system_file_ops(), in, targets, app.rename_form.memo);
 }
 
 namespace {
@@ -61,7 +61,7 @@ void start_ingest_job(AppState& app, std::vector<std::string> sources, std::stri
                       std::string subfolder_template, std::string name_template,
                       std::optional<std::string> backup_root, uint32_t seq_start) {
   reset_progress(app, sources.size());
-  app.ingest_last_folder.reset();
+  app.ingest_form.last_folder.reset();
   app.job = ingest::start(std::move(sources), std::move(dest_root), std::move(subfolder_template),
                           std::move(name_template), std::move(backup_root), seq_start);
 }

@@ -20,15 +20,15 @@ std::vector<PhotoEntry> batch_targets(const AppState& app, BatchScope scope);
 // windows and the IPTC section show it every frame).
 size_t batch_target_count(const AppState& app, BatchScope scope);
 
-// The plan under AppState.rename_template and AppState.rename_seq_start,
-// memoised in AppState.rename_memo while its inputs are unchanged.
+// The plan under the rename form's template and first counter value, memoised
+// in the form's memo while its inputs are unchanged.
 RenamePlan plan_rename(AppState& app, const std::vector<PhotoEntry>& targets);
 
 // Resets job_done, job_total, job_file and job_errors, then stores the job.
 // A copy or move first waits until the open folder's sidecars are on disk.
 void start_transfer_job(AppState& app, TransferMode mode, std::vector<PhotoEntry> items, std::string dest_dir,
                         bool include_xmp, uint32_t max_long_edge, uint8_t jpeg_quality);
-// The same for an ingest (also clears AppState.ingest_last_folder).
+// The same for an ingest (also clears AppState.ingest_form.last_folder).
 void start_ingest_job(AppState& app, std::vector<std::string> sources, std::string dest_root,
                       std::string subfolder_template, std::string name_template,
                       std::optional<std::string> backup_root, uint32_t seq_start);

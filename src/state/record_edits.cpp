@@ -86,15 +86,15 @@ void keep_strip_photo(AppState& app) {
   refresh_visible(app);
 }
 
-IptcData iptc_from_form(const AppState& app) {
+IptcData iptc_from_form(const IptcForm& form) {
   IptcData i;
-  i.creator = trimmed(app.iptc_creator);
-  i.copyright = trimmed(app.iptc_copyright);
-  i.headline = trimmed(app.iptc_headline);
-  i.caption = trimmed(app.iptc_caption);
-  i.city = trimmed(app.iptc_city);
-  i.country = trimmed(app.iptc_country);
-  std::string_view rest = app.iptc_keywords;
+  i.creator = trimmed(form.creator);
+  i.copyright = trimmed(form.copyright);
+  i.headline = trimmed(form.headline);
+  i.caption = trimmed(form.caption);
+  i.city = trimmed(form.city);
+  i.country = trimmed(form.country);
+  std::string_view rest = form.keywords;
   for (;;) {
     const size_t comma = rest.find(',');
     const std::string_view piece = trim_white_space(rest.substr(0, comma));
@@ -115,9 +115,9 @@ void merge_iptc(IptcData& photo, const IptcData& form) {
 bool iptc_apply_enabled(const IptcData& form, size_t targets) { return targets > 0 && has_any_field(form); }
 
 size_t apply_iptc_form(AppState& app) {
-  const IptcData form = iptc_from_form(app);
+  const IptcData form = iptc_from_form(app.iptc_form);
   if (!has_any_field(form)) return 0;
-  const std::vector<PhotoEntry> targets = batch_targets(app, app.iptc_scope);
+  const std::vector<PhotoEntry> targets = batch_targets(app, app.iptc_form.scope);
   for (const PhotoEntry& t : targets) {
     ImageMeta& meta = app.metas[t.path];
     if (!meta.iptc) meta.iptc = IptcData{};

@@ -12,6 +12,7 @@
 
 #include "catalog/meta.h"
 #include "platform/atomic_file.h"
+#include "state/iptc_form.h"
 
 namespace vt {
 
@@ -52,7 +53,7 @@ void store_crop(AppState& app, const std::string& path, const CropRect& crop);
 void keep_strip_photo(AppState& app);
 
 // The seven form texts trimmed; keywords split at commas, blank pieces dropped.
-IptcData iptc_from_form(const AppState& app);
+IptcData iptc_from_form(const IptcForm& form);
 
 // Merges the form into a photo's fields: each non-empty text overwrites, an
 // empty one leaves the photo's; a non-empty keyword list replaces the photo's.
@@ -61,7 +62,7 @@ void merge_iptc(IptcData& photo, const IptcData& form);
 // Whether "Appliquer à {} photo(s)" acts: targets and a non-empty form.
 bool iptc_apply_enabled(const IptcData& form, size_t targets);
 
-// Writes the form into every target of AppState.iptc_scope (creating records
+// Writes the form into every target of AppState.iptc_form.scope (creating records
 // as needed), marks both sidecars for the next save and refreshes the
 // displayed list. Returns the number of photos written (0 with an empty form).
 size_t apply_iptc_form(AppState& app);

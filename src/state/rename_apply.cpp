@@ -30,9 +30,10 @@ void carry_over(AppState& app, const std::vector<RenamedPhoto>& renamed) {
 }  // namespace
 
 void execute_rename(AppState& app, FileOps& ops) {
-  const std::vector<PhotoEntry> targets = batch_targets(app, app.rename_scope);
+  RenameForm& form = app.rename_form;
+  const std::vector<PhotoEntry> targets = batch_targets(app, form.scope);
   const RenamePlan plan =
-      plan_rename(ops, RenameInputs{app.rename_template, app.rename_seq_start, app.exif}, targets, app.rename_memo);
+      plan_rename(ops, RenameInputs{form.template_text, form.seq_start, app.exif}, targets, form.memo);
   if (plan.conflicts != 0 || plan.entries.empty()) return;
   // The sidecars must hold the latest edits, and no save may still be writing
   // under the old names while the files move.
@@ -41,14 +42,14 @@ void execute_rename(AppState& app, FileOps& ops) {
   // reached the disk yet; it is the next open's only way to carry them.
   const std::string folder = folder_of(plan.entries.front().source).value_or(".");
   if (app.sidecar_error && ops.exists(join_path(folder, kRenameJournalName))) {
-    app.rename_errors = {std::string(kRenameJournalName) + " : notes du renommage précédent non enregistrées (" +
+    form.errors = {std::string(kRenameJournalName) + " : notes du renommage précédent non enregistrées (" +
                          *app.sidecar_error + ") ; renommage non commencé"};
     return;
   }
 
-  app.rename_errors.clear();
+  form.errors.clear();
   RenameMoves moves = move_planned_files(ops, plan, app.files);
-  app.rename_errors = std::move(moves.errors);
+  form.errors = std::move(moves.errors);
   if (!moves.started) return;
   carry_over(app, moves.renamed);
 
@@ -64,7 +65,7 @@ void execute_rename(AppState& app, FileOps& ops) {
   flush_sidecars(app);
   if (moves.journal && !app.sidecar_error)
     if (const OsStatus st = remove_rename_journal(ops, *moves.journal))
-      app.rename_errors.push_back(std::string(kRenameJournalName) + " : " + st->text);
+      form.errors.push_back(std::string(kRenameJournalName) + " : " + st->text);
 }
 
 void execute_rename(AppState& app) { execute_rename(app, system_file_ops()); }

@@ -7,12 +7,12 @@
 namespace vt {
 
 void start_source_scan(AppState& app, const std::string& source) {
-  app.ingest_source = source;
-  app.ingest_files.clear();
+  app.ingest_form.source = source;
+  app.ingest_form.files.clear();
   auto [tx, rx] = channel<SourceScanResult>();
   const bool started = spawn_detached(
       [tx = std::move(tx), source]() mutable { source_scanner(std::move(tx), source); }, "source scanner");
-  app.source_scanning = started;
+  app.ingest_form.scanning = started;
   if (started)
     app.source_scan_rx = std::move(rx);
   else

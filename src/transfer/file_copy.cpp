@@ -169,7 +169,7 @@ void drop_partial(FileOps& ops, PartialFile& file) {
   file.partial = {};
 }
 
-PathOrError copy_new_verified(FileOps& ops, const std::string& source, const Folder& folder, std::string_view name,
+PathOrError copy_new_size_checked(FileOps& ops, const std::string& source, const Folder& folder, std::string_view name,
                               bool flush, const BeforePlace& before) {
   PartialFile file;
   if (auto e = write_partial_copy(ops, source, folder, name, file)) return PathOrError{std::nullopt, *e};
@@ -246,7 +246,7 @@ PathOrError copy_or_move(FileOps& ops, const std::string& source, const Folder& 
       return before ? before(dest) : std::nullopt;
     };
   if (!move) {
-    PathOrError copy = copy_new_verified(ops, source, folder, name, false, check);
+    PathOrError copy = copy_new_size_checked(ops, source, folder, name, false, check);
     if (copy && sidecar && place.kind == SidecarPlace::Free)
       if (OsStatus e = place_sidecar_copy(ops, *sidecar, place.path, false)) {
         ops.remove_file(FilePath(*copy.path));  // no copy of the photo without its sidecar
@@ -267,8 +267,8 @@ PathOrError copy_or_move(FileOps& ops, const std::string& source, const Folder& 
   if (!taken && !sidecar) return PathOrError{std::move(dest.path), {}};
   if (taken && refused) return PathOrError{std::nullopt, refused->text};
   if (taken) {
-    // Another file system, or one without links: a verified copy instead.
-    PathOrError copy = copy_new_verified(ops, source, folder, name, true, check);
+    // Another file system, or one without links: a size-checked copy instead.
+    PathOrError copy = copy_new_size_checked(ops, source, folder, name, true, check);
     if (!copy) return copy;
     dest = FilePath(*copy.path);
   }

@@ -71,19 +71,19 @@ void drop_partial(FileOps& ops, PartialFile& file);
 
 // Copies `source` into a new file for `name` in `folder` (first free name),
 // size-checked; with `flush`, its data and its folder entry are also on disk.
-PathOrError copy_new_verified(FileOps& ops, const std::string& source, const Folder& folder, std::string_view name,
+PathOrError copy_new_size_checked(FileOps& ops, const std::string& source, const Folder& folder, std::string_view name,
                               bool flush, const BeforePlace& before = {});
 
 // Copy or move of a photo into `folder` under the first free path for `name`.
 // A move is a no-replace rename; where that fails (another file system) the
-// file is copied and verified, flushed, and only then is the source removed.
+// file is copied, size-checked and flushed, and only then is the source removed.
 // A failure to remove the source is an error (the copy stays). `before` runs
 // before the photo takes its name, so before it leaves its source.
 // With `sidecar`, the photo takes only a name whose sidecar place is free
 // (no sidecar there, and a stem no photo of `claims` holds) or holds the same
 // bytes (sidecar_place.h), and one whose sidecar name is held by something
 // not a file fails the photo, which stays where it is. A move then gives the
-// photo its new name as a second name (or a verified copy), puts its sidecar
+// photo its new name as a second name (or a size-checked copy), puts its sidecar
 // there (renamed, or copied and flushed before its source is removed; only
 // copied when it is `shared`), and only then removes the photo's source: a
 // kill at any step leaves the sidecar beside a whole copy of its photo, and

@@ -1,5 +1,5 @@
 #pragma once
-// Ingest: verified, flushed copies of a card's photos into a main root and an
+// Ingest: size-checked, flushed copies of a card's photos into a main root and an
 // optional backup root, in sub-folders and under names from two templates.
 #include <cstdint>
 #include <memory>

@@ -14,13 +14,13 @@ struct StartButton {
 };
 
 // "Copier {} photo(s)" or "Déplacer {} photo(s)"; acts with a destination and a target.
-StartButton transfer_start_button(const AppState& app, size_t targets);
+StartButton transfer_start_button(const TransferForm& form, size_t targets);
 // "Exporter {} photo(s)"; acts with a destination and a target.
-StartButton export_start_button(const AppState& app, size_t targets);
+StartButton export_start_button(const ExportForm& form, size_t targets);
 
-// The copy or move of `targets` into AppState.transfer_dest, the sidecars saved first.
+// The copy or move of `targets` into the transfer form's destination, the sidecars saved first.
 void start_transfer(AppState& app, std::vector<PhotoEntry> targets);
-// The JPEG export of `targets` into AppState.export_dest at the chosen size and quality.
+// The JPEG export of `targets` into the export form's destination at its size and quality.
 void start_export(AppState& app, std::vector<PhotoEntry> targets);
 
 }  // namespace vt

@@ -42,15 +42,16 @@ void quality_slider(uint32_t& quality) {
 }
 
 void export_dialog_body(AppState& app, bool enabled) {
+  ExportForm& form = app.export_form;
   ImGui::BeginDisabled(!enabled);
-  scope_selector(app, app.export_scope);
+  scope_selector(app, form.scope);
   vspace(6.0f);
   destination_row(app, FolderUse::ExportDest);
   vspace(6.0f);
-  long_side_choice(app.export_long_side);
-  uint32_t quality = app.export_quality;
+  long_side_choice(form.long_side);
+  uint32_t quality = form.quality;
   quality_slider(quality);
-  app.export_quality = static_cast<uint8_t>(quality);
+  form.quality = static_cast<uint8_t>(quality);
   label("Exporte les pixels d'origine (corrections non appliquées).", size::text_body, col::text_muted);
   ImGui::EndDisabled();
 }
@@ -64,9 +65,9 @@ void export_window(AppState& app) {
   ImGui::PopID();
   vspace(8.0f);
   if (idle) {
-    const StartButton start = export_start_button(app, batch_target_count(app, app.export_scope));
-    if (start_button(start.text, "###export_start", start.enabled))
-      start_export(app, batch_targets(app, app.export_scope));
+    const BatchScope scope = app.export_form.scope;
+    const StartButton start = export_start_button(app.export_form, batch_target_count(app, scope));
+    if (start_button(start.text, "###export_start", start.enabled)) start_export(app, batch_targets(app, scope));
   }
   job_progress(app);
 }

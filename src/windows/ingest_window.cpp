@@ -59,6 +59,7 @@ bool text_radio(std::string_view text, bool active) {
 }
 
 void card_radios(AppState& app) {
+  const std::optional<std::string>& source = app.ingest_form.source;
   if (app.cards.empty()) {
     label("Aucune carte détectée (dossier DCIM).", size::text_body, col::text_muted);
     return;
@@ -66,7 +67,7 @@ void card_radios(AppState& app) {
   std::optional<std::string> chosen;
   for (size_t i = 0; i < app.cards.size(); ++i) {
     const CardInfo& card = app.cards[i];
-    const bool selected = app.ingest_source && path_equal(*app.ingest_source, card.dcim);
+    const bool selected = source && path_equal(*source, card.dcim);
     ImGui::PushID(static_cast<int>(i));
     if (text_radio(card.label, selected) && !selected) chosen = card.dcim;
     ImGui::PopID();
@@ -76,17 +77,18 @@ void card_radios(AppState& app) {
 
 void other_source_button(AppState& app, const CardList& cards) {
   if (button("Autre dossier source…##other_source")) choose_folder(app, FolderUse::IngestSource);
-  if (app.ingest_source && !is_card_folder(cards, *app.ingest_source)) {
+  const std::optional<std::string>& source = app.ingest_form.source;
+  if (source && !is_card_folder(cards, *source)) {
     ImGui::SameLine();
-    path_label(*app.ingest_source);
+    path_label(*source);
   }
 }
 
-void scan_state(const AppState& app) {
-  if (app.source_scanning)
+void scan_state(const IngestForm& form) {
+  if (form.scanning)
     label("Analyse de la source…", size::text_body, col::accent);
-  else if (app.ingest_source)
-    label(std::to_string(app.ingest_files.size()) + " photo(s) trouvée(s)", size::text_body, col::text_secondary);
+  else if (form.source)
+    label(std::to_string(form.files.size()) + " photo(s) trouvée(s)", size::text_body, col::text_secondary);
 }
 
 void template_field(const char* caption, const char* id, std::string& value) {
@@ -122,17 +124,18 @@ void ingest_dialog_body(AppState& app) {
   card_radios(app);
   const CardList cards = app.cards;
   other_source_button(app, cards);
-  scan_state(app);
+  IngestForm& form = app.ingest_form;
+  scan_state(form);
   vspace(8.0f);
   form_section_title("DESTINATION");
   destination_row(app, FolderUse::IngestDest);
-  ingest_template_rows(app.ingest_subfolder_template, app.ingest_name_template);
-  ingest_seq_field(app.ingest_seq_start);
+  ingest_template_rows(form.subfolder_template, form.name_template);
+  ingest_seq_field(form.seq_start);
   if (ImGui::CollapsingHeader("Variables disponibles##ingest_variables")) variables_list();
   vspace(8.0f);
-  ImGui::Checkbox("Copier aussi vers un backup##ingest_backup", &app.ingest_backup);
-  if (app.ingest_backup) destination_row(app, FolderUse::IngestBackup);
-  ImGui::Checkbox("Ouvrir le dossier après l'ingest##ingest_open_after", &app.ingest_open_after);
+  ImGui::Checkbox("Copier aussi vers un backup##ingest_backup", &form.backup);
+  if (form.backup) destination_row(app, FolderUse::IngestBackup);
+  ImGui::Checkbox("Ouvrir le dossier après l'ingest##ingest_open_after", &form.open_after);
 }
 
 // Height left below the form for the start button and the progress block.
@@ -147,15 +150,15 @@ float footer_height(const AppState& app) {
 
 }  // namespace
 
-bool ingest_start_enabled(const AppState& app) {
-  return !app.ingest_files.empty() && !app.source_scanning && app.ingest_dest &&
-         (!app.ingest_backup || app.ingest_backup_dest);
+bool ingest_start_enabled(const IngestForm& form) {
+  return !form.files.empty() && !form.scanning && form.dest && (!form.backup || form.backup_dest);
 }
 
 void start_ingest(AppState& app) {
-  std::optional<std::string> backup = app.ingest_backup ? app.ingest_backup_dest : std::nullopt;
-  start_ingest_job(app, app.ingest_files, *app.ingest_dest, app.ingest_subfolder_template,
-                   app.ingest_name_template, std::move(backup), app.ingest_seq_start);
+  const IngestForm& form = app.ingest_form;
+  std::optional<std::string> backup = form.backup ? form.backup_dest : std::nullopt;
+  start_ingest_job(app, form.files, *form.dest, form.subfolder_template, form.name_template, std::move(backup),
+                   form.seq_start);
 }
 
 void ingest_window(AppState& app) {
@@ -168,8 +171,8 @@ void ingest_window(AppState& app) {
   }
   ImGui::EndChild();
   vspace(8.0f);
-  if (idle && start_button(photo_count_text("Ingérer", app.ingest_files.size()), "###ingest_start",
-                           ingest_start_enabled(app)))
+  if (idle && start_button(photo_count_text("Ingérer", app.ingest_form.files.size()), "###ingest_start",
+                           ingest_start_enabled(app.ingest_form)))
     start_ingest(app);
   job_progress(app);
 }

@@ -6,7 +6,7 @@ namespace vt {
 
 // "Ingérer {} photo(s)" acts when photos were found, no scan runs, a main
 // destination is chosen and, with the backup option, a backup destination too.
-bool ingest_start_enabled(const AppState& app);
+bool ingest_start_enabled(const IngestForm& form);
 
 // Starts the ingest of the found photos with the form's settings; the form
 // itself is left as it is (the job trims its own copies of the templates).

@@ -67,13 +67,14 @@ void rename_errors_block(const std::vector<std::string>& errors) {
 }  // namespace
 
 void rename_window(AppState& app) {
-  scope_selector(app, app.rename_scope);
+  RenameForm& form = app.rename_form;
+  scope_selector(app, form.scope);
   vspace(6.0f);
-  rename_pattern_row(app.rename_template, app.rename_seq_start);
+  rename_pattern_row(form.template_text, form.seq_start);
   if (ImGui::CollapsingHeader("Variables disponibles##rename_variables")) variables_list();
   vspace(6.0f);
 
-  const std::vector<PhotoEntry> targets = batch_targets(app, app.rename_scope);
+  const std::vector<PhotoEntry> targets = batch_targets(app, form.scope);
   const RenamePlan plan = plan_rename(app, targets);
   const RenameView view = rename_view(app, targets, plan);
   for (size_t i = 0; i < view.preview.size(); ++i) {
@@ -87,7 +88,7 @@ void rename_window(AppState& app) {
   if (view.conflicts) label(*view.conflicts, size::text_body, col::label_red);
   vspace(6.0f);
   if (start_button(photo_count_text("Renommer", view.count), "###rename_start", view.enabled)) execute_rename(app);
-  rename_errors_block(app.rename_errors);
+  rename_errors_block(form.errors);
   ImGui::PopTextWrapPos();
 }
 

@@ -19,13 +19,14 @@ void transfer_mode_radio(TransferMode& mode) {
 }
 
 void transfer_dialog_body(AppState& app, bool enabled) {
+  TransferForm& form = app.transfer_form;
   ImGui::BeginDisabled(!enabled);
-  transfer_mode_radio(app.transfer_mode);
+  transfer_mode_radio(form.mode);
   vspace(6.0f);
-  scope_selector(app, app.transfer_scope);
+  scope_selector(app, form.scope);
   vspace(6.0f);
   destination_row(app, FolderUse::TransferDest);
-  ImGui::Checkbox("Inclure les sidecars XMP##transfer_xmp", &app.transfer_include_xmp);
+  ImGui::Checkbox("Inclure les sidecars XMP##transfer_xmp", &form.include_xmp);
   ImGui::EndDisabled();
 }
 
@@ -38,9 +39,9 @@ void transfer_window(AppState& app) {
   ImGui::PopID();
   vspace(8.0f);
   if (idle) {
-    const StartButton start = transfer_start_button(app, batch_target_count(app, app.transfer_scope));
-    if (start_button(start.text, "###transfer_start", start.enabled))
-      start_transfer(app, batch_targets(app, app.transfer_scope));
+    const BatchScope scope = app.transfer_form.scope;
+    const StartButton start = transfer_start_button(app.transfer_form, batch_target_count(app, scope));
+    if (start_button(start.text, "###transfer_start", start.enabled)) start_transfer(app, batch_targets(app, scope));
   }
   job_progress(app);
 }

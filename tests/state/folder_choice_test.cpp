@@ -32,14 +32,14 @@ TEST(FolderChoice, EachUseWritesItsOwnSettingOnly) {
     }
     EXPECT_EQ(set, 1);
     EXPECT_FALSE(app.folder.has_value());
-    EXPECT_FALSE(app.ingest_source.has_value());
+    EXPECT_FALSE(app.ingest_form.source.has_value());
   }
   TempDir source;
   AppState app;
   use_folder(app, FolderUse::IngestSource, source.path());
-  EXPECT_EQ(app.ingest_source, source.path());
-  EXPECT_TRUE(app.source_scanning);
-  EXPECT_FALSE(app.ingest_dest.has_value());
+  EXPECT_EQ(app.ingest_form.source, source.path());
+  EXPECT_TRUE(app.ingest_form.scanning);
+  EXPECT_FALSE(app.ingest_form.dest.has_value());
   EXPECT_EQ(folder_slot(app, FolderUse::IngestSource), nullptr);
 }
 

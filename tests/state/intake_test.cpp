@@ -156,7 +156,7 @@ TEST_F(Intake, IngestOpensItsFolderOnlyWithoutErrors) {
     take_in_results(app);
     EXPECT_FALSE(app.job.has_value());
     EXPECT_FALSE(app.folder.has_value());
-    EXPECT_EQ(app.ingest_last_folder, dest + "/2024-05-01");
+    EXPECT_EQ(app.ingest_form.last_folder, dest + "/2024-05-01");
   }
   app.job_errors.clear();
   Sender<JobProgress> tx = start_job(app, TransferMode::Ingest);
@@ -166,7 +166,7 @@ TEST_F(Intake, IngestOpensItsFolderOnlyWithoutErrors) {
   test::wait_folder_taken_in(app);
   test::wait_folder_reads_ended();
   EXPECT_EQ(app.folder, dest + "/2024-05-01");
-  EXPECT_FALSE(app.ingest_last_folder.has_value());
+  EXPECT_FALSE(app.ingest_form.last_folder.has_value());
 }
 
 TEST_F(Intake, OnlyALongerCardListOpensTheIngestWindow) {
@@ -196,12 +196,12 @@ TEST_F(Intake, OnlyALongerCardListOpensTheIngestWindow) {
 TEST_F(Intake, ScanResultIsSortedAndTakenOnce) {
   auto [tx, rx] = channel<SourceScanResult>();
   app.source_scan_rx = std::move(rx);
-  app.source_scanning = true;
+  app.ingest_form.scanning = true;
   tx.send(SourceScanResult{{"/card/B.JPG", "/card/A.JPG", "/card/C.JPG"}});
   tx.send(SourceScanResult{{"/card/late.JPG"}});
   take_in_results(app);
-  EXPECT_EQ(app.ingest_files, (std::vector<std::string>{"/card/A.JPG", "/card/B.JPG", "/card/C.JPG"}));
-  EXPECT_FALSE(app.source_scanning);
+  EXPECT_EQ(app.ingest_form.files, (std::vector<std::string>{"/card/A.JPG", "/card/B.JPG", "/card/C.JPG"}));
+  EXPECT_FALSE(app.ingest_form.scanning);
   EXPECT_FALSE(app.source_scan_rx.has_value());
 }
 

@@ -62,7 +62,7 @@ TEST(JobDrain, ARecordCarriedToANameAnotherPhotoLeftInTheSameFrameIsKept) {
 
 TEST(JobDrain, AWorkerGoneWithoutItsFinalMessageEndsTheJob) {
   AppState app;
-  app.ingest_last_folder = "/dest/20240517";
+  app.ingest_form.last_folder = "/dest/20240517";
   {
     auto [tx, rx] = channel<JobProgress>();
     app.job = RunningJob{std::move(rx), std::make_shared<std::atomic<bool>>(false), TransferMode::Ingest};

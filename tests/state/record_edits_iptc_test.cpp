@@ -59,15 +59,15 @@ TEST(IptcForm, BlanksAndEmptyKeywordPiecesCountAsEmpty) {
   };
   for (const Case& c : cases) {
     AppState app;
-    app.iptc_keywords = c.keywords;
-    app.iptc_city = c.city;
-    const IptcData form = iptc_from_form(app);
+    app.iptc_form.keywords = c.keywords;
+    app.iptc_form.city = c.city;
+    const IptcData form = iptc_from_form(app.iptc_form);
     EXPECT_EQ(form.keywords, c.parsed) << c.keywords;
     EXPECT_EQ(iptc_apply_enabled(form, 3), c.enabled) << c.keywords << "|" << c.city;
   }
   AppState app;
-  app.iptc_city = "Brest";
-  EXPECT_FALSE(iptc_apply_enabled(iptc_from_form(app), 0));  // no target
+  app.iptc_form.city = "Brest";
+  EXPECT_FALSE(iptc_apply_enabled(iptc_from_form(app.iptc_form), 0));  // no target
 }
 
 struct IptcApply : ::testing::Test {
@@ -82,8 +82,8 @@ struct IptcApply : ::testing::Test {
 };
 
 TEST_F(IptcApply, DisplayedScopeWritesTheCityAndCreatesMissingRecords) {
-  app.iptc_city = " Nantes ";
-  app.iptc_scope = BatchScope::Displayed;
+  app.iptc_form.city = " Nantes ";
+  app.iptc_form.scope = BatchScope::Displayed;
   EXPECT_EQ(apply_iptc_form(app), 3u);
   IptcData a = filled();
   a.city = "Nantes";
@@ -96,13 +96,13 @@ TEST_F(IptcApply, DisplayedScopeWritesTheCityAndCreatesMissingRecords) {
   EXPECT_EQ(app.metas.at("/f/c.jpg"), c_expected);
   EXPECT_TRUE(app.sidecar_dirty);
   EXPECT_TRUE(app.xmp_dirty);
-  EXPECT_EQ(app.iptc_city, " Nantes ");  // the form stays as typed
+  EXPECT_EQ(app.iptc_form.city, " Nantes ");  // the form stays as typed
 }
 
 TEST_F(IptcApply, TaggedScopeWritesHiddenTaggedPhotosOnly) {
   app.visible = {"/f/a.jpg"};  // b is hidden by a filter
-  app.iptc_city = "Nantes";
-  app.iptc_scope = BatchScope::Tagged;
+  app.iptc_form.city = "Nantes";
+  app.iptc_form.scope = BatchScope::Tagged;
   EXPECT_EQ(apply_iptc_form(app), 1u);
   ASSERT_TRUE(app.metas.at("/f/b.jpg").iptc);
   EXPECT_EQ(app.metas.at("/f/b.jpg").iptc->city, "Nantes");
@@ -111,8 +111,8 @@ TEST_F(IptcApply, TaggedScopeWritesHiddenTaggedPhotosOnly) {
 }
 
 TEST_F(IptcApply, AnEmptyFormWritesNothing) {
-  app.iptc_keywords = " , ";
-  app.iptc_caption = "  ";
+  app.iptc_form.keywords = " , ";
+  app.iptc_form.caption = "  ";
   EXPECT_EQ(apply_iptc_form(app), 0u);
   EXPECT_EQ(app.metas.at("/f/a.jpg").iptc, filled());
   EXPECT_FALSE(app.metas.count("/f/c.jpg"));

@@ -106,26 +106,26 @@ TEST(CullingEdits, StarsAndLabels) {
 
 TEST(CullingEdits, IptcForm) {
   AppState app;
-  app.iptc_creator = " \t Anne\xC2\xA0";
-  app.iptc_copyright = "\xE3\x80\x80(c) A\xE2\x80\xAF";
-  app.iptc_headline = "\n \r\n";
-  app.iptc_caption = "  ligne 1\nligne 2 \n";
-  app.iptc_city = "Saint\xE2\x80\x82Malo";
-  app.iptc_country = "";
-  app.iptc_keywords = " mer , ,\xE2\x80\x83,Mer;plage, mer,\n";
-  const IptcData i = iptc_from_form(app);
+  app.iptc_form.creator = " \t Anne\xC2\xA0";
+  app.iptc_form.copyright = "\xE3\x80\x80(c) A\xE2\x80\xAF";
+  app.iptc_form.headline = "\n \r\n";
+  app.iptc_form.caption = "  ligne 1\nligne 2 \n";
+  app.iptc_form.city = "Saint\xE2\x80\x82Malo";
+  app.iptc_form.country = "";
+  app.iptc_form.keywords = " mer , ,\xE2\x80\x83,Mer;plage, mer,\n";
+  const IptcData i = iptc_from_form(app.iptc_form);
   EXPECT_EQ(i, (IptcData{"Anne", "(c) A", "", "ligne 1\nligne 2", {"mer", "Mer;plage", "mer"},
                          "Saint\xE2\x80\x82Malo", ""}));
-  EXPECT_EQ(app.iptc_creator, " \t Anne\xC2\xA0");  // the form is left as it is
+  EXPECT_EQ(app.iptc_form.creator, " \t Anne\xC2\xA0");  // the form is left as it is
   EXPECT_FALSE(app.sidecar_dirty);
 
-  app.iptc_keywords = "  \t ";
-  EXPECT_TRUE(iptc_from_form(app).keywords.empty());
-  app.iptc_keywords = "a;b\nc";
-  EXPECT_EQ(iptc_from_form(app).keywords, std::vector<std::string>{"a;b\nc"});
+  app.iptc_form.keywords = "  \t ";
+  EXPECT_TRUE(iptc_from_form(app.iptc_form).keywords.empty());
+  app.iptc_form.keywords = "a;b\nc";
+  EXPECT_EQ(iptc_from_form(app.iptc_form).keywords, std::vector<std::string>{"a;b\nc"});
   // Neither a lone continuation byte nor a non-space letter is trimmed.
-  app.iptc_keywords = "\x85x\xC3\xA0";
-  EXPECT_EQ(iptc_from_form(app).keywords, std::vector<std::string>{"\x85x\xC3\xA0"});
+  app.iptc_form.keywords = "\x85x\xC3\xA0";
+  EXPECT_EQ(iptc_from_form(app.iptc_form).keywords, std::vector<std::string>{"\x85x\xC3\xA0"});
 }
 
 TEST(Toggles, NoCurrentPhotoChangesNothing) {

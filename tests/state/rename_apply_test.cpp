@@ -18,9 +18,9 @@ std::set<std::string> names(std::initializer_list<const char*> l) { return {l.be
 
 TEST(ExecuteRename, SwapUnderStarsKeepsEachPhotosData) {
   Shoot s({{"1.jpg", 2}, {"2.jpg", 1}});
-  s.app.rename_template = "{stars}";
+  s.app.rename_form.template_text = "{stars}";
   execute_rename(s.app, s.ops);
-  EXPECT_TRUE(s.app.rename_errors.empty());
+  EXPECT_TRUE(s.app.rename_form.errors.empty());
   EXPECT_EQ(s.photo_at(s.path("2.jpg")), 1);
   EXPECT_EQ(s.photo_at(s.path("1.jpg")), 2);
   EXPECT_EQ(s.names(), names({"1.jpg", "1.xmp", "2.jpg", "2.xmp"}));
@@ -35,9 +35,9 @@ TEST(ExecuteRename, ChainGivesTheSameResultInEitherPlanOrder) {
     if (reversed) std::reverse(s.app.visible.begin(), s.app.visible.end());
     // A stale entry under a new path gives way to the renamed photo's own.
     s.app.metas[s.path("3.jpg")].color = 9;
-    s.app.rename_template = "{stars}";
+    s.app.rename_form.template_text = "{stars}";
     execute_rename(s.app, s.ops);
-    EXPECT_TRUE(s.app.rename_errors.empty());
+    EXPECT_TRUE(s.app.rename_form.errors.empty());
     EXPECT_EQ(s.names(), names({"2.jpg", "2.xmp", "3.jpg", "3.xmp"}));
     EXPECT_EQ(s.photo_at(s.path("2.jpg")), 1);
     EXPECT_EQ(s.photo_at(s.path("3.jpg")), 2);
@@ -49,10 +49,10 @@ TEST(ExecuteRename, ChainGivesTheSameResultInEitherPlanOrder) {
 
 TEST(ExecuteRename, FilenameAndCounterInDisplayedOrder) {
   Shoot s({{"b.jpg"}, {"a.jpg", 0, false}, {"c.jpg"}});
-  s.app.rename_template = "{filename}_{seq:2}";
-  s.app.rename_seq_start = 7;
+  s.app.rename_form.template_text = "{filename}_{seq:2}";
+  s.app.rename_form.seq_start = 7;
   execute_rename(s.app, s.ops);
-  EXPECT_TRUE(s.app.rename_errors.empty());
+  EXPECT_TRUE(s.app.rename_form.errors.empty());
   EXPECT_EQ(s.names(), names({"b_07.jpg", "b_07.xmp", "a_08.jpg", "c_09.jpg", "c_09.xmp"}));
   EXPECT_EQ(s.photo_at(s.path("b_07.jpg")), 1);
   EXPECT_EQ(s.photo_at(s.path("a_08.jpg")), 2);
@@ -63,9 +63,9 @@ TEST(ExecuteRename, FilenameAndCounterInDisplayedOrder) {
 
 TEST(ExecuteRename, UnchangedNameIsNotMovedButKeepsItsPosition) {
   Shoot s({{"x.jpg", 1}, {"2.jpg", 2}, {"y.jpg", 3}});
-  s.app.rename_template = "{stars}";
+  s.app.rename_form.template_text = "{stars}";
   execute_rename(s.app, s.ops);
-  EXPECT_TRUE(s.app.rename_errors.empty());
+  EXPECT_TRUE(s.app.rename_form.errors.empty());
   EXPECT_EQ(s.names(), names({"1.jpg", "1.xmp", "2.jpg", "2.xmp", "3.jpg", "3.xmp"}));
   s.expect_data_follows_pixels();
   EXPECT_EQ(s.ops.position("rename_new " + s.path("2.jpg")), -1);
@@ -89,15 +89,15 @@ TEST(ExecuteRename, PlansThatCannotBeCarriedOutChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Shoot s(c.photos);
-    s.app.rename_template = c.tpl;
-    s.app.rename_errors = {"x.jpg : earlier"};
+    s.app.rename_form.template_text = c.tpl;
+    s.app.rename_form.errors = {"x.jpg : earlier"};
     s.app.strip_burst = std::vector<std::string>{"kept"};
     const std::set<std::string> before = s.names();
     const std::vector<std::string> files = s.app.files;
     execute_rename(s.app, s.ops);
     EXPECT_EQ(s.names(), before);
     EXPECT_EQ(s.app.files, files);
-    EXPECT_EQ(s.app.rename_errors, std::vector<std::string>{"x.jpg : earlier"});
+    EXPECT_EQ(s.app.rename_form.errors, std::vector<std::string>{"x.jpg : earlier"});
     EXPECT_TRUE(s.app.strip_burst.has_value());
     EXPECT_FALSE(s.app.sidecar_dirty);
     EXPECT_TRUE(s.ops.log.empty() || s.ops.log.front().rfind("rename_new", 0) != 0);
@@ -106,16 +106,16 @@ TEST(ExecuteRename, PlansThatCannotBeCarriedOutChangeNothing) {
 
 TEST(ExecuteRename, TwinsKeepSharingTheirSidecar) {
   Shoot s({{"IMG_1.CR2"}, {"IMG_1.JPG", 0, false}});  // one IMG_1.xmp for both
-  s.app.rename_template = "{seq:2}";
+  s.app.rename_form.template_text = "{seq:2}";
   execute_rename(s.app, s.ops);
-  EXPECT_TRUE(s.app.rename_errors.empty());
+  EXPECT_TRUE(s.app.rename_form.errors.empty());
   EXPECT_EQ(s.names(), names({"01.CR2", "01.JPG", "01.xmp"}));
   EXPECT_EQ(test::read_text(s.path("01.xmp")), Shoot::xmp(1));
 }
 
 TEST(ExecuteRename, RemovesDecodedImagesAndPendingWorkAndStartsTheViewsAgain) {
   Shoot s({{"a.jpg", 1}, {"b.jpg", 2}, {"3.jpg", 3}});
-  s.app.rename_template = "{stars}";
+  s.app.rename_form.template_text = "{stars}";
   s.app.strip_burst = std::vector<std::string>{s.path("a.jpg"), s.path("b.jpg")};
   s.app.strip_index = 1;
   s.app.loupe_path = s.path("b.jpg");
@@ -128,7 +128,7 @@ TEST(ExecuteRename, RemovesDecodedImagesAndPendingWorkAndStartsTheViewsAgain) {
   s.app.failed_previews = {s.path("b.jpg")};
   s.app.develop_hi_recent = {s.path("a.jpg"), s.path("3.jpg")};
   execute_rename(s.app, s.ops);
-  ASSERT_TRUE(s.app.rename_errors.empty());
+  ASSERT_TRUE(s.app.rename_form.errors.empty());
   const std::string kept = s.path("3.jpg");
   for (const char* old : {"a.jpg", "b.jpg"}) {
     const std::string p = s.path(old);
@@ -166,8 +166,8 @@ TEST(ExecuteRename, StrayTemporaryFileIsNeverOverwritten) {
   Shoot s({{"a.jpg", 1}, {"b.jpg", 2}});
   test::write_text(s.path(".kx_ren_0.tmp"), "left by an earlier rename");
   test::write_text(s.path(".kx_ren_1.xmp"), "stray sidecar");
-  s.app.rename_template = "{stars}";
-  s.app.rename_errors = {"old line"};
+  s.app.rename_form.template_text = "{stars}";
+  s.app.rename_form.errors = {"old line"};
   execute_rename(s.app, s.ops);
   EXPECT_EQ(test::read_text(s.path(".kx_ren_0.tmp")), "left by an earlier rename");
   EXPECT_EQ(test::read_text(s.path(".kx_ren_1.xmp")), "stray sidecar");
@@ -177,9 +177,9 @@ TEST(ExecuteRename, StrayTemporaryFileIsNeverOverwritten) {
   EXPECT_EQ(s.photo_at(s.path("a.jpg")), 1);
   EXPECT_EQ(s.photo_at(s.path("2.jpg")), 2);
   EXPECT_EQ(test::read_text(s.path("b.xmp")), Shoot::xmp(2));
-  ASSERT_EQ(s.app.rename_errors.size(), 2u);
-  EXPECT_EQ(s.app.rename_errors[0], "a.jpg : " + os_error(EEXIST).text);
-  EXPECT_EQ(s.app.rename_errors[1], "b.jpg : XMP laissé sous son ancien nom (" + os_error(EEXIST).text + ")");
+  ASSERT_EQ(s.app.rename_form.errors.size(), 2u);
+  EXPECT_EQ(s.app.rename_form.errors[0], "a.jpg : " + os_error(EEXIST).text);
+  EXPECT_EQ(s.app.rename_form.errors[1], "b.jpg : XMP laissé sous son ancien nom (" + os_error(EEXIST).text + ")");
   EXPECT_EQ(s.app.files, (std::vector<std::string>{s.path("2.jpg"), s.path("a.jpg")}));
   EXPECT_EQ(s.app.metas.at(s.path("a.jpg")).color, 1);
   EXPECT_EQ(s.app.metas.at(s.path("2.jpg")).color, 2);
@@ -188,13 +188,13 @@ TEST(ExecuteRename, StrayTemporaryFileIsNeverOverwritten) {
 TEST(ExecuteRename, SidecarOfAPhotoOutsideTheRenameIsNotTaken) {
   Shoot s({{"a.jpg", 0}, {"c.CR2", 0}});
   s.app.visible = {s.path("a.jpg")};  // c.CR2 is not a target but owns c.xmp
-  s.app.rename_template = "c";
+  s.app.rename_form.template_text = "c";
   execute_rename(s.app, s.ops);
   EXPECT_EQ(s.names(), names({"c.jpg", "a.xmp", "c.CR2", "c.xmp"}));
   EXPECT_EQ(s.photo_at(s.path("c.jpg")), 1);
   EXPECT_EQ(test::read_text(s.path("c.xmp")), Shoot::xmp(2));
   EXPECT_EQ(test::read_text(s.path("a.xmp")), Shoot::xmp(1));
-  EXPECT_EQ(s.app.rename_errors, std::vector<std::string>{"a.jpg : XMP laissé sous son ancien nom, « c.xmp » existe déjà"});
+  EXPECT_EQ(s.app.rename_form.errors, std::vector<std::string>{"a.jpg : XMP laissé sous son ancien nom, « c.xmp » existe déjà"});
   EXPECT_EQ(s.app.metas.at(s.path("c.jpg")).color, 1);
   EXPECT_EQ(s.app.metas.at(s.path("c.CR2")).color, 2);
 }
@@ -202,14 +202,14 @@ TEST(ExecuteRename, SidecarOfAPhotoOutsideTheRenameIsNotTaken) {
 TEST(ExecuteRename, FailedFirstStepOfAChainDoesNotLetTheNextPhotoTakeItsPlace) {
   Shoot s({{"1.jpg", 2}, {"2.jpg", 3}});  // 1 → 2, 2 → 3
   s.ops.fault = fail_on("rename_new", "/2.jpg", EACCES);
-  s.app.rename_template = "{stars}";
+  s.app.rename_form.template_text = "{stars}";
   execute_rename(s.app, s.ops);
   EXPECT_EQ(s.names(), names({"1.jpg", "1.xmp", "2.jpg", "2.xmp"}));
   s.expect_data_follows_pixels();
   EXPECT_EQ(s.photo_at(s.path("1.jpg")), 1);
-  ASSERT_EQ(s.app.rename_errors.size(), 2u);
-  EXPECT_EQ(s.app.rename_errors[0], "2.jpg : " + os_error(EACCES).text);
-  EXPECT_EQ(s.app.rename_errors[1], "1.jpg : " + os_error(EEXIST).text);
+  ASSERT_EQ(s.app.rename_form.errors.size(), 2u);
+  EXPECT_EQ(s.app.rename_form.errors[0], "2.jpg : " + os_error(EACCES).text);
+  EXPECT_EQ(s.app.rename_form.errors[1], "1.jpg : " + os_error(EEXIST).text);
   EXPECT_TRUE(s.app.bursts_dirty);  // the state steps run even when nothing moved
 }
 
@@ -238,10 +238,10 @@ TEST(ExecuteRename, FailuresInTheSecondPhase) {
     SCOPED_TRACE(c.what);
     Shoot s({{"a.jpg", 1}, {"b.jpg", 2}});
     s.ops.fault = c.fault;
-    s.app.rename_template = "{stars}";
+    s.app.rename_form.template_text = "{stars}";
     execute_rename(s.app, s.ops);
     EXPECT_EQ(s.names(), c.names);
-    EXPECT_EQ(s.app.rename_errors, std::vector<std::string>{c.error});
+    EXPECT_EQ(s.app.rename_form.errors, std::vector<std::string>{c.error});
     EXPECT_EQ(s.photo_at(s.path("1.jpg")), 1);
     const std::string b = s.path(c.b_listed_as ? "b.jpg" : "2.jpg");
     EXPECT_EQ(s.app.files, (std::vector<std::string>{s.path("1.jpg"), b}));
@@ -253,10 +253,10 @@ TEST(ExecuteRename, FailuresInTheSecondPhase) {
 TEST(ExecuteRename, PendingEditsReachTheSidecarsBeforeTheyMove) {
   Shoot s({{"a.jpg", 4}, {"b.jpg", 1}});
   s.app.folder = s.dir.path();
-  s.app.rename_template = "{stars}";
+  s.app.rename_form.template_text = "{stars}";
   s.app.sidecar_dirty = s.app.xmp_dirty = true;
   execute_rename(s.app, s.ops);
-  ASSERT_TRUE(s.app.rename_errors.empty());
+  ASSERT_TRUE(s.app.rename_form.errors.empty());
   EXPECT_NE(test::read_text(s.path("4.xmp")).find("xmp:Rating=\"4\""), std::string::npos);
   EXPECT_NE(test::read_text(s.path("1.xmp")).find("xmp:Rating=\"1\""), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(s.path("a.xmp")));
@@ -278,10 +278,10 @@ TEST(ExecuteRename, PendingEditsReachTheSidecarsBeforeTheyMove) {
 TEST(ExecuteRename, APhotoWhoseOldNameWasTakenIsListedUnderItsTemporaryName) {
   Shoot s({{"1.jpg", 2}, {"2.jpg", 3, false}, {"3.jpg", 1}});  // 1 → 2 → 3 → 1
   s.ops.fault = fail_on("rename_new", "/1.jpg", EIO);
-  s.app.rename_template = "{stars}";
+  s.app.rename_form.template_text = "{stars}";
   execute_rename(s.app, s.ops);
   const std::string exists = os_error(EEXIST).text;
-  EXPECT_EQ(s.app.rename_errors,
+  EXPECT_EQ(s.app.rename_form.errors,
             (std::vector<std::string>{"1.jpg : " + os_error(EIO).text,
                                       "3.jpg : " + exists + " ; photo laissée sous « .kx_ren_2.tmp »"}));
   EXPECT_EQ(s.names(), names({"1.jpg", "1.xmp", "3.jpg", ".kx_ren_2.tmp", ".kx_ren_2.xmp"}));
@@ -311,7 +311,7 @@ TEST(ExecuteRename, NoFailingStepLosesAPhotoOrASidecar) {
         failed = op + " " + path;
         return os_error(EIO);
       };
-      s.app.rename_template = "{stars}";
+      s.app.rename_form.template_text = "{stars}";
       execute_rename(s.app, s.ops);
       SCOPED_TRACE("step " + std::to_string(k) + ": " + failed);
       std::multiset<std::string> contents;
@@ -329,12 +329,12 @@ TEST(ExecuteRename, NoFailingStepLosesAPhotoOrASidecar) {
       }
       EXPECT_EQ(listed.size(), 3u);
       if (failed.empty()) {  // every step ran
-        EXPECT_TRUE(s.app.rename_errors.empty());
+        EXPECT_TRUE(s.app.rename_form.errors.empty());
         s.expect_data_follows_pixels();
         EXPECT_GE(k, 12u);  // three photos and three sidecars, two moves each
         break;
       }
-      EXPECT_FALSE(s.app.rename_errors.empty());
+      EXPECT_FALSE(s.app.rename_form.errors.empty());
     }
   }
 }

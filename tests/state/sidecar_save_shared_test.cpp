@@ -237,10 +237,10 @@ TEST(SharedSidecars, ASidecarNamedInCapitalsKeepsItsNameAfterItsPhotoIsRenamed) 
   ASSERT_TRUE(test::exists(s.at("IMG_0001.xmp")));
   fs::rename(s.at("IMG_0001.xmp"), s.at("IMG_0001.XMP"));  // as another program names it
   s.open();
-  s.app->rename_scope = BatchScope::Current;  // the first photo
-  s.app->rename_template = "Phare";
+  s.app->rename_form.scope = BatchScope::Current;  // the first photo
+  s.app->rename_form.template_text = "Phare";
   execute_rename(*s.app);
-  ASSERT_TRUE(s.app->rename_errors.empty()) << s.app->rename_errors.front();
+  ASSERT_TRUE(s.app->rename_form.errors.empty()) << s.app->rename_form.errors.front();
   ASSERT_TRUE(test::exists(s.at("Phare.XMP")));
   s.rate("Phare.JPG", 4);
   s.save();

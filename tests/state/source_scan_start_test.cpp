@@ -37,7 +37,7 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 void run_until_scanned(AppState& app) {
   ASSERT_TRUE(test::wait_until([&] {
     take_in_results(app);
-    return !app.source_scanning;
+    return !app.ingest_form.scanning;
   })) << "the scan never ended";
 }
 
@@ -104,12 +104,12 @@ TEST_F(CardTree, AnUnreadableFolderIsSkippedAndTheWalkGoesOn) {
 TEST_F(CardTree, TheDrainSortsTheResultByPath) {
   AppState app;
   start_source_scan(app, card.string());
-  EXPECT_TRUE(app.source_scanning);
-  EXPECT_EQ(app.ingest_source, card.string());
+  EXPECT_TRUE(app.ingest_form.scanning);
+  EXPECT_EQ(app.ingest_form.source, card.string());
   run_until_scanned(app);
-  ASSERT_FALSE(app.source_scanning);
+  ASSERT_FALSE(app.ingest_form.scanning);
   EXPECT_FALSE(app.source_scan_rx.has_value());
-  EXPECT_EQ(app.ingest_files, expected(card));  // 100MEDIA before 101MEDIA
+  EXPECT_EQ(app.ingest_form.files, expected(card));  // 100MEDIA before 101MEDIA
 }
 
 TEST_F(CardTree, ANewerChoiceSupersedesTheScanInFlight) {
@@ -117,19 +117,19 @@ TEST_F(CardTree, ANewerChoiceSupersedesTheScanInFlight) {
   start_source_scan(app, card.string());
   start_source_scan(app, outside.string());
   run_until_scanned(app);
-  EXPECT_EQ(app.ingest_source, outside.string());
-  EXPECT_EQ(app.ingest_files, std::vector<std::string>{(outside / "X.jpg").string()});
+  EXPECT_EQ(app.ingest_form.source, outside.string());
+  EXPECT_EQ(app.ingest_form.files, std::vector<std::string>{(outside / "X.jpg").string()});
 }
 
 TEST(SourceScan, AMissingSourceFindsNothingAndEndsTheScan) {
   AppState app;
-  app.ingest_files = {"/old/photo.jpg"};
+  app.ingest_form.files = {"/old/photo.jpg"};
   start_source_scan(app, "/nonexistent/DCIM");
-  EXPECT_TRUE(app.ingest_files.empty());  // emptied at once, not when the result comes
+  EXPECT_TRUE(app.ingest_form.files.empty());  // emptied at once, not when the result comes
   run_until_scanned(app);
-  EXPECT_FALSE(app.source_scanning);
-  EXPECT_TRUE(app.ingest_files.empty());
-  EXPECT_EQ(app.ingest_source, "/nonexistent/DCIM");
+  EXPECT_FALSE(app.ingest_form.scanning);
+  EXPECT_TRUE(app.ingest_form.files.empty());
+  EXPECT_EQ(app.ingest_form.source, "/nonexistent/DCIM");
 }
 
 TEST(SourceScan, AScannerGoneWithoutAResultEndsTheScanningState) {
@@ -138,11 +138,11 @@ TEST(SourceScan, AScannerGoneWithoutAResultEndsTheScanningState) {
     auto [tx, rx] = channel<SourceScanResult>();
     app.source_scan_rx = std::move(rx);
   }  // the sender is dropped without sending
-  app.source_scanning = true;
+  app.ingest_form.scanning = true;
   take_in_results(app);
-  EXPECT_FALSE(app.source_scanning);
+  EXPECT_FALSE(app.ingest_form.scanning);
   EXPECT_FALSE(app.source_scan_rx.has_value());
-  EXPECT_TRUE(app.ingest_files.empty());
+  EXPECT_TRUE(app.ingest_form.files.empty());
 }
 
 // The card drain, with card folders that exist so that their scans find them.
@@ -168,8 +168,8 @@ TEST_F(CardIntake, CardsPresentAtStartOpenNothing) {
   tx.send({a});
   take_in_results(app);
   EXPECT_FALSE(app.ingest_open);
-  EXPECT_FALSE(app.ingest_source.has_value());
-  EXPECT_FALSE(app.source_scanning);
+  EXPECT_FALSE(app.ingest_form.source.has_value());
+  EXPECT_FALSE(app.ingest_form.scanning);
   EXPECT_EQ(app.cards, CardList{a});
 }
 
@@ -180,21 +180,21 @@ TEST_F(CardIntake, AnInsertedCardOpensIngestAndScansTheLastCard) {
   tx.send({a, b});
   take_in_results(app);
   EXPECT_TRUE(app.ingest_open);
-  EXPECT_EQ(app.ingest_source, b.dcim);
+  EXPECT_EQ(app.ingest_form.source, b.dcim);
   run_until_scanned(app);
-  EXPECT_EQ(app.ingest_files, std::vector<std::string>{b.dcim + "/100MEDIA/B.JPG"});
+  EXPECT_EQ(app.ingest_form.files, std::vector<std::string>{b.dcim + "/100MEDIA/B.JPG"});
 }
 
 TEST_F(CardIntake, ASwapOrARemovalKeepsTheWindowAndTheSource) {
   const CardInfo a = card("A"), b = card("B"), c = card("C");
   tx.send({a, b});
   take_in_results(app);
-  app.ingest_source = "/chosen/before";
+  app.ingest_form.source = "/chosen/before";
   tx.send({a, c});  // same count, another path
   tx.send({c});     // a card taken out
   take_in_results(app);
   EXPECT_FALSE(app.ingest_open);
-  EXPECT_EQ(app.ingest_source, "/chosen/before");
+  EXPECT_EQ(app.ingest_form.source, "/chosen/before");
   EXPECT_EQ(app.cards, CardList{c});
 }
 
@@ -206,9 +206,9 @@ TEST_F(CardIntake, ListsOfOneFrameAreEachComparedWithTheCountBeforeThem) {
   tx.send({b, c});  // grows: scans C
   take_in_results(app);
   EXPECT_TRUE(app.ingest_open);
-  EXPECT_EQ(app.ingest_source, c.dcim);
+  EXPECT_EQ(app.ingest_form.source, c.dcim);
   run_until_scanned(app);
-  EXPECT_EQ(app.ingest_files, std::vector<std::string>{c.dcim + "/100MEDIA/C.JPG"});
+  EXPECT_EQ(app.ingest_form.files, std::vector<std::string>{c.dcim + "/100MEDIA/C.JPG"});
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ class Shoot {
     app.visible = app.files;
     std::sort(app.files.begin(), app.files.end());
     app.current = 0;
-    app.rename_scope = BatchScope::Displayed;
+    app.rename_form.scope = BatchScope::Displayed;
   }
 
   static std::string pixels(int k) { return "pixels of photo " + std::to_string(k); }

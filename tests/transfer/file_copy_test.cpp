@@ -1,5 +1,5 @@
-// Files named from a held folder, verified copies and moves on real files, and
-// the sidecar carried with them.
+// Files named from a held folder, size-checked copies and moves on real files,
+// and the sidecar carried with them.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,7 +88,7 @@ TEST(Copy, ShortCopyIsRemovedAndReported) {
   write_text(src.file("a.jpg"), std::string(1000, 'x'));
   FaultyOps ops;
   ops.copy_limit = 600;
-  const PathOrError r = copy_new_verified(ops, src.file("a.jpg"), dst.path(), "a.jpg", true);
+  const PathOrError r = copy_new_size_checked(ops, src.file("a.jpg"), dst.path(), "a.jpg", true);
   EXPECT_FALSE(r);
   EXPECT_EQ(r.error, "copie incomplète (600 / 1000 octets)");
   EXPECT_FALSE(fs::exists(dst.file("a.jpg")));
@@ -153,7 +153,7 @@ TEST(Move, FailuresAfterTheRenameIsRefused) {
   const Case cases[] = {
       {"sync_data", true, false},
       {"sync_folder", true, false},
-      {"remove_file", true, true},  // the source stays, so does its verified copy: reported as failed
+      {"remove_file", true, true},  // the source stays, so does its size-checked copy: reported as failed
   };
   for (const Case& c : cases) {
     TempDir src, dst;

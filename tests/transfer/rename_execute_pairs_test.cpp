@@ -28,10 +28,10 @@ TEST(RenamePairs, OnePhotoOfAPairRenamedLeavesTheOtherItsSidecar) {
   s.app.sidecar_dirty = true;
   s.app.visible = {s.path("IMG_0070.JPG")};
   s.app.current = 0;
-  s.app.rename_scope = BatchScope::Current;
-  s.app.rename_template = "20240615_{seq:4}";
+  s.app.rename_form.scope = BatchScope::Current;
+  s.app.rename_form.template_text = "20240615_{seq:4}";
   execute_rename(s.app, s.ops);
-  EXPECT_TRUE(s.app.rename_errors.empty()) << s.app.rename_errors.front();
+  EXPECT_TRUE(s.app.rename_form.errors.empty()) << s.app.rename_form.errors.front();
   EXPECT_EQ(s.names(), (std::set<std::string>{".vantelle.json", "IMG_0070.CR2", "IMG_0070.xmp", "20240615_0001.JPG",
                                               "20240615_0001.xmp", "IMG_0071.JPG", "IMG_0071.xmp"}));
   EXPECT_EQ(s.photo_at(s.path("20240615_0001.JPG")), 2);
@@ -64,9 +64,9 @@ TEST(RenamePairs, ASidecarAtItsNewNameNamesTheNewPhoto) {
     write_text(s.path("IMG_1.xmp"), rated_packet("IMG_1.JPG", 3));
     write_text(s.path("a.xmp"), rated_packet("a.jpg", 1));
     write_text(s.path("b.xmp"), rated_packet("", 5));  // another program's
-    s.app.rename_template = "{seq:2}";
+    s.app.rename_form.template_text = "{seq:2}";
     execute_rename(s.app, s.ops);
-    EXPECT_TRUE(s.app.rename_errors.empty());
+    EXPECT_TRUE(s.app.rename_form.errors.empty());
     EXPECT_EQ(s.names(), (std::set<std::string>{"01.CR2", "01.JPG", "01.xmp", "02.jpg", "02.xmp", "03.jpg", "03.xmp"}));
     EXPECT_EQ(read_text(s.path("01.xmp")), rated_packet("01.JPG", 3));
     EXPECT_EQ(read_text(s.path("02.xmp")), rated_packet("02.jpg", 1));
@@ -76,9 +76,9 @@ TEST(RenamePairs, ASidecarAtItsNewNameNamesTheNewPhoto) {
     Shoot s({{"1.jpg", 2}, {"2.jpg", 1}});
     write_text(s.path("1.xmp"), rated_packet("1.jpg", 2));
     write_text(s.path("2.xmp"), rated_packet("2.jpg", 1));
-    s.app.rename_template = "{stars}";
+    s.app.rename_form.template_text = "{stars}";
     execute_rename(s.app, s.ops);
-    EXPECT_TRUE(s.app.rename_errors.empty());
+    EXPECT_TRUE(s.app.rename_form.errors.empty());
     EXPECT_EQ(s.photo_at(s.path("2.jpg")), 1);
     EXPECT_EQ(read_text(s.path("2.xmp")), rated_packet("2.jpg", 2));
     EXPECT_EQ(read_text(s.path("1.xmp")), rated_packet("1.jpg", 1));
@@ -105,9 +105,9 @@ TEST(RenamePairs, ACopyThatCannotBeMadeIsReported) {
     if (c.taken) write_text(s.path(c.taken), "someone else's");
     else s.ops.fault = test::fail_on("write_data", "X.xmp", ENOSPC);
     s.app.visible = {s.path("IMG_1.JPG")};
-    s.app.rename_template = "X";
+    s.app.rename_form.template_text = "X";
     execute_rename(s.app, s.ops);
-    EXPECT_EQ(s.app.rename_errors, std::vector<std::string>{c.error});
+    EXPECT_EQ(s.app.rename_form.errors, std::vector<std::string>{c.error});
     EXPECT_EQ(s.photo_at(s.path("X.JPG")), 2);
     EXPECT_EQ(read_text(s.path("IMG_1.xmp")), rated_packet("IMG_1.CR2", 3));
     if (c.taken) {

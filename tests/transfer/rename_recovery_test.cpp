@@ -42,7 +42,7 @@ Reopened reopen(const std::string& dir, FileOps& ops = system_file_ops()) {
 void prepare(Shoot& s) {
   s.app.folder = s.dir.path();
   s.app.sidecar_dirty = true;
-  s.app.rename_template = "{stars}";
+  s.app.rename_form.template_text = "{stars}";
 }
 
 // Runs the rename; the process dies at its file operation number `k`.
@@ -236,7 +236,7 @@ TEST(RenameRecovery, NoSecondSidecarBesideOneInOtherLetters) {
     SCOPED_TRACE("rename killed at " + std::to_string(k));
     Shoot s({{"IMG_1.CR2", 2}, {"IMG_1.JPG", 4, false}});
     prepare(s);
-    s.app.rename_template = "X";
+    s.app.rename_form.template_text = "X";
     test::write_text(s.path("IMG_1.xmp"), "<x:xmpmeta x:xmptk=\"vantelle\"/>\n");
     test::write_text(s.path("X.NEF"), "another photo");
     test::write_text(s.path("X.XMP"), "another program's sidecar");
@@ -484,13 +484,13 @@ TEST(RenameRecovery, WhileTheRecordsCannotBeSavedThePlanStaysAndNoRenameStarts) 
   EXPECT_TRUE(std::filesystem::exists(s.path(".vantelle-rename.json")));
   const std::string plan = test::read_text(s.path(".vantelle-rename.json"));
 
-  s.app.rename_template = "x{seq}";
+  s.app.rename_form.template_text = "x{seq}";
   execute_rename(s.app, s.ops);
-  ASSERT_EQ(s.app.rename_errors.size(), 1u);
-  EXPECT_EQ(s.app.rename_errors[0].rfind(".vantelle-rename.json : notes du renommage précédent non enregistrées (", 0),
+  ASSERT_EQ(s.app.rename_form.errors.size(), 1u);
+  EXPECT_EQ(s.app.rename_form.errors[0].rfind(".vantelle-rename.json : notes du renommage précédent non enregistrées (", 0),
             0u)
-      << s.app.rename_errors[0];
-  EXPECT_TRUE(s.app.rename_errors[0].ends_with(") ; renommage non commencé"));
+      << s.app.rename_form.errors[0];
+  EXPECT_TRUE(s.app.rename_form.errors[0].ends_with(") ; renommage non commencé"));
   EXPECT_EQ(s.names(), (std::set<std::string>{".vantelle.json", ".vantelle-rename.json", "1.jpg", "1.xmp", "2.jpg",
                                                "2.xmp"}));
   EXPECT_EQ(test::read_text(s.path(".vantelle-rename.json")), plan);
@@ -501,7 +501,7 @@ TEST(RenameRecovery, APlanThatCannotBeWrittenStartsNothing) {
   prepare(s);
   s.ops.fault = test::fail_on("sync_data", ".vantelle-rename.json", ENOSPC);
   execute_rename(s.app, s.ops);
-  EXPECT_EQ(s.app.rename_errors,
+  EXPECT_EQ(s.app.rename_form.errors,
             std::vector<std::string>{".vantelle-rename.json : " + os_error(ENOSPC).text + " ; renommage non commencé"});
   EXPECT_EQ(s.photo_at(s.path("1.jpg")), 1);
   EXPECT_EQ(s.photo_at(s.path("2.jpg")), 2);

@@ -34,21 +34,21 @@ TEST(BatchWindows, StartButtonTextAndEnabling) {
   };
   for (const Case& c : cases) {
     AppState app;
-    app.transfer_mode = c.mode;
-    if (c.dest) app.transfer_dest = "/dest";
-    const StartButton b = transfer_start_button(app, c.targets);
+    app.transfer_form.mode = c.mode;
+    if (c.dest) app.transfer_form.dest = "/dest";
+    const StartButton b = transfer_start_button(app.transfer_form, c.targets);
     EXPECT_EQ(b.text, c.text);
     EXPECT_EQ(b.enabled, c.enabled) << c.text;
   }
   AppState app;
-  EXPECT_EQ(export_start_button(app, 4).text, "Exporter 4 photo(s)");
-  EXPECT_FALSE(export_start_button(app, 4).enabled);  // no destination
-  app.export_dest = "/export";
-  EXPECT_TRUE(export_start_button(app, 4).enabled);
-  EXPECT_FALSE(export_start_button(app, 0).enabled);
-  app.transfer_dest = "/dest";  // the other window's destination does not count
-  app.export_dest.reset();
-  EXPECT_FALSE(export_start_button(app, 4).enabled);
+  EXPECT_EQ(export_start_button(app.export_form, 4).text, "Exporter 4 photo(s)");
+  EXPECT_FALSE(export_start_button(app.export_form, 4).enabled);  // no destination
+  app.export_form.dest = "/export";
+  EXPECT_TRUE(export_start_button(app.export_form, 4).enabled);
+  EXPECT_FALSE(export_start_button(app.export_form, 0).enabled);
+  app.transfer_form.dest = "/dest";  // the other window's destination does not count
+  app.export_form.dest.reset();
+  EXPECT_FALSE(export_start_button(app.export_form, 4).enabled);
 }
 
 // The folder's sidecar on disk, read back.
@@ -65,13 +65,13 @@ TEST(BatchWindows, ACopyWritesThePendingSidecarsBeforeItStartsAnExportDoesNot) {
     app.sidecar_dirty = app.xmp_dirty = true;
     const std::vector<PhotoEntry> targets{{app.files[0], app.metas[app.files[0]]}};
     if (copy) {
-      app.transfer_dest = dest.path();
+      app.transfer_form.dest = dest.path();
       start_transfer(app, targets);
       // On disk before the job has handled anything: the job carries these files.
       EXPECT_NE(sidecar_text(shoot).find("\"stars\": 4"), std::string::npos) << sidecar_text(shoot);
       EXPECT_FALSE(app.sidecar_dirty);
     } else {
-      app.export_dest = out.path();
+      app.export_form.dest = out.path();
       start_export(app, targets);
       EXPECT_TRUE(app.sidecar_dirty);
       EXPECT_EQ(sidecar_text(shoot).find("\"stars\": 2"), std::string::npos);

@@ -49,7 +49,7 @@ TEST(IngestCards, ClickingTheLabelSelectsTheCard) {
     app.cards = {CardInfo{a.path(), label_a}, CardInfo{b.path(), "Carte Z"}};
     const float y = first_top + static_cast<float>(c.row) * (row_h + style.ItemSpacing.y) + row_h * 0.5f;
     ui.click([&] { ingest_window(app); }, ImVec2(label_left + c.x, y));
-    EXPECT_EQ(app.ingest_source, c.chosen) << c.what;
+    EXPECT_EQ(app.ingest_form.source, c.chosen) << c.what;
   }
 }
 
@@ -74,12 +74,12 @@ TEST(IngestWindow, StartActsOnlyWithPhotosNoScanAndTheDestinationsItNeeds) {
   };
   for (const Case& c : cases) {
     AppState app;
-    app.ingest_files.assign(c.files, "/card/DCIM/100MEDIA/A.JPG");
-    app.source_scanning = c.scanning;
-    if (c.dest) app.ingest_dest = "/photos";
-    app.ingest_backup = c.backup;
-    if (c.backup_dest) app.ingest_backup_dest = "/backup";
-    EXPECT_EQ(ingest_start_enabled(app), c.enabled) << c.what;
+    app.ingest_form.files.assign(c.files, "/card/DCIM/100MEDIA/A.JPG");
+    app.ingest_form.scanning = c.scanning;
+    if (c.dest) app.ingest_form.dest = "/photos";
+    app.ingest_form.backup = c.backup;
+    if (c.backup_dest) app.ingest_form.backup_dest = "/backup";
+    EXPECT_EQ(ingest_start_enabled(app.ingest_form), c.enabled) << c.what;
   }
 }
 
@@ -88,14 +88,14 @@ TEST(IngestWindow, StartUsesTrimmedTemplatesAndNoBackupWhileTheBoxIsUnticked) {
   test::write_photo(card.file("IMG_1.JPG"));
   test::write_photo(card.file("IMG_2.JPG"));
   AppState app;
-  app.ingest_files = {card.file("IMG_1.JPG"), card.file("IMG_2.JPG")};
-  app.ingest_dest = main_root.path();
-  app.ingest_backup_dest = backup_root.path();  // chosen, then the box unticked
-  app.ingest_backup = false;
-  app.ingest_subfolder_template = "  shoot  ";
-  app.ingest_name_template = " day_{seq:3} ";
-  app.ingest_seq_start = 7;
-  app.ingest_open_after = false;
+  app.ingest_form.files = {card.file("IMG_1.JPG"), card.file("IMG_2.JPG")};
+  app.ingest_form.dest = main_root.path();
+  app.ingest_form.backup_dest = backup_root.path();  // chosen, then the box unticked
+  app.ingest_form.backup = false;
+  app.ingest_form.subfolder_template = "  shoot  ";
+  app.ingest_form.name_template = " day_{seq:3} ";
+  app.ingest_form.seq_start = 7;
+  app.ingest_form.open_after = false;
   start_ingest(app);
   ASSERT_TRUE(app.job);
   EXPECT_EQ(app.job->kind, TransferMode::Ingest);
@@ -106,9 +106,9 @@ TEST(IngestWindow, StartUsesTrimmedTemplatesAndNoBackupWhileTheBoxIsUnticked) {
   EXPECT_TRUE(fs::exists(main_root.file("shoot/day_008.JPG")));
   EXPECT_TRUE(fs::is_empty(backup_root.path()));
   // The form keeps what was typed.
-  EXPECT_EQ(app.ingest_subfolder_template, "  shoot  ");
-  EXPECT_EQ(app.ingest_name_template, " day_{seq:3} ");
-  EXPECT_EQ(app.ingest_files.size(), 2u);
+  EXPECT_EQ(app.ingest_form.subfolder_template, "  shoot  ");
+  EXPECT_EQ(app.ingest_form.name_template, " day_{seq:3} ");
+  EXPECT_EQ(app.ingest_form.files.size(), 2u);
 }
 
 }  // namespace

@@ -1,18 +1,12 @@
 #pragma once
-// Small per-photo summaries of a decoded preview: the colour histogram and the
-// coarse sharpness and clipping maps the loupe overlays draw.
-#include <array>
+// The coarse sharpness and clipping maps of a decoded preview that the loupe
+// overlays draw.
 #include <cstdint>
 #include <vector>
 
 #include "imaging/color_image.h"
 
 namespace vt {
-
-// Three channels (red, green, blue) of 64 bins; bin k counts values 4k … 4k + 3.
-struct Histogram {
-  std::array<std::array<uint32_t, 64>, 3> bins{};
-};
 
 // One value per cell, row by row (index row * cols + col), in 0 … 1; 1 is the
 // sharpest cell of the photo.
@@ -31,7 +25,6 @@ struct ClippingGrid {
   uint32_t rows = 0;
 };
 
-Histogram compute_histogram(const ColorImage& image);
 SharpnessGrid compute_sharpness(const ColorImage& image);
 ClippingGrid compute_clipping(const ColorImage& image);
 
