@@ -5,12 +5,15 @@
 // Then a folder of 100 photos whose ".vantelle.json" also holds a million
 // records of photos no longer there: its opening (the read, and the longest
 // the frame loop is held while taking it in) and a rating's way to the disk.
-// Last, a folder of 10,000 photos with other programs' sidecars: its opening
-// and the first save.
+// Then a folder of 10,000 photos with other programs' sidecars: its opening
+// and the first save. Last, 10,000 photos as single shots and as RAW+JPEG
+// pairs sharing their sidecars: the first save, the opening and a rating's
+// save of each, and the pairs' cost against the singles'.
 #include <oneapi/tbb/parallel_for.h>
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -353,6 +356,110 @@ void bench_foreign_sidecars() {
   std::filesystem::remove_all(dir);
 }
 
+// What one layout of a folder costs: its first full save, its opening until
+// the photos are shown, and a save after one rating (the mean of five).
+struct LayoutCosts {
+  double first_save = 0, open = 0, rating_save = 0;
+  size_t sidecars = 0;  // XMP sidecars the first save wrote
+  size_t crops = 0;     // photos cropped once the folder is open again
+  std::string error = "none";
+};
+
+// `n` photos in `dir`, as single JPEG shots or as RAW+JPEG pairs, each with
+// the same records: every photo rated, every third labelled, a quarter of the
+// shots developed and a fifth cropped (a pair's twins alike, as the window
+// keeps them).
+LayoutCosts layout_costs(const std::string& dir, int n, bool pairs) {
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  LayoutCosts c;
+  {
+    AppState app;
+    app.folder = dir;
+    for (int i = 0; i < n; ++i) {
+      const int shot = pairs ? i / 2 : i;
+      char name[32];
+      std::snprintf(name, sizeof name, "IMG_%05d.%s", shot, pairs && i % 2 == 0 ? "CR2" : "JPG");
+      const std::string path = dir + "/" + name;
+      std::ofstream(path).put('x');
+      app.files.push_back(path);
+      ImageMeta& m = app.metas[path];
+      m.stars = static_cast<uint8_t>(1 + i % 5);
+      if (i % 3 == 0) m.color = static_cast<uint8_t>(1 + i % 5);
+      if (shot % 4 == 0) app.develop[path].brightness = 0.5f;
+      if (shot % 5 == 0) app.crops[path] = CropRect{0.1f, 0.05f, 0.9f, 0.95f};
+    }
+    app.sidecar_dirty = app.xmp_dirty = true;
+    c.first_save = time_ms([&] { flush_sidecars(app); });
+    if (app.sidecar_error) c.error = *app.sidecar_error;
+  }
+  for (const auto& e : std::filesystem::directory_iterator(dir)) c.sidecars += e.path().extension() == ".xmp";
+  AppState app;
+  c.open = open_until_shown(app, dir);
+  c.crops = app.crops.size();
+  const int rounds = 5;
+  for (int r = 0; r < rounds; ++r) {
+    ImageMeta& m = app.metas[app.files[static_cast<size_t>(r * 37 % n)]];
+    m.stars = static_cast<uint8_t>(m.stars % 5 + 1);
+    app.sidecar_dirty = app.xmp_dirty = true;
+    c.rating_save += time_ms([&] { flush_sidecars(app); }) / rounds;
+  }
+  if (app.sidecar_error) c.error = *app.sidecar_error;
+  open_until_shown(app, dir + "/none");  // lets go of the folder before it is removed
+  while (folder_reads_running() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::filesystem::remove_all(dir);
+  return c;
+}
+
+// 10,000 photos as 10,000 single shots and as 5,000 RAW+JPEG pairs, measured
+// in alternate rounds so that a busy machine weighs on both alike; the
+// medians, and what the pairs cost for each single's millisecond. 5,000
+// single shots, as many sidecars as the pairs have, show what sharing costs
+// apart from the number of files.
+void bench_twin_layouts() {
+  const int rounds = 3;
+  const std::string dir = (std::filesystem::temp_directory_path() / "vt_bench_twins").string();
+  const struct {
+    const char* name;
+    int photos;
+    bool pairs;
+  } layouts[] = {{"10000_singles", 10000, false}, {"5000_pairs", 10000, true}, {"5000_singles", 5000, false}};
+  constexpr size_t kLayouts = std::size(layouts);
+  std::printf("twin_layouts_load_average_before: %.2f\n", load_average());
+  std::vector<LayoutCosts> costs[kLayouts];
+  for (int r = 0; r < rounds; ++r)
+    for (size_t l = 0; l < kLayouts; ++l) costs[l].push_back(layout_costs(dir, layouts[l].photos, layouts[l].pairs));
+  LayoutCosts medians[kLayouts];
+  for (size_t l = 0; l < kLayouts; ++l) {
+    const auto median = [&](double LayoutCosts::*field) {
+      std::vector<double> v;
+      for (const LayoutCosts& c : costs[l]) v.push_back(c.*field);
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    medians[l] = costs[l].front();
+    medians[l].first_save = median(&LayoutCosts::first_save);
+    medians[l].open = median(&LayoutCosts::open);
+    medians[l].rating_save = median(&LayoutCosts::rating_save);
+    const char* name = layouts[l].name;
+    std::printf("twin_layouts_%s_first_full_save: %.0f ms\n", name, medians[l].first_save);
+    std::printf("twin_layouts_%s_open_until_shown: %.0f ms\n", name, medians[l].open);
+    std::printf("twin_layouts_%s_save_after_one_rating_on_disk_mean: %.1f ms\n", name, medians[l].rating_save);
+    std::printf("twin_layouts_%s_xmp_sidecars: %zu\n", name, medians[l].sidecars);
+    std::printf("twin_layouts_%s_crops_after_open: %zu\n", name, medians[l].crops);
+    std::printf("twin_layouts_%s_save_error: %s\n", name, medians[l].error.c_str());
+  }
+  const auto ratios = [&](const char* against, const LayoutCosts& pairs, const LayoutCosts& singles) {
+    std::printf("twin_layouts_pairs_to_%s_first_full_save: %.2f x\n", against, pairs.first_save / singles.first_save);
+    std::printf("twin_layouts_pairs_to_%s_open_until_shown: %.2f x\n", against, pairs.open / singles.open);
+    std::printf("twin_layouts_pairs_to_%s_save_after_one_rating: %.2f x\n", against,
+                pairs.rating_save / singles.rating_save);
+  };
+  ratios("10000_singles", medians[1], medians[0]);
+  ratios("5000_singles", medians[1], medians[2]);
+  std::printf("twin_layouts_load_average_after: %.2f\n", load_average());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -444,5 +551,6 @@ int main(int argc, char** argv) {
   bench_absent_records();
   bench_written_ahead();
   bench_foreign_sidecars();
+  bench_twin_layouts();
   return 0;
 }

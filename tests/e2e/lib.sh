@@ -299,6 +299,22 @@ vt_value_on_row() {
   [ -n "$y" ] || return 0
   awk -F'\t' -v y="$y" '$5 ~ /^([+-]?[0-9.]+|NaN)$/ && $1 > 1300 && $2 - y < 5 && y - $2 < 5 { print $5; exit }' "$VT_DUMP"
 }
+# vt_drag_track LABEL TO_X EXPECTED: drags the slider of row LABEL from its track
+# start to TO_X and lets go once the row shows EXPECTED. On a loaded machine the
+# last move and the release can land in one frame, and a release the slider sees
+# before the move leaves the value short of the end.
+vt_drag_track() {
+  local pos x y
+  pos=$(vt_text_origin "$1")
+  x=$(( ${pos% *} + 90 ))
+  y=$(( ${pos#* } + 7 ))
+  xdotool mousemove "$x" "$y"; sleep 0.1
+  xdotool mousedown 1; sleep 0.1
+  xdotool mousemove $(( (x + $2) / 2 )) "$y"; sleep 0.1
+  xdotool mousemove "$2" "$y"; sleep 0.2
+  vt_wait_eq "$3" vt_value_on_row "$1"
+  xdotool mouseup 1; sleep 0.3
+}
 # vt_current_name: the name of the current photo, as the status bar shows it.
 vt_current_name() { awk -F'\t' '$2 > 860 && $5 ~ /^IMG_[0-9]+\.JPG$/ { print $5; exit }' "$VT_DUMP"; }
 # vt_click_text REGEX: clicks the first matching text (a label, button or list row).
@@ -426,6 +442,19 @@ vt_full_disk() {
     free_space() { rm -f "$VT_FULL_FLAG_FILE"; }
     vt_log "full disk: preload"
   fi
+}
+# vt_raw_with_preview RAW PREVIEW [TAG...]: RAW made as a camera makes a
+# TIFF-based raw file (a CR2, a NEF): a small TIFF with the EXIF tags TAG
+# (exiftool arguments), then the picture PREVIEW as its JPEG preview after its
+# directories. Padding in a comment makes the preview a stream long enough to
+# be taken for one (8 KiB at least).
+vt_raw_with_preview() {
+  local raw=$1 preview=$2
+  shift 2
+  convert -size 64x48 xc:gray50 "$VT_TMP/raw.tif"
+  [ $# -eq 0 ] || exiftool -q -overwrite_original "$@" "$VT_TMP/raw.tif"
+  convert "$preview" -set comment "$(printf '%*s' 9000 '' | tr ' ' x)" "$VT_TMP/preview.jpg"
+  cat "$VT_TMP/raw.tif" "$VT_TMP/preview.jpg" >"$raw"
 }
 # vt_rating_records RATE FILE...: a ".vantelle.json" text rating each FILE
 # (by its name) with the stars the command `RATE NAME` prints.

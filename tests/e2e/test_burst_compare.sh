@@ -10,22 +10,16 @@ command -v exiftool >/dev/null || { echo "exiftool is needed" >&2; exit 2; }
 
 DIR="$VT_TMP/shoot"
 mkdir -p "$DIR"
-# Padding in a comment makes each RAW's preview a stream long enough to be
-# taken for one (8 KiB at least).
-PAD=$(printf '%*s' 9000 '' | tr ' ' x)
 # shot N SUBSEC JPEG_COLOUR RAW_COLOUR: IMG_000N.JPG and IMG_000N.CR2 taken at
-# the same instant. The CR2 is TIFF-based, as a camera's is, with its EXIF
-# capture time and a 600 × 400 JPEG preview after its directories.
+# the same instant, each with its EXIF capture time; the CR2 with a 600 × 400
+# preview.
 shot() {
   local stem="$DIR/IMG_000$1"
+  local tags=(-Make=Canon -Model="Canon EOS R6" -DateTimeOriginal="2024:05:01 10:00:00" -SubSecTimeOriginal="$2")
   convert -size 600x400 "xc:$3" "$stem.JPG"
-  convert -size 64x48 xc:gray50 "$VT_TMP/raw.tif"
-  for f in "$stem.JPG" "$VT_TMP/raw.tif"; do
-    exiftool -q -overwrite_original -Make=Canon -Model="Canon EOS R6" \
-      -DateTimeOriginal="2024:05:01 10:00:00" -SubSecTimeOriginal="$2" "$f"
-  done
-  convert -size 600x400 "xc:$4" -set comment "$PAD" "$VT_TMP/preview.jpg"
-  cat "$VT_TMP/raw.tif" "$VT_TMP/preview.jpg" >"$stem.CR2"
+  exiftool -q -overwrite_original "${tags[@]}" "$stem.JPG"
+  convert -size 600x400 "xc:$4" "$VT_TMP/shot.png"
+  vt_raw_with_preview "$stem.CR2" "$VT_TMP/shot.png" "${tags[@]}"
 }
 shot 5 000 '#d03030' '#e0d020'
 shot 6 300 '#30b030' '#d030d0'

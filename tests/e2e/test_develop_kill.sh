@@ -18,20 +18,8 @@ vt_click $((GX - 30 - 103)) 22
 vt_wait_text '^Exposition$'
 vt_assert_eq "$(vt_value_on_row Exposition)" "0.00" "Exposition starts at 0"
 
-# Dragged from the start of its track to the right end, let go once the row
-# shows the end value (on a loaded machine a release can otherwise come first).
-pos=$(vt_text_origin Exposition)
-x=$(( ${pos% *} + 90 ))
-y=$(( ${pos#* } + 7 ))
-xdotool mousemove "$x" "$y"; sleep 0.1
-xdotool mousedown 1; sleep 0.1
-xdotool mousemove $(( (x + 1399) / 2 )) "$y"; sleep 0.1
-xdotool mousemove 1399 "$y"; sleep 0.2
-for i in $(seq 50); do
-  [ "$(vt_value_on_row Exposition)" = "+1.00" ] && break
-  sleep 0.1
-done
-xdotool mouseup 1
+# Dragged from the start of its track to the right end.
+vt_drag_track Exposition 1399 +1.00
 vt_assert_eq "$(vt_value_on_row Exposition)" "+1.00" "Exposition dragged to the right end"
 
 vt_assert vt_wait_for exposure_saved

@@ -24,27 +24,6 @@ open_with_row() {
   vt_wait_text "^$(basename "$1")\$"
 }
 
-# drag_track LABEL TO_X EXPECTED: drags the slider of row LABEL from its track
-# start to TO_X and lets go once the row shows EXPECTED. On a loaded machine the
-# last move and the release can land in one frame, and a release the slider sees
-# before the move leaves the value short of the end.
-drag_track() {
-  local pos x y i
-  pos=$(vt_text_origin "$1")
-  x=$(( ${pos% *} + 90 ))
-  y=$(( ${pos#* } + 7 ))
-  xdotool mousemove "$x" "$y"; sleep 0.1
-  xdotool mousedown 1; sleep 0.1
-  xdotool mousemove $(( (x + $2) / 2 )) "$y"; sleep 0.1
-  xdotool mousemove "$2" "$y"; sleep 0.2
-  for i in $(seq 50); do
-    [ "$(vt_value_on_row "$1")" = "$3" ] && break
-    sleep 0.1
-  done
-  xdotool mouseup 1; sleep 0.3
-}
-
-
 # close_section TITLE: a click on the right panel's section header.
 close_section() {
   local pos
@@ -67,7 +46,7 @@ vt_wait_text '^Exposition$'
 vt_wait_text '^B +[0-9]+%$'
 vt_assert_eq "$(vt_texts | grep -Ec '^[RVB] +[0-9]+%$')" 3 "legend with the means once the preview is in"
 vt_assert_eq "$(vt_value_on_row Exposition)" "0.00" "Exposition starts at 0"
-drag_track Exposition 1399 +1.00
+vt_drag_track Exposition 1399 +1.00
 vt_assert_eq "$(vt_value_on_row Exposition)" "+1.00" "Exposition dragged to the right end"
 vt_screenshot sliders.png >/dev/null
 vt_stop
@@ -102,8 +81,8 @@ vt_wait_text '^Contraste$'
 # Close HISTOGRAMME and IA LOCALE so "Réinitialiser" is in view.
 close_section HISTOGRAMME
 close_section 'IA LOCALE'
-drag_track Exposition 1399 +1.00
-drag_track Contraste 1399 +100
+vt_drag_track Exposition 1399 +1.00
+vt_drag_track Contraste 1399 +100
 vt_assert_eq "$(vt_value_on_row Contraste)" "+100" "Contraste dragged to the right end"
 # The developed preview now stands above the button: scroll it into view.
 vt_wheel 1200 400 10
