@@ -44,10 +44,6 @@ class XmpDocument;
 // From a sidecar already parsed as XML.
 XmpSidecar xmp_sidecar_of(const XmpDocument& doc);
 
-// The colour label (1 red … 5 purple) a label name stands for: English or
-// French ("Rouge", "Jaune", "Vert", "Bleu", "Violet"), in any letter case.
-std::optional<uint8_t> color_of_label(std::string_view label);
-
 // The precedence rules, field by field: each of rating, label and descriptive
 // field that the record holds wins; one it leaves empty takes the sidecar's;
 // the tag is OR-ed.

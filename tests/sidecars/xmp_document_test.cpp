@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 
+#include "catalog/color_labels.h"
 #include "sidecars/xmp_document.h"
 #include "sidecars/xmp_reader.h"
 #include "sidecars/xmp_writer.h"
@@ -484,19 +485,6 @@ TEST(XmpXml, ListsBehindANodeId) {
   ASSERT_TRUE(left);
   EXPECT_NE(left->find("<dc:subject rdf:nodeID=\"k\"/>"), std::string::npos) << *left;
   EXPECT_NE(left->find("<rdf:Bag rdf:nodeID=\"k\"><rdf:li>a</rdf:li></rdf:Bag>"), std::string::npos) << *left;
-}
-
-TEST(XmpXml, LabelsInEnglishOrFrenchInAnyCase) {
-  const std::pair<const char*, std::optional<uint8_t>> cases[] = {
-      {"Red", 1},   {"red", 1},    {"ROUGE", 1},  {"Rouge", 1},  {"Yellow", 2}, {"jaune", 2}, {"Green", 3},
-      {"vert", 3},  {"VERT", 3},   {"Blue", 4},   {"Bleu", 4},   {"bLEU", 4},   {"Purple", 5}, {"Violet", 5},
-      {"violet", 5}, {"Orange", {}}, {"Rouges", {}}, {"", {}},     {"Gr\xC3\xBCn", {}}};
-  for (const auto& [label, color] : cases) EXPECT_EQ(color_of_label(label), color) << label;
-
-  // Written as ever.
-  ImageMeta m;
-  m.color = 5;
-  EXPECT_NE(xmp_packet_text("/p/a.jpg", m, {}, std::nullopt).find("    xmp:Label=\"Purple\"\n"), std::string::npos);
 }
 
 TEST(XmpXml, TextureUnderItsCameraRawName) {
