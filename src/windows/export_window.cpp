@@ -3,11 +3,9 @@
 
 #include <algorithm>
 
-#include "state/job_ops.h"
-#include "windows/job_progress.h"
 #include "look/style.h"
 #include "look/widgets.h"
-#include "windows/batch_start.h"
+#include "windows/batch_window.h"
 #include "windows/job_form_rows.h"
 #include "panels/scope_selector.h"
 #include "look/sections.h"
@@ -58,17 +56,9 @@ void export_dialog_body(AppState& app, bool enabled) {
 }  // namespace
 
 void export_window(AppState& app) {
-  const bool idle = !app.job;
-  ImGui::PushID("##export_body");
-  export_dialog_body(app, idle);
-  ImGui::PopID();
-  vspace(8.0f);
-  if (idle) {
-    const StartButton start = export_start_button(app, batch_target_count(app, app.export_scope));
-    if (start_button(start.text, "###export_start", start.enabled))
-      start_export(app, batch_targets(app, app.export_scope));
-  }
-  job_progress(app);
+  static constexpr BatchWindow kWindow{"##export_body", "###export_start", export_dialog_body, export_start_button,
+                                       start_export};
+  batch_window(app, app.export_scope, kWindow);
 }
 
 }  // namespace vt
