@@ -167,10 +167,6 @@ std::optional<std::string> read_xmp_attribute(std::string_view text, std::string
   return attribute(mark_packet(text), name);
 }
 
-std::optional<std::string> read_xmp_property(std::string_view text, std::string_view name) {
-  return property(mark_packet(text), name);
-}
-
 std::vector<std::string> read_rdf_list(std::string_view text, std::string_view name) {
   return rdf_list(mark_packet(text), name);
 }
@@ -335,11 +331,6 @@ PhotoSidecarRead merge_photo_sidecar(const XmpSidecar& x, const ImageMeta* json_
   else
     merge_xmp_record(*out.meta, x);
   return out;
-}
-
-PhotoSidecarRead read_photo_sidecar(const std::string& photo_path, const ImageMeta* json_record) {
-  const std::optional<XmpSidecar> x = read_xmp_file(photo_path);
-  return x ? merge_photo_sidecar(*x, json_record) : PhotoSidecarRead{};
 }
 
 }  // namespace vt
