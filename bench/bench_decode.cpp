@@ -24,6 +24,7 @@
 #include "imaging/decoder.h"
 #include "imaging/work_queue.h"
 #include "support/process_io.h"
+#include "support/queue_picks.h"
 
 extern char** environ;
 
@@ -351,7 +352,7 @@ int main() {
     q.set_window(25000, 25040);
     const auto t0 = Clock::now();
     size_t n = 0;
-    while (q.try_take_next()) ++n;
+    while (vt::test::try_take_next(q)) ++n;
     line("queue_pick_from_50000", seconds_since(t0) * 1e9 / double(n), "ns/pick");
   }
   return 0;

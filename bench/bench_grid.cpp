@@ -19,6 +19,7 @@
 #include "look/style.h"
 #include "frame/update.h"
 #include "support/headless_ui.h"
+#include "support/queue_picks.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ int main() {
     if (f == 300) scrolled_to = app.thumb_residency.window_start;
     run_frame(app, &scroll);
     io.MouseWheel = 0.0f;
-    while (std::optional<std::string> p = app.work_queue->try_take_next())
+    while (std::optional<std::string> p = vt::test::try_take_next(*app.work_queue))
       tx.send(DecodeResult{*p, thumb, {}, nullptr});
   }
 
@@ -106,7 +107,7 @@ int main() {
   //    current photo's preview and EXIF jobs, the burst regrouping settle).
   int asked = 0;
   for (int f = 0; f < 300; ++f) {
-    while (std::optional<std::string> p = app.work_queue->try_take_next())
+    while (std::optional<std::string> p = vt::test::try_take_next(*app.work_queue))
       tx.send(DecodeResult{*p, thumb, {}, nullptr});
     if (run_frame(app, nullptr).kind == RepaintPlan::Kind::Idle) break;
     ++asked;

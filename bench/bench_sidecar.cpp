@@ -30,6 +30,7 @@
 #include "sidecars/xmp_writer.h"
 #include "state/folder_load.h"
 #include "state/folder_open.h"
+#include "support/xmp_reads.h"
 
 namespace {
 
@@ -491,7 +492,7 @@ int main(int argc, char** argv) {
     std::vector<PhotoSidecarRead> reads(app.files.size());
     tbb::parallel_for(size_t{0}, app.files.size(), [&](size_t i) {
       auto it = app.metas.find(app.files[i]);
-      reads[i] = read_photo_sidecar(app.files[i], it == app.metas.end() ? nullptr : &it->second);
+      reads[i] = vt::test::read_photo_sidecar(app.files[i], it == app.metas.end() ? nullptr : &it->second);
     });
     for (size_t i = 0; i < reads.size(); ++i) {
       if (reads[i].meta) app.metas[app.files[i]] = std::move(*reads[i].meta);

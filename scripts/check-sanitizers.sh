@@ -11,15 +11,13 @@
 # the build folders (build-asan, build-tsan). Exits non-zero when a build
 # fails, a test fails, or a sanitizer reports anything.
 #
-# oneTBB is not built with ThreadSanitizer, so the hand-offs inside its
-# scheduler are invisible to it. Our loops and pool jobs state theirs
-# (util/parallel.h); what remains are oneTBB's own objects, so a race is left
-# out of the result (the reports are kept in TSAN_DIR/tsan-logs) when it is
-# between threads that oneTBB created, and only such threads, or when one of
-# its two accesses is made by oneTBB's code (its innermost frame outside the C++
-# standard library is oneTBB's): that code touches only its tasks and the wait
-# state it keeps on the caller's stack, which our code meets again only once
-# that memory is reused. Every other report counts.
+# oneTBB and the software OpenGL renderer are not built with ThreadSanitizer,
+# so the hand-offs inside them are invisible to it. Our loops and pool jobs
+# state theirs (util/parallel.h); a data race is left out of the result (the
+# reports are kept in TSAN_DIR/tsan-logs) only when one of its sides lies in
+# oneTBB or the renderer and nothing of ours touches shared data, as
+# scripts/tsan-filter.awk says in full; the script says how many it set aside
+# and why. Every other report counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-4}
@@ -59,52 +57,14 @@ unit_tests() {
   ! awk '$1 != 0 { bad = 1 } END { exit !bad }' "$logs/status"
 }
 
-# tbb_filter OUT LOG...: writes the reports that count (see above) to OUT and
-# prints one line per distinct pair of our own source lines they name, with
-# how many reports name it.
-tbb_filter() {
-  local out=$1
-  shift
+# race_filter OUT ASIDE LOG...: writes the reports that count to OUT and those
+# set aside to ASIDE; prints a line per kind of each (scripts/tsan-filter.awk).
+race_filter() {
+  local out=$1 aside=$2
+  shift 2
   : >"$out"
-  awk -v out="$out" -v root="$PWD/" '
-    function flush(   t, keep, key) {
-      if (report == "") return
-      keep = !is_race
-      if (!by_tbb_code) for (t in accessor) if (!(t in tbb_thread)) keep = 1
-      if (keep) {
-        printf "%s", report >out
-        key = kind ": " (n_locs > 0 ? locs : "(no frame of ours)")
-        count[key]++
-      }
-      report = ""; is_race = 0; n_locs = 0; locs = ""; in_access = 0; by_tbb_code = 0
-      split("", accessor); split("", tbb_thread)
-    }
-    /^WARNING: ThreadSanitizer:/ {
-      flush(); in_report = 1; is_race = ($0 ~ /data race/)
-      kind = $0; sub(/^WARNING: ThreadSanitizer: /, "", kind); sub(/ \(pid=.*$/, "", kind)
-    }
-    in_report {
-      report = report $0 "\n"
-      if ($0 ~ /^  (Previous )?([Aa]tomic )?([Rr]ead|[Ww]rite) of size/) {
-        in_access = 1; access_loc = ""; innermost = 1
-        if ($0 ~ /by main thread/) accessor["main"] = 1
-        else if (match($0, /by thread T[0-9]+/)) accessor[substr($0, RSTART + 10, RLENGTH - 10)] = 1
-      } else if (in_access && innermost && $0 ~ /^    #[0-9]+ / && $0 !~ /\/usr\/include\/c\+\+\/|libstdc\+\+|libtsan/) {
-        innermost = 0
-        if ($0 ~ /\/oneapi\/tbb\/|\/include\/tbb\/|libtbb/) by_tbb_code = 1
-      }
-      if (in_access && access_loc == "" && index($0, root) > 0) {
-        access_loc = substr($0, index($0, root) + length(root)); sub(/ .*$/, "", access_loc)
-        locs = (n_locs++ > 0 ? locs " vs " : "") access_loc
-      }
-      if ($0 ~ /^$/) in_access = 0
-      if (match($0, /^  Thread T[0-9]+ /)) creating = substr($0, RSTART + 9, RLENGTH - 10)
-      else if ($0 ~ /^$/) creating = ""
-      else if (creating != "" && $0 ~ /libtbb/) tbb_thread[creating] = 1
-    }
-    /^SUMMARY: ThreadSanitizer:/ { in_report = 0; flush() }
-    END { flush(); for (k in count) printf "%6d  %s\n", count[k], k }
-  ' "$@" | sort -rn
+  : >"$aside"
+  awk -v out="$out" -v aside="$aside" -v root="$PWD/" -f scripts/tsan-filter.awk "$@" | sort -k1,1 -k2,2rn
 }
 
 status=0
@@ -130,14 +90,19 @@ for mode in "${modes[@]}"; do
       TSAN_OPTIONS="halt_on_error=0:exitcode=0:second_deadlock_stack=1:log_path=$PWD/$logs/report" \
         unit_tests "$TSAN_DIR" --gtest_filter=-ScanEmbeddedJpegs.RepeatedStartMarkersScanInLinearTime || status=1
       all=$(cat "$logs"/report.* 2>/dev/null | grep -c '^WARNING: ThreadSanitizer:' || true)
-      summary=$(tbb_filter "$logs/counted.txt" /dev/null "$logs"/report.* 2>/dev/null || true)
-      if [ -n "$summary" ]; then
-        printf '%s\n' "$summary"
-        echo "ThreadSanitizer: $(grep -c '^WARNING: ThreadSanitizer:' "$logs/counted.txt") of $all" \
-          "report(s) count; in full: $logs/counted.txt" >&2
+      summary=$(race_filter "$logs/counted.txt" "$logs/set-aside.txt" /dev/null "$logs"/report.* 2>/dev/null || true)
+      counted=$(grep -c '^WARNING: ThreadSanitizer:' "$logs/counted.txt" || true)
+      aside=$(grep -c '^WARNING: ThreadSanitizer:' "$logs/set-aside.txt" || true)
+      if [ "$aside" -gt 0 ]; then
+        echo "ThreadSanitizer: $aside of $all report(s) set aside; in full: $logs/set-aside.txt"
+        printf '%s\n' "$summary" | sed -n 's/^aside //p'
+      fi
+      if [ "$counted" -gt 0 ]; then
+        printf '%s\n' "$summary" | sed -n 's/^count //p'
+        echo "ThreadSanitizer: $counted of $all report(s) count; in full: $logs/counted.txt" >&2
         status=1
       else
-        echo "ThreadSanitizer: clean ($all report(s), all within oneTBB: its own threads or its own code)"
+        echo "ThreadSanitizer: clean ($all report(s), none that counts)"
       fi
       ;;
     *)

@@ -187,12 +187,6 @@ void WorkQueue::result_done(size_t bytes) {
   if (wake) cv_.notify_all();
 }
 
-std::optional<std::string> WorkQueue::try_take_next() {
-  std::lock_guard lock(mutex_);
-  if (stop_.load()) return std::nullopt;
-  return pick_locked();
-}
-
 size_t WorkQueue::pending_count() const {
   std::lock_guard lock(mutex_);
   return pending_.size();

@@ -77,10 +77,6 @@ class WorkQueue {
   // its slot and bytes and wakes the workers waiting for room.
   void result_done(size_t bytes);
 
-  // Non-blocking pick, for inspection: none when nothing is pending. It is
-  // not counted as a result out.
-  std::optional<std::string> try_take_next();
-
   // Photos waiting for a worker, those aside not counted.
   size_t pending_count() const;
   size_t aside_count() const;
@@ -95,6 +91,9 @@ class WorkQueue {
   size_t result_bytes_out() const;
 
  private:
+  // Tests and benchmarks look at the pick order through it (tests/support/queue_picks.h).
+  friend struct WorkQueueProbe;
+
   using Order = std::set<std::pair<size_t, std::string>>;
   std::optional<Order::iterator> best_locked() const;
   std::optional<std::string> pick_locked();

@@ -6,15 +6,9 @@
 
 namespace vt {
 
-ImU32 label_colour(int label) {
-  switch (label) {
-    case 1: return col::label_red;
-    case 2: return col::label_yellow;
-    case 3: return col::label_green;
-    case 4: return col::label_blue;
-    case 5: return col::label_purple;
-    default: return col::text_muted;
-  }
+ImU32 label_colour(uint8_t label) {
+  const ColorLabel* row = color_label(label);
+  return row ? opaque(row->rgb) : col::text_muted;
 }
 
 ImVec4 to_vec4(ImU32 c) { return ImGui::ColorConvertU32ToFloat4(c); }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "catalog/color_labels.h"
+
 namespace vt {
 
 struct AppState;
@@ -12,6 +14,9 @@ struct AppState;
 constexpr ImU32 with_alpha(ImU32 c, uint8_t a) {
   return (c & ~IM_COL32_A_MASK) | (static_cast<ImU32>(a) << IM_COL32_A_SHIFT);
 }
+
+// `c` as an opaque toolkit colour.
+constexpr ImU32 opaque(Rgb c) { return IM_COL32(c.r, c.g, c.b, 255); }
 
 namespace col {
 // Palette (RGB, opaque).
@@ -27,12 +32,12 @@ inline constexpr ImU32 text_muted = IM_COL32(107, 114, 128, 255);  // muted text
 inline constexpr ImU32 accent = IM_COL32(110, 168, 255, 255);
 inline constexpr ImU32 selected_fill = IM_COL32(34, 45, 62, 255);
 inline constexpr ImU32 selected_stroke = IM_COL32(59, 84, 126, 255);
-// Colour labels 1..5.
-inline constexpr ImU32 label_red = IM_COL32(226, 109, 109, 255);
-inline constexpr ImU32 label_yellow = IM_COL32(228, 193, 88, 255);
-inline constexpr ImU32 label_green = IM_COL32(111, 195, 135, 255);
-inline constexpr ImU32 label_blue = IM_COL32(106, 167, 232, 255);
-inline constexpr ImU32 label_purple = IM_COL32(180, 140, 224, 255);
+// Colour labels 1..5, as their table gives them.
+inline constexpr ImU32 label_red = opaque(kColorLabels[0].rgb);
+inline constexpr ImU32 label_yellow = opaque(kColorLabels[1].rgb);
+inline constexpr ImU32 label_green = opaque(kColorLabels[2].rgb);
+inline constexpr ImU32 label_blue = opaque(kColorLabels[3].rgb);
+inline constexpr ImU32 label_purple = opaque(kColorLabels[4].rgb);
 inline constexpr ImU32 star = IM_COL32(241, 194, 75, 255);  // stars given
 inline constexpr ImU32 white = IM_COL32(255, 255, 255, 255);
 inline constexpr ImU32 black = IM_COL32(0, 0, 0, 255);
@@ -63,8 +68,8 @@ inline constexpr ImU32 reject_hatch = with_alpha(label_red, 18);
 inline constexpr ImU32 current_glow = with_alpha(accent, 110);  // around the grid's current cell
 }  // namespace col
 
-// Colour of label 1..5 (red, yellow, green, blue, purple); muted grey otherwise.
-ImU32 label_colour(int label);
+// Colour of label 1..5 (its row of `kColorLabels`); muted grey otherwise.
+ImU32 label_colour(uint8_t label);
 // ImU32 → ImVec4 for the style and for widgets that take float colours.
 ImVec4 to_vec4(ImU32 c);
 

@@ -1,14 +1,9 @@
 #include "panels/filter_chips.h"
 
+#include "catalog/color_labels.h"
 #include "look/style.h"
 
 namespace vt {
-
-namespace {
-
-constexpr const char* kLabelNames[5] = {"Rouge", "Jaune", "Vert", "Bleu", "Violet"};
-
-}  // namespace
 
 std::vector<FilterChip> filter_chips(const FilterSettings& f) {
   std::vector<FilterChip> chips;
@@ -17,13 +12,11 @@ std::vector<FilterChip> filter_chips(const FilterSettings& f) {
     chips.push_back({ChipFilter::MinStars, n == 5 ? "= 5★" : "≥ " + std::to_string(n) + "★", {}});
   }
   if (f.color) {
-    unsigned c = *f.color;
     // A label outside 1..5 matches no colour; its chip still lets the user clear it.
-    if (c >= 1 && c <= 5)
-      chips.push_back({ChipFilter::Color, std::string("Étiq. ") + kLabelNames[c - 1],
-                       label_colour(static_cast<int>(c))});
+    if (const ColorLabel* label = color_label(f.color))
+      chips.push_back({ChipFilter::Color, "Étiq. " + std::string(label->name), label_colour(label->value)});
     else
-      chips.push_back({ChipFilter::Color, "Étiq. " + std::to_string(c), {}});
+      chips.push_back({ChipFilter::Color, "Étiq. " + std::to_string(*f.color), {}});
   }
   if (f.reject_mode == RejectMode::Hide) chips.push_back({ChipFilter::Reject, "Masquer rejets", {}});
   if (f.reject_mode == RejectMode::Only) chips.push_back({ChipFilter::Reject, "Rejets seuls", {}});

@@ -1,5 +1,7 @@
 #include "sidecars/kept_elsewhere.h"
 
+#include "catalog/color_labels.h"
+
 namespace vt {
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <tuple>
 
+#include "catalog/color_labels.h"
+
 namespace vt {
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "util/number_forms.h"
+#include "catalog/color_labels.h"
 #include "sidecars/photo_frame.h"
 #include "util/photo_paths.h"
 #include "util/plain_text.h"
@@ -162,23 +163,8 @@ bool is_true_word(const std::optional<std::string>& v) {
 
 }  // namespace
 
-std::optional<uint8_t> color_of_label(std::string_view label) {
-  constexpr std::string_view names[][2] = {
-      {"red", "rouge"}, {"yellow", "jaune"}, {"green", "vert"}, {"blue", "bleu"}, {"purple", "violet"}};
-  std::string lower(label);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  for (uint8_t i = 0; i < 5; ++i)
-    if (lower == names[i][0] || lower == names[i][1]) return static_cast<uint8_t>(i + 1);
-  return std::nullopt;
-}
-
 std::optional<std::string> read_xmp_attribute(std::string_view text, std::string_view name) {
   return attribute(mark_packet(text), name);
-}
-
-std::optional<std::string> read_xmp_property(std::string_view text, std::string_view name) {
-  return property(mark_packet(text), name);
 }
 
 std::vector<std::string> read_rdf_list(std::string_view text, std::string_view name) {
@@ -345,11 +331,6 @@ PhotoSidecarRead merge_photo_sidecar(const XmpSidecar& x, const ImageMeta* json_
   else
     merge_xmp_record(*out.meta, x);
   return out;
-}
-
-PhotoSidecarRead read_photo_sidecar(const std::string& photo_path, const ImageMeta* json_record) {
-  const std::optional<XmpSidecar> x = read_xmp_file(photo_path);
-  return x ? merge_photo_sidecar(*x, json_record) : PhotoSidecarRead{};
 }
 
 }  // namespace vt

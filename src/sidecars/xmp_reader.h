@@ -16,10 +16,6 @@ namespace vt {
 // when missing, unclosed or empty. No entity decoding.
 std::optional<std::string> read_xmp_attribute(std::string_view text, std::string_view name);
 
-// A simple property as other programs write it too: the attribute form when
-// present, else the element form. Both give the same value.
-std::optional<std::string> read_xmp_property(std::string_view text, std::string_view name);
-
 // Items of `<name>…</name>`: each rdf:li trimmed and decoded, empty ones skipped.
 std::vector<std::string> read_rdf_list(std::string_view text, std::string_view name);
 
@@ -43,10 +39,6 @@ XmpSidecar parse_xmp_patterns(std::string_view text);
 class XmpDocument;
 // From a sidecar already parsed as XML.
 XmpSidecar xmp_sidecar_of(const XmpDocument& doc);
-
-// The colour label (1 red … 5 purple) a label name stands for: English or
-// French ("Rouge", "Jaune", "Vert", "Bleu", "Violet"), in any letter case.
-std::optional<uint8_t> color_of_label(std::string_view label);
 
 // The precedence rules, field by field: each of rating, label and descriptive
 // field that the record holds wins; one it leaves empty takes the sidecar's;
@@ -78,8 +70,5 @@ std::optional<XmpSidecar> read_xmp_file(const std::string& photo_path, const std
 // What a read sidecar adds to a photo whose JSON record is `json_record` (null:
 // none); `newer`: the sidecar changed elsewhere since this program wrote it.
 PhotoSidecarRead merge_photo_sidecar(const XmpSidecar& sidecar, const ImageMeta* json_record, bool newer = false);
-
-// Both: the sidecar of `photo_path` read and merged with the photo's JSON record.
-PhotoSidecarRead read_photo_sidecar(const std::string& photo_path, const ImageMeta* json_record);
 
 }  // namespace vt

@@ -4,11 +4,6 @@
 
 namespace vt {
 
-bool is_oversized_xmp(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxXmpSidecarBytes;
-}
-
 bool is_not_a_file(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);

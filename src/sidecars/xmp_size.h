@@ -15,9 +15,6 @@ namespace vt {
 
 inline constexpr uint64_t kMaxXmpSidecarBytes = uint64_t{16} << 20;  // 16 MiB
 
-// Whether `path` (links followed) is a regular file larger than the cap.
-bool is_oversized_xmp(const std::string& path);
-
 // Whether something under a sidecar's name that is not a file (a folder, a
 // device; links followed) stands there: it is left alone like a file above
 // the cap.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "catalog/color_labels.h"
 #include "util/number_forms.h"
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_backup.h"
@@ -20,18 +21,6 @@ namespace {
 
 // Whatever prefix the file gives the meta namespace (x:, or xmp: in some).
 constexpr std::string_view kToolkitAttr = "xmptk=\"vantelle\"";
-
-const char* label_name(const std::optional<uint8_t>& color) {
-  if (!color) return nullptr;
-  switch (*color) {
-    case 1: return "Red";
-    case 2: return "Yellow";
-    case 3: return "Green";
-    case 4: return "Blue";
-    case 5: return "Purple";
-    default: return nullptr;
-  }
-}
 
 bool has_crop(const std::optional<CropRect>& crop) { return crop && !is_full_frame(*crop); }
 
@@ -128,7 +117,7 @@ std::string xmp_packet_text(std::string_view photo_path, const ImageMeta& m, con
   char rating[8];
   std::snprintf(rating, sizeof rating, "%d", m.reject ? -1 : static_cast<int>(static_cast<int8_t>(m.stars)));
   attr(out, "xmp:Rating", rating);
-  if (const char* label = label_name(m.color)) attr(out, "xmp:Label", label);
+  if (const ColorLabel* label = color_label(m.color)) attr(out, "xmp:Label", label->xmp);
   if (m.tagged) attr(out, "photomechanic:Tagged", "True");
   if (m.iptc) {
     text_attr(out, "photoshop:Headline", m.iptc->headline);

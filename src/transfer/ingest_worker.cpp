@@ -388,11 +388,7 @@ void ingest_worker(std::shared_ptr<FileOps> shared_ops, IngestJob job) {
   }
   hand_group(ops, job.progress_tx, line, group);
   wait_counted(line);
-  JobProgress end;
-  end.index = handled;
-  end.total = total;
-  end.done = true;
-  job.progress_tx.send(std::move(end));
+  send_job_end(job.progress_tx, handled, total);
 }
 
 namespace ingest {

@@ -14,10 +14,7 @@ void send_abort(const Sender<JobProgress>& tx, size_t total, const std::string& 
   err.error = item_error("Tâche", text);
   err.total = total;
   tx.send(std::move(err));
-  JobProgress end;
-  end.total = total;
-  end.done = true;
-  tx.send(std::move(end));
+  send_job_end(tx, 0, total);
 }
 
 }  // namespace
@@ -28,6 +25,14 @@ std::string text_file_name(const std::string& path) {
 }
 
 std::string shown_file_name(const std::string& path) { return utf8_lossy(file_name_of(path)); }
+
+void send_job_end(const Sender<JobProgress>& tx, size_t handled, size_t total) {
+  JobProgress end;
+  end.index = handled;
+  end.total = total;
+  end.done = true;
+  tx.send(std::move(end));
+}
 
 std::string item_error(const std::string& name, const std::string& text) { return name + " : " + text; }
 

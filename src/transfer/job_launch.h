@@ -43,6 +43,9 @@ std::string text_file_name(const std::string& path);
 // The file name of a job's item as its error line shows it: invalid bytes as U+FFFD.
 std::string shown_file_name(const std::string& path);
 
+// The last message of every job: `handled` of its `total` items gone through.
+void send_job_end(const Sender<JobProgress>& tx, size_t handled, size_t total);
+
 // "{} : {}" of an item's name and error text.
 std::string item_error(const std::string& name, const std::string& text);
 

@@ -192,11 +192,7 @@ void transfer_worker(FileOps& ops, TransferJob job) {
     job.progress_tx.send(std::move(msg));
   }
   records_step([&] { settle_records(carried); });  // a failed write leaves entries for names no photo took
-  JobProgress end;
-  end.index = handled;
-  end.total = total;
-  end.done = true;
-  job.progress_tx.send(std::move(end));
+  send_job_end(job.progress_tx, handled, total);
 }
 
 namespace transfer {

@@ -10,6 +10,7 @@
 #include "state/record_edits.h"
 #include "look/fonts.h"
 #include "look/icons.h"
+#include "catalog/color_labels.h"
 #include "look/style.h"
 #include "state/thumb_residency.h"
 #include "look/widgets.h"
@@ -31,8 +32,8 @@ namespace {
 
 // Colour of a label value; a value outside 1..5 paints nothing.
 std::optional<ImU32> label_fill(std::optional<uint8_t> color) {
-  if (!color || *color < 1 || *color > 5) return std::nullopt;
-  return label_colour(*color);
+  if (const ColorLabel* label = color_label(color)) return opaque(label->rgb);
+  return std::nullopt;
 }
 
 size_t burst_size(const AppState& app, const std::string& path) {

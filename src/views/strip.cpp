@@ -7,6 +7,7 @@
 #include "state/app_state.h"
 #include "state/current_photo.h"
 #include "look/icons.h"
+#include "catalog/color_labels.h"
 #include "look/style.h"
 #include "look/widgets.h"
 #include "util/counts.h"
@@ -72,8 +73,8 @@ bool strip_cell(AppState& app, ImDrawList* dl, const std::string& path, size_t p
   draw_text(dl, {x0 + 5.0f, y0 + 5.0f}, col::strip_number, strip_number(pos), size::text_tiny, true);
   if (record.color) {
     dl->AddCircleFilled({x1 - 8.0f, y0 + 8.0f}, 4.0f, col::black);
-    if (*record.color >= 1 && *record.color <= 5)
-      dl->AddCircleFilled({x1 - 8.0f, y0 + 8.0f}, 3.0f, label_colour(*record.color));
+    if (const ColorLabel* label = color_label(record.color))
+      dl->AddCircleFilled({x1 - 8.0f, y0 + 8.0f}, 3.0f, opaque(label->rgb));
   }
   for (int k = 0; k < record.stars; ++k)
     paint_star(dl, x0 + 5.0f + 8.0f * static_cast<float>(k), y1 - 7.0f, 3.5f, true, col::star);

@@ -3,11 +3,9 @@
 
 #include <algorithm>
 
-#include "state/job_ops.h"
-#include "windows/job_progress.h"
 #include "look/style.h"
 #include "look/widgets.h"
-#include "windows/batch_start.h"
+#include "windows/batch_window.h"
 #include "windows/job_form_rows.h"
 #include "panels/scope_selector.h"
 #include "look/sections.h"
@@ -59,17 +57,10 @@ void export_dialog_body(AppState& app, bool enabled) {
 }  // namespace
 
 void export_window(AppState& app) {
-  const bool idle = !app.job;
-  ImGui::PushID("##export_body");
-  export_dialog_body(app, idle);
-  ImGui::PopID();
-  vspace(8.0f);
-  if (idle) {
-    const BatchScope scope = app.export_form.scope;
-    const StartButton start = export_start_button(app.export_form, batch_target_count(app, scope));
-    if (start_button(start.text, "###export_start", start.enabled)) start_export(app, batch_targets(app, scope));
-  }
-  job_progress(app);
+  static constexpr BatchWindow kWindow{
+      "##export_body", "###export_start", export_dialog_body,
+      [](const AppState& app, size_t targets) { return export_start_button(app.export_form, targets); }, start_export};
+  batch_window(app, app.export_form.scope, kWindow);
 }
 
 }  // namespace vt

@@ -1,9 +1,7 @@
 // The "Copier / Déplacer" window: mode, scope, destination, sidecars, start.
 #include <imgui.h>
 
-#include "state/job_ops.h"
-#include "windows/job_progress.h"
-#include "windows/batch_start.h"
+#include "windows/batch_window.h"
 #include "windows/job_form_rows.h"
 #include "panels/scope_selector.h"
 #include "look/sections.h"
@@ -33,17 +31,10 @@ void transfer_dialog_body(AppState& app, bool enabled) {
 }  // namespace
 
 void transfer_window(AppState& app) {
-  const bool idle = !app.job;
-  ImGui::PushID("##transfer_body");
-  transfer_dialog_body(app, idle);
-  ImGui::PopID();
-  vspace(8.0f);
-  if (idle) {
-    const BatchScope scope = app.transfer_form.scope;
-    const StartButton start = transfer_start_button(app.transfer_form, batch_target_count(app, scope));
-    if (start_button(start.text, "###transfer_start", start.enabled)) start_transfer(app, batch_targets(app, scope));
-  }
-  job_progress(app);
+  static constexpr BatchWindow kWindow{
+      "##transfer_body", "###transfer_start", transfer_dialog_body,
+      [](const AppState& app, size_t targets) { return transfer_start_button(app.transfer_form, targets); }, start_transfer};
+  batch_window(app, app.transfer_form.scope, kWindow);
 }
 
 }  // namespace vt

@@ -325,13 +325,20 @@ vt_click_text() {
   # shellcheck disable=SC2086
   vt_click $pos
 }
-# vt_open_folder DIR: opens DIR with the top bar's folder button, four places
-# left of the view tabs (the folder picker answers DIR).
-vt_open_folder() {
-  vt_pick "$1"
+# vt_folder_button_x: the X of the top bar's folder button ("Ouvrir un
+# dossier"), four places left of the view tabs; its Y is 22.
+vt_folder_button_x() {
   local gx
   gx=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
-  vt_click $((gx - 30 - 103)) 22
+  echo $((gx - 30 - 103))
+}
+# vt_click_folder_button: clicks the top bar's folder button.
+vt_click_folder_button() { vt_click "$(vt_folder_button_x)" 22; }
+# vt_open_folder DIR: opens DIR with the top bar's folder button (the folder
+# picker answers DIR).
+vt_open_folder() {
+  vt_pick "$1"
+  vt_click_folder_button
 }
 # Waits end as soon as their state is there; their deadlines (the SECONDS
 # below) are stretched by VT_WAIT_SCALE (default 3) so that a loaded machine,

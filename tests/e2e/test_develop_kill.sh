@@ -13,8 +13,7 @@ exposure_saved() { grep -q 'crs:Exposure2012="+1.00"' "$DIR/a.xmp" 2>/dev/null; 
 
 vt_start VT_PICK_FOLDER="$DIR"
 vt_wait_text '^Grille$'
-GX=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
-vt_click $((GX - 30 - 103)) 22
+vt_click_folder_button
 vt_wait_text '^Exposition$'
 vt_assert_eq "$(vt_value_on_row Exposition)" "0.00" "Exposition starts at 0"
 

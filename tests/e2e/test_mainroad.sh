@@ -27,8 +27,7 @@ vt_start VT_PICK_FOLDER="$DIR"
 
 # The "Ouvrir un dossier" button: four places left of the view tabs; hovering it shows its tooltip.
 vt_wait_text '^Grille$'
-GX=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
-OPEN_X=$((GX - 30 - 103))
+OPEN_X=$(vt_folder_button_x)
 vt_move "$OPEN_X" 22
 vt_wait_text '^Ouvrir un dossier$' 3
 vt_click "$OPEN_X" 22

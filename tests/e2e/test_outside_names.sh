@@ -18,8 +18,7 @@ alive() { vt_assert vt_running; }
 
 vt_start PATH="$VT_TMP/stub"
 vt_wait_text '^Grille$'
-GX=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
-vt_click $((GX - 30 - 103)) 22
+vt_click_folder_button
 vt_wait_text '^Choisir un dossier$'
 vt_wait_text "^$SHOWN\$"
 vt_click_text "^$SHOWN\$"

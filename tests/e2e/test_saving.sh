@@ -25,8 +25,7 @@ JSON="$DIR/.vantelle.json"
 
 vt_start VT_PICK_FOLDER="$DIR"
 vt_wait_text '^Grille$'
-GX=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
-vt_click $((GX - 30 - 103)) 22
+vt_click_folder_button
 vt_wait_text '^IMG_0001\.JPG$'
 vt_assert_eq "$(vt_current_name)" "IMG_0001.JPG" "the first photo is current"
 

@@ -12,8 +12,7 @@ vt_start VANTELLE_FRAME_HOLD="$HOLD"
 # The "Ouvrir un dossier" button: four places left of the view tabs. With no
 # folder to pick, the stub picker logs its call and cancels.
 vt_wait_text '^Grille$'
-GX=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
-OPEN_X=$((GX - 30 - 103))
+OPEN_X=$(vt_folder_button_x)
 
 # hold_next_frame: a pointer move brings a frame, which then stays drawn.
 hold_next_frame() {

@@ -30,8 +30,7 @@ info_box_drawn() {
 
 vt_start VT_PICK_FOLDER="$PHOTOS"
 vt_wait_text '^Grille$'
-GX=$(vt_text_field '^Grille$' 1)
-vt_click $((GX - 30 - 103)) 22
+vt_click_folder_button
 vt_wait_text "^${NAME}1\\.jpg$"
 vt_wait_no_text '^Miniatures ' 15
 

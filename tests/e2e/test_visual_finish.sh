@@ -26,8 +26,7 @@ box() { vt_pixels "$1" "${4}x${5}+$2+$3"; }
 
 vt_start VT_PICK_FOLDER="$DIR"
 vt_wait_text '^Grille$'
-GX=$(vt_text_lines '^Grille$' | head -n 1 | cut -f1 | cut -d. -f1)
-vt_click $((GX - 30 - 103)) 22
+vt_click_folder_button
 vt_wait_text '^b_square\.jpg$'
 vt_wait_no_text '^Miniatures ' 15
 vt_move 700 500

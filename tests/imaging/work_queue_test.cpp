@@ -16,6 +16,7 @@
 #include "imaging/decode_worker.h"
 #include "imaging/work_queue.h"
 #include "support/wait_until.h"
+#include "support/queue_picks.h"
 
 namespace vt {
 namespace {
@@ -38,7 +39,7 @@ size_t position_of(const std::string& path) { return std::stoul(path.substr(3));
 
 std::vector<size_t> drain(WorkQueue& q) {
   std::vector<size_t> order;
-  while (auto p = q.try_take_next()) order.push_back(position_of(*p));
+  while (auto p = test::try_take_next(q)) order.push_back(position_of(*p));
   return order;
 }
 
@@ -99,13 +100,13 @@ TEST(WorkQueueOrder, EachPickHasTheBestScore) {
       };
       int64_t best = INT64_MIN;
       for (size_t p : pending) best = std::max(best, score(p));
-      const auto got = q.try_take_next();
+      const auto got = test::try_take_next(q);
       ASSERT_TRUE(got);
       const size_t p = position_of(*got);
       ASSERT_EQ(score(p), best) << "window [" << s << "," << e << ") took " << p;
       pending.erase(p);
     }
-    EXPECT_FALSE(q.try_take_next());
+    EXPECT_FALSE(test::try_take_next(q));
   }
 }
 
@@ -114,9 +115,9 @@ TEST(WorkQueue, RefillReplacesAndKeepsOneEntryPerPhoto) {
   q.refill(photos({1, 2, 3}));
   q.refill({{7, "/f/a"}, {2, "/f/b"}, {5, "/f/a"}});  // a repeated path keeps its last position
   EXPECT_EQ(q.pending_count(), 2u);
-  EXPECT_EQ(q.try_take_next(), "/f/b");
-  EXPECT_EQ(q.try_take_next(), "/f/a");
-  EXPECT_EQ(q.try_take_next(), std::nullopt);
+  EXPECT_EQ(test::try_take_next(q), "/f/b");
+  EXPECT_EQ(test::try_take_next(q), "/f/a");
+  EXPECT_EQ(test::try_take_next(q), std::nullopt);
 }
 
 // A photo aside is taken by no worker until it is given back at its place;
@@ -129,7 +130,7 @@ TEST(WorkQueue, APhotoSetAsideWaitsUntilGivenBack) {
   EXPECT_FALSE(q.set_aside("/f/9.jpg"));   // never listed
   EXPECT_EQ(q.pending_count(), 3u);
   EXPECT_EQ(q.aside_count(), 1u);
-  EXPECT_EQ(q.try_take_next(), "/f/1.jpg");
+  EXPECT_EQ(test::try_take_next(q), "/f/1.jpg");
   EXPECT_FALSE(q.set_aside("/f/1.jpg"));   // taken by a worker already
 
   q.add(photos({0, 5}));  // listed again: stays aside, at its new place
@@ -170,7 +171,7 @@ TEST(WorkQueue, WakeUps) {
   q.shutdown();
   EXPECT_EQ(q.wake_count(), ++w);
   EXPECT_TRUE(q.stopped());
-  EXPECT_EQ(q.try_take_next(), std::nullopt);  // no work after the stop
+  EXPECT_EQ(test::try_take_next(q), std::nullopt);  // no work after the stop
   EXPECT_EQ(q.take_next(), std::nullopt);
 }
 

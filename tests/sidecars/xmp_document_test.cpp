@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 
+#include "catalog/color_labels.h"
 #include "sidecars/xmp_document.h"
 #include "sidecars/xmp_reader.h"
 #include "sidecars/xmp_writer.h"
@@ -19,7 +20,7 @@
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "support/run_program.h"
-#include "support/xmp_packet_write.h"
+#include "sidecars/xmp_packet_write.h"
 
 extern char** environ;
 
@@ -275,7 +276,7 @@ TEST_F(ForeignSidecars, ReadAndRewrittenWithEverythingOfTheirsUnchanged) {
     m.tagged = true;
     m.iptc = before->iptc.value_or(IptcData{});
     m.iptc->headline = "Vu d'ici";
-    ASSERT_FALSE(test::write_xmp_packet(photo, m, before->develop, before->crop));
+    ASSERT_FALSE(write_xmp_packet(photo, m, before->develop, before->crop));
     const std::string after = *test::get(sidecar);
     const std::optional<XmpSidecar> reread = read_xmp_file(photo);
     ASSERT_TRUE(reread);
@@ -318,7 +319,7 @@ TEST_F(ForeignSidecars, ReadAndRewrittenWithEverythingOfTheirsUnchanged) {
 
     // Rewritten again with the same record: nothing changes.
     const auto stamp = entry_stamp(sidecar);
-    ASSERT_FALSE(test::write_xmp_packet(photo, m, before->develop, before->crop));
+    ASSERT_FALSE(write_xmp_packet(photo, m, before->develop, before->crop));
     EXPECT_EQ(test::get(sidecar), after);
     EXPECT_EQ(entry_stamp(sidecar), stamp);
   }
@@ -486,19 +487,6 @@ TEST(XmpXml, ListsBehindANodeId) {
   EXPECT_NE(left->find("<rdf:Bag rdf:nodeID=\"k\"><rdf:li>a</rdf:li></rdf:Bag>"), std::string::npos) << *left;
 }
 
-TEST(XmpXml, LabelsInEnglishOrFrenchInAnyCase) {
-  const std::pair<const char*, std::optional<uint8_t>> cases[] = {
-      {"Red", 1},   {"red", 1},    {"ROUGE", 1},  {"Rouge", 1},  {"Yellow", 2}, {"jaune", 2}, {"Green", 3},
-      {"vert", 3},  {"VERT", 3},   {"Blue", 4},   {"Bleu", 4},   {"bLEU", 4},   {"Purple", 5}, {"Violet", 5},
-      {"violet", 5}, {"Orange", {}}, {"Rouges", {}}, {"", {}},     {"Gr\xC3\xBCn", {}}};
-  for (const auto& [label, color] : cases) EXPECT_EQ(color_of_label(label), color) << label;
-
-  // Written as ever.
-  ImageMeta m;
-  m.color = 5;
-  EXPECT_NE(xmp_packet_text("/p/a.jpg", m, {}, std::nullopt).find("    xmp:Label=\"Purple\"\n"), std::string::npos);
-}
-
 TEST(XmpXml, TextureUnderItsCameraRawName) {
   AdjustParams a;
   a.texture = 15.0f;
@@ -527,7 +515,7 @@ TEST(XmpMerge, AnotherProgramsFileOfOnlyThisProgramsPropertiesKeepsItsForm) {
       " <rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n  <xmp:Label>Orange</xmp:Label>\n"
       "  <xmp:Rating>4</xmp:Rating>\n </rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>";
   test::put(sidecar, theirs);
-  ASSERT_FALSE(test::write_xmp_packet(photo, m, {}, std::nullopt));
+  ASSERT_FALSE(write_xmp_packet(photo, m, {}, std::nullopt));
   const std::string after = *test::get(sidecar);
   EXPECT_TRUE(after.starts_with("<?xpacket begin=")) << after;
   EXPECT_NE(after.find("<xmp:Label>Orange</xmp:Label>"), std::string::npos) << after;  // no label of ours
@@ -539,7 +527,7 @@ TEST(XmpMerge, AnotherProgramsFileOfOnlyThisProgramsPropertiesKeepsItsForm) {
   test::put(sidecar, xmp_packet_text(photo, m, {}, std::nullopt));
   m.stars = 3;
   m.tagged = false;
-  ASSERT_FALSE(test::write_xmp_packet(photo, m, {}, std::nullopt));
+  ASSERT_FALSE(write_xmp_packet(photo, m, {}, std::nullopt));
   EXPECT_EQ(test::get(sidecar), xmp_packet_text(photo, m, {}, std::nullopt));
 }
 

@@ -10,6 +10,7 @@
 #include "sidecars/xmp_writer.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
+#include "support/xmp_reads.h"
 
 extern char** environ;
 
@@ -64,7 +65,7 @@ TEST(XmpPatterns, ElementForm) {
       {"</xmp:Rating><xmp:Rating>5</xmp:Rating>", "xmp:Rating", "5"},  // the end tag after the start tag
       {"<xmp:Rating>5</xmp:Rating", "xmp:Rating", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_xmp_property(c.text, c.name), c.value) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(test::read_xmp_property(c.text, c.name), c.value) << c.text;
 }
 
 TEST(XmpPatterns, List) {
@@ -223,30 +224,30 @@ TEST(XmpMerge, JsonRecordComesFirst) {
 TEST(XmpRead, PhotoSidecarOnDisk) {
   TempDir dir;
   // Missing sidecar: nothing at all, not even a record.
-  PhotoSidecarRead r = read_photo_sidecar(dir.file("a.jpg"), nullptr);
+  PhotoSidecarRead r = test::read_photo_sidecar(dir.file("a.jpg"), nullptr);
   EXPECT_FALSE(r.meta || r.develop || r.crop);
 
   test::put(dir.file("bad.xmp"), "xmp:Rating=\"3\" \xC3");
-  r = read_photo_sidecar(dir.file("bad.jpg"), nullptr);
+  r = test::read_photo_sidecar(dir.file("bad.jpg"), nullptr);
   EXPECT_FALSE(r.meta);
 
   // A sidecar that says nothing still creates the default record.
   test::put(dir.file("empty.xmp"), "<x:xmpmeta/>");
-  r = read_photo_sidecar(dir.file("empty.jpg"), nullptr);
+  r = test::read_photo_sidecar(dir.file("empty.jpg"), nullptr);
   ASSERT_TRUE(r.meta);
   EXPECT_EQ(*r.meta, ImageMeta{});
   EXPECT_FALSE(r.develop);
 
   test::put(dir.file("zero.xmp"), attrs("crs:Exposure2012=\"+0.00\" crs:Tint=\"-0\""));
-  EXPECT_FALSE(read_photo_sidecar(dir.file("zero.CR2"), nullptr).develop);
+  EXPECT_FALSE(test::read_photo_sidecar(dir.file("zero.CR2"), nullptr).develop);
 
   // RAW and JPEG of one stem read the same file.
   test::put(dir.file("IMG_1.xmp"), attrs("xmp:Rating=\"3\" crs:Dehaze=\"+10\" crs:CropLeft=\"0.2\" crs:CropTop=\"0.1\" "
                                      "crs:CropRight=\"0.9\" crs:CropBottom=\"0.8\""));
   ImageMeta json;
   json.stars = 5;
-  const PhotoSidecarRead raw = read_photo_sidecar(dir.file("IMG_1.CR2"), &json);
-  const PhotoSidecarRead jpg = read_photo_sidecar(dir.file("IMG_1.JPG"), nullptr);
+  const PhotoSidecarRead raw = test::read_photo_sidecar(dir.file("IMG_1.CR2"), &json);
+  const PhotoSidecarRead jpg = test::read_photo_sidecar(dir.file("IMG_1.JPG"), nullptr);
   ASSERT_TRUE(raw.meta && jpg.meta && raw.develop && jpg.develop);
   EXPECT_EQ(raw.meta->stars, 5);
   EXPECT_EQ(jpg.meta->stars, 3);
@@ -333,7 +334,7 @@ TEST(XmpRead, ElementFormGivesTheSameRecord) {
   // The rating and label of an exiftool sidecar reach a photo without a record.
   TempDir dir;
   test::put(dir.file("IMG_2.xmp"), *stored);
-  const PhotoSidecarRead r = read_photo_sidecar(dir.file("IMG_2.CR2"), nullptr);
+  const PhotoSidecarRead r = test::read_photo_sidecar(dir.file("IMG_2.CR2"), nullptr);
   ASSERT_TRUE(r.meta && r.develop && r.crop);
   EXPECT_EQ(r.meta->stars, 4);
   EXPECT_EQ(r.meta->color, std::optional<uint8_t>(1));

@@ -19,7 +19,7 @@
 #include "support/open_wait.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
-#include "support/xmp_packet_write.h"
+#include "sidecars/xmp_packet_write.h"
 
 namespace vt {
 namespace {
@@ -51,7 +51,7 @@ TEST(OversizedSidecar, SixteenMebibytesAreTheLargestSidecarRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     sparse(dir.file("a.xmp"), c.size);
-    EXPECT_EQ(is_oversized_xmp(dir.file("a.xmp")), c.oversized);
+    EXPECT_EQ(leave_xmp_alone(dir.file("a.xmp")), c.oversized);  // a regular file: left alone for its size only
     bool oversized = !c.oversized;
     const std::optional<XmpSidecar> read = read_xmp_file(dir.file("a.jpg"), &oversized);
     EXPECT_EQ(oversized, c.oversized);
@@ -91,7 +91,7 @@ TEST(OversizedSidecar, NeverReplacedRemovedOrBackedUp) {
       EXPECT_FALSE(put_xmp_sidecar(dir.file("a.xmp"), wanted, &left_alone));
       EXPECT_TRUE(left_alone);
     }
-    EXPECT_FALSE(test::write_xmp_packet(dir.file("a.jpg"), rated, {}, std::nullopt));
+    EXPECT_FALSE(write_xmp_packet(dir.file("a.jpg"), rated, {}, std::nullopt));
     EXPECT_FALSE(write_ai_description(dir.file("a.jpg"), "Une description"));
     EXPECT_TRUE(test::same_file_state(test::stat_of(dir.file("a.xmp")), before));
     EXPECT_TRUE(test::same_file_state(test::stat_of(dir.file(linked ? "big.bin" : "a.xmp")), target_before));

@@ -10,7 +10,8 @@
 #include "sidecars/xmp_writer.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
-#include "support/xmp_packet_write.h"
+#include "support/xmp_reads.h"
+#include "sidecars/xmp_packet_write.h"
 
 namespace vt {
 namespace {
@@ -299,9 +300,9 @@ TEST(AiDescription, ReadsBackAsTheCaption) {
   const std::string photo = dir.file("a.jpg");
   ImageMeta m;
   m.stars = 1;
-  ASSERT_FALSE(test::write_xmp_packet(photo, m, AdjustParams{}, std::nullopt));
+  ASSERT_FALSE(write_xmp_packet(photo, m, AdjustParams{}, std::nullopt));
   ASSERT_FALSE(write_ai_description(photo, "Vue de Paris & la Seine"));
-  const PhotoSidecarRead read = read_photo_sidecar(photo, nullptr);
+  const PhotoSidecarRead read = test::read_photo_sidecar(photo, nullptr);
   ASSERT_TRUE(read.meta && read.meta->iptc);
   EXPECT_EQ(read.meta->iptc->caption, "Vue de Paris & la Seine");
 }

@@ -8,6 +8,7 @@
 #include "state/displayed_list.h"
 #include "catalog/displayed_list.h"
 #include "state/record_edits.h"
+#include "support/queue_picks.h"
 
 namespace vt {
 namespace {
@@ -224,7 +225,7 @@ TEST_F(DisplayedList, QueuesOnlyPhotosStillWithoutThumbnail) {
   EXPECT_EQ(app.thumbs_missing, 2u);
   EXPECT_EQ(app.work_queue->pending_count(), 2u);
   std::vector<std::string> queued;
-  while (auto p = app.work_queue->try_take_next()) queued.push_back(*p);
+  while (auto p = test::try_take_next(*app.work_queue)) queued.push_back(*p);
   EXPECT_EQ(queued, in_f({"b.jpg", "d.jpg"}));
 
   app.filters.min_stars = 1;  // nothing displayed: the queue empties

@@ -13,6 +13,7 @@
 #include "imaging/preview_jobs.h"
 #include "catalog/metadata_loader.h"
 #include "imaging/thumb_cache.h"
+#include "support/queue_picks.h"
 
 namespace vt {
 namespace {
@@ -126,7 +127,7 @@ TEST(PreviewJob, MakesTheThumbnailOfAJpegWaitingForIt) {
   ASSERT_TRUE(msg && msg->image) << (msg ? msg->error : "no message");
   EXPECT_EQ(msg->image->width, 2400u);
   EXPECT_EQ(queue->aside_count(), 0u);
-  EXPECT_EQ(queue->try_take_next(), path);
+  EXPECT_EQ(test::try_take_next(*queue), path);
 
   EXPECT_FALSE(thumbnail_wanted(path));  // cached, and not older than the photo
   const auto cached = load_thumbnail(path);

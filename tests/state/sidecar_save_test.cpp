@@ -11,6 +11,7 @@
 #include "support/blocked_writes.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
+#include "support/xmp_reads.h"
 #include "support/file_state.h"
 
 namespace vt {
@@ -149,7 +150,7 @@ TEST(SaveSidecars, UnchangedFilesAreNotRewritten) {
   fresh.folder = g.app.folder;
   fresh.metas = load_sidecar_json(g.dir.path());
   for (const std::string& photo : fresh.files) {
-    PhotoSidecarRead read = read_photo_sidecar(photo, &fresh.metas[photo]);
+    PhotoSidecarRead read = test::read_photo_sidecar(photo, &fresh.metas[photo]);
     fresh.metas[photo] = *read.meta;
   }
   const auto s0 = stat_of(g.at("a.xmp"));

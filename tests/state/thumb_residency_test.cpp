@@ -6,6 +6,7 @@
 #include "state/intake.h"
 #include "state/thumb_residency.h"
 #include "support/app_fixture.h"
+#include "support/queue_picks.h"
 
 namespace vt {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(Residency, ScrollingBackQueuesEvictedThumbnailsOnce) {
   EXPECT_TRUE(requeue_evicted_thumbs(app));
   const size_t queued = app.work_queue->pending_count();
   EXPECT_GE(queued, 30u);
-  EXPECT_EQ(app.work_queue->try_take_next(), photo(far));  // the window comes first
+  EXPECT_EQ(test::try_take_next(*app.work_queue), photo(far));  // the window comes first
   EXPECT_TRUE(requeue_evicted_thumbs(app));  // still waiting, but not queued twice
   EXPECT_EQ(app.work_queue->pending_count(), queued - 1);
   // Their results come back as textures again, although the budget is full.

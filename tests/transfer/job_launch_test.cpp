@@ -34,5 +34,17 @@ TEST(JobLaunch, EveryStartEndsWithAFinalMessage) {
   EXPECT_TRUE(all[1].done);
 }
 
+TEST(JobLaunch, TheEndSaysHowFarTheJobWent) {
+  auto [tx, rx] = channel<JobProgress>();
+  send_job_end(tx, 3, 7);
+  const std::vector<JobProgress> all = test::drain(rx);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_TRUE(all[0].done);
+  EXPECT_EQ(all[0].index, 3u);
+  EXPECT_EQ(all[0].total, 7u);
+  EXPECT_FALSE(all[0].error);
+  EXPECT_EQ(all[0].name, "");
+}
+
 }  // namespace
 }  // namespace vt

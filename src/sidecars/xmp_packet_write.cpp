@@ -1,17 +1,12 @@
-#pragma once
-// One photo's step of a save with nothing known of its sidecar (at its
-// `xmp_sidecar_path`): writes, replaces or deletes it as `plan_xmp_sidecar`
-// says. The saves plan every photo of a folder at once; tests write one.
-#include <optional>
-#include <string>
+#include "sidecars/xmp_packet_write.h"
 
 #include "sidecars/xmp_writer.h"
 #include "util/photo_paths.h"
 
-namespace vt::test {
+namespace vt {
 
-inline FileError write_xmp_packet(const std::string& photo_path, const ImageMeta& meta, const AdjustParams& develop,
-                                  const std::optional<CropRect>& crop) {
+FileError write_xmp_packet(const std::string& photo_path, const ImageMeta& meta, const AdjustParams& develop,
+                           const std::optional<CropRect>& crop) {
   std::optional<std::string> packet;
   if (needs_packet(meta, develop, crop))
     packet = xmp_packet_text(photo_path, meta, develop, crop, frame_for_packet(photo_path, crop));
@@ -23,4 +18,4 @@ inline FileError write_xmp_packet(const std::string& photo_path, const ImageMeta
                          nullptr, step.keeps_theirs);
 }
 
-}  // namespace vt::test
+}  // namespace vt
