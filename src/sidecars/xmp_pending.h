@@ -49,7 +49,7 @@ bool still_as_noted(const std::string& sidecar, const std::optional<std::string>
 // overwrites (unless the photo was edited here since) nor removes, and which
 // the next open takes into the records (".vantelle.json" keeps `written` as its
 // "xmp_written" member for that). Content, not modification times, tells them
-// apart, for the reasons given above.
+// apart, for the reasons given above (the test: written_since.h).
 struct XmpKnowledge {
   // By sidecar file name: the content hash of what this program last wrote there.
   XmpPending written;

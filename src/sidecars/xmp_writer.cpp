@@ -13,6 +13,7 @@
 #include "sidecars/sidecar_names.h"
 #include "sidecars/xmp_pending.h"
 #include "sidecars/xmp_size.h"
+#include "sidecars/written_since.h"
 #include "util/unicode.h"
 
 namespace vt {
@@ -350,9 +351,8 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
   }
   const std::string hash = xmp_content_hash(*bytes);
   if (packet && *bytes == *packet) return keep_step(hash, true);
-  const bool changed_elsewhere = h.seen && h.seen_hash != hash;
-  const bool last_ours = h.written ? *h.written == hash
-                                   : (!h.seen || h.seen_hash == hash) && is_own_packet(*bytes);
+  const bool changed_elsewhere = xmp_changed_elsewhere(h.seen, h.seen_hash, hash);
+  const bool last_ours = xmp_last_ours(h.written, h.seen, h.seen_hash, hash, *bytes);
   // What another program put there is never copied from through a link.
   const bool link = entry_kind(sidecar) == EntryKind::Link;
   const std::optional<XmpDocument> doc =

@@ -197,7 +197,8 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
     }
     if (records.xmp.written.empty() || cut_short.contains(name)) continue;
     const auto w = records.xmp.written.find(name);
-    newer[i] = w != records.xmp.written.end() && w->second != sidecars[i]->content_hash;
+    const bool wrote = w != records.xmp.written.end();
+    newer[i] = xmp_changed_elsewhere(wrote, wrote ? w->second : std::nullopt, sidecars[i]->content_hash);
   }
   // Each photo's merge depends only on its own sidecar and record; they are
   // stored in list order.
