@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "catalog/folder_listing.h"
+#include "util/path_order.h"
 #include "util/photo_paths.h"
 #include "sidecars/records_ahead.h"
 #include "sidecars/sidecar_json.h"
@@ -65,10 +66,11 @@ void read_json_sidecar(const std::string& folder, const std::vector<std::string>
 }
 
 // The crops and settings kept for sidecars that could not take them stand
-// over what those sidecars say.
-void take_unwritten(const std::string& folder, FolderRecords& records) {
+// over what those sidecars say, for the photos listed.
+void take_unwritten(const std::string& folder, const std::vector<std::string>& files, FolderRecords& records) {
   for (const auto& [name, kept] : records.unwritten) {
     const std::string photo = join_path(folder, name);
+    if (!std::binary_search(files.begin(), files.end(), photo, path_less)) continue;
     records.develop.erase(photo);
     records.crops.erase(photo);
     if (kept.develop && !develop_is_neutral(*kept.develop)) records.develop.insert_or_assign(photo, *kept.develop);
@@ -230,7 +232,7 @@ FolderRecords read_folder_records(const std::string& folder, const std::vector<s
     if (reads[i].develop) records.develop.insert_or_assign(path, *reads[i].develop);
     if (reads[i].crop) records.crops.insert_or_assign(path, *reads[i].crop);
   }
-  take_unwritten(folder, records);
+  take_unwritten(folder, files, records);
   return records;
 }
 
