@@ -40,7 +40,8 @@ std::vector<std::string> list_folder(const std::string& folder) {
   std::vector<std::string> photos;
   photos.reserve(names.size());
   for (const std::string& name : names)
-    if (is_supported_image(name) || is_rename_temp_name(name)) photos.push_back(prefix + name);
+    // Regular files only, as listed; a rename's temporary names are photos mid-rename.
+    if (scan_filter(true, name) || is_rename_temp_name(name)) photos.push_back(prefix + name);
   std::stable_sort(photos.begin(), photos.end(),
                    [](const std::string& a, const std::string& b) { return path_less(a, b); });
   return photos;

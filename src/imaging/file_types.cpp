@@ -27,4 +27,6 @@ bool decodes_as_jpeg(std::string_view path) {
   return ext && (*ext == "jpg" || *ext == "jpeg");
 }
 
+bool scan_filter(bool regular_file, std::string_view path) { return regular_file && is_supported_image(path); }
+
 }  // namespace vt

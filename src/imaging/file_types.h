@@ -21,6 +21,11 @@ std::optional<std::string> lower_extension(std::string_view path);
 
 bool is_supported_image(std::string_view path);
 
+// What a walk of a folder keeps as a photo (the folder's listing, one level
+// deep; a memory card's scan, at all depths): a regular file, not a folder, a
+// link or an entry whose type could not be read, that is_supported_image accepts.
+bool scan_filter(bool regular_file, std::string_view path);
+
 // Whether the file decodes as a JPEG (by its extension alone).
 bool decodes_as_jpeg(std::string_view path);
 

@@ -34,7 +34,7 @@ std::vector<std::string> scan_source(const std::string& source) {
       std::error_code sub_ec;
       fs::directory_iterator sub(path, sub_ec);
       if (!sub_ec) open.push_back(std::move(sub));
-    } else if (fs::is_regular_file(st) && is_supported_image(path.string())) {
+    } else if (scan_filter(fs::is_regular_file(st), path.string())) {
       photos.push_back(path.string());
     }
   }

@@ -35,5 +35,19 @@ TEST(FileTypes, ExtensionsAndSupport) {
   for (std::string_view e : supported_extensions) EXPECT_TRUE(is_supported_image("/x/a." + std::string(e)));
 }
 
+// Both folder walks keep the same files: regular ones of a supported type.
+TEST(FileTypes, ScanFilter) {
+  const struct {
+    bool regular;
+    const char* path;
+    bool kept;
+  } cases[] = {
+      {true, "/card/DCIM/IMG_0001.JPG", true}, {true, "/card/DCIM/IMG_0001.CR2", true},
+      {true, "/card/DCIM/IMG_0001.xmp", false}, {true, "/card/DCIM/notes.txt", false},
+      {false, "/card/DCIM/IMG_0001.JPG", false},  // a folder or a link of that name
+  };
+  for (const auto& c : cases) EXPECT_EQ(scan_filter(c.regular, c.path), c.kept) << c.path << " " << c.regular;
+}
+
 }  // namespace
 }  // namespace vt
