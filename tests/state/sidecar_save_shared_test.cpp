@@ -167,6 +167,36 @@ TEST(SharedSidecars, ARatingKeptFromElsewhereIsTheRecordsToo) {
   EXPECT_NE(test::get(s.at("h.xmp"))->find("Phare"), std::string::npos) << "the other program's title stays";
 }
 
+// exiftool's sidecar with a rating and a label only: rated here, then cleared
+// here, it stays exiftool's file, emptied of those fields, never removed.
+TEST(SharedSidecars, AnotherProgramsSidecarEmptiedHereStaysItsOwn) {
+  Shoot s({"f.jpg", "g.jpg"});
+  test::put(s.at("f.xmp"),
+            "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+            "<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Image::ExifTool 12.57'>\n"
+            "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n\n"
+            " <rdf:Description rdf:about=''\n  xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n"
+            "  <xmp:Label>Red</xmp:Label>\n  <xmp:Rating>2</xmp:Rating>\n </rdf:Description>\n"
+            "</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>");
+  s.open();
+  EXPECT_EQ(s.stars("f.jpg"), 2);
+  s.rate("f.jpg", 3);
+  s.save();
+  std::string text = *test::get(s.at("f.xmp"));
+  EXPECT_EQ(parse_xmp_sidecar(text).rating, 3);
+  EXPECT_NE(text.find("x:xmptk=\"Image::ExifTool 12.57\""), std::string::npos) << text;
+
+  s.app->metas[s.at("f.jpg")] = ImageMeta{};
+  s.rate("g.jpg", 1);  // the folder still saves its sidecars
+  s.save();
+  ASSERT_TRUE(test::exists(s.at("f.xmp"))) << "another program's file is never removed";
+  text = *test::get(s.at("f.xmp"));
+  const XmpSidecar f = parse_xmp_sidecar(text);
+  EXPECT_EQ(f.rating, 0);
+  EXPECT_FALSE(f.label);
+  EXPECT_NE(text.find("x:xmptk=\"Image::ExifTool 12.57\""), std::string::npos) << text;
+}
+
 TEST(SharedSidecars, NoSidecarIsRemovedThatThisProgramDidNotWriteThere) {
   Shoot s({"p1.jpg", "p2.jpg", "p3.jpg"});
   test::put(s.at("p3.xmp"),
