@@ -40,32 +40,33 @@ TEST(XmpPatterns, Attribute) {
   for (const Case& c : cases) EXPECT_EQ(read_xmp_attribute(c.text, c.name), c.value) << c.text;
 }
 
+// A simple property in element form, as the pattern reader finds it (here the
+// label, which it keeps as the text has it: undecoded).
 TEST(XmpPatterns, ElementForm) {
   struct Case {
     const char* text;
-    const char* name;
     std::optional<std::string> value;
   };
   const Case cases[] = {
-      {"<xmp:Rating>3</xmp:Rating>", "xmp:Rating", "3"},
-      {"<xmp:Rating>\n  3\t</xmp:Rating>", "xmp:Rating", "3"},
-      {"<photoshop:City xml:lang='fr'>Paris</photoshop:City>", "photoshop:City", "Paris"},
-      {"<xmp:RatingPercent>50</xmp:RatingPercent><xmp:Rating>2</xmp:Rating>", "xmp:Rating", "2"},  // not a longer name
-      {"<xmp:RatingPercent>50</xmp:RatingPercent>", "xmp:Rating", std::nullopt},
-      {"<xmp:Rating/>", "xmp:Rating", std::nullopt},
-      {"<xmp:Rating  />", "xmp:Rating", std::nullopt},
-      {"<xmp:Rating></xmp:Rating>", "xmp:Rating", std::nullopt},
-      {"<xmp:Rating> </xmp:Rating>", "xmp:Rating", std::nullopt},
-      {"<xmp:Rating>3", "xmp:Rating", std::nullopt},
-      {"<xmp:Rating", "xmp:Rating", std::nullopt},
-      {"<dc:title><rdf:Alt><rdf:li>T</rdf:li></rdf:Alt></dc:title>", "dc:title", std::nullopt},  // a structure
-      {"<xmp:Label>R&amp;D</xmp:Label>", "xmp:Label", "R&amp;D"},  // no decoding here, as for attributes
-      {"<d xmp:Rating=\"1\"/><xmp:Rating>4</xmp:Rating>", "xmp:Rating", "1"},  // the attribute form first
-      {"<d xmp:Rating=\" \"/><xmp:Rating>4</xmp:Rating>", "xmp:Rating", "4"},   // an empty one counts as absent
-      {"</xmp:Rating><xmp:Rating>5</xmp:Rating>", "xmp:Rating", "5"},  // the end tag after the start tag
-      {"<xmp:Rating>5</xmp:Rating", "xmp:Rating", std::nullopt},
+      {"<xmp:Label>Red</xmp:Label>", "Red"},
+      {"<xmp:Label>\n  Red\t</xmp:Label>", "Red"},
+      {"<xmp:Label xml:lang='fr'>Rouge</xmp:Label>", "Rouge"},
+      {"<xmp:LabelColor>x</xmp:LabelColor><xmp:Label>Blue</xmp:Label>", "Blue"},  // not a longer name
+      {"<xmp:LabelColor>x</xmp:LabelColor>", std::nullopt},
+      {"<xmp:Label/>", std::nullopt},
+      {"<xmp:Label  />", std::nullopt},
+      {"<xmp:Label></xmp:Label>", std::nullopt},
+      {"<xmp:Label> </xmp:Label>", std::nullopt},
+      {"<xmp:Label>Red", std::nullopt},
+      {"<xmp:Label", std::nullopt},
+      {"<xmp:Label><rdf:Alt><rdf:li>T</rdf:li></rdf:Alt></xmp:Label>", std::nullopt},  // a structure
+      {"<xmp:Label>R&amp;D</xmp:Label>", "R&amp;D"},  // no decoding here, as for attributes
+      {"<d xmp:Label=\"Green\"/><xmp:Label>Blue</xmp:Label>", "Green"},  // the attribute form first
+      {"<d xmp:Label=\" \"/><xmp:Label>Blue</xmp:Label>", "Blue"},       // an empty one counts as absent
+      {"</xmp:Label><xmp:Label>Purple</xmp:Label>", "Purple"},  // the end tag after the start tag
+      {"<xmp:Label>Red</xmp:Label", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(test::read_xmp_property(c.text, c.name), c.value) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(parse_xmp_patterns(c.text).label, c.value) << c.text;
 }
 
 TEST(XmpPatterns, List) {
