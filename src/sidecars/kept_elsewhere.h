@@ -14,8 +14,7 @@
 
 namespace vt {
 
-// Fields of a record, by SidecarField (rating to country).
-inline constexpr size_t kRecordFieldCount = static_cast<size_t>(SidecarField::Develop);
+// Fields of a record, by SidecarField.
 using RecordFields = std::bitset<kRecordFieldCount>;
 
 // The fields on which `theirs` (the file) says otherwise than `ours` (this

@@ -89,8 +89,6 @@ const FieldRule kRules[kSidecarFieldCount] = {
      [](SharedDecisions& out, const TwinData& t) { out.crop = *t.crop; }},
 };
 
-constexpr size_t kFirstDevelopField = static_cast<size_t>(SidecarField::Develop);
-
 void note(DecisionMap& decided, const std::string& photo, const TwinData& was, const TwinData& now, size_t first,
           size_t last, uint64_t serial) {
   DecisionSerials* serials = nullptr;
@@ -105,7 +103,7 @@ void note(DecisionMap& decided, const std::string& photo, const TwinData& was, c
 
 void note_decision(DecisionMap& decided, const std::string& photo, const ImageMeta* was, const ImageMeta* now,
                    uint64_t serial) {
-  note(decided, photo, TwinData{was}, TwinData{now}, 0, kFirstDevelopField, serial);
+  note(decided, photo, TwinData{was}, TwinData{now}, 0, kRecordFieldCount, serial);
 }
 
 void note_decision(DecisionMap& decided, const std::string& photo, const AdjustParams* was,

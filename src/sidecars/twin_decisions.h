@@ -32,6 +32,9 @@ enum class SidecarField : uint8_t {
   Crop,
 };
 inline constexpr size_t kSidecarFieldCount = 12;
+// The fields a photo's record holds (rating to country); develop and crop
+// are kept apart from it.
+inline constexpr size_t kRecordFieldCount = static_cast<size_t>(SidecarField::Develop);
 
 // For each field, the serial of the save that last brought a change of it in
 // this session; 0: unchanged since the folder was opened.
