@@ -47,7 +47,13 @@ SidecarSaver& saver(AppState& app) {
 
 // A folder set without opening it is taken as its sidecar stands now.
 SidecarRecords records_of(const AppState& app, std::optional<FolderId> id) {
-  SidecarRecords r{app.folder, id, app.files, app.metas, app.develop, app.crops, {}, std::nullopt, {}, {}, {}, {}};
+  SidecarRecords r;
+  r.folder = app.folder;
+  r.folder_id = id;
+  r.files = app.files;
+  r.metas = app.metas;
+  r.develop = app.develop;
+  r.crops = app.crops;
   if (app.folder) {
     r.json_stamp = json_sidecar_stamp(*app.folder);
     if (const std::optional<FileContent> file = read_whole_file(join_path(*app.folder, kSidecarJsonName)))
