@@ -5,7 +5,7 @@ PKGS=(cmake g++ make pkg-config libimgui-dev libglfw3-dev libgl-dev libturbojpeg
       libexiv2-dev libcurl4-openssl-dev nlohmann-json3-dev libtbb-dev libicu-dev libgtest-dev libgmock-dev
       libbenchmark-dev fonts-dejavu-core fonts-symbola xvfb xdotool imagemagick zenity x11-utils
       libjpeg-turbo-progs libvips-tools golang-github-rwcarlsen-goexif-dev libimage-exiftool-perl
-      libgl1-mesa-dri jq exiv2 libpugixml-dev iproute2)
+      libgl1-mesa-dri jq exiv2 libpugixml-dev iproute2 libxml2-utils exfat-fuse exfatprogs)
 missing=()
 for p in "${PKGS[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
