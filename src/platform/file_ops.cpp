@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/held_files.h"
+#include "platform/no_replace_rename.h"
 
 namespace vt {
 
@@ -191,16 +192,8 @@ class SystemFileOps final : public FileOps {
   }
 
   OsStatus rename_new(const FilePath& from, const FilePath& to) override {
-    if (::renameat2(dir_of(from), name_of(from), dir_of(to), name_of(to), RENAME_NOREPLACE) == 0) return std::nullopt;
-    if (errno != EINVAL && errno != ENOSYS) return fail();
-    // File systems without RENAME_NOREPLACE: a hard link cannot replace either.
-    if (::linkat(dir_of(from), name_of(from), dir_of(to), name_of(to), 0) != 0) return fail();
-    if (::unlinkat(dir_of(from), name_of(from), 0) != 0) {
-      const OsStatus st = fail();
-      ::unlinkat(dir_of(to), name_of(to), 0);
-      return st;
-    }
-    return std::nullopt;
+    const int err = rename_no_replace(system_rename_calls(), dir_of(from), name_of(from), dir_of(to), name_of(to));
+    return err != 0 ? OsStatus(os_error(err)) : std::nullopt;
   }
 
   OsStatus rename_over(const FilePath& from, const FilePath& to) override {

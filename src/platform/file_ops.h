@@ -72,7 +72,8 @@ class FileOps {
   virtual OsStatus close_file(int fd) = 0;
   virtual OsStatus sync_folder(const Folder& folder) = 0;  // fsync of the folder's entries
 
-  // Fails with EEXIST when `to` exists (renameat2 RENAME_NOREPLACE, else link + unlink).
+  // Fails with EEXIST when `to` exists (renameat2 RENAME_NOREPLACE, else link +
+  // unlink, else over a placeholder: platform/no_replace_rename.h).
   virtual OsStatus rename_new(const FilePath& from, const FilePath& to) = 0;
   // A second name `to` for the file `from` (linkat, links not followed):
   // EEXIST when `to` exists; EXDEV across file systems, EPERM or ENOTSUP on
