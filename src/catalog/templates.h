@@ -17,6 +17,9 @@ struct TemplateContext {
   uint8_t stars = 0;
 };
 
+// The bare file name: the default of the captions and of the ingest's names.
+inline constexpr std::string_view kFilenameTemplate = "{filename}";
+
 struct TemplateVariable {
   const char* variable;
   const char* description;

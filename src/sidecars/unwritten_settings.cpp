@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
+#include "sidecars/read_checks.h"
 #include "sidecars/records_ahead.h"
 
 namespace vt {
@@ -21,8 +23,38 @@ void append_number(std::string& out, float v) {
   out.append(buf, r.ptr);
 }
 
-float number_of(const nlohmann::json& v) {
-  return v.is_number() ? static_cast<float>(v.get<double>()) : std::nanf("");
+// A finite float, or absent: a text, null, an array or an object where a
+// number belongs, or a number past a float's range, is no value.
+std::optional<float> number_of(const nlohmann::json& v) {
+  if (!v.is_number()) return std::nullopt;
+  const double d = v.get<double>();
+  if (!(std::fabs(d) <= std::numeric_limits<float>::max())) return std::nullopt;  // NaN too
+  return static_cast<float>(d);
+}
+
+// The settings an entry keeps, checked as the XMP reader checks them; absent
+// when none is left that is not 0.
+std::optional<AdjustParams> develop_of(const nlohmann::json& entry) {
+  const auto d = entry.find("develop");
+  if (d == entry.end() || !d->is_object()) return std::nullopt;
+  AdjustParams a;
+  for (const DevelopSetting& setting : kDevelopSettings)
+    if (const auto v = d->find(setting.name); v != d->end())
+      if (const std::optional<float> n = number_of(*v)) a.*setting.field = checked_develop_value(setting, *n);
+  if (develop_is_neutral(a)) return std::nullopt;
+  return a;
+}
+
+std::optional<CropRect> crop_of(const nlohmann::json& entry) {
+  const auto c = entry.find("crop");
+  if (c == entry.end() || !c->is_array() || c->size() != 4) return std::nullopt;
+  float edges[4];
+  for (size_t i = 0; i < 4; ++i) {
+    const std::optional<float> n = number_of((*c)[i]);
+    if (!n) return std::nullopt;
+    edges[i] = *n;
+  }
+  return checked_crop(edges[0], edges[1], edges[2], edges[3]);
 }
 
 }  // namespace
@@ -73,15 +105,7 @@ UnwrittenMap parse_unwritten(std::string_view sidecar_bytes) {
   if (!doc.is_object()) return out;
   for (const auto& [name, entry] : doc.items()) {
     if (!entry.is_object()) continue;
-    UnwrittenSettings s;
-    if (const auto d = entry.find("develop"); d != entry.end() && d->is_object()) {
-      AdjustParams a;
-      for (const DevelopSetting& setting : kDevelopSettings)
-        if (const auto v = d->find(setting.name); v != d->end()) a.*setting.field = number_of(*v);
-      s.develop = a;
-    }
-    if (const auto c = entry.find("crop"); c != entry.end() && c->is_array() && c->size() == 4)
-      s.crop = CropRect{number_of((*c)[0]), number_of((*c)[1]), number_of((*c)[2]), number_of((*c)[3])};
+    UnwrittenSettings s{develop_of(entry), crop_of(entry)};
     if (s.develop || s.crop) out.emplace(name, std::move(s));
   }
   return out;

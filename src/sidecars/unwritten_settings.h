@@ -27,8 +27,10 @@ using UnwrittenMap = std::map<std::string, UnwrittenSettings>;  // by photo file
 // form; empty for none.
 std::string unwritten_text(const UnwrittenMap& settings);
 
-// The member as the bytes of a ".vantelle.json" hold it; entries that cannot
-// be read are passed over.
+// The member as the bytes of a ".vantelle.json" hold it, each value checked as
+// the XMP reader checks the same field (read_checks.h): one that is not a
+// finite float is absent. Entries left with neither settings other than 0 nor
+// a crop, and entries that cannot be read, are passed over.
 UnwrittenMap parse_unwritten(std::string_view sidecar_bytes);
 
 }  // namespace vt

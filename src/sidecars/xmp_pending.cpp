@@ -8,6 +8,7 @@
 #include "sidecars/xmp_writer.h"
 #include "util/siphash.h"
 #include "sidecars/xmp_size.h"
+#include "sidecars/written_since.h"
 #include "platform/atomic_file.h"
 #include "util/parallel.h"
 
@@ -39,9 +40,14 @@ PendingBefore pending_before(const std::string& sidecar, const std::optional<std
 }
 
 bool still_as_noted(const std::string& sidecar, const std::optional<std::string>& was) {
-  if (entry_kind(sidecar) == EntryKind::None) return !was;
-  const std::optional<FileContent> file = read_xmp_bytes(sidecar);
-  return was && file && is_own_packet(file->bytes) && xmp_content_hash(file->bytes) == *was;
+  std::optional<std::string> now;  // absent: no file
+  if (entry_kind(sidecar) != EntryKind::None) {
+    const std::optional<FileContent> file = read_xmp_bytes(sidecar);
+    if (!file || !is_own_packet(file->bytes)) return false;
+    now = xmp_content_hash(file->bytes);
+  }
+  // What was noted is known: its absence says there was no file.
+  return !xmp_changed_elsewhere(true, was, now);
 }
 
 XmpPending stale_sidecars(const std::vector<std::string>& files, const XmpPending& pending,

@@ -5,6 +5,7 @@
 #include "util/number_forms.h"
 #include "catalog/color_labels.h"
 #include "sidecars/photo_frame.h"
+#include "sidecars/read_checks.h"
 #include "util/photo_paths.h"
 #include "util/plain_text.h"
 #include "sidecars/sidecar_memo.h"
@@ -136,9 +137,6 @@ std::vector<std::string> rdf_list(const PacketMarks& m, std::string_view name) {
   return items;
 }
 
-// Clamp that keeps NaN.
-float clamp_keep_nan(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 std::string decoded_property(const PacketMarks& m, std::string_view name) {
   auto v = property(m, name);
   return v ? xml_unescape(*v) : std::string();
@@ -219,11 +217,8 @@ XmpSidecar sidecar_from(const Source& s) {
     // This program's older packets name the texture as no other program does.
     const bool older = d.xmp_older && !s.text(d.xmp);
     float v = number_or_zero(s, older ? d.xmp_older : d.xmp);
-    if (d.field == &AdjustParams::temperature) {
-      if (std::abs(v) > 200.0f) v = (v - 5500.0f) / 20.0f;  // kelvin
-      v = clamp_keep_nan(v, d.lo, d.hi);
-    }
-    a.*d.field = v;
+    if (d.field == &AdjustParams::temperature && std::abs(v) > 200.0f) v = (v - 5500.0f) / 20.0f;  // kelvin
+    a.*d.field = checked_develop_value(d, v);
   }
 
   // A rating outside -1 to 5 is read as it stands (truncated, within a signed
@@ -244,14 +239,7 @@ XmpSidecar sidecar_from(const Source& s) {
 
   const auto l = number(s, "crs:CropLeft"), t2 = number(s, "crs:CropTop"), r = number(s, "crs:CropRight"),
              b = number(s, "crs:CropBottom");
-  if (l && t2 && r && b) {
-    // Edges are clamped to the frame; one that is not a number makes no crop.
-    const auto edge = [](float v) { return clamp_keep_nan(v, 0.0f, 1.0f); };
-    const CropRect c{edge(*l), edge(*t2), edge(*r), edge(*b)};
-    const bool ordered = c.bottom > c.top && c.right > c.left;
-    const bool cropped = c.right < 0.999f || c.bottom < 0.999f || c.left > 0.001f || c.top > 0.001f;
-    if (ordered && cropped) x.crop = c;
-  }
+  if (l && t2 && r && b) x.crop = checked_crop(*l, *t2, *r, *b);
   return x;
 }
 

@@ -27,6 +27,7 @@
 #include "state/thumb_residency.h"
 #include "catalog/exif_summary.h"
 #include "catalog/filters.h"
+#include "catalog/templates.h"
 #include "catalog/meta.h"
 #include "develop/adjust.h"
 #include "imaging/decode_result.h"
@@ -168,7 +169,7 @@ struct AppState : PhotoCaches {
   RenameForm rename_form;
   IngestForm ingest_form;
   IptcForm iptc_form;
-  std::string thumb_label_template = "{filename}";
+  std::string thumb_label_template{kFilenameTemplate};
   std::vector<CardInfo> cards;
   bool cards_seen = false;
 

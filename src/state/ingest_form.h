@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/templates.h"
+
 namespace vt {
 
 struct IngestForm {
@@ -15,7 +17,7 @@ struct IngestForm {
   bool scanning = false;           // the scan of `source` is running
   std::optional<std::string> dest;
   std::string subfolder_template = "{date}";
-  std::string name_template = "{filename}";
+  std::string name_template{kFilenameTemplate};
   uint32_t seq_start = 1;
   bool backup = false;
   std::optional<std::string> backup_dest;

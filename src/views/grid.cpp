@@ -157,7 +157,7 @@ void grid_cell(AppState& app, size_t index, GridClicks& clicks) {
 }  // namespace
 
 std::string cell_caption(const AppState& app, const std::string& path, size_t index) {
-  if (trim_white_space(app.thumb_label_template) == "{filename}") {
+  if (trim_white_space(app.thumb_label_template) == kFilenameTemplate) {
     const std::string_view name = file_name_of(path);
     return is_valid_utf8(name) ? std::string(name) : std::string();
   }

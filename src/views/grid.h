@@ -20,7 +20,7 @@ GridClicks thumbnail_grid(AppState& app);
 void apply_grid_clicks(AppState& app, const GridClicks& clicks);
 
 // The caption under a thumbnail, before fitting: the full file name for the
-// bare "{filename}" template, else the template expanded for the photo.
+// bare file-name template (`kFilenameTemplate`), else the template expanded for the photo.
 std::string cell_caption(const AppState& app, const std::string& path, size_t index);
 
 }  // namespace vt

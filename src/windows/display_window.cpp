@@ -2,6 +2,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include "catalog/templates.h"
 #include "look/fonts.h"
 #include "look/widgets.h"
 #include "windows/job_form_rows.h"
@@ -9,8 +10,6 @@
 namespace vt {
 
 namespace {
-
-constexpr const char* kDefaultLabel = "{filename}";
 
 void thumbnail_label_editor(std::string& thumb_label_template) {
   ImGui::SetNextItemWidth(260.0f);
@@ -21,7 +20,7 @@ void thumbnail_label_editor(std::string& thumb_label_template) {
     ImGui::PopFont();
   }
   ImGui::SameLine();
-  if (button("Réinitialiser##thumb_label_reset")) thumb_label_template = kDefaultLabel;
+  if (button("Réinitialiser##thumb_label_reset")) thumb_label_template = kFilenameTemplate;
 }
 
 void thumbnail_label_variables() { variables_list(); }
