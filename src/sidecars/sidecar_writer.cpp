@@ -321,12 +321,10 @@ void apply_changes(SidecarRecords& records, SidecarChanges&& c) {
   }
   note_edited(records, c);
   note_dropped(records, c.metas);
-  note_decisions(records, c.metas, records.metas, c.serial);
-  note_decisions(records, c.develop, records.develop, c.serial);
-  note_decisions(records, c.crops, records.crops, c.serial);
   apply_keyed(records.metas, std::move(c.metas));
   apply_keyed(records.develop, std::move(c.develop));
   apply_keyed(records.crops, std::move(c.crops));
+  apply_keyed(records.decided, std::move(c.decided));
 }
 
 SidecarOutcome write_sidecars(SidecarRecords& r, bool xmp) {

@@ -54,8 +54,9 @@ struct SidecarRecords {
   // The photos changed (renamed, arrived) since `xmp.names` was taken: the
   // next save that plans the XMP sidecars lists the folder for them again.
   bool names_stale = false;
-  // When each field of a photo was last decided since the open: what a
-  // sidecar that twins share says (twin_decisions.h).
+  // When each field of a photo was last decided since the open, as the
+  // window stamped its edits: what a sidecar that twins share says
+  // (twin_decisions.h).
   DecisionMap decided;
   // Crops and settings kept in ".vantelle.json" for the sidecars that cannot
   // take them (unwritten_settings.h).
@@ -77,6 +78,7 @@ struct SidecarChanges {
   KeyedChanges<ImageMeta> metas;
   KeyedChanges<AdjustParams> develop;
   KeyedChanges<CropRect> crops;
+  KeyedChanges<DecisionStamps> decided;
   // Photos moved out of folders that are no longer open: their entries go
   // from those folders' JSON sidecars.
   std::vector<std::string> moved_elsewhere;
@@ -100,16 +102,6 @@ struct SidecarOutcome {
 };
 
 void apply_changes(SidecarRecords& records, SidecarChanges&& changes);
-// Notes in `records.decided` the fields each change decides, before it is
-// applied (`serial`: the save that brings it).
-template <class V>
-void note_decisions(SidecarRecords& records, const KeyedChanges<V>& changes,
-                    const std::unordered_map<std::string, V>& before, uint64_t serial) {
-  for (const auto& [photo, now] : changes) {
-    const auto it = before.find(photo);
-    note_decision(records.decided, photo, it == before.end() ? nullptr : &it->second, now ? &*now : nullptr, serial);
-  }
-}
 // Keeps `records.dropped` up to date with changes about to be applied.
 void note_dropped(SidecarRecords& records, const KeyedChanges<ImageMeta>& changes);
 // Keeps `records.edited` up to date with changes about to be applied.

@@ -1,8 +1,9 @@
 #pragma once
 // A RAW and its JPEG share one XMP sidecar, while ".vantelle.json" keeps a
 // record per file: the shared sidecar says, field by field, the newest
-// decision made on either twin. A twin silent on a field (no rating, no
-// label, an empty text) never blanks what the other decided there.
+// decision made on either twin. A clear (no stars, a label removed, a text
+// emptied) is a decision like any other; a twin that decided nothing on a
+// field since the open never blanks what the other holds there.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -36,26 +37,28 @@ inline constexpr size_t kSidecarFieldCount = 12;
 // are kept apart from it.
 inline constexpr size_t kRecordFieldCount = static_cast<size_t>(SidecarField::Develop);
 
-// For each field, the serial of the save that last brought a change of it in
-// this session; 0: unchanged since the folder was opened.
-using DecisionSerials = std::array<uint64_t, kSidecarFieldCount>;
-using DecisionMap = std::unordered_map<std::string, DecisionSerials>;
+// For each field, the stamp of the edit that last changed it since the folder
+// was opened (0: none). Stamps count up from one counter as the edits are
+// made, so of two decisions the later has the larger stamp, whichever save
+// carries them.
+using DecisionStamps = std::array<uint64_t, kSidecarFieldCount>;
+using DecisionMap = std::unordered_map<std::string, DecisionStamps>;
 
-// Notes the fields a change of one photo's record, settings or crop decides
-// (`was`, `now`: null when absent), before it is applied.
+// Stamps the fields a change of one photo's record, settings or crop changes
+// (`was`, `now`: null when absent).
 void note_decision(DecisionMap& decided, const std::string& photo, const ImageMeta* was, const ImageMeta* now,
-                   uint64_t serial);
+                   uint64_t stamp);
 void note_decision(DecisionMap& decided, const std::string& photo, const AdjustParams* was,
-                   const AdjustParams* now, uint64_t serial);
+                   const AdjustParams* now, uint64_t stamp);
 void note_decision(DecisionMap& decided, const std::string& photo, const CropRect* was, const CropRect* now,
-                   uint64_t serial);
+                   uint64_t stamp);
 
 // One photo of a shot, as the save sees it (null: absent).
 struct TwinData {
   const ImageMeta* meta = nullptr;
   const AdjustParams* develop = nullptr;
   const CropRect* crop = nullptr;
-  const DecisionSerials* decided = nullptr;
+  const DecisionStamps* decided = nullptr;
 };
 
 // What the shot's sidecar says.
@@ -65,9 +68,11 @@ struct SharedDecisions {
   std::optional<CropRect> crop;
 };
 
-// Each field from the twin that decided it last; between twins that did not
-// decide it since the open, the one that says what the file said then
-// (`base`, when known), else the later in path order. `twins` in path order.
+// Each field from the twin that decided it last, holding a value or not;
+// between twins that did not decide it since the open, the one that says what
+// the file said then (`base`, when known: saying nothing where the file has
+// nothing counts), else the later in path order of those that hold a value.
+// `twins` in path order.
 SharedDecisions shared_decisions(const std::vector<TwinData>& twins, const XmpSidecar* base);
 
 }  // namespace vt

@@ -133,6 +133,8 @@ struct AppState : PhotoCaches {
   // Saving (the records are in PhotoCaches)
   bool sidecar_dirty = false;
   bool xmp_dirty = false;
+  // Counts the edits of records, settings and crops (`next_decision`).
+  uint64_t decision_clock = 0;
   Instant last_save;
   Instant last_develop_change;
 

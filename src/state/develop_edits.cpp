@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "state/app_state.h"
+#include "state/record_edits.h"
 #include "util/photo_paths.h"
 
 namespace vt {
@@ -19,13 +21,16 @@ const std::array<DevelopGroup, 3>& develop_groups() {
 
 namespace {
 
-void store_settings(AppState& app, const std::string& path, const AdjustParams& w) {
+void store_settings(AppState& app, const std::string& path, const AdjustParams& w, uint64_t stamp) {
+  const auto it = app.develop.find(path);
+  const std::optional<AdjustParams> was = it == app.develop.end() ? std::nullopt : std::optional(it->second);
   if (develop_is_neutral(w)) {
     app.develop.erase(path);
     app.develop_hi.erase(path);
   } else {
     app.develop[path] = w;
   }
+  note_decision(app.decided, path, was ? &*was : nullptr, develop_is_neutral(w) ? nullptr : &w, stamp);
 }
 
 }  // namespace
@@ -38,13 +43,14 @@ void store_develop_change(AppState& app, const std::string& path, const AdjustPa
   }
   // Develop settings live in the XMP sidecars only; the JSON sidecar is untouched.
   app.xmp_dirty = true;
-  store_settings(app, path, w);
+  const uint64_t stamp = next_decision(app);
+  store_settings(app, path, w, stamp);
   // A RAW and its JPEG share one sidecar, so one set of settings: the twin
   // shows the change at once and develops again.
   for (const std::string& twin : twins_in(app.files, path)) {
     app.develop_hi.erase(twin);
     app.develop_lo.erase(twin);
-    store_settings(app, twin, w);
+    store_settings(app, twin, w, stamp);
   }
 }
 

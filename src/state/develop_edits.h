@@ -26,7 +26,8 @@ const std::array<DevelopGroup, 3>& develop_groups();
 // (automatic develop, AI) drop it so the views develop the photo again.
 enum class LiveDevelop : uint8_t { Keep, Drop };
 
-// The one change of a photo's develop settings: stamps the change, marks the
+// The one change of a photo's develop settings: stamps the change (its time
+// and its decision stamp, record_edits.h), marks the
 // XMP sidecars (only those) dirty, and stores W, or removes the photo's
 // settings and its full-size develop when W is neutral.
 void store_develop_change(AppState& app, const std::string& path, const AdjustParams& w,

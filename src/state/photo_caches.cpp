@@ -57,6 +57,7 @@ void rekey_photo_caches(PhotoCaches& c, const Moves& moves) {
   rekey(c.exif, moves);
   rekey(c.develop, moves);
   rekey(c.crops, moves);
+  rekey(c.decided, moves);
   rekey(c.thumb_textures, moves);
   rekey(c.thumb_errors, moves);
   rekey(c.thumb_residency.done, moves);
@@ -87,6 +88,7 @@ void erase_photo_caches(PhotoCaches& c, const std::string& path) {
   c.exif.erase(path);
   c.develop.erase(path);
   c.crops.erase(path);
+  c.decided.erase(path);
   c.thumb_textures.erase(path);
   c.thumb_errors.erase(path);
   c.thumb_residency.done.erase(path);

@@ -17,6 +17,7 @@
 #include "imaging/decode_result.h"
 #include "imaging/histogram.h"
 #include "imaging/overlay_grids.h"
+#include "sidecars/twin_decisions.h"
 #include "state/thumb_residency.h"
 #include "textures/texture.h"
 #include "textures/texture_lru.h"
@@ -29,6 +30,9 @@ struct PhotoCaches {
   std::unordered_map<std::string, ExifSummary> exif;
   std::unordered_map<std::string, AdjustParams> develop;
   std::unordered_map<std::string, CropRect> crops;
+  // When each field of a photo's record, settings and crop was last decided
+  // in this folder (`next_decision`, state/record_edits.h).
+  DecisionMap decided;
 
   // Thumbnails
   std::unordered_map<std::string, TextureHandle> thumb_textures;

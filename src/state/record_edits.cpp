@@ -20,16 +20,47 @@
 
 namespace vt {
 
-void mark_record_changed(AppState& app) {
+namespace {
+
+// Every change of a record or crop reaches both sidecars.
+void mark_sidecars_due(AppState& app) {
   app.sidecar_dirty = true;
   app.xmp_dirty = true;
+}
+
+template <class Map>
+const typename Map::mapped_type* find_in(const Map& map, const std::string& key) {
+  const auto it = map.find(key);
+  return it == map.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+uint64_t next_decision(AppState& app) { return ++app.decision_clock; }
+
+RecordsBefore records_before(const AppState& app, const std::vector<std::string>& photos) {
+  RecordsBefore out;
+  out.reserve(photos.size());
+  for (const std::string& p : photos) {
+    const ImageMeta* m = find_in(app.metas, p);
+    out.emplace_back(p, m ? std::optional<ImageMeta>(*m) : std::nullopt);
+  }
+  return out;
+}
+
+void mark_record_changed(AppState& app, const RecordsBefore& before) {
+  const uint64_t stamp = next_decision(app);
+  for (const auto& [photo, was] : before)
+    note_decision(app.decided, photo, was ? &*was : nullptr, find_in(app.metas, photo), stamp);
+  mark_sidecars_due(app);
 }
 
 void edit_current(AppState& app, const std::function<void(ImageMeta&)>& change) {
   const auto photo = current_photo(app);
   if (!photo) return;
+  const RecordsBefore before = records_before(app, {*photo});
   change(app.metas[*photo]);
-  mark_record_changed(app);
+  mark_record_changed(app, before);
   refresh_visible(app);
 }
 
@@ -68,21 +99,25 @@ void store_crop(AppState& app, const std::string& path, const CropRect& crop) {
   // A RAW and its JPEG share one sidecar, so one crop.
   std::vector<std::string> shot = twins_in(app.files, path);
   shot.push_back(path);
+  const uint64_t stamp = next_decision(app);
   for (const std::string& p : shot) {
+    const std::optional<CropRect> was = app.crops.contains(p) ? std::optional(app.crops.at(p)) : std::nullopt;
     if (is_full_frame(crop))
       app.crops.erase(p);
     else
       app.crops[p] = crop;
+    note_decision(app.decided, p, was ? &*was : nullptr, find_in(app.crops, p), stamp);
   }
-  mark_record_changed(app);
+  mark_sidecars_due(app);
 }
 
 void keep_strip_photo(AppState& app) {
   const auto current = current_photo(app);
   if (!app.strip_burst || !current) return;
-  for (const auto& p : photos_to_reject(*app.strip_burst, current, app.strip_index))
-    app.metas[p].reject = true;
-  mark_record_changed(app);
+  const std::vector<std::string> rejected = photos_to_reject(*app.strip_burst, current, app.strip_index);
+  const RecordsBefore before = records_before(app, rejected);
+  for (const std::string& p : rejected) app.metas[p].reject = true;
+  mark_record_changed(app, before);
   refresh_visible(app);
 }
 
@@ -118,13 +153,17 @@ size_t apply_iptc_form(AppState& app) {
   const IptcData form = iptc_from_form(app.iptc_form);
   if (!has_any_field(form)) return 0;
   const std::vector<PhotoEntry> targets = batch_targets(app, app.iptc_form.scope);
+  std::vector<std::string> paths;
+  paths.reserve(targets.size());
+  for (const PhotoEntry& t : targets) paths.push_back(t.path);
+  const RecordsBefore before = records_before(app, paths);
   for (const PhotoEntry& t : targets) {
     ImageMeta& meta = app.metas[t.path];
     if (!meta.iptc) meta.iptc = IptcData{};
     merge_iptc(*meta.iptc, form);
   }
   // Both sidecars carry the fields; the search reads them too.
-  mark_record_changed(app);
+  mark_record_changed(app, before);
   refresh_visible(app);
   return targets.size();
 }
@@ -170,24 +209,28 @@ void apply_ai_answer(AppState& app, const AiResult& r) {
       [&](const auto& v) {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, AiResultKind::Burst>) {
+          std::vector<std::string> considered = v.paths;
+          considered.push_back(v.best);
+          const RecordsBefore before = records_before(app, considered);
           apply_burst(app.metas, v, [](const std::string& p) { return p; });
-          mark_record_changed(app);
+          mark_record_changed(app, before);
           refresh_visible(app);
           return;
         }
+        const RecordsBefore before = records_before(app, {path});
         ImageMeta& m = app.metas[path];  // created for every kind, errors included
         if constexpr (std::is_same_v<T, AiResultKind::Description>) {
           apply_description(m, v.text);
-          mark_record_changed(app);
+          mark_record_changed(app, before);
           write_ai_description(path, v.text);  // patches an existing XMP sidecar; failures ignored
         } else if constexpr (std::is_same_v<T, AiResultKind::Rating>) {
           apply_scores(m, v.comment, v.artistic, v.technical, v.overall);
-          mark_record_changed(app);
+          mark_record_changed(app, before);
         } else if constexpr (std::is_same_v<T, AiResultKind::Combined>) {
           apply_description(m, v.description);
           write_ai_description(path, v.description);
           apply_scores(m, v.comment, v.artistic, v.technical, v.overall);
-          mark_record_changed(app);
+          mark_record_changed(app, before);
         }
       },
       r.kind.value);

@@ -8,7 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "catalog/meta.h"
 #include "platform/atomic_file.h"
@@ -19,8 +22,19 @@ namespace vt {
 struct AppState;
 struct AiResult;
 
-// The one rule for a changed record: both sidecars are due at the next save.
-void mark_record_changed(AppState& app);
+// The stamp of an edit being made now, later than every earlier one: each
+// field it changes keeps it in `AppState.decided`, so that of two decisions
+// the later stands, whichever save carries them.
+uint64_t next_decision(AppState& app);
+
+// The records of `photos` as they stand before an edit (absent: none).
+using RecordsBefore = std::vector<std::pair<std::string, std::optional<ImageMeta>>>;
+RecordsBefore records_before(const AppState& app, const std::vector<std::string>& photos);
+
+// The one rule for changed records, called once the edit is made: the fields
+// it changed take the next decision stamp, and both sidecars
+// are due at the next save.
+void mark_record_changed(AppState& app, const RecordsBefore& before);
 
 // Runs `change` on the current photo's record (created when absent), marks the
 // record changed and refreshes the displayed list. No current photo: nothing.

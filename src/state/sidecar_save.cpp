@@ -10,6 +10,7 @@
 
 #include "state/app_state.h"
 #include "state/displayed_list.h"
+#include "state/record_edits.h"
 #include "sidecars/sidecar_names.h"
 #include "sidecars/written_since.h"
 #include "sidecars/xmp_size.h"
@@ -54,6 +55,7 @@ SidecarRecords records_of(const AppState& app, std::optional<FolderId> id) {
   r.metas = app.metas;
   r.develop = app.develop;
   r.crops = app.crops;
+  r.decided = app.decided;
   if (app.folder) {
     r.json_stamp = json_sidecar_stamp(*app.folder);
     if (const std::optional<FileContent> file = read_whole_file(join_path(*app.folder, kSidecarJsonName)))
@@ -67,7 +69,7 @@ SidecarRecords records_of(const AppState& app, std::optional<FolderId> id) {
 // records and one save must cost the frame little.
 template <class V>
 void diff_into(const std::unordered_map<std::string, V>& now, std::unordered_map<std::string, V>& shadow,
-               KeyedChanges<V>& out, DecisionMap& decided, uint64_t serial) {
+               KeyedChanges<V>& out) {
   using Entry = typename std::unordered_map<std::string, V>::value_type;
   tbb::combinable<std::vector<const Entry*>> differing;
   vt::parallel_for(tbb::blocked_range<size_t>(0, now.bucket_count(), 512), [&](const tbb::blocked_range<size_t>& r) {
@@ -80,8 +82,6 @@ void diff_into(const std::unordered_map<std::string, V>& now, std::unordered_map
   });
   differing.combine_each([&](const std::vector<const Entry*>& entries) {
     for (const Entry* e : entries) {
-      const auto was = shadow.find(e->first);
-      note_decision(decided, e->first, was == shadow.end() ? nullptr : &was->second, &e->second, serial);
       shadow.insert_or_assign(e->first, e->second);
       out.emplace_back(e->first, e->second);
     }
@@ -91,7 +91,6 @@ void diff_into(const std::unordered_map<std::string, V>& now, std::unordered_map
     if (now.count(it->first)) {
       ++it;
     } else {
-      note_decision(decided, it->first, &it->second, nullptr, serial);
       out.emplace_back(it->first, std::nullopt);
       it = shadow.erase(it);
     }
@@ -110,13 +109,13 @@ SidecarChanges changes_since_last_save(const AppState& app, SidecarSaver& s) {
     c.files = s.shadow.files = app.files;
     s.shadow.names_stale = true;
   }
-  // The shadow is what a save without the writer thread writes from; this
-  // message is numbered next.
-  const uint64_t serial = s.sent + 1;
-  diff_into(app.metas, s.shadow.metas, c.metas, s.shadow.decided, serial);
+  // The shadow is what a save without the writer thread writes from. The
+  // edits' stamps go with the values: they, not the save, date a decision.
+  diff_into(app.metas, s.shadow.metas, c.metas);
   note_dropped(s.shadow, c.metas);
-  diff_into(app.develop, s.shadow.develop, c.develop, s.shadow.decided, serial);
-  diff_into(app.crops, s.shadow.crops, c.crops, s.shadow.decided, serial);
+  diff_into(app.develop, s.shadow.develop, c.develop);
+  diff_into(app.crops, s.shadow.crops, c.crops);
+  diff_into(app.decided, s.shadow.decided, c.decided);
   note_edited(s.shadow, c);
   return c;
 }
@@ -222,6 +221,18 @@ bool set_or_erase(Map& map, const std::string& key, const std::optional<V>& valu
   }
   if (it != map.end() && it->second == *value) return false;
   map.insert_or_assign(key, *value);
+  return true;
+}
+
+// A kept decision taken in counts as an edit made now (`stamp`), so it stands
+// over what the photo's twin holds.
+template <class V>
+bool take_kept_decision(AppState& app, std::unordered_map<std::string, V>& map, const std::string& photo,
+               const std::optional<V>& value, uint64_t stamp) {
+  const auto it = map.find(photo);
+  const std::optional<V> was = it == map.end() ? std::nullopt : std::optional<V>(it->second);
+  if (!set_or_erase(map, photo, value)) return false;
+  note_decision(app.decided, photo, was ? &*was : nullptr, value ? &*value : nullptr, stamp);
   return true;
 }
 
@@ -394,6 +405,7 @@ bool take_in_kept_records(AppState& app, const SidecarNames& names,
     }
   }
   std::unordered_set<std::string> taken, lost;  // photos, each counted once
+  const uint64_t stamp = next_decision(app);
   KeptRecords rest;
   rest.folder = s.opened_canonical;
   if (!mine.empty()) {
@@ -430,12 +442,12 @@ bool take_in_kept_records(AppState& app, const SidecarNames& names,
         const std::optional<ImageMeta> meta = k.meta == ImageMeta{} ? std::nullopt : std::optional(k.meta);
         bool changed = false, gave_way = false;
         if (decided.record && take.record)
-          changed |= set_or_erase(app.metas, photo, meta);
+          changed |= take_kept_decision(app, app.metas, photo, meta, stamp);
         else if (decided.record)
           gave_way |= !holds(app.metas, photo, meta);
         if (decided.develop && take.develop) {
-          changed |= set_or_erase(app.develop, photo, k.develop);
-          changed |= set_or_erase(app.crops, photo, k.crop);
+          changed |= take_kept_decision(app, app.develop, photo, k.develop, stamp);
+          changed |= take_kept_decision(app, app.crops, photo, k.crop, stamp);
         } else if (decided.develop) {
           gave_way |= !holds(app.develop, photo, k.develop) || !holds(app.crops, photo, k.crop);
         }

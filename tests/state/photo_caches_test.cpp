@@ -17,14 +17,14 @@ const std::string kOld = "/f/a.jpg", kNew = "/f/b.jpg", kOther = "/f/c.jpg";
 
 // Each field in the order of the struct. The structured binding must name
 // every field, so a field added to PhotoCaches stops this test compiling
-// ("… decomposes into 28 elements"): its author then gives it a rule in
+// ("… decomposes into 29 elements"): its author then gives it a rule in
 // kRules below, and this test fails until clear, rekey and erase apply it.
 auto fields(PhotoCaches& c) {
-  auto& [metas, exif, develop, crops, thumb_textures, thumb_errors, thumb_residency, preview_lru,
+  auto& [metas, exif, develop, crops, decided, thumb_textures, thumb_errors, thumb_residency, preview_lru,
          pending_previews, held_previews, failed_previews, pending_exif, histograms, sharpness, clipping,
          full_images, small_images, full_recent, auto_textures, auto_recent, pending_auto, develop_hi,
          develop_lo, develop_hi_busy, develop_hi_path, develop_hi_recent, auto_applied] = c;
-  return std::tie(metas, exif, develop, crops, thumb_textures, thumb_errors, thumb_residency, preview_lru,
+  return std::tie(metas, exif, develop, crops, decided, thumb_textures, thumb_errors, thumb_residency, preview_lru,
                   pending_previews, held_previews, failed_previews, pending_exif, histograms, sharpness,
                   clipping, full_images, small_images, full_recent, auto_textures, auto_recent, pending_auto,
                   develop_hi, develop_lo, develop_hi_busy, develop_hi_path, develop_hi_recent, auto_applied);
@@ -47,6 +47,7 @@ constexpr Rule kRules[] = {
     {"exif", OnRekey::Follows, OnErase::Goes},
     {"develop", OnRekey::Follows, OnErase::Goes},
     {"crops", OnRekey::Follows, OnErase::Goes},
+    {"decided", OnRekey::Follows, OnErase::Goes},
     {"thumb_textures", OnRekey::Follows, OnErase::Goes},
     {"thumb_errors", OnRekey::Follows, OnErase::Goes},
     {"thumb_residency.done", OnRekey::Follows, OnErase::Goes},  // its `requeued` is checked apart

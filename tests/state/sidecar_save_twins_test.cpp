@@ -1,9 +1,13 @@
 // A RAW and its JPEG share one XMP sidecar but keep a record each: every
-// decision made on either reaches the shared sidecar, none blanks the other's,
-// and both show the pair's crop and develop settings.
+// decision made on either reaches the shared sidecar, dated by when it was
+// made (two within one save keep their order), a clear included; a twin that
+// decided nothing blanks none of the other's; both show the pair's crop and
+// develop settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 #include <map>
 #include <memory>
 
@@ -52,9 +56,11 @@ IptcData fields(std::string headline, std::string city, std::vector<std::string>
   return i;
 }
 
+// An edit of one photo's record, as the keys and panels make it.
 void set_record(AppState& app, const std::string& photo, const ImageMeta& m) {
+  const RecordsBefore before = records_before(app, {photo});
   app.metas[photo] = m;
-  app.sidecar_dirty = app.xmp_dirty = true;
+  mark_record_changed(app, before);
 }
 
 // The earlier decisions, on the first twin.
@@ -133,13 +139,17 @@ std::optional<ImageMeta> json_entry(const TempDir& dir, const std::string& name)
   return doc->entries.at(name);
 }
 
+// Each pair of decisions in both orders of the twins, saved one by one and
+// both by one save (decided faster than the save pace).
 TEST(TwinSidecars, EachFieldHoldsTheNewestDecisionOfEitherTwin) {
   if (!test::exiftool_runs()) GTEST_SKIP() << "exiftool cannot be run";
+  for (const bool one_save : {false, true})
   for (const bool raw_later : {true, false}) {
     const std::string first_name = raw_later ? kJpeg : kRaw, second_name = raw_later ? kRaw : kJpeg;
     for (const Decision& first : earlier())
       for (const Decision& second : later()) {
-        SCOPED_TRACE(first_name + " " + first.what + ", then " + second_name + " " + second.what);
+        SCOPED_TRACE(first_name + " " + first.what + ", then " + second_name + " " + second.what +
+                     (one_save ? ", one save" : ", a save each"));
         TempDir dir;
         for (const char* n : {kRaw, kJpeg, "other.jpg"}) test::put(dir.file(n), "");
         const std::string a = dir.file(first_name), b = dir.file(second_name), sidecar = dir.file("IMG_0004.xmp");
@@ -147,8 +157,9 @@ TEST(TwinSidecars, EachFieldHoldsTheNewestDecisionOfEitherTwin) {
         test::open_folder_now(*app, dir.path());
         // Another photo rated too, so that each save looks at every sidecar.
         set_record(*app, dir.file("other.jpg"), with([](ImageMeta& m) { m.stars = 1; }));
+        if (one_save) flush_sidecars(*app);
         first.make(*app, a);
-        flush_sidecars(*app);
+        if (!one_save) flush_sidecars(*app);
         second.make(*app, b);
         app->xmp_dirty = true;
         flush_sidecars(*app);
@@ -185,6 +196,119 @@ TEST(TwinSidecars, EachFieldHoldsTheNewestDecisionOfEitherTwin) {
         EXPECT_EQ(test::get(sidecar), before);
       }
   }
+}
+
+// One field a twin clears: what the edit does to the current photo, and the
+// shared sidecar's tag for the field once cleared (empty: none).
+struct Clear {
+  const char* what;
+  std::function<void(AppState&)> clear;
+  Tags left;
+};
+
+std::vector<Clear> clears() {
+  return {
+      {"stars", [](AppState& app) { set_stars(app, 0); }, {{"XMP-xmp:Rating", "0"}}},
+      {"label", [](AppState& app) { set_color_label(app, 2); }, {}},  // the same label again removes it
+      {"tag", [](AppState& app) { toggle_tagged(app); }, {}},
+      // Un-rejected, the photo's own three stars are its rating again.
+      {"reject", [](AppState& app) { toggle_reject(app); }, {{"XMP-xmp:Rating", "3"}}},
+      {"caption", [](AppState& app) { edit_current(app, [](ImageMeta& m) { m.iptc->caption.clear(); }); }, {}},
+  };
+}
+
+// Both twins rated 3, yellow, tagged and captioned (and rejected, for the reject row).
+ImageMeta decided_on_both(bool rejected) {
+  return with([&](ImageMeta& m) {
+    m.stars = 3;
+    m.color = 2;
+    m.tagged = true;
+    m.reject = rejected;
+    m.iptc = IptcData{};
+    m.iptc->caption = "Phare";
+  });
+}
+
+// The tags of a twin's shared sidecar a clear touches, as exiftool reads them.
+Tags clear_tags(const Tags& all) {
+  Tags out;
+  for (const char* t : {"XMP-xmp:Rating", "XMP-xmp:Label", "XMP-photomech:Tagged", "XMP-dc:Description"})
+    if (const auto it = all.find(t); it != all.end()) out.insert(*it);
+  return out;
+}
+
+// The fields a clear decides, compared as a decision: ".vantelle.json" may
+// keep an emptied text as no text at all.
+std::tuple<int, std::optional<uint8_t>, bool, std::string> decision_of(const std::optional<ImageMeta>& m) {
+  if (!m) return {0, std::nullopt, false, ""};
+  return {m->reject ? -1 : m->stars, m->color, m->tagged, m->iptc ? m->iptc->caption : ""};
+}
+
+void focus(AppState& app, const std::string& photo) {
+  const auto it = std::find(app.visible.begin(), app.visible.end(), photo);
+  ASSERT_NE(it, app.visible.end()) << photo;
+  app.current = static_cast<size_t>(it - app.visible.begin());
+}
+
+// A clear is the field's newest decision: the shared sidecar holds nothing
+// there, the cleared twin stays cleared through two reopenings (the second
+// after a save rewrote every sidecar), and the other twin keeps its own.
+TEST(TwinSidecars, AClearOnEitherTwinStaysThroughTwoReopenings) {
+  if (!test::exiftool_runs()) GTEST_SKIP() << "exiftool cannot be run";
+  for (const Clear& c : clears())
+    for (const char* cleared_name : {kRaw, kJpeg}) {
+      SCOPED_TRACE(std::string(c.what) + " cleared on " + cleared_name);
+      const bool rejected = std::string(c.what) == "reject";
+      const std::string other_name = cleared_name == kRaw ? kJpeg : kRaw;
+      TempDir dir;
+      for (const char* n : {kRaw, kJpeg, "other.jpg"}) test::put(dir.file(n), "");
+      const std::string cleared = dir.file(cleared_name), other = dir.file(other_name);
+      const std::string sidecar = dir.file("IMG_0004.xmp");
+      const ImageMeta both = decided_on_both(rejected);
+      auto app = std::make_unique<AppState>();
+      test::open_folder_now(*app, dir.path());
+      set_record(*app, cleared, both);
+      set_record(*app, other, both);
+      flush_sidecars(*app);
+      focus(*app, cleared);
+      c.clear(*app);
+      flush_sidecars(*app);
+      ASSERT_FALSE(app->sidecar_error) << *app->sidecar_error;
+      ImageMeta was_cleared = app->metas.at(cleared);
+
+      Tags expected{{"XMP-xmp:Rating", rejected ? "-1" : "3"},
+                    {"XMP-xmp:Label", "Yellow"},
+                    {"XMP-photomech:Tagged", "Yes"},
+                    {"XMP-dc:Description", "Phare"}};
+      const std::string field = c.what == std::string("stars") || rejected ? "XMP-xmp:Rating"
+                                : c.what == std::string("label")           ? "XMP-xmp:Label"
+                                : c.what == std::string("tag")             ? "XMP-photomech:Tagged"
+                                                                           : "XMP-dc:Description";
+      expected.erase(field);
+      for (const auto& [tag, value] : c.left) expected[tag] = value;
+      const auto read = [&] {
+        const auto tags = test::exiftool_tags(sidecar, dir.file("exiftool.out"));
+        return tags ? clear_tags(*tags) : Tags{};
+      };
+      EXPECT_EQ(read(), expected) << test::get(sidecar).value_or("(no sidecar)");
+      EXPECT_EQ(decision_of(json_entry(dir, cleared_name)), decision_of(was_cleared));
+      EXPECT_EQ(decision_of(json_entry(dir, other_name)), decision_of(both));
+
+      for (const int round : {1, 2}) {
+        SCOPED_TRACE("reopened " + std::to_string(round));
+        app = std::make_unique<AppState>();
+        test::open_folder_now(*app, dir.path());
+        ASSERT_TRUE(app->metas.contains(cleared) && app->metas.contains(other));
+        EXPECT_EQ(decision_of(app->metas.at(cleared)), decision_of(was_cleared));
+        EXPECT_EQ(decision_of(app->metas.at(other)), decision_of(both));
+        // Another photo's rating: every sidecar is written again.
+        set_record(*app, dir.file("other.jpg"), with([&](ImageMeta& m) { m.stars = static_cast<uint8_t>(round); }));
+        flush_sidecars(*app);
+        EXPECT_EQ(read(), expected);
+        EXPECT_EQ(decision_of(json_entry(dir, cleared_name)), decision_of(was_cleared));
+        EXPECT_EQ(decision_of(json_entry(dir, other_name)), decision_of(both));
+      }
+    }
 }
 
 // Crop and develop settings belong to the pair: set on one twin, the other
