@@ -9,6 +9,13 @@ bool key_index(int code) { return code >= 0 && code < kInputKeys; }
 
 }  // namespace
 
+void InputQueue::drop_waiting(const InputState& now) {
+  events_.clear();
+  state_ = now;
+  state_.buttons = {};
+  state_.keys.reset();
+}
+
 FrameInput InputQueue::take_frame() {
   FrameInput f;
   std::array<bool, kInputButtons> button_changed{};

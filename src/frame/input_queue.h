@@ -62,6 +62,11 @@ class InputQueue {
   void push(const InputEvent& e) { events_.push_back(e); }
   bool empty() const { return events_.empty(); }
 
+  // Drops every event not taken yet, as input that another window owned (a
+  // modal dialog took the presses and their releases alike), and goes on from
+  // `now` with no button or key held.
+  void drop_waiting(const InputState& now);
+
   // Takes events from the oldest on and stops before the first one that:
   // - changes a button or key that already changed in this frame (a press
   //   and its release reach the toolkit in two frames);

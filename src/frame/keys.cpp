@@ -74,7 +74,9 @@ void apply_key_action(AppState& app, const KeyAction& action) {
 
 void handle_keys(AppState& app) {
   KeyPresses& presses = waiting_key_presses();
-  if (ImGui::GetIO().WantTextInput) {  // what is typed in a field never rates or moves
+  // What is typed in a field, or in the folder browser that stands for the
+  // picker's dialog, never rates or moves.
+  if (ImGui::GetIO().WantTextInput || app.folder_browser_dir) {
     presses.clear();
     return;
   }

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <functional>
+#include <utility>
 
 #include "state/app_state.h"
 #include "look/clear_fill.h"
@@ -11,6 +12,7 @@
 #include "assistant/ai_step.h"
 #include "frame/keys.h"
 #include "frame/key_capture.h"
+#include "frame/window_input.h"
 #include "state/previews.h"
 #include "state/sidecar_save.h"
 #include "look/style.h"
@@ -162,6 +164,9 @@ RepaintPlan update(AppState& app) {
   if (!(app.filters == filters_before) || app.sort_by_rating != sort_before) refresh_visible(app);
   windows(app);
   folder_browser_window(app);
+  // Once every place that can run the blocking picker is past, and before
+  // waiting keys ask for the next frame.
+  if (std::exchange(app.picker_was_open, false)) drop_waiting_input();
   yield_workers_to_previews(app);
   // What the panels and windows started may only add frames.
   plan = earliest(plan, plan_repaint(repaint_reasons(app)));

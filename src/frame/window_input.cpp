@@ -6,6 +6,7 @@
 #include <cfloat>
 
 #include "frame/input_queue.h"
+#include "frame/key_capture.h"
 
 namespace vt {
 
@@ -15,6 +16,7 @@ static_assert(sizeof(ImGuiIO::MouseDown) / sizeof(ImGuiIO::MouseDown[0]) == kInp
 static_assert(sizeof(ImGuiIO::KeysDown) / sizeof(ImGuiIO::KeysDown[0]) == kInputKeys);
 
 InputQueue g_queue;
+GLFWwindow* g_window = nullptr;
 GLFWcursorposfun g_prev_pointer = nullptr;
 GLFWmousebuttonfun g_prev_button = nullptr;
 GLFWscrollfun g_prev_wheel = nullptr;
@@ -64,18 +66,25 @@ void on_focus(GLFWwindow* w, int focused) {
   g_queue.push(InputEvent::focus(focused != 0));
 }
 
+// The pointer, hover and focus as the display server has them now: each is
+// asked of it, a round trip, so every event it sent before is in GLFW's hands.
+InputState window_state(GLFWwindow* window) {
+  InputState s;
+  s.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
+  s.inside = glfwGetWindowAttrib(window, GLFW_HOVERED) != 0;
+  double x = 0, y = 0;
+  glfwGetCursorPos(window, &x, &y);
+  s.has_pointer = true;
+  s.x = float(x);
+  s.y = float(y);
+  return s;
+}
+
 }  // namespace
 
 void install_window_input(GLFWwindow* window) {
-  InputState start;
-  start.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0;
-  start.inside = glfwGetWindowAttrib(window, GLFW_HOVERED) != 0;
-  double x = 0, y = 0;
-  glfwGetCursorPos(window, &x, &y);
-  start.has_pointer = true;
-  start.x = float(x);
-  start.y = float(y);
-  g_queue.seed(start);
+  g_window = window;
+  g_queue.seed(window_state(window));
   g_prev_pointer = glfwSetCursorPosCallback(window, on_pointer);
   g_prev_button = glfwSetMouseButtonCallback(window, on_button);
   g_prev_wheel = glfwSetScrollCallback(window, on_wheel);
@@ -86,6 +95,16 @@ void install_window_input(GLFWwindow* window) {
 }
 
 InputQueue& window_input() { return g_queue; }
+
+void drop_waiting_input() {
+  InputState now;
+  if (g_window) {
+    now = window_state(g_window);
+    glfwPollEvents();  // what came before the state was asked, into the queues dropped below
+  }
+  g_queue.drop_waiting(now);
+  waiting_key_presses().clear();
+}
 
 void feed_toolkit(ImGuiIO& io, const FrameInput& frame) {
   const InputState& s = frame.state;

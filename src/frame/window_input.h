@@ -17,6 +17,13 @@ void install_window_input(GLFWwindow* window);
 // The queue the callbacks fill (GUI thread: GLFW calls back from its polls).
 InputQueue& window_input();
 
+// Drops the input that came while a blocking dialog (the folder picker) had
+// it, keys and clicks alike: what the display server had sent until now,
+// what waits in the queue and the key presses not applied yet. Nothing is
+// left held, for the toolkit either (it is given the whole held state each
+// frame); what comes next is handled as usual.
+void drop_waiting_input();
+
 // Hands one frame's input to the toolkit: after the backend's NewFrame, which
 // reads the pointer and buttons as they are now, and before the toolkit's.
 void feed_toolkit(ImGuiIO& io, const FrameInput& frame);

@@ -166,6 +166,9 @@ struct AppState : PhotoCaches {
   // The in-app folder browser's current folder; set while it is open (no picker program).
   std::optional<std::string> folder_browser_dir;
   FolderUse folder_browser_use = FolderUse::OpenFolder;
+  // A blocking folder picker ran in this frame: the input that came while it
+  // was open was its own, and the frame drops it.
+  bool picker_was_open = false;
   TransferForm transfer_form;
   ExportForm export_form;
   RenameForm rename_form;

@@ -31,6 +31,7 @@ void use_folder(AppState& app, FolderUse use, const std::string& dir) {
 void choose_folder(AppState& app, FolderUse use) {
   // The picker blocks this frame; the folder is used in the same frame.
   FolderPick pick = pick_folder();
+  if (pick.kind != PickKind::NoPicker) app.picker_was_open = true;
   if (pick.kind == PickKind::Chosen) {
     use_folder(app, use, pick.dir);
   } else if (pick.kind == PickKind::NoPicker) {

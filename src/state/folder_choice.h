@@ -8,8 +8,9 @@
 
 namespace vt {
 
-// Runs the picker and applies the chosen folder to `use`; without a picker
-// program, opens the browser at the home folder for it instead.
+// Runs the picker and applies the chosen folder to `use`, marking that the
+// picker had the input meanwhile; without a picker program, opens the
+// browser at the home folder for it instead.
 void choose_folder(AppState& app, FolderUse use = FolderUse::OpenFolder);
 
 // The folder setting a destination use writes; null for the other uses.

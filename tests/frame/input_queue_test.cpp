@@ -124,6 +124,55 @@ TEST(InputQueue, ThePointerIsKnownOverTheWindowOrWhileItHasTheKeyboard) {
   EXPECT_EQ(f.focus_changes, (std::vector<bool>{false}));
 }
 
+TEST(InputQueue, WhatCameWhileADialogHadTheInputIsDroppedWithWhatItLeftHeld) {
+  struct Case {
+    const char* what;
+    std::vector<InputEvent> taken;   // before the dialog opened
+    std::vector<InputEvent> queued;  // while it was open
+  };
+  const Case cases[] = {
+      {"digits and an arrow typed, the last key still down",
+       {},
+       {E::key(GLFW_KEY_5, true), E::text('5'), E::key(GLFW_KEY_5, false), E::key(GLFW_KEY_RIGHT, true),
+        E::key(GLFW_KEY_RIGHT, false), E::key(GLFW_KEY_4, true), E::text('4')}},
+      {"a click on a photo", {}, {E::pointer(300, 200), E::button(0, true), E::button(0, false)}},
+      {"a key held before, released meanwhile", {E::key(GLFW_KEY_LEFT_CONTROL, true)},
+       {E::key(GLFW_KEY_LEFT_CONTROL, false)}},
+      {"a key held before and not released yet", {E::key(GLFW_KEY_LEFT_SHIFT, true)}, {}},
+      {"a button held before, released elsewhere", {E::button(0, true)},
+       {E::pointer(300, 200), E::button(0, false)}},
+      {"the wheel turned, the focus lost and back", {}, {E::focus(false), E::wheel(0, 3), E::focus(true)}},
+  };
+  InputState now;  // as the window is when the dialog closes
+  now.has_pointer = now.inside = now.focused = true;
+  now.x = 70;
+  now.y = 80;
+  for (const Case& c : cases) {
+    InputQueue q = inside_queue();
+    for (const InputEvent& e : c.taken) q.push(e);
+    while (!q.empty()) q.take_frame();
+    for (const InputEvent& e : c.queued) q.push(e);
+    q.drop_waiting(now);
+    EXPECT_TRUE(q.empty()) << c.what;
+    const FrameInput f = q.take_frame();
+    EXPECT_FALSE(f.took_any) << c.what;
+    EXPECT_TRUE(f.state.keys.none()) << c.what;
+    EXPECT_FALSE(f.state.buttons[0]) << c.what;
+    EXPECT_EQ(f.state.x, 70.0f) << c.what;
+    EXPECT_EQ(f.state.y, 80.0f) << c.what;
+    EXPECT_TRUE(f.state.pointer_known()) << c.what;
+    EXPECT_TRUE(f.chars.empty()) << c.what;
+    EXPECT_EQ(f.wheel_y, 0.0f) << c.what;
+    EXPECT_TRUE(f.focus_changes.empty()) << c.what;
+    // What comes once it closed is taken as usual.
+    q.push(E::key(GLFW_KEY_3, true));
+    q.push(E::text('3'));
+    const FrameInput after = q.take_frame();
+    EXPECT_TRUE(after.state.keys.test(GLFW_KEY_3)) << c.what;
+    EXPECT_EQ(after.chars, (std::vector<unsigned>{'3'})) << c.what;
+  }
+}
+
 // The toolkit's own button, fed from the queue as the program feeds it.
 struct ToolkitClick : ::testing::Test {
   ToolkitClick() { test::make_headless_context(ImVec2(800, 600)); }
@@ -170,6 +219,30 @@ TEST_F(ToolkitClick, APressDraggedOffTheButtonBeforeItsReleaseStillDoesNot) {
   for (const InputEvent& e : {E::pointer(60, 30), E::button(0, true), E::pointer(500, 400), E::button(0, false)})
     q.push(e);
   EXPECT_EQ(run(q), 0);
+}
+
+TEST_F(ToolkitClick, NothingTheDialogTookIsSeenClickedOrHeld) {
+  InputQueue q = inside_queue();
+  q.push(E::pointer(60, 30));
+  EXPECT_EQ(run(q), 0);
+  InputState over_button = q.take_frame().state;
+  // A click on the button while the dialog was open.
+  q.push(E::button(0, true));
+  q.push(E::button(0, false));
+  q.drop_waiting(over_button);
+  EXPECT_EQ(run(q), 0);
+  // Ctrl and the button held when it opened, released in it.
+  q.push(E::key(GLFW_KEY_LEFT_CONTROL, true));
+  q.push(E::pointer(500, 400));
+  q.push(E::button(0, true));
+  run(q);
+  ASSERT_TRUE(ImGui::GetIO().KeyCtrl);
+  ASSERT_TRUE(ImGui::GetIO().MouseDown[0]);
+  q.drop_waiting(over_button);
+  EXPECT_EQ(run(q), 0);
+  EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
+  EXPECT_FALSE(ImGui::GetIO().KeysDown[GLFW_KEY_LEFT_CONTROL]);
+  EXPECT_FALSE(ImGui::GetIO().MouseDown[0]);
 }
 
 TEST_F(ToolkitClick, TheToolkitIsToldNoPositionWhenThePointerIsNowhere) {

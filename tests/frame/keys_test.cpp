@@ -224,18 +224,35 @@ TEST_F(TypedKeys, ShiftBelongsToItsOwnPress) {
   EXPECT_EQ(app.metas.at(photo(0)).color, 1);
 }
 
-TEST_F(TypedKeys, WhatATextFieldTakesIsDropped) {
-  AppState app;
-  show_photos(app, 3);
-  record_key_event(waiting_key_presses(), GLFW_KEY_3, GLFW_PRESS, 0);
-  record_key_event(waiting_key_presses(), GLFW_KEY_RIGHT, GLFW_PRESS, 0);
-  ImGui::GetIO().WantTextInput = true;
-  handle_keys(app);
-  EXPECT_FALSE(key_presses_waiting());  // not applied once the field lets go either
-  ImGui::GetIO().WantTextInput = false;
-  handle_keys(app);
-  EXPECT_EQ(app.current, 0u);
-  EXPECT_EQ(stars(app, 0), std::nullopt);
+TEST_F(TypedKeys, WhatATextFieldOrTheFolderBrowserTakesIsDropped) {
+  struct Case {
+    const char* what;
+    void (*take)(AppState&, bool);  // holds the keyboard, or lets it go
+  };
+  const Case cases[] = {
+      {"a text field", [](AppState&, bool on) { ImGui::GetIO().WantTextInput = on; }},
+      {"the folder browser",
+       [](AppState& app, bool on) {
+         if (on) app.folder_browser_dir = "/home";
+         else app.folder_browser_dir.reset();
+       }},
+  };
+  for (const Case& c : cases) {
+    AppState app;
+    show_photos(app, 3);
+    record_key_event(waiting_key_presses(), GLFW_KEY_3, GLFW_PRESS, 0);
+    record_key_event(waiting_key_presses(), GLFW_KEY_RIGHT, GLFW_PRESS, 0);
+    c.take(app, true);
+    handle_keys(app);
+    EXPECT_FALSE(key_presses_waiting()) << c.what;  // not applied once it lets go either
+    c.take(app, false);
+    handle_keys(app);
+    EXPECT_EQ(app.current, 0u) << c.what;
+    EXPECT_EQ(stars(app, 0), std::nullopt) << c.what;
+    // Keys typed after it let go act.
+    EXPECT_EQ(type(app, {{GLFW_KEY_3}}), 1) << c.what;
+    EXPECT_EQ(stars(app, 0), 3) << c.what;
+  }
 }
 
 TEST(LoupePrefetch, NeighboursOnlyOnceThePreviewIsCached) {
