@@ -680,13 +680,13 @@ struct StringWriter : pugi::xml_writer {
 }  // namespace
 
 std::optional<std::string> merge_xmp_packet(std::string_view existing, std::string_view packet,
-                                            const OwnXmpSet& changes) {
+                                            const OwnXmpSet& changes, bool into_existing) {
   pugi::xml_document doc, ours;
   if (!load(doc, existing, kKeepParse) || !load(ours, packet, kReadParse)) return std::nullopt;
   Frame frame;
   Scope scope;
   find_frame(doc, scope, frame);
-  if (!frame.rdf) return std::nullopt;
+  if (!frame.rdf || (into_existing && frame.descriptions.empty())) return std::nullopt;
   Frame own;
   Scope own_scope;
   find_frame(ours, own_scope, own);
