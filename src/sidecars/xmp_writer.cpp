@@ -426,13 +426,17 @@ FileError write_ai_description(const std::string& photo_path, std::string_view d
   const std::string sidecar = existing_sidecar_path(photo_path);
   const std::optional<FileContent> file = read_xmp_bytes(sidecar);
   if (!file || !is_valid_utf8(file->bytes) || !is_valid_utf8(description)) return std::nullopt;
-  // The caption as the packet writes it, put through the file's own document.
+  // The caption as the packet writes it, but in French, the language the
+  // assistant answers in; put through the file's own document.
   ImageMeta m;
   m.iptc.emplace().caption = description;
+  std::string packet = xmp_packet_text(photo_path, m, {}, std::nullopt);
+  constexpr std::string_view kDefaultItem = "<rdf:li xml:lang=\"x-default\">";
+  if (const size_t at = packet.find(kDefaultItem); at != std::string::npos)
+    packet.replace(at, kDefaultItem.size(), "<rdf:li xml:lang=\"fr\">");
   OwnXmpSet caption;
   caption.set(*own_xmp_index("dc:description"));
-  const std::optional<std::string> text =
-      merge_xmp_packet(file->bytes, xmp_packet_text(photo_path, m, {}, std::nullopt), caption, true);
+  const std::optional<std::string> text = merge_xmp_packet(file->bytes, packet, caption, true);
   if (!text) return std::nullopt;  // no place for it: left as it is
   return put_xmp_sidecar(sidecar, has_own_layout(file->bytes) ? with_own_layout(*text) : *text, nullptr, true);
 }

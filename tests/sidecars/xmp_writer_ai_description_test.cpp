@@ -173,7 +173,7 @@ TEST(AiDescription, EveryProgramsSidecarStaysWellFormedAndReadable) {
                 "1\n");
     }
     if (exiftool) {
-      EXPECT_EQ(output_of({"exiftool", "-s3", "-XMP-dc:Description", sidecar}, dir), std::string(kCaption) + "\n");
+      EXPECT_EQ(output_of({"exiftool", "-s3", "-XMP-dc:Description-fr", sidecar}, dir), std::string(kCaption) + "\n");
       const auto tags =
           test::exiftool_tags(sidecar, dir.file("exiftool.out")).value_or(std::map<std::string, std::string>{});
       for (const auto& [tag, value] : s.kept) {
@@ -184,7 +184,7 @@ TEST(AiDescription, EveryProgramsSidecarStaysWellFormedAndReadable) {
     if (exiv2 && s.exiv2_reads) {
       const std::vector<std::string> lines = exiv2_alternatives(sidecar, "Xmp.dc.description", dir);
       EXPECT_EQ(lines, std::vector<std::string>{lines.empty() ? "" : lines[0]});  // one alone
-      EXPECT_TRUE(!lines.empty() && lines[0].ends_with(std::string("lang=\"x-default\" ") + kCaption));
+      EXPECT_TRUE(!lines.empty() && lines[0].ends_with(std::string("lang=\"fr\" ") + kCaption));
     }
   }
   if (!xmllint || !exiftool || !exiv2)
