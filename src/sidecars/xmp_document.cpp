@@ -535,7 +535,7 @@ void escape_values(pugi::xml_document& doc) {
 
 // The copies of this program's properties that peers read before the
 // property itself: a decision made here replaces them too, so that every
-// peer falls back to it.
+// peer falls back to it. Each namespace as its vocabulary publishes it.
 struct PeerCopy {
   std::string_view own, uri, local;
 };
@@ -550,12 +550,19 @@ constexpr PeerCopy kPeerCopies[] = {
     {"xmp:Rating", kMicrosoftPhotoUri, "Rating"},
 };
 
+// Whether a file's namespace `uri` is the published `spelled` one: peers
+// also write it without its trailing slash (exiftool so declares Microsoft's),
+// and read either spelling as the same namespace.
+bool is_spelling_of(std::string_view uri, std::string_view spelled) {
+  return uri == spelled || (spelled.ends_with('/') && uri == spelled.substr(0, spelled.size() - 1));
+}
+
 // The index of the property of this program a peer's property copies; absent for any other.
 std::optional<size_t> copied_property(const Scope& s, std::string_view qname) {
   const auto [prefix, local] = split_name(qname);
   const std::string_view uri = s.uri(prefix);
   for (const PeerCopy& c : kPeerCopies)
-    if (c.uri == uri && c.local == local) return own_xmp_index(c.own);
+    if (c.local == local && is_spelling_of(uri, c.uri)) return own_xmp_index(c.own);
   return std::nullopt;
 }
 
@@ -673,13 +680,13 @@ struct StringWriter : pugi::xml_writer {
 }  // namespace
 
 std::optional<std::string> merge_xmp_packet(std::string_view existing, std::string_view packet,
-                                            const OwnXmpSet& changes) {
+                                            const OwnXmpSet& changes, bool into_existing) {
   pugi::xml_document doc, ours;
   if (!load(doc, existing, kKeepParse) || !load(ours, packet, kReadParse)) return std::nullopt;
   Frame frame;
   Scope scope;
   find_frame(doc, scope, frame);
-  if (!frame.rdf) return std::nullopt;
+  if (!frame.rdf || (into_existing && frame.descriptions.empty())) return std::nullopt;
   Frame own;
   Scope own_scope;
   find_frame(ours, own_scope, own);

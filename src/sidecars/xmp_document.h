@@ -91,9 +91,12 @@ class XmpDocument {
 // included: the file stays the other program's. A crs:ProcessVersion and
 // the tiff: frame properties the file holds stay even in `changes` (they
 // describe the settings and the frame the other program worked with);
-// `changes` only adds them where missing. Absent when `existing` cannot be
-// rewritten so (not XML, no rdf:RDF).
+// `changes` only adds them where missing. The packet's properties go into
+// the file's first description of the photo, with their namespaces declared
+// there when not in scope; a file without one gets one, unless
+// `into_existing`. Absent when `existing` cannot be rewritten so (not XML, no
+// rdf:RDF, or no description with `into_existing`).
 std::optional<std::string> merge_xmp_packet(std::string_view existing, std::string_view packet,
-                                            const OwnXmpSet& changes);
+                                            const OwnXmpSet& changes, bool into_existing = false);
 
 }  // namespace vt

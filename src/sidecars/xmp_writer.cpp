@@ -25,8 +25,11 @@ constexpr std::string_view kToolkitAttr = "xmptk=\"vantelle\"";
 
 bool has_crop(const std::optional<CropRect>& crop) { return crop && !is_full_frame(*crop); }
 
+// What starts each line of the description's start tag after its first.
+constexpr std::string_view kAttributeIndent = "    ";
+
 void attr(std::string& out, std::string_view name, std::string_view value) {
-  out += "    ";
+  out += kAttributeIndent;
   out += name;
   out += "=\"";
   out += value;
@@ -46,15 +49,13 @@ void single_list(std::string& out, std::string_view property, std::string_view k
   if (!item.empty()) write_rdf_list(out, property, kind, std::vector<std::string>{item}, language);
 }
 
-// The toolkit mark alone, as the description patch looks for it: the patch
-// changes a text in place and keeps whatever else it holds.
+// The toolkit mark alone: a quick test before the document is parsed.
 bool has_own_mark(std::string_view text) { return text.find(kToolkitAttr) != std::string_view::npos; }
 
 // A sidecar written by another program (or one that is not XML) is kept
 // before it is replaced or removed, so what this program cannot carry over survives.
-FileError keep_foreign_copy(const std::string& sidecar, const FileStamp& stamp,
-                            bool (*ours)(std::string_view) = is_own_packet) {
-  return keep_foreign_version(sidecar, stamp, ours);
+FileError keep_foreign_copy(const std::string& sidecar, const FileStamp& stamp) {
+  return keep_foreign_version(sidecar, stamp, is_own_packet);
 }
 
 FileError replace_remembered(const std::string& sidecar, const std::string& text, bool own) {
@@ -153,7 +154,8 @@ std::string xmp_packet_text(std::string_view photo_path, const ImageMeta& m, con
     }
   }
   if (!develop_is_neutral(a)) attr(out, "crs:HasSettings", "True");
-  out += "    >\n";
+  out += kAttributeIndent;
+  out += ">\n";
   if (m.iptc) {
     single_list(out, "dc:creator", "Seq", m.iptc->creator, false);
     single_list(out, "dc:rights", "Alt", m.iptc->copyright, true);
@@ -313,6 +315,30 @@ bool has_own_layout(std::string_view text) {
   return text.find(kLayout) != std::string_view::npos;
 }
 
+// This program's packet after a rewrite, which prints the description's start
+// tag on one line, laid out again as the writer lays it out (an attribute a
+// line, the tag closed on a line of its own): the next save then knows it for
+// its own packet and writes it whole. The rewrite escapes every value, so a
+// quote followed by a space ends an attribute.
+std::string with_own_layout(std::string text) {
+  const size_t start = text.find("<rdf:Description ");
+  const size_t end = start == std::string::npos ? start : text.find('>', start);
+  if (end == std::string::npos || text[end - 1] != '"') return text;
+  std::string tag;
+  for (size_t i = start; i < end; ++i) {
+    if (text[i] == ' ' && text[i - 1] == '"') {
+      tag += '\n';
+      tag += kAttributeIndent;
+    } else {
+      tag += text[i];
+    }
+  }
+  tag += "\n";
+  tag += kAttributeIndent;
+  text.replace(start, end - start, tag);
+  return text;
+}
+
 SidecarStep with_values(SidecarStep s, XmpSidecar values) {
   s.values = std::make_shared<const XmpSidecar>(std::move(values));
   return s;
@@ -398,29 +424,21 @@ SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std
 
 FileError write_ai_description(const std::string& photo_path, std::string_view description) {
   const std::string sidecar = existing_sidecar_path(photo_path);
-  std::string text;
-  std::optional<FileStamp> stamp;
-  bool oversized = false;
-  if (auto file = read_xmp_bytes(sidecar, &oversized); file && is_valid_utf8(file->bytes)) {
-    text = std::move(file->bytes);
-    stamp = file->stamp;
-  }
-  if (oversized) return std::nullopt;
-  const std::string block = "<dc:description><rdf:Alt><rdf:li xml:lang=\"fr\">" + xml_escape(description) +
-                            "</rdf:li></rdf:Alt></dc:description>";
-  if (const size_t start = text.find("<dc:description>"); start != std::string::npos) {
-    constexpr std::string_view close_tag = "</dc:description>";
-    const size_t close = text.find(close_tag, start);
-    const size_t end = close == std::string::npos ? start : close + close_tag.size();
-    text.replace(start, end - start, block);
-  } else if (const size_t at = text.find("</rdf:Description>"); at != std::string::npos) {
-    text.insert(at, "\n   " + block + "\n   ");
-  } else {
-    return std::nullopt;
-  }
-  if (!fits_xmp_cap(text)) return std::nullopt;  // left as it is, like a file above the cap
-  if (FileError e = keep_foreign_copy(sidecar, *stamp, has_own_mark)) return e;
-  return replace_remembered(sidecar, text, is_own_packet(text));
+  const std::optional<FileContent> file = read_xmp_bytes(sidecar);
+  if (!file || !is_valid_utf8(file->bytes) || !is_valid_utf8(description)) return std::nullopt;
+  // The caption as the packet writes it, but in French, the language the
+  // assistant answers in; put through the file's own document.
+  ImageMeta m;
+  m.iptc.emplace().caption = description;
+  std::string packet = xmp_packet_text(photo_path, m, {}, std::nullopt);
+  constexpr std::string_view kDefaultItem = "<rdf:li xml:lang=\"x-default\">";
+  if (const size_t at = packet.find(kDefaultItem); at != std::string::npos)
+    packet.replace(at, kDefaultItem.size(), "<rdf:li xml:lang=\"fr\">");
+  OwnXmpSet caption;
+  caption.set(*own_xmp_index("dc:description"));
+  const std::optional<std::string> text = merge_xmp_packet(file->bytes, packet, caption, true);
+  if (!text) return std::nullopt;  // no place for it: left as it is
+  return put_xmp_sidecar(sidecar, has_own_layout(file->bytes) ? with_own_layout(*text) : *text, nullptr, true);
 }
 
 }  // namespace vt

@@ -1,5 +1,5 @@
 #pragma once
-// The XMP sidecar of a photo: packet text, writing, and the AI description patch.
+// The XMP sidecar of a photo: packet text, writing, and the AI description.
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,11 +96,14 @@ struct SidecarStep {
 SidecarStep plan_xmp_sidecar(const std::string& sidecar, const std::optional<std::string>& packet,
                              const SidecarHistory& history);
 
-// Puts an AI description as the French dc:description of the photo's existing
-// sidecar. A photo without sidecar, or one without the anchors, or one whose
-// file is larger than any sidecar or would be with the description, is left
-// alone (success). Only the final
-// write can fail.
+// Puts an AI description as the dc:description of the photo's existing
+// sidecar, written as the packet writes a caption: into the file's first
+// description of the photo, replacing any caption the file's descriptions
+// hold, all else of the file kept (merge_xmp_packet), and saved like any
+// rewrite of it (put_xmp_sidecar). A photo without sidecar, one that is not
+// XML or holds no description, one whose file is larger than any sidecar or
+// would be with the description, and a description that is not UTF-8, are
+// left alone (success). Only the final write can fail.
 FileError write_ai_description(const std::string& photo_path, std::string_view description);
 
 // Whether a sidecar text was written by this program: well-formed XML whose

@@ -354,9 +354,33 @@ const char* const kDigikamSidecar =
     "   <dc:subject>\n    <rdf:Bag>\n     <rdf:li>Bretagne</rdf:li>\n    </rdf:Bag>\n   </dc:subject>\n"
     "  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n";
 
+// The peers' namespaces as exiftool writes them: Microsoft's without its
+// trailing slash, one description each.
+std::optional<std::string> exiftool_peer_sidecar(const TempDir& dir) {
+  const std::string out = dir.file("exiftool.xmp");
+  if (!run({"exiftool", "-q", "-o", out, "-XMP-xmp:Rating=3", "-XMP-xmp:Label=Red", "-XMP-dc:Subject=Bretagne",
+            "-XMP-digiKam:ColorLabel=1", "-XMP-digiKam:PickLabel=2", "-XMP-digiKam:TagsList=Lieux/Bretagne",
+            "-XMP-microsoft:RatingPercent=50", "-XMP-microsoft:LastKeywordXMP=Lieux/Bretagne",
+            "-XMP-lr:HierarchicalSubject=Lieux|Bretagne", "-XMP-mediapro:CatalogSets=Lieux|Bretagne"}))
+    return std::nullopt;
+  return test::get(out);
+}
+
+// `text` with each of the peers' namespaces spelled without its trailing slash.
+std::string peers_without_trailing_slash(std::string text) {
+  for (const std::string uri : {"http://www.digikam.org/ns/1.0/", "http://ns.microsoft.com/photo/1.0/",
+                                "http://ns.adobe.com/lightroom/1.0/", "http://ns.iview-multimedia.com/mediapro/1.0/"}) {
+    const size_t at = text.find(uri + "\"");
+    EXPECT_NE(at, std::string::npos) << uri;
+    if (at != std::string::npos) text.erase(at + uri.size() - 1, 1);
+  }
+  return text;
+}
+
 // A label, keywords or rating set or cleared here removes exactly the peers'
-// copies of that field; every other property of theirs stays as it stood,
-// and nothing is written in their vocabularies.
+// copies of that field, whichever spelling of their namespace the file uses;
+// every other property of theirs stays as it stood, and nothing is written in
+// their vocabularies.
 TEST_F(ForeignSidecars, ADecisionRemovesThePeersCopiesOfItsField) {
   const std::string digikam = "http://www.digikam.org/ns/1.0/", microsoft = "http://ns.microsoft.com/photo/1.0/";
   using Key = std::pair<std::string, std::string>;
@@ -389,16 +413,32 @@ TEST_F(ForeignSidecars, ADecisionRemovesThePeersCopiesOfItsField) {
     std::erase_if(all, [](const auto& kv) { return own_property(kv.first); });
     return all;
   };
-  const auto before = theirs(exiv2_properties(kDigikamSidecar));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::optional<std::string> merged =
-        merge_xmp_packet(kDigikamSidecar, xmp_packet_text("/p/a.jpg", c.meta, {}, std::nullopt), c.changes);
-    ASSERT_TRUE(merged);
-    auto expected = before;
-    for (const Key& k : c.gone) EXPECT_EQ(expected.erase(k), 1u) << k.second;
-    EXPECT_EQ(theirs(exiv2_properties(*merged)), expected) << *merged;
+  TempDir dir;
+  const std::optional<std::string> by_exiftool = exiftool_peer_sidecar(dir);
+  struct Spelling {
+    const char* what;
+    std::optional<std::string> sidecar;
+  };
+  const Spelling spellings[] = {
+      {"the namespaces as published", kDigikamSidecar},
+      {"without their trailing slash", peers_without_trailing_slash(kDigikamSidecar)},
+      {"as exiftool writes them", by_exiftool},
+  };
+  for (const Spelling& sp : spellings) {
+    if (!sp.sidecar) continue;
+    SCOPED_TRACE(sp.what);
+    const auto before = theirs(exiv2_properties(*sp.sidecar));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const std::optional<std::string> merged =
+          merge_xmp_packet(*sp.sidecar, xmp_packet_text("/p/a.jpg", c.meta, {}, std::nullopt), c.changes);
+      ASSERT_TRUE(merged);
+      auto expected = before;
+      for (const Key& k : c.gone) EXPECT_EQ(expected.erase(k), 1u) << k.second;
+      EXPECT_EQ(theirs(exiv2_properties(*merged)), expected) << *merged;
+    }
   }
+  if (!by_exiftool) GTEST_SKIP() << "exiftool cannot be run: its own sidecar is not tried";
 }
 
 TEST(XmpXml, OnePropertyInEveryFormItComesIn) {

@@ -10,7 +10,6 @@
 #include "sidecars/xmp_writer.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
-#include "support/xmp_reads.h"
 #include "sidecars/xmp_packet_write.h"
 
 namespace vt {
@@ -251,69 +250,6 @@ TEST(XmpPacket, RdfList) {
             "     <rdf:li xml:lang=\"x-default\">c</rdf:li>\n"
             "    </rdf:Alt>\n"
             "   </dc:rights>\n");
-}
-
-TEST(AiDescription, PatchCases) {
-  const std::string block =
-      "<dc:description><rdf:Alt><rdf:li xml:lang=\"fr\">Un &quot;ciel&quot; &amp; la mer</rdf:li></rdf:Alt>"
-      "</dc:description>";
-  const std::string text = "Un \"ciel\" & la mer\x02";
-  struct Case {
-    const char* what;
-    std::string before;
-    std::string after;
-  };
-  const Case cases[] = {
-      {"replaces the caption list",
-       "A\n   <dc:description>\n    <rdf:Alt>\n     <rdf:li>old</rdf:li>\n    </rdf:Alt>\n   </dc:description>\nB",
-       "A\n   " + block + "\nB"},
-      {"inserts before the end of the description", "A\n  </rdf:Description>\nB",
-       "A\n  \n   " + block + "\n   </rdf:Description>\nB"},
-      {"closing tag only before the opening one", "</dc:description>X<dc:description>Y",
-       "</dc:description>X" + block + "<dc:description>Y"},
-      {"only the first description is replaced",
-       "<dc:description>1</dc:description><dc:description>2</dc:description>",
-       block + "<dc:description>2</dc:description>"},
-  };
-  for (const Case& c : cases) {
-    TempDir dir;
-    test::put(dir.file("a.xmp"), c.before + " x:xmptk=\"vantelle\"");
-    EXPECT_FALSE(write_ai_description(dir.file("a.NEF"), text)) << c.what;
-    EXPECT_EQ(test::get(dir.file("a.xmp")), c.after + " x:xmptk=\"vantelle\"") << c.what;
-    EXPECT_FALSE(test::exists(dir.file("a.xmp.vantelle-tmp"))) << c.what;
-    EXPECT_FALSE(test::exists(dir.file("a.xmp.bak"))) << c.what;
-  }
-
-  TempDir dir;
-  EXPECT_FALSE(write_ai_description(dir.file("none.jpg"), text));
-  EXPECT_FALSE(test::exists(dir.file("none.xmp")));
-  test::put(dir.file("plain.xmp"), "no anchors here");
-  EXPECT_FALSE(write_ai_description(dir.file("plain.jpg"), text));
-  EXPECT_EQ(test::get(dir.file("plain.xmp")), "no anchors here");
-  test::put(dir.file("bad.xmp"), "\xFF</rdf:Description>");
-  EXPECT_FALSE(write_ai_description(dir.file("bad.jpg"), text));
-  EXPECT_EQ(test::get(dir.file("bad.xmp")), "\xFF</rdf:Description>");
-}
-
-TEST(AiDescription, ReadsBackAsTheCaption) {
-  TempDir dir;
-  const std::string photo = dir.file("a.jpg");
-  ImageMeta m;
-  m.stars = 1;
-  ASSERT_FALSE(write_xmp_packet(photo, m, AdjustParams{}, std::nullopt));
-  ASSERT_FALSE(write_ai_description(photo, "Vue de Paris & la Seine"));
-  const PhotoSidecarRead read = test::read_photo_sidecar(photo, nullptr);
-  ASSERT_TRUE(read.meta && read.meta->iptc);
-  EXPECT_EQ(read.meta->iptc->caption, "Vue de Paris & la Seine");
-}
-
-TEST(AiDescription, ForeignSidecarIsBackedUpFirst) {
-  TempDir dir;
-  const std::string foreign = "<x:xmpmeta x:xmptk=\"Other 1.0\"><rdf:Description a=\"1\"></rdf:Description>";
-  test::put(dir.file("a.xmp"), foreign);
-  ASSERT_FALSE(write_ai_description(dir.file("a.jpg"), "x"));
-  EXPECT_EQ(test::get(dir.file("a.xmp.bak")), foreign);
-  EXPECT_NE(test::get(dir.file("a.xmp")), foreign);
 }
 
 // Reads of this thread fail on a file of mode 000 for as long as one lives,
