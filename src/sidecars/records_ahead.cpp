@@ -245,6 +245,12 @@ std::optional<std::string> string_value(std::string_view quoted) {
   return j.get<std::string>();
 }
 
+// The text a JSON value stands for when it is a string; absent for anything else.
+std::optional<std::string> text_value(std::string_view value) {
+  if (value.empty() || value.front() != '"') return std::nullopt;
+  return string_value(value);
+}
+
 // An integer literal of that type; absent for anything else.
 template <class Int>
 std::optional<Int> number_value(std::string_view text) {
@@ -431,8 +437,8 @@ bool for_each_mark(std::string_view member, Each each) {
     bool fields_whole = false;
     for_each_member(value, [&](std::string_view field, std::string_view v) {
       if (field == "\"size\"") size = number_value<uint64_t>(v);
-      else if (field == "\"sidecar\"") sidecar = string_value(v);
-      else if (field == "\"sidecar_hash\"") sidecar_hash = string_value(v);
+      else if (field == "\"sidecar\"") sidecar = text_value(v);
+      else if (field == "\"sidecar_hash\"") sidecar_hash = text_value(v);
       else if (field == "\"mtime_ns\"") mtime = number_value<int64_t>(v);
       else if (field == "\"writer\"") writer = !v.empty() && v.front() == '"' ? v : std::string_view();
       else if (field == "\"head_hash\"") {
