@@ -31,7 +31,7 @@ vt_assert [ -s "$DEST/IMG_1.xmp" ]
 cp "$DEST/IMG_1.xmp" "$VT_TMP/foreign.xmp"
 # The carried sidecar as it must arrive: byte for byte but for its rdf:about.
 sed 's/rdf:about="IMG_1.NEF"/rdf:about="IMG_1 (1).NEF"/' "$SRC/IMG_1.xmp" >"$VT_TMP/carried.xmp"
-vt_assert ! cmp -s "$SRC/IMG_1.xmp" "$VT_TMP/carried.xmp"
+vt_assert grep -q 'rdf:about="IMG_1 (1).NEF"' "$VT_TMP/carried.xmp"
 
 vt_start
 vt_wait_text '^Grille$'
