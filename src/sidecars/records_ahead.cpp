@@ -245,6 +245,12 @@ std::optional<std::string> string_value(std::string_view quoted) {
   return j.get<std::string>();
 }
 
+// The text a JSON value stands for when it is a string; absent for anything else.
+std::optional<std::string> text_value(std::string_view value) {
+  if (value.empty() || value.front() != '"') return std::nullopt;
+  return string_value(value);
+}
+
 // An integer literal of that type; absent for anything else.
 template <class Int>
 std::optional<Int> number_value(std::string_view text) {
@@ -405,6 +411,7 @@ struct MarkFields {
   std::string name;
   PhotoIdentity photo;
   std::string_view writer_text;  // the writer's name as a JSON string, with its quotes
+  std::optional<SidecarPrint> sidecar;
 };
 
 // Calls `each(MarkFields&&)` for the marks of the member's value text
@@ -426,9 +433,12 @@ bool for_each_mark(std::string_view member, Each each) {
     std::optional<uint64_t> head_hash;
     bool head_hash_bad = false;
     std::string_view writer;
+    std::optional<std::string> sidecar, sidecar_hash;
     bool fields_whole = false;
     for_each_member(value, [&](std::string_view field, std::string_view v) {
       if (field == "\"size\"") size = number_value<uint64_t>(v);
+      else if (field == "\"sidecar\"") sidecar = text_value(v);
+      else if (field == "\"sidecar_hash\"") sidecar_hash = text_value(v);
       else if (field == "\"mtime_ns\"") mtime = number_value<int64_t>(v);
       else if (field == "\"writer\"") writer = !v.empty() && v.front() == '"' ? v : std::string_view();
       else if (field == "\"head_hash\"") {
@@ -438,7 +448,10 @@ bool for_each_mark(std::string_view member, Each each) {
       }
     }, fields_whole);
     if (!name || !fields_whole || !size || !mtime || head_hash_bad || writer.empty()) return;
-    each(MarkFields{std::move(*name), PhotoIdentity{*size, *mtime, head_hash}, writer});
+    // A sidecar entry that cannot be read costs only what it would have told.
+    std::optional<SidecarPrint> print;
+    if (sidecar && sidecar_hash) print = SidecarPrint{std::move(*sidecar), std::move(*sidecar_hash)};
+    each(MarkFields{std::move(*name), PhotoIdentity{*size, *mtime, head_hash}, writer, std::move(print)});
   }, whole);
   return whole;
 }
@@ -458,7 +471,7 @@ AheadMarks marks_in(std::string_view member) {
   const bool whole = for_each_mark(member, [&](MarkFields&& f) {
     std::optional<std::string> writer = string_value(f.writer_text);
     if (!writer) return;
-    AheadMark m{f.photo, std::move(*writer), {}};
+    AheadMark m{f.photo, std::move(*writer), {}, std::move(f.sidecar)};
     if (const auto it = before->entries.find(f.name); it != before->entries.end()) m.before = it->second;
     // Written in name order: each goes in at the end. Of two marks of one
     // name, the later stands.
@@ -486,6 +499,8 @@ std::string ahead_marks_text(const AheadMarks& marks) {
     doc += json_text(name);
     doc += ": {\"size\": " + std::to_string(m.photo.size) + ", \"mtime_ns\": " + std::to_string(m.photo.mtime_ns);
     if (m.photo.head_hash) doc += ", \"head_hash\": \"" + head_hash_text(*m.photo.head_hash) + "\"";
+    if (m.sidecar)
+      doc += ", \"sidecar\": " + json_text(m.sidecar->name) + ", \"sidecar_hash\": " + json_text(m.sidecar->hash);
     doc += ", \"writer\": " + json_text(m.writer) + "}";
     sep = ",\n    ";
   }
@@ -612,6 +627,8 @@ std::optional<SidecarFile> settled(std::string_view bytes, AheadMarks& marks, Se
         doc->entries.insert_or_assign(it->first, *it->second.before);
       else
         doc->entries.erase(it->first);
+    } else if (const std::optional<SidecarPrint>& print = it->second.sidecar) {
+      doc->xmp_written.insert_or_assign(print->name, print->hash);
     }
     it = marks.erase(it);
   }
@@ -622,7 +639,7 @@ FileError save_settled(const std::string& folder, SidecarFile& doc, const AheadM
   MetaMap records;
   records.reserve(doc.entries.size());
   for (auto& [name, meta] : doc.entries) records.emplace(join_path(folder, name), std::move(meta));
-  return save_sidecar_json(folder, records, doc.xmp_pending, ahead_marks_text(marks));
+  return save_sidecar_json(folder, records, doc.xmp_pending, doc.xmp_written, ahead_marks_text(marks));
 }
 
 // Settles from the file as read before: decided without the lock (a

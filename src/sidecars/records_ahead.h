@@ -69,10 +69,22 @@ bool coarse_times_at(const std::string& path);
 std::string head_hash_text(uint64_t hash);
 std::optional<uint64_t> head_hash_of(std::string_view text);
 
+// The "xmp_written" entry (xmp_pending.h) of the XMP sidecar carried with a
+// photo: its file name and what this program knows it holds.
+struct SidecarPrint {
+  std::string name;
+  std::string hash;
+  bool operator==(const SidecarPrint&) const = default;
+};
+
 struct AheadMark {
   PhotoIdentity photo;              // the photo the entry was written for
   std::string writer;               // the job that wrote it (AheadWriter)
   std::optional<ImageMeta> before;  // the entry under that name before
+  // The entry its sidecar takes in "xmp_written" once the photo stands under
+  // the name; until then it is the mark's only, so that a name no photo took
+  // leaves that member as it was.
+  std::optional<SidecarPrint> sidecar;
   bool operator==(const AheadMark&) const = default;
 };
 using AheadMarks = std::map<std::string, AheadMark>;  // by entry name
@@ -114,8 +126,9 @@ class AheadWriter {
 bool ahead_writer_running(std::string_view name);
 
 // Settles the marks in `folder`'s ".vantelle.json" whose photo stands under
-// their name, whoever wrote them, and those whose job no longer runs (see
-// above), and rewrites the file when any was. The marks are read and decided
+// their name, whoever wrote them (their sidecar's entry goes to
+// "xmp_written"), and those whose job no longer runs (see above), and
+// rewrites the file when any was. The marks are read and decided
 // without `sidecar_lock()`, which is taken to write: the caller does not hold
 // it. Returns the error of a failed write.
 FileError settle_stale_records(const std::string& folder);

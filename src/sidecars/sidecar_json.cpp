@@ -696,6 +696,20 @@ FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, con
 }
 
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
+                            const XmpPending& written, std::string_view ahead) {
+  return write_sidecar_json(folder, metas, pending, written, ahead,
+                            carried_on_disk(join_path(folder, kSidecarJsonName)).unwritten);
+}
+
+XmpPending xmp_written_in(std::string_view sidecar_bytes) {
+  const std::string_view member = sidecar_member_text(sidecar_bytes, kWrittenKey);
+  if (member.empty()) return {};
+  std::optional<SidecarFile> doc =
+      parse_sidecar_json("{\"entries\": {}, \"" + std::string(kWrittenKey) + "\": " + std::string(member) + "}");
+  return doc ? std::move(doc->xmp_written) : XmpPending{};
+}
+
+FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
                             const XmpPending& written, const EntryTexts& others,
                             const std::vector<std::string>& listed,
                             const std::unordered_set<std::string>& superseded, std::string_view unwritten) {

@@ -83,6 +83,14 @@ FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, con
 FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
                             std::string_view ahead);
 
+// The same with `written` as its "xmp_written" member too.
+FileError save_sidecar_json(const std::string& folder, const MetaMap& metas, const XmpPending& pending,
+                            const XmpPending& written, std::string_view ahead);
+
+// The "xmp_written" member of a ".vantelle.json" text, read without its
+// entries; empty when it has none or the member cannot be read.
+XmpPending xmp_written_in(std::string_view sidecar_bytes);
+
 // The same with `written`, and with the entries of `others` among them, but
 // for those whose photo `metas`, `listed` or `superseded` holds (by photo
 // path): the window's records, or their absence, decide for those. The

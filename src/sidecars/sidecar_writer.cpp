@@ -111,14 +111,19 @@ std::vector<SidecarPlan> sidecars_to_write(SidecarRecords& r, bool xmp) {
 // photos the window has not heard of: those of photos no longer there, and
 // those others wrote there since (a save between a copy's write-ahead of a
 // record and its photo's message drops nothing), written back as they stand.
+// So are the "xmp_written" entries of sidecars it knows nothing of: those a
+// copy or move brought here with their photos.
 FileError save_json_keeping_others(SidecarRecords& r) {
   const std::string path = join_path(*r.folder, kSidecarJsonName);
   if (written_since(path, r.json_stamp)) {
     const auto known = [&](const std::string& photo) { return r.metas.count(photo) || r.dropped.count(photo); };
     auto others = std::make_shared<EntryTexts>();
+    XmpPending written;
     if (const std::optional<FileContent> file = read_whole_file(path))
-      sidecar_json_records(*r.folder, *file, nullptr, nullptr, known, *others);
+      sidecar_json_records(*r.folder, *file, nullptr, &written, known, *others);
     r.others = std::move(others);
+    for (auto& [name, hash] : written)
+      if (!r.xmp.seen.count(name)) r.xmp.written.try_emplace(name, std::move(hash));
   }
   static const EntryTexts kNone;
   FileError e = save_sidecar_json(*r.folder, r.metas, r.xmp_pending, r.xmp.written, r.others ? *r.others : kNone, r.files,
@@ -325,6 +330,7 @@ void apply_changes(SidecarRecords& records, SidecarChanges&& c) {
   apply_keyed(records.develop, std::move(c.develop));
   apply_keyed(records.crops, std::move(c.crops));
   apply_keyed(records.decided, std::move(c.decided));
+  if (!c.renamed_sidecars.empty()) carry_knowledge(records.xmp, c.renamed_sidecars);
 }
 
 SidecarOutcome write_sidecars(SidecarRecords& r, bool xmp) {

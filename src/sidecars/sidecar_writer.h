@@ -82,6 +82,9 @@ struct SidecarChanges {
   // Photos moved out of folders that are no longer open: their entries go
   // from those folders' JSON sidecars.
   std::vector<std::string> moved_elsewhere;
+  // Sidecars of the folder a rename gave new names: what is known of them
+  // follows them (carry_knowledge).
+  std::vector<SidecarRenamed> renamed_sidecars;
 };
 
 // Sent once every message up to `serial` is applied and written.

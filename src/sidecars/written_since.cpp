@@ -27,6 +27,12 @@ bool xmp_last_ours(const std::optional<std::string>& written, bool seen, const s
   return !xmp_changed_elsewhere(seen, seen_hash, now) && is_own_packet(bytes);
 }
 
+std::optional<std::string> carried_written(const std::optional<std::string>& written, const std::string& was,
+                                           const std::string& now) {
+  if (!written || xmp_changed_elsewhere(true, written, was)) return written;
+  return now;
+}
+
 std::optional<FileStamp> json_sidecar_stamp(const std::string& folder) {
   return entry_stamp(join_path(folder, kSidecarJsonName));
 }

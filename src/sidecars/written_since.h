@@ -44,6 +44,15 @@ bool xmp_changed_elsewhere(bool known, const std::optional<std::string>& then, c
 bool xmp_last_ours(const std::optional<std::string>& written, bool seen, const std::optional<std::string>& seen_hash,
                    const std::string& now, std::string_view bytes);
 
+// What this program knows of a sidecar carried to another name (a copy, a
+// move, a rename) as the new name's `written`: `written` as the old name had
+// it, but where the sidecar held just that (this program's bytes, of hash
+// `was`) and the carry rewrote it (to bytes of hash `now`), the new bytes'.
+// A sidecar changed elsewhere before it went keeps the old hash, so that its
+// new folder takes that change in as its old one would have.
+std::optional<std::string> carried_written(const std::optional<std::string>& written, const std::string& was,
+                                           const std::string& now);
+
 // The stamp of the folder's ".vantelle.json" as it stands now.
 std::optional<FileStamp> json_sidecar_stamp(const std::string& folder);
 

@@ -5,6 +5,7 @@
 
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_memo.h"
+#include "sidecars/written_since.h"
 #include "sidecars/xmp_writer.h"
 #include "util/siphash.h"
 #include "sidecars/xmp_size.h"
@@ -67,6 +68,49 @@ XmpPending stale_sidecars(const std::vector<std::string>& files, const XmpPendin
   for (size_t i = 0; i < named.size(); ++i)
     if (still[i]) stale.insert(*named[i].second);
   return stale;
+}
+
+namespace {
+
+// Takes `name`'s entry out of `map` (left there when `keep`); absent: none.
+template <class Map>
+std::optional<typename Map::mapped_type> take_entry(Map& map, const std::string& name, bool keep) {
+  const auto it = map.find(name);
+  if (it == map.end()) return std::nullopt;
+  std::optional<typename Map::mapped_type> out = it->second;
+  if (!keep) map.erase(it);
+  return out;
+}
+
+}  // namespace
+
+void carry_knowledge(XmpKnowledge& k, const std::vector<SidecarRenamed>& renamed) {
+  struct Known {
+    std::optional<std::optional<std::string>> written, seen;
+    std::optional<std::shared_ptr<const XmpSidecar>> base;
+  };
+  std::vector<Known> known;
+  known.reserve(renamed.size());
+  for (const SidecarRenamed& r : renamed)
+    known.push_back(Known{take_entry(k.written, r.from, r.copied), take_entry(k.seen, r.from, r.copied),
+                          take_entry(k.base, r.from, r.copied)});
+  for (size_t i = 0; i < renamed.size(); ++i) {
+    const SidecarRenamed& r = renamed[i];
+    const Known& was = known[i];
+    const auto carried = [&](const std::optional<std::string>& hash) { return carried_written(hash, r.was, r.now); };
+    if (was.written)
+      k.written.insert_or_assign(r.to, carried(*was.written));
+    else
+      k.written.erase(r.to);
+    if (was.seen)
+      k.seen.insert_or_assign(r.to, carried(*was.seen));
+    else
+      k.seen.erase(r.to);
+    if (was.base)
+      k.base.insert_or_assign(r.to, *was.base);
+    else
+      k.base.erase(r.to);
+  }
 }
 
 }  // namespace vt

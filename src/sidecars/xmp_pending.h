@@ -64,6 +64,23 @@ struct XmpKnowledge {
   SidecarNames names;
 };
 
+// A sidecar of the folder that this program gave another name there (a
+// rename), by file names, with the content hashes of its bytes before and
+// after (a retargeted rdf:about changes them).
+struct SidecarRenamed {
+  std::string from, to;
+  std::string was, now;
+  bool copied = false;  // `from` stays too (the photo that keeps its name keeps it)
+  bool operator==(const SidecarRenamed&) const = default;
+};
+
+// What `k` knows of each sidecar's old name goes to its new one, as
+// carried_written (written_since.h) brings it to the new bytes; an old name
+// left behind is no longer known, and a new name whose old one was not known
+// is not either. All leave their old names before any takes its new one, so
+// that swaps and chains keep each sidecar's own.
+void carry_knowledge(XmpKnowledge& k, const std::vector<SidecarRenamed>& renamed);
+
 // The entries of `pending` that the sidecars of `files` still match: the ones
 // a save cut short left stale. Entries naming no sidecar of `files` are dropped.
 XmpPending stale_sidecars(const std::vector<std::string>& files, const XmpPending& pending,

@@ -52,6 +52,7 @@ void execute_rename(AppState& app, FileOps& ops) {
   form.errors = std::move(moves.errors);
   if (!moves.started) return;
   carry_over(app, moves.renamed);
+  sidecars_renamed(app, std::move(moves.sidecars));
 
   if (app.files.size() >= 2) std::sort(app.files.begin(), app.files.end(), path_less);
   app.strip_burst.reset();

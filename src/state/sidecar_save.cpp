@@ -483,6 +483,15 @@ bool take_in_kept_records(AppState& app, const SidecarNames& names,
   return true;
 }
 
+void sidecars_renamed(AppState& app, std::vector<SidecarRenamed> renamed) {
+  if (renamed.empty()) return;
+  SidecarSaver& s = saver(app);
+  carry_knowledge(s.shadow.xmp, renamed);  // what a save without the writer thread writes from
+  SidecarChanges c;
+  c.renamed_sidecars = std::move(renamed);
+  hand_over(app, s, std::move(c));
+}
+
 void forget_moved_elsewhere(AppState& app, std::vector<std::string> photos) {
   if (photos.empty()) return;
   SidecarChanges c;

@@ -67,6 +67,11 @@ void flush_sidecars(AppState& app);
 // their entries from its JSON sidecar, after every save handed to it so far.
 void forget_moved_elsewhere(AppState& app, std::vector<std::string> photos);
 
+// A rename gave sidecars of the open folder new names: what the saves know of
+// them follows them (carry_knowledge), before the next save writes the
+// folder's records.
+void sidecars_renamed(AppState& app, std::vector<SidecarRenamed> renamed);
+
 // Once per frame: takes the writer's finished saves into the state (the save
 // error for the status bar); while a save is being written, asks for a frame
 // soon, and once the error it shows changed, for one at once, so its outcome

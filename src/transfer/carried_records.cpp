@@ -19,6 +19,7 @@ struct Change {
   std::optional<ImageMeta> meta;
   std::optional<PhotoIdentity> photo;  // present: written ahead for that photo
   bool keep = false;                // the entry stays as it is
+  std::optional<SidecarPrint> sidecar;  // written ahead: in the mark; kept: into "xmp_written"
 };
 
 // One read-modify-write of the folder's sidecar; absent values erase. What was
@@ -28,34 +29,36 @@ FileError rewrite(CarriedRecords& carried, const std::vector<Change>& changes) {
   std::lock_guard lock(sidecar_lock());
   const std::string json = join_path(carried.folder, kSidecarJsonName);
   const std::optional<FileContent> file = read_whole_file(json);
-  XmpPending pending;
-  MetaMap records = file ? sidecar_json_records(carried.folder, *file, &pending) : MetaMap{};
+  XmpPending pending, written;
+  MetaMap records = file ? sidecar_json_records(carried.folder, *file, &pending, &written) : MetaMap{};
   AheadMarks marks = file ? parse_ahead_marks(file->bytes) : AheadMarks{};
   for (const Change& c : changes) {
     const std::optional<std::string> name = relative_path(carried.folder, c.path);
     if (!name) continue;
     if (c.keep) {
       marks.erase(*name);
+      if (c.sidecar) written.insert_or_assign(c.sidecar->name, c.sidecar->hash);
       continue;
     }
     const auto found = records.find(c.path);
     const std::optional<ImageMeta> old = found == records.end() ? std::nullopt : std::optional(found->second);
-    const CarriedRecords::Name& n = carried.names.try_emplace(c.path, CarriedRecords::Name{old, old, {}, false}).first->second;
+    const CarriedRecords::Name& n = carried.names.try_emplace(c.path, CarriedRecords::Name{old, old, {}, {}, false}).first->second;
     if (c.meta)
       records.insert_or_assign(c.path, *c.meta);
     else
       records.erase(c.path);
     if (c.photo)
-      marks.insert_or_assign(*name, AheadMark{*c.photo, carried.writer, n.before});
+      marks.insert_or_assign(*name, AheadMark{*c.photo, carried.writer, n.before, c.sidecar});
     else
       marks.erase(*name);
   }
-  if (FileError e = save_sidecar_json(carried.folder, records, pending, ahead_marks_text(marks))) return e;
+  if (FileError e = save_sidecar_json(carried.folder, records, pending, written, ahead_marks_text(marks))) return e;
   for (const Change& c : changes) {
     if (c.keep) continue;
     CarriedRecords::Name& n = carried.names.at(c.path);
     n.now = c.meta;
     n.photo = c.photo;
+    n.sidecar = c.photo ? c.sidecar : std::nullopt;
   }
   return std::nullopt;
 }
@@ -66,7 +69,7 @@ FileError advance_records(CarriedRecords& carried, const std::vector<AheadRecord
   std::vector<Change> changes;
   for (const auto& [path, name] : carried.names) {
     if (name.taken) {
-      if (name.photo) changes.push_back(Change{path, {}, {}, true});
+      if (name.photo) changes.push_back(Change{path, {}, {}, true, name.sidecar});
     } else if (name.now != name.before || name.photo) {
       changes.push_back(Change{path, name.before, {}, false});
     }
@@ -74,7 +77,7 @@ FileError advance_records(CarriedRecords& carried, const std::vector<AheadRecord
   std::unordered_set<std::string> settled;
   for (const auto& [path, name] : carried.names) settled.insert(path);
   for (const AheadRecord& r : next) {
-    changes.push_back(Change{r.path, r.meta, r.photo, false});
+    changes.push_back(Change{r.path, r.meta, r.photo, false, r.sidecar});
     settled.erase(r.path);  // written ahead again, for another photo
   }
   // On a failure every name stays as it was, to be settled with the next
@@ -85,14 +88,14 @@ FileError advance_records(CarriedRecords& carried, const std::vector<AheadRecord
 }
 
 FileError prepare_record(CarriedRecords& carried, const std::string& dest, const std::optional<ImageMeta>& meta,
-                         const std::optional<PhotoIdentity>& photo) {
+                         const std::optional<PhotoIdentity>& photo, const std::optional<SidecarPrint>& sidecar) {
   if (meta && !photo) return std::nullopt;  // no file to take the name: placing it fails on its own
   const auto it = carried.names.find(dest);
-  if (it == carried.names.end()) return meta ? rewrite(carried, {{dest, meta, photo, false}}) : std::nullopt;
+  if (it == carried.names.end()) return meta ? rewrite(carried, {{dest, meta, photo, false, sidecar}}) : std::nullopt;
   CarriedRecords::Name& n = it->second;
   if (meta) {
-    if (n.now == meta && n.photo == photo) return std::nullopt;
-    return rewrite(carried, {{dest, meta, photo, false}});
+    if (n.now == meta && n.photo == photo && n.sidecar == sidecar) return std::nullopt;
+    return rewrite(carried, {{dest, meta, photo, false, sidecar}});
   }
   if (n.now == n.before && !n.photo) return std::nullopt;
   return rewrite(carried, {{dest, n.before, {}, false}});

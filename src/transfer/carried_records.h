@@ -7,7 +7,9 @@
 // its entry was written for (records_ahead.h): names written ahead for photos
 // that then went elsewhere, or not at all, get their former entries back,
 // from the job itself or, after a kill, from whoever next opens the folder or
-// starts a job into it.
+// starts a job into it. The XMP sidecar carried with a photo takes its entry
+// in "xmp_written" the same way: in the mark first, in that member once the
+// photo stands under its name.
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -27,6 +29,7 @@ struct CarriedRecords {
     std::optional<ImageMeta> before;  // the entry before this job wrote it
     std::optional<ImageMeta> now;     // the entry as written
     std::optional<PhotoIdentity> photo;  // the photo `now` was written for, while marked
+    std::optional<SidecarPrint> sidecar;  // its sidecar's entry, in the mark
     bool taken = false;               // a photo of the job stands under it
   };
   std::unordered_map<std::string, Name> names;  // by destination path
@@ -37,6 +40,7 @@ struct AheadRecord {
   std::string path;
   ImageMeta meta;
   PhotoIdentity photo;
+  std::optional<SidecarPrint> sidecar;  // the entry its carried sidecar takes
 };
 
 // One read-modify-write of the folder's sidecar under the process-wide
@@ -45,12 +49,14 @@ struct AheadRecord {
 // writes `next` ahead.
 FileError advance_records(CarriedRecords& carried, const std::vector<AheadRecord>& next);
 // Before the photo `photo` identifies takes `dest`: the entry there becomes
-// `meta`, written for that photo, or, for a photo without a record to carry,
-// what it was before this job wrote it. A record whose photo has no identity (no
-// file) is not written.
+// `meta`, written for that photo with the entry `sidecar` of the sidecar it
+// brings, or, for a photo without a record to carry, what it was before this
+// job wrote it. A record whose photo has no identity (no file) is not written.
 FileError prepare_record(CarriedRecords& carried, const std::string& dest, const std::optional<ImageMeta>& meta,
-                         const std::optional<PhotoIdentity>& photo);
-// The photo now stands under `dest`: its entry stays.
+                         const std::optional<PhotoIdentity>& photo,
+                         const std::optional<SidecarPrint>& sidecar = std::nullopt);
+// The photo now stands under `dest`: its entry stays, and its sidecar's
+// entry goes to "xmp_written" when the name is settled.
 void record_taken(CarriedRecords& carried, const std::string& dest);
 // Settles every name; the job writes nothing further ahead.
 FileError settle_records(CarriedRecords& carried);

@@ -186,15 +186,15 @@ PathOrError copy_new_size_checked(FileOps& ops, const std::string& source, const
 
 namespace {
 
-// Puts a copy of the carried sidecar under `dest`, never replacing: whole
-// beside it first (flushed with `flush`), then renamed there.
-OsStatus place_sidecar_copy(FileOps& ops, const SidecarToCarry& sidecar, const std::string& dest, bool flush) {
+// Puts the carried sidecar's bytes for its place under `dest`, never
+// replacing: whole beside it first (flushed with `flush`), then renamed there.
+OsStatus place_sidecar_copy(FileOps& ops, const std::string& bytes, const std::string& dest, bool flush) {
   const Folder folder(folder_entry_of(dest));
   PartialFile file;
-  if (auto e = write_partial_copy(ops, sidecar.source, folder, file_name_of(dest), file)) return OsError{EIO, *e};
-  if (file.size != sidecar.bytes.size()) {
+  if (OsStatus e = open_partial(ops, folder, file_name_of(dest), file)) return e;
+  if (OsStatus e = ops.write_data(file.fd, bytes.data(), bytes.size())) {
     drop_partial(ops, file);
-    return OsError{EIO, "le sidecar a changé pendant la copie"};
+    return e;
   }
   if (OsStatus e = seal_partial(ops, file, flush)) return e;
   if (OsStatus e = ops.rename_new(file.partial, FilePath(dest))) {
@@ -211,18 +211,26 @@ OsStatus place_sidecar_copy(FileOps& ops, const SidecarToCarry& sidecar, const s
 }
 
 // The move's sidecar, once its photo is whole at its destination and before
-// the photo's source is removed: renamed there, or copied, flushed and only
-// then removed from the source. One with the same bytes already there is
-// only removed from the source. One that another photo keeps at the source
-// is only copied.
+// the photo's source is removed: renamed there, or copied (its rdf:about
+// retargeted, bytes_beside), flushed and only then removed from the source,
+// unless someone changed it there meanwhile. One with the same bytes already
+// there is only removed from the source. One that another photo keeps at the
+// source is only copied.
 OsStatus move_sidecar(FileOps& ops, const SidecarToCarry& sidecar, const SidecarPlace& place) {
   if (sidecar.shared)
-    return place.kind == SidecarPlace::Same ? std::nullopt : place_sidecar_copy(ops, sidecar, place.path, true);
+    return place.kind == SidecarPlace::Same ? std::nullopt : place_sidecar_copy(ops, place.bytes, place.path, true);
   if (place.kind == SidecarPlace::Same) return ops.remove_file(FilePath(sidecar.source));
-  const OsStatus renamed = ops.rename_new(FilePath(sidecar.source), FilePath(place.path));
-  if (!renamed) return std::nullopt;
-  if (renamed->code == EEXIST) return renamed;
-  if (OsStatus e = place_sidecar_copy(ops, sidecar, place.path, true)) return e;
+  if (place.bytes == sidecar.bytes) {
+    const OsStatus renamed = ops.rename_new(FilePath(sidecar.source), FilePath(place.path));
+    if (!renamed) return std::nullopt;
+    if (renamed->code == EEXIST) return renamed;
+  }
+  if (OsStatus e = place_sidecar_copy(ops, place.bytes, place.path, true)) return e;
+  const std::optional<FileContent> still = read_xmp_bytes(sidecar.source);
+  if (!still || still->bytes != sidecar.bytes) {
+    ops.remove_file(FilePath(place.path));  // the newer one stays at the source
+    return OsError{EIO, "le sidecar a changé pendant la copie"};
+  }
   if (OsStatus e = ops.remove_file(FilePath(sidecar.source))) {
     ops.remove_file(FilePath(place.path));  // it stays whole at the source
     return e;
@@ -233,22 +241,24 @@ OsStatus move_sidecar(FileOps& ops, const SidecarToCarry& sidecar, const Sidecar
 }  // namespace
 
 PathOrError copy_or_move(FileOps& ops, const std::string& source, const Folder& folder, std::string_view name,
-                         bool move, const BeforePlace& before, const std::optional<SidecarToCarry>& sidecar,
+                         bool move, const BeforeCarry& before, const std::optional<SidecarToCarry>& sidecar,
                          const SidecarClaims& claims) {
   // With a sidecar, a name is free only where its sidecar's is (sidecar_place.h).
   SidecarPlace place;
-  BeforePlace check = before;
+  BeforePlace check;
   if (sidecar)
     check = [&](const std::string& dest) -> OsStatus {
       place = sidecar_place(dest, *sidecar, claims);
       if (place.kind == SidecarPlace::Taken) return os_error(EEXIST);
       if (place.kind == SidecarPlace::NotAFile) return OsError{ENOTDIR, sidecar_not_a_file_error(place.path)};
-      return before ? before(dest) : std::nullopt;
+      return before ? before(dest, &place) : std::nullopt;
     };
+  else if (before)
+    check = [&](const std::string& dest) { return before(dest, nullptr); };
   if (!move) {
     PathOrError copy = copy_new_size_checked(ops, source, folder, name, false, check);
     if (copy && sidecar && place.kind == SidecarPlace::Free)
-      if (OsStatus e = place_sidecar_copy(ops, *sidecar, place.path, false)) {
+      if (OsStatus e = place_sidecar_copy(ops, place.bytes, place.path, false)) {
         ops.remove_file(FilePath(*copy.path));  // no copy of the photo without its sidecar
         return PathOrError{std::nullopt, e->text};
       }

@@ -74,6 +74,10 @@ void drop_partial(FileOps& ops, PartialFile& file);
 PathOrError copy_new_size_checked(FileOps& ops, const std::string& source, const Folder& folder, std::string_view name,
                               bool flush, const BeforePlace& before = {});
 
+// Told, before a photo carried with its sidecar takes `dest`, where that
+// sidecar goes and what it holds there (null: no sidecar carried).
+using BeforeCarry = std::function<OsStatus(const std::string& dest, const SidecarPlace* sidecar)>;
+
 // Copy or move of a photo into `folder` under the first free path for `name`.
 // A move is a no-replace rename; where that fails (another file system) the
 // file is copied, size-checked and flushed, and only then is the source removed.
@@ -88,11 +92,12 @@ PathOrError copy_new_size_checked(FileOps& ops, const std::string& source, const
 // copied when it is `shared`), and only then removes the photo's source: a
 // kill at any step leaves the sidecar beside a whole copy of its photo, and
 // no sidecar alone.
+// The sidecar arrives holding `bytes_beside` for the photo's new name.
 // A photo whose sidecar cannot follow fails, and its copy at the destination
 // is removed: it stays whole at its source with its sidecar, but where only
 // the removal of the photo's source failed.
 PathOrError copy_or_move(FileOps& ops, const std::string& source, const Folder& folder, std::string_view name,
-                         bool move, const BeforePlace& before = {},
+                         bool move, const BeforeCarry& before = {},
                          const std::optional<SidecarToCarry>& sidecar = std::nullopt,
                          const SidecarClaims& claims = {});
 

@@ -9,6 +9,7 @@
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/sidecar_names.h"
+#include "sidecars/xmp_pending.h"
 #include "transfer/rename_journal.h"
 #include "transfer/sidecar_about.h"
 #include "util/unicode.h"
@@ -112,16 +113,20 @@ class Mover {
                                      [&](const NameChange& c) { return c.first == file_name_of(m->source); });
       std::rotate(moved.begin(), self, self + 1);  // named for this photo when it names the one that stays
       if (m->sidecar_final) {
-        retarget_sidecar(ops_, dest, moved);
+        if (const std::optional<RetargetHashes> h = retarget_sidecar(ops_, dest, moved))
+          out_.sidecars.push_back(SidecarRenamed{pending_name(source), pending_name(dest), h->was, h->now, false});
       } else if (m->copy && ops_.exists(source) && copied.insert(dest).second) {
         // A sidecar of the new stem in other letters is another photo's: no second one beside it.
+        RetargetHashes h;
         if (const std::string standing = sidecar_of(m->final_path); standing != dest && ops_.exists(standing)) {
           error(m->source, "XMP non copié, " + quoted_name(standing) + " existe déjà");
-        } else if (const OsStatus st = copy_sidecar_retargeted(ops_, source, dest, moved)) {
+        } else if (const OsStatus st = copy_sidecar_retargeted(ops_, source, dest, moved, &h)) {
           if (st->code == EEXIST)
             error(m->source, "XMP non copié, " + quoted_name(dest) + " existe déjà");
           else
             error(m->source, "XMP non copié (" + st->text + ")");
+        } else {
+          out_.sidecars.push_back(SidecarRenamed{pending_name(source), pending_name(dest), h.was, h.now, true});
         }
       }
     }

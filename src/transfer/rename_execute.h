@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
+#include "sidecars/xmp_pending.h"
 #include "transfer/rename_plan.h"
 
 namespace vt {
@@ -26,6 +27,8 @@ struct RenameMoves {
   std::optional<std::string> journal;  // the folder whose plan goes once its records are saved
   std::vector<RenamedPhoto> renamed;  // plan order
   std::vector<std::string> errors;    // "{file name} : {error}"
+  // The sidecars that reached the new names, for what the window knows of them.
+  std::vector<SidecarRenamed> sidecars;
 };
 
 // ".kx_ren_{index}.tmp" beside `path`.

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/atomic_file.h"
+#include "sidecars/xmp_pending.h"
 #include "sidecars/xmp_size.h"
 #include "transfer/rename_journal.h"
 #include "util/photo_paths.h"
@@ -93,21 +94,28 @@ std::optional<std::string> retarget_about(std::string_view text, const std::vect
   return out;
 }
 
-void retarget_sidecar(FileOps& ops, const std::string& path, const std::vector<NameChange>& moved) {
+std::optional<RetargetHashes> retarget_sidecar(FileOps& ops, const std::string& path,
+                                               const std::vector<NameChange>& moved) {
   const std::optional<FileContent> file = read_xmp_bytes(path);
-  if (!file) return;
+  if (!file) return std::nullopt;
+  RetargetHashes out{xmp_content_hash(file->bytes), {}};
+  out.now = out.was;
   if (const std::optional<std::string> text = retarget_about(file->bytes, moved))
-    write_file_flushed(ops, path, *text, kOverSidecar);
+    if (!write_file_flushed(ops, path, *text, kOverSidecar)) out.now = xmp_content_hash(*text);
+  return out;
 }
 
 OsStatus copy_sidecar_retargeted(FileOps& ops, const std::string& source, const std::string& dest,
-                                 const std::vector<NameChange>& moved) {
+                                 const std::vector<NameChange>& moved, RetargetHashes* hashes) {
   bool oversized = false;
   const std::optional<FileContent> file = read_xmp_bytes(source, &oversized);
   if (oversized) return os_error(EFBIG);
   if (!file) return os_error(entry_kind(source) == EntryKind::None ? ENOENT : EIO);
   const std::optional<std::string> text = retarget_about(file->bytes, moved);
-  return write_file_flushed(ops, dest, text ? *text : file->bytes, kNewSidecar);
+  const std::string_view written = text ? std::string_view(*text) : std::string_view(file->bytes);
+  if (OsStatus st = write_file_flushed(ops, dest, written, kNewSidecar)) return st;
+  if (hashes) *hashes = RetargetHashes{xmp_content_hash(file->bytes), xmp_content_hash(written)};
+  return std::nullopt;
 }
 
 }  // namespace vt

@@ -22,13 +22,22 @@ using NameChange = std::pair<std::string, std::string>;
 // nothing of that stem (another program's empty about, say) or stays as it is.
 std::optional<std::string> retarget_about(std::string_view text, const std::vector<NameChange>& moved);
 
+// The content hashes (xmp_content_hash) of a sidecar's bytes before and
+// after it was retargeted; the same where it was left as it was.
+struct RetargetHashes {
+  std::string was, now;
+};
+
 // Rewrites the sidecar at `path` so (atomically, flushed); a sidecar that
 // needs no change is left alone. Failures are the sidecar writes' and ignored.
-void retarget_sidecar(FileOps& ops, const std::string& path, const std::vector<NameChange>& moved);
+// Absent when no sidecar could be read there.
+std::optional<RetargetHashes> retarget_sidecar(FileOps& ops, const std::string& path,
+                                               const std::vector<NameChange>& moved);
 
 // A new sidecar `dest` holding the bytes of `source` retargeted to `moved`,
-// written whole before it takes its name and never over another file.
+// written whole before it takes its name and never over another file; once
+// written, `hashes` (when given) says what it was made from and holds.
 OsStatus copy_sidecar_retargeted(FileOps& ops, const std::string& source, const std::string& dest,
-                                 const std::vector<NameChange>& moved);
+                                 const std::vector<NameChange>& moved, RetargetHashes* hashes = nullptr);
 
 }  // namespace vt

@@ -8,6 +8,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_ops.h"
 #include "sidecars/xmp_size.h"
+#include "transfer/sidecar_about.h"
 #include "util/photo_paths.h"
 
 namespace vt {
@@ -34,10 +35,24 @@ SidecarClaims sidecar_claims_in(const std::string& folder) {
   return out;
 }
 
+std::string bytes_beside(const SidecarToCarry& sidecar, const std::string& dest_photo) {
+  if (sidecar.photos.empty()) return sidecar.bytes;
+  const std::string_view new_stem = split_file_name(file_name_of(dest_photo)).stem;
+  if (new_stem == split_file_name(sidecar.photos.front()).stem) return sidecar.bytes;
+  std::vector<NameChange> moved;
+  for (const std::string& photo : sidecar.photos) {
+    const std::optional<std::string_view> ext = split_file_name(photo).ext;
+    moved.emplace_back(photo, std::string(new_stem) + (ext ? "." + std::string(*ext) : std::string()));
+  }
+  std::optional<std::string> retargeted = retarget_about(sidecar.bytes, moved);
+  return retargeted ? std::move(*retargeted) : sidecar.bytes;
+}
+
 SidecarPlace sidecar_place(const std::string& dest_photo, const SidecarToCarry& sidecar, const SidecarClaims& claims) {
   const std::string usual = xmp_sidecar_path(dest_photo);
   const std::string base = usual.substr(0, usual.size() - 3);
-  SidecarPlace out{SidecarPlace::Free, base + sidecar.source.substr(sidecar.source.size() - 3)};
+  SidecarPlace out{SidecarPlace::Free, base + sidecar.source.substr(sidecar.source.size() - 3),
+                   bytes_beside(sidecar, dest_photo)};
   bool taken = false;
   std::optional<std::string> same;
   for (int spelling = 0; spelling < 8; ++spelling) {
@@ -46,19 +61,19 @@ SidecarPlace sidecar_place(const std::string& dest_photo, const SidecarToCarry& 
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) continue;
     if (!S_ISREG(st.st_mode)) return SidecarPlace{SidecarPlace::NotAFile, path};
-    if (uint64_t(st.st_size) != sidecar.bytes.size()) {
+    if (uint64_t(st.st_size) != out.bytes.size()) {
       taken = true;
       continue;
     }
     const std::optional<FileContent> there = read_whole_file(path);
-    if (there && there->bytes == sidecar.bytes) {
+    if (there && there->bytes == out.bytes) {
       if (!same) same = path;
     } else {
       taken = true;
     }
   }
   if (taken) return SidecarPlace{SidecarPlace::Taken, {}};
-  if (same) return SidecarPlace{SidecarPlace::Same, *same};
+  if (same) return SidecarPlace{SidecarPlace::Same, *same, std::move(out.bytes)};
   if (claims.count(usual)) return SidecarPlace{SidecarPlace::Taken, {}};
   return out;
 }

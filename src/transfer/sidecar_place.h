@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace vt {
 
@@ -16,7 +17,18 @@ struct SidecarToCarry {
   std::string source;   // its path
   std::string bytes;    // its content
   bool shared = false;  // another photo of its stem stays at the source: a move only copies it
+  // The file names of the photos of its stem that the job carries, the
+  // carried one among them, in one order for all of them. None: it goes as
+  // it is.
+  std::vector<std::string> photos;
 };
+
+// What `sidecar` holds beside a photo put at `dest_photo`: its bytes, with
+// rdf:about retargeted (sidecar_about.h) where the photo's stem changes, so
+// that it names its photo at once as the next save would: the photo of
+// `photos` it names, else the first of them, under the new stem with its own
+// extension. Both photos of a pair arriving together so find the same sidecar.
+std::string bytes_beside(const SidecarToCarry& sidecar, const std::string& dest_photo);
 
 // The sidecar to carry, none, or why the photo cannot go.
 struct SidecarLookup {
@@ -48,11 +60,12 @@ struct SidecarPlace {
     NotAFile,  // a folder or anything not a file holds `path`
   } kind = Free;
   std::string path;
+  std::string bytes;  // Free and Same: what the sidecar holds there once the photo arrives (bytes_beside)
 };
 
 // The place of `sidecar` beside a photo put at `dest_photo`: the stem's eight
-// spellings of ".xmp" are looked at, then `claims`; a free sidecar keeps its
-// own spelling.
+// spellings of ".xmp" are looked at, for the bytes it would hold there
+// (bytes_beside), then `claims`; a free sidecar keeps its own spelling.
 SidecarPlace sidecar_place(const std::string& dest_photo, const SidecarToCarry& sidecar, const SidecarClaims& claims);
 
 // "le nom du sidecar {name} est pris par autre chose qu'un fichier".

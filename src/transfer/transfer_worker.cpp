@@ -7,8 +7,13 @@
 #include <unordered_set>
 
 #include "util/photo_paths.h"
+#include "platform/atomic_file.h"
 #include "sidecars/records_ahead.h"
+#include "sidecars/sidecar_json.h"
+#include "sidecars/sidecar_lock.h"
 #include "sidecars/sidecar_names.h"
+#include "sidecars/written_since.h"
+#include "sidecars/xmp_pending.h"
 #include "transfer/carried_records.h"
 #include "transfer/export_jpeg.h"
 #include "transfer/file_copy.h"
@@ -31,13 +36,66 @@ using ItemError = std::optional<std::string>;
 
 // What a copy or move job learns of its folders as it goes: the sidecars
 // each source folder names in other letters, the photos that stay beside
-// their twins' sidecars, and which sidecar names the destination's files
-// claim (listed when the first sidecar is carried).
+// their twins' sidecars, which sidecar names the destination's files claim
+// (listed when the first sidecar is carried), and what each source folder's
+// ".vantelle.json" says this program last wrote in its sidecars.
 struct JobSidecars {
   FolderSidecarNames names;
   SourceTwins twins;
   std::optional<SidecarClaims> claims;
+  // By usual sidecar path (xmp_sidecar_path): the file names of the job's photos of that stem.
+  std::unordered_map<std::string, std::vector<std::string>> stems;
+  std::unordered_map<std::string, XmpPending> written;  // by source folder
 };
+
+// The job's photos by the sidecar they would share.
+void list_stems(const TransferJob& job, JobSidecars& sidecars) {
+  if (!job.include_xmp) return;
+  for (const PhotoEntry& item : job.items) {
+    std::vector<std::string>& names = sidecars.stems[xmp_sidecar_path(item.path)];
+    const std::string name(file_name_of(item.path));
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+}
+
+// The sidecar to carry with `item`, its photos listed (SidecarToCarry), or
+// why the photo cannot go.
+SidecarLookup carried_sidecar(const FileOps& ops, const TransferJob& job, const PhotoEntry& item,
+                              JobSidecars& sidecars) {
+  if (!job.include_xmp) return {};
+  const std::optional<std::string> xmp = sidecar_on_disk(ops, item.path, sidecars.names);
+  if (!xmp) return {};
+  SidecarLookup found = sidecar_to_carry(*xmp);
+  if (found.sidecar) found.sidecar->photos = sidecars.stems[xmp_sidecar_path(item.path)];
+  return found;
+}
+
+// The "xmp_written" member of `folder`'s ".vantelle.json", read once for the job.
+const XmpPending& written_in(JobSidecars& sidecars, const std::string& folder) {
+  const auto [it, fresh] = sidecars.written.try_emplace(folder);
+  if (fresh) {
+    std::optional<FileContent> file;
+    {
+      std::lock_guard lock(sidecar_lock());
+      file = read_whole_file(join_path(folder, kSidecarJsonName));
+    }
+    if (file) it->second = xmp_written_in(file->bytes);
+  }
+  return it->second;
+}
+
+// The entry `sidecar` takes in the destination's "xmp_written" at `place`:
+// the one its source folder has, as carried_written brings it to the bytes
+// it holds there; none where its source folder has none.
+std::optional<SidecarPrint> print_of(JobSidecars& sidecars, const SidecarToCarry& sidecar, const SidecarPlace& place) {
+  const XmpPending& written = written_in(sidecars, folder_of(sidecar.source).value_or("."));
+  const auto it = written.find(pending_name(sidecar.source));
+  if (it == written.end()) return std::nullopt;
+  const std::optional<std::string> hash =
+      carried_written(it->second, xmp_content_hash(sidecar.bytes), xmp_content_hash(place.bytes));
+  if (!hash) return std::nullopt;
+  return SidecarPrint{pending_name(place.path), *hash};
+}
 
 // A photo's record goes to its destination folder before the photo does (see
 // carried_records.h). A move whose record cannot be written there does not
@@ -49,22 +107,20 @@ ItemError copy_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir
   const bool move = job.mode == TransferMode::Move;
   const std::optional<ImageMeta> record = has_content(item.meta) ? std::optional(item.meta) : std::nullopt;
   const std::optional<PhotoIdentity> photo = record ? photo_identity_for(item.path, dest_dir.path) : std::nullopt;
+  SidecarLookup found = carried_sidecar(ops, job, item, sidecars);
+  if (found.error) return found.error;
+  std::optional<SidecarToCarry>& sidecar = found.sidecar;
   // A photo without a record, in a group that wrote none ahead, has nothing
   // to put beside it: it takes its name without the hook's look first.
-  BeforePlace before;
+  BeforeCarry before;
   if (record || !carried.names.empty())
-    before = [&](const std::string& dest) -> OsStatus {
-      const FileError e = prepare_record(carried, dest, record, photo);
+    before = [&](const std::string& dest, const SidecarPlace* place) -> OsStatus {
+      const std::optional<SidecarPrint> print =
+          record && sidecar && place ? print_of(sidecars, *sidecar, *place) : std::nullopt;
+      const FileError e = prepare_record(carried, dest, record, photo, print);
       if (e && move) return OsError{EIO, *e};
       return std::nullopt;
     };
-  std::optional<SidecarToCarry> sidecar;
-  if (job.include_xmp)
-    if (const std::optional<std::string> xmp = sidecar_on_disk(ops, item.path, sidecars.names)) {
-      SidecarLookup found = sidecar_to_carry(*xmp);
-      if (found.error) return found.error;
-      sidecar = std::move(found.sidecar);
-    }
   if (sidecar) {
     if (!sidecars.claims) sidecars.claims = sidecar_claims_in(dest_dir.path);
     sidecar->shared = move && twin_stays(sidecars.twins, item.path);
@@ -81,10 +137,11 @@ ItemError copy_item(FileOps& ops, const TransferJob& job, const Folder& dest_dir
 }
 
 // The names the photos [first, end) of the job will take if all goes well,
-// with the records of those that carry one, written ahead in one go with the
+// with the records of those that carry one (and their sidecars' entries, for
+// sidecars that find their place free), written ahead in one go with the
 // settling of the names handled so far.
 void announce_group(const FileOps& ops, const TransferJob& job, const Folder& dest_dir, size_t first, size_t end,
-                    CarriedRecords& carried) {
+                    CarriedRecords& carried, JobSidecars& sidecars) {
   const auto carries_record = [](const PhotoEntry& item) { return has_content(item.meta); };
   if (std::none_of(job.items.begin() + ptrdiff_t(first), job.items.begin() + ptrdiff_t(end), carries_record)) {
     settle_records(carried);
@@ -99,8 +156,15 @@ void announce_group(const FileOps& ops, const TransferJob& job, const Folder& de
     if (name.empty()) continue;
     std::string dest = first_free(ops, dest_dir, name, claimed).path;
     if (carries_record(item))
-      if (const std::optional<PhotoIdentity> photo = photo_identity_for(item.path, dest_dir.path))
-        records.push_back(AheadRecord{dest, item.meta, *photo});
+      if (const std::optional<PhotoIdentity> photo = photo_identity_for(item.path, dest_dir.path)) {
+        std::optional<SidecarPrint> print;
+        if (const std::optional<SidecarToCarry> sidecar = carried_sidecar(ops, job, item, sidecars).sidecar) {
+          const SidecarPlace free{SidecarPlace::Free, sidecar_spelled_as(dest, sidecar->source),
+                                  bytes_beside(*sidecar, dest)};
+          print = print_of(sidecars, *sidecar, free);
+        }
+        records.push_back(AheadRecord{dest, item.meta, *photo, std::move(print)});
+      }
     planned.insert(std::move(dest));
   }
   advance_records(carried, records);  // a failure is met again, photo by photo, before each one is placed
@@ -163,6 +227,7 @@ void transfer_worker(FileOps& ops, TransferJob job) {
   const AheadWriter writer;
   CarriedRecords carried{job.dest_dir, writer.name(), {}};
   JobSidecars sidecars;
+  list_stems(job, sidecars);
   size_t handled = 0;
   size_t group_end = 0, group_size = kFirstAnnouncedPhotos;
   // Every file of the job is named from the destination, held open once.
@@ -176,7 +241,7 @@ void transfer_worker(FileOps& ops, TransferJob job) {
     if (carries && handled == group_end) {
       group_end = std::min(job.items.size(), handled + group_size);
       group_size *= 2;
-      records_step([&] { announce_group(ops, job, dest.folder, handled, group_end, carried); });
+      records_step([&] { announce_group(ops, job, dest.folder, handled, group_end, carried, sidecars); });
       if (job.mode == TransferMode::Move)
         records_step([&] { mark_group_moving(job, handled, group_end, writer.name()); });
     }

@@ -2,8 +2,9 @@
 # "Copier / Déplacer" with "Inclure les sidecars XMP" carries IMG_1.NEF and
 # its IMG_1.xmp into a folder holding another shot, IMG_1.jpg, with its own
 # IMG_1.xmp written by exiftool: that sidecar stays byte for byte as it was,
-# the NEF and its sidecar arrive together under a free name, and the JPEG
-# does not take the RAW's rating.
+# the NEF and its sidecar arrive together under a free name (the sidecar
+# naming the NEF's new name in rdf:about), and the JPEG does not take the
+# RAW's rating.
 source "$(dirname "$0")/lib.sh"
 vt_init "$@"
 
@@ -28,7 +29,9 @@ convert -size 600x400 gradient:gray20-gray80 "$DEST/IMG_1.jpg"
 exiftool -q -o "$DEST/IMG_1.xmp" -XMP-xmp:Rating=2 -XMP-xmp:Label=Green -XMP-dc:Subject=autre "$DEST/IMG_1.jpg"
 vt_assert [ -s "$DEST/IMG_1.xmp" ]
 cp "$DEST/IMG_1.xmp" "$VT_TMP/foreign.xmp"
-cp "$SRC/IMG_1.xmp" "$VT_TMP/carried.xmp"
+# The carried sidecar as it must arrive: byte for byte but for its rdf:about.
+sed 's/rdf:about="IMG_1.NEF"/rdf:about="IMG_1 (1).NEF"/' "$SRC/IMG_1.xmp" >"$VT_TMP/carried.xmp"
+vt_assert grep -q 'rdf:about="IMG_1 (1).NEF"' "$VT_TMP/carried.xmp"
 
 vt_start
 vt_wait_text '^Grille$'
