@@ -10,6 +10,7 @@
 
 #include "state/app_state.h"
 #include "frame/bar_texts.h"
+#include "state/sidecar_recovery.h"
 #include "state/sidecar_save.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/xmp_reader.h"
@@ -219,7 +220,7 @@ TEST(OversizedSidecar, TheCapHoldsBothWays) {
         oversized_sidecar_text(app) ? oversized_sidecar_text(app) : not_a_file_sidecar_text(app);
     EXPECT_EQ(notice, c.notice);
     EXPECT_EQ(app.oversized_sidecars.size() + app.not_a_file_sidecars.size(), 1u);  // said once
-    EXPECT_FALSE(keep_unsaved_records(app).note);  // nothing for the close to keep aside
+    EXPECT_FALSE(keep_unsaved_records(app).kept);  // nothing for the close to keep aside
 
     AppState again;  // the next run shows the decision the folder's sidecar holds
     test::open_folder_now(again, dir.path());
