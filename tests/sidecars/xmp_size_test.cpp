@@ -20,7 +20,7 @@
 #include "support/open_wait.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
-#include "sidecars/xmp_packet_write.h"
+#include "support/xmp_writes.h"
 
 namespace vt {
 namespace {
@@ -92,7 +92,7 @@ TEST(OversizedSidecar, NeverReplacedRemovedOrBackedUp) {
       EXPECT_FALSE(put_xmp_sidecar(dir.file("a.xmp"), wanted, &left_alone));
       EXPECT_TRUE(left_alone);
     }
-    EXPECT_FALSE(write_xmp_packet(dir.file("a.jpg"), rated, {}, std::nullopt));
+    EXPECT_FALSE(test::write_photo_sidecar(dir.file("a.jpg"), rated, {}, std::nullopt));
     EXPECT_FALSE(write_ai_description(dir.file("a.jpg"), "Une description"));
     EXPECT_TRUE(test::same_file_state(test::stat_of(dir.file("a.xmp")), before));
     EXPECT_TRUE(test::same_file_state(test::stat_of(dir.file(linked ? "big.bin" : "a.xmp")), target_before));

@@ -11,7 +11,7 @@
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "support/xmp_reads.h"
-#include "sidecars/xmp_packet_write.h"
+#include "support/xmp_writes.h"
 
 namespace vt {
 namespace {
@@ -300,7 +300,7 @@ TEST(AiDescription, ReadsBackAsTheCaption) {
   const std::string photo = dir.file("a.jpg");
   ImageMeta m;
   m.stars = 1;
-  ASSERT_FALSE(write_xmp_packet(photo, m, AdjustParams{}, std::nullopt));
+  ASSERT_FALSE(test::write_photo_sidecar(photo, m, AdjustParams{}, std::nullopt));
   ASSERT_FALSE(write_ai_description(photo, "Vue de Paris & la Seine"));
   const PhotoSidecarRead read = test::read_photo_sidecar(photo, nullptr);
   ASSERT_TRUE(read.meta && read.meta->iptc);
