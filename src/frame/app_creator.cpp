@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "assistant/ai_ops.h"
+#include "frame/bar_texts.h"
 #include "state/app_state.h"
+#include "state/sidecar_recovery.h"
 #include "state/sidecar_save.h"
 #include "transfer/card_watcher.h"
 #include "util/panic.h"
@@ -44,7 +46,7 @@ void on_exit(AppState& app) {
   flush_sidecars(app);
   const KeptAside kept = keep_unsaved_records(app);
   if (kept.error) std::fprintf(stderr, "vantelle: %s\n", kept.error->c_str());
-  if (kept.note) std::fprintf(stderr, "vantelle: %s\n", kept.note->c_str());
+  if (kept.kept) std::fprintf(stderr, "vantelle: %s\n", kept_aside_text(*kept.kept).c_str());
 }
 
 }  // namespace vt

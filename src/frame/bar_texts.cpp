@@ -16,7 +16,7 @@ constexpr float kJobTrack = 60.0f;
 const char* job_label(TransferMode kind) {
   switch (kind) {
     case TransferMode::Copy: return "Copie";
-    case TransferMode::Move: return "D\u00e9placement";
+    case TransferMode::Move: return "Déplacement";
     case TransferMode::Export: return "Export";
     case TransferMode::Ingest: return "Ingest";
   }
@@ -71,17 +71,17 @@ std::optional<std::string> current_name_text(const AppState& app) {
 
 std::vector<std::string> fit_breadcrumb(const std::vector<std::string>& parts, float max_width, float gap,
                                         const TextWidth& text_width) {
-  const float between = text_width("\u203a") + 2.0f * gap;
+  const float between = text_width("›") + 2.0f * gap;
   auto width_of = [&](auto first, auto last) {
     float w = 0.0f;
     for (auto it = first; it != last; ++it) w += (it == first ? 0.0f : between) + text_width(*it);
     return w;
   };
   if (parts.empty() || width_of(parts.begin(), parts.end()) <= max_width) return parts;
-  const float ellipsis = text_width("\u2026") + between;
+  const float ellipsis = text_width("…") + between;
   for (auto first = parts.begin() + 1; first != parts.end(); ++first)
     if (ellipsis + width_of(first, parts.end()) <= max_width) {
-      std::vector<std::string> shown{"\u2026"};
+      std::vector<std::string> shown{"…"};
       shown.insert(shown.end(), first, parts.end());
       return shown;
     }
@@ -107,7 +107,7 @@ std::string hint_text(const ShortcutHint& hint) { return std::string(hint.key) +
 
 std::optional<std::string> sidecar_error_text(const AppState& app) {
   if (!app.sidecar_error) return std::nullopt;
-  return "\u00c9chec de l'enregistrement des sidecars : " + *app.sidecar_error;
+  return "Échec de l'enregistrement des sidecars : " + *app.sidecar_error;
 }
 
 namespace {
@@ -115,14 +115,14 @@ namespace {
 // `lead`, the first of `names` and how many others.
 std::optional<std::string> naming_text(std::string lead, const std::vector<std::string>& names) {
   if (names.empty()) return std::nullopt;
-  std::string text = std::move(lead) + " : \u00ab " + std::string(file_name_of(names.front())) + " \u00bb";
+  std::string text = std::move(lead) + " : « " + std::string(file_name_of(names.front())) + " »";
   if (names.size() == 2) text += " (et 1 autre fichier)";
   if (names.size() > 2) text += " (et " + std::to_string(names.size() - 1) + " autres fichiers)";
   return text;
 }
 
 std::optional<std::string> left_alone_text(std::string_view why, const std::vector<std::string>& names) {
-  return naming_text("Sidecar XMP ignor\u00e9 (" + std::string(why) + ")", names);
+  return naming_text("Sidecar XMP ignoré (" + std::string(why) + ")", names);
 }
 
 }  // namespace
@@ -136,8 +136,46 @@ std::optional<std::string> not_a_file_sidecar_text(const AppState& app) {
 }
 
 std::optional<std::string> unwritten_settings_text(const AppState& app) {
-  return naming_text("Recadrage et r\u00e9glages gard\u00e9s dans .vantelle.json, le sidecar XMP ne peut pas les recevoir",
+  return naming_text("Recadrage et réglages gardés dans .vantelle.json, le sidecar XMP ne peut pas les recevoir",
                      app.unwritten_photos);
+}
+
+namespace {
+
+std::string photos_text(size_t n) { return std::to_string(n) + (n == 1 ? " photo" : " photos"); }
+
+std::string file_left_text(const RecoveryFileLeft& left) {
+  if (left.folder_gone)
+    return "Décisions de « " + left.folder + " » gardées à part, dossier introuvable : elles restent dans " +
+           left.file;
+  return "Décisions non reprises : le dossier « " + left.folder +
+         " » n'est plus celui où elles ont été prises (gardées dans " + left.file + ")";
+}
+
+}  // namespace
+
+std::string kept_aside_text(const std::string& folder) {
+  return "Décisions de « " + folder + " » gardées à part : elles seront reprises à sa prochaine ouverture";
+}
+
+std::optional<std::string> recovery_note_text(const AppState& app) {
+  const RecoveryNotes& r = app.recovery_notes;
+  std::vector<std::string> notes;
+  if (r.kept_aside) notes.push_back(kept_aside_text(*r.kept_aside));
+  if (r.taken)
+    notes.push_back("Décisions de " + photos_text(r.taken) + " reprises : elles n'avaient pas pu être enregistrées");
+  for (const RecoveryFileLeft& left : r.files_left) notes.push_back(file_left_text(left));
+  if (r.gave_way)
+    notes.push_back("Décisions de " + photos_text(r.gave_way) +
+                    " non reprises : une décision plus récente a été enregistrée depuis dans le dossier");
+  if (r.stay_aside)
+    notes.push_back("Décisions de " + photos_text(r.stay_aside) +
+                    " gardées à part : ces photos ne sont plus dans le dossier ou ont changé (" + r.stay_aside_file +
+                    ")");
+  if (notes.empty()) return std::nullopt;
+  std::string text = notes.front();
+  for (size_t i = 1; i < notes.size(); ++i) text += " ; " + notes[i];
+  return text;
 }
 
 }  // namespace vt

@@ -70,4 +70,13 @@ std::optional<std::string> not_a_file_sidecar_text(const AppState& app);
 // The photos whose crop or settings ".vantelle.json" keeps for their sidecar.
 std::optional<std::string> unwritten_settings_text(const AppState& app);
 
+// The note of a folder whose records its close kept aside: "Décisions de
+// « {folder} » gardées à part : elles seront reprises à sa prochaine ouverture".
+std::string kept_aside_text(const std::string& folder);
+// What the records kept aside have to tell (`AppState.recovery_notes`), " ; "
+// between two notes, in this order: the folder left last kept aside, the
+// photos the open took in, each recovery file it took nothing of, the photos
+// whose decisions gave way to a newer one, those whose records stay aside.
+std::optional<std::string> recovery_note_text(const AppState& app);
+
 }  // namespace vt

@@ -60,7 +60,7 @@ void status_bar(const AppState& app) {
   if (const auto notice = not_a_file_sidecar_text(app)) row.text(*notice, 11.5f, col::label_yellow);
   if (const auto notice = unwritten_settings_text(app)) row.text(*notice, 11.5f, col::label_yellow);
   if (app.rename_recovery_error) row.text(*app.rename_recovery_error, 11.5f, col::label_red);
-  if (app.sidecar_note) row.text(*app.sidecar_note, 11.5f, col::text_secondary);
+  if (const auto note = recovery_note_text(app)) row.text(*note, 11.5f, col::text_secondary);
   shortcut_hints(right_part, row.x());
 }
 

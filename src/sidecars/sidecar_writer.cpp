@@ -21,9 +21,8 @@ namespace {
 
 // One sidecar file and the photos whose data it receives. Photos of the same
 // stem share the file: it says the newest decision of either on each field
-// (twin_decisions.h), names the last of them in path order (whichever needs
-// the packet, so the file does not change with that), and is removed only
-// when none of them needs one.
+// and names one of them (twin_decisions.h), and is removed only when none of
+// them needs a packet.
 struct SidecarPlan {
   std::string sidecar;
   std::vector<const std::string*> photos;  // in path order
@@ -74,7 +73,7 @@ std::vector<SidecarPlan> plan_sidecars(const SidecarRecords& r) {
 // `base`: what the file said when last read or written here.
 std::optional<std::string> packet_of(const SidecarRecords& r, const SidecarPlan& p, const XmpSidecar* base) {
   if (!p.needed) return std::nullopt;
-  const std::string& writer = *p.photos.back();
+  const std::string& writer = naming_twin(p.photos);
   if (p.photos.size() == 1) {
     const TwinData d = data_of(r, writer);
     const std::optional<CropRect> crop = d.crop ? std::optional<CropRect>(*d.crop) : std::nullopt;

@@ -129,6 +129,8 @@ void note_decision(DecisionMap& decided, const std::string& photo, const CropRec
   note(decided, photo, a, b, f, f + 1, stamp);
 }
 
+const std::string& naming_twin(const std::vector<const std::string*>& photos) { return *photos.back(); }
+
 SharedDecisions shared_decisions(const std::vector<TwinData>& twins, const XmpSidecar* base) {
   SharedDecisions out;
   for (size_t f = 0; f < kSidecarFieldCount; ++f) {

@@ -68,6 +68,11 @@ struct SharedDecisions {
   std::optional<CropRect> crop;
 };
 
+// Of the photos of a shot (in path order, at least one), the one their shared
+// sidecar names (`rdf:about`): the last, whichever of them needs the packet,
+// so that the file does not change with that.
+const std::string& naming_twin(const std::vector<const std::string*>& photos);
+
 // Each field from the twin that decided it last, holding a value or not;
 // between twins that did not decide it since the open, the one that says what
 // the file said then (`base`, when known: saying nothing where the file has

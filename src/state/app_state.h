@@ -20,6 +20,7 @@
 #include "state/ingest_form.h"
 #include "state/iptc_form.h"
 #include "state/photo_caches.h"
+#include "state/recovery_notes.h"
 #include "state/rename_form.h"
 #include "state/transfer_form.h"
 #include "textures/texture.h"
@@ -200,7 +201,7 @@ struct AppState : PhotoCaches {
   bool save_failed = false;
   // What the saves have to say besides a failure (records taken back at the
   // folder's open, or kept aside when it was left); status bar.
-  std::optional<std::string> sidecar_note;
+  RecoveryNotes recovery_notes;
   // What finishing an interrupted rename at the folder's open could not do; status bar.
   std::optional<std::string> rename_recovery_error;
   // XMP sidecars of the open folder left alone for their size (sidecars/xmp_size.h),

@@ -9,6 +9,7 @@
 #include "state/folder_load.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/written_since.h"
+#include "state/sidecar_recovery.h"
 #include "state/sidecar_save.h"
 #include "catalog/metadata_loader.h"
 #include "util/path_order.h"
@@ -138,7 +139,8 @@ void open_folder(AppState& app, const std::string& dir) {
   KeptAside kept = keep_unsaved_records(app);
   app.sidecar_dirty = app.xmp_dirty = app.save_failed = false;
   app.sidecar_error = std::move(kept.error);
-  app.sidecar_note = std::move(kept.note);
+  app.recovery_notes = {};
+  app.recovery_notes.kept_aside = std::move(kept.kept);
   app.oversized_sidecars.clear();
   app.not_a_file_sidecars.clear();
   app.unwritten_photos.clear();

@@ -12,10 +12,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <unordered_set>
+#include <utility>
 
 #include "util/photo_paths.h"
 #include "sidecars/sidecar_json.h"
+#include "state/app_state.h"
 #include "state/folder_load.h"
+#include "state/record_edits.h"
+#include "state/sidecar_save.h"
+#include "sidecars/twin_decisions.h"
 #include "sidecars/written_since.h"
 #include "platform/app_data.h"
 #include "platform/file_ops.h"
@@ -337,6 +343,202 @@ KeptTake decide_kept_photo(const std::string& photo, const KeptPhoto& kept, cons
   out.record = !entry_changed && !xmp_changed;
   out.develop = !xmp_changed;
   return out;
+}
+
+// The state's side: what the close keeps aside, and what the open takes in.
+
+namespace {
+
+std::string folder_name(const std::string& folder) {
+  const size_t end = folder.find_last_not_of('/');
+  if (end == std::string::npos) return folder;
+  const size_t slash = folder.find_last_of('/', end);
+  return folder.substr(slash == std::string::npos ? 0 : slash + 1, end - (slash == std::string::npos ? 0 : slash + 1) + 1);
+}
+
+template <class Map, class V>
+bool holds(const Map& map, const std::string& key, const std::optional<V>& value) {
+  const auto it = map.find(key);
+  return value ? it != map.end() && it->second == *value : it == map.end();
+}
+
+template <class Map, class V>
+bool set_or_erase(Map& map, const std::string& key, const std::optional<V>& value) {
+  const auto it = map.find(key);
+  if (!value) {
+    if (it == map.end()) return false;
+    map.erase(it);
+    return true;
+  }
+  if (it != map.end() && it->second == *value) return false;
+  map.insert_or_assign(key, *value);
+  return true;
+}
+
+// A kept decision taken in counts as an edit made now (`stamp`), so it stands
+// over what the photo's twin holds.
+template <class V>
+bool take_kept_decision(AppState& app, std::unordered_map<std::string, V>& map, const std::string& photo,
+               const std::optional<V>& value, uint64_t stamp) {
+  const auto it = map.find(photo);
+  const std::optional<V> was = it == map.end() ? std::nullopt : std::optional<V>(it->second);
+  if (!set_or_erase(map, photo, value)) return false;
+  note_decision(app.decided, photo, was ? &*was : nullptr, value ? &*value : nullptr, stamp);
+  return true;
+}
+
+// One recovery file's copy of a photo's records.
+struct KeptCopy {
+  KeptPhoto* photo;
+  int64_t written_ns;  // when its file was written
+};
+
+// The copies each photo's records have in `files` (oldest first), in that
+// order: of two files that decided the same, the newer keep wins.
+std::map<std::string, std::vector<KeptCopy>> kept_by_photo(std::vector<KeptRecords>& files) {
+  std::map<std::string, std::vector<KeptCopy>> out;
+  for (KeptRecords& kept : files)
+    for (auto& [name, photo] : kept.photos) out[name].push_back(KeptCopy{&photo, kept.written_ns});
+  return out;
+}
+
+}  // namespace
+
+KeptAside keep_unsaved_records(AppState& app) {
+  KeptAside out;
+  // Records taken in and not yet saved are kept aside again below.
+  std::vector<std::string> taken_from;
+  std::optional<KeptRecords> rest;
+  if (app.sidecar_saver) {
+    taken_from = std::exchange(app.sidecar_saver->recovery_files, {});
+    rest = std::exchange(app.sidecar_saver->recovery_rest, std::nullopt);
+  }
+  if (!app.folder || !app.save_failed) return out;
+  const SidecarSaver* s = app.sidecar_saver.get();
+  const std::optional<FolderId> id = s ? s->shadow.folder_id : folder_id(*app.folder);
+  const bool opened_here = s && s->opened_folder == *app.folder;
+  const std::string canonical =
+      opened_here ? s->opened_canonical : canonical_folder(*app.folder).value_or(*app.folder);
+  const SidecarNames no_names;
+  const std::unordered_map<std::string, PhotoIdentity> no_identities;
+  KeptRecords kept = records_to_keep(*app.folder, id, canonical, app.files, app.metas, app.develop, app.crops,
+                                     s ? s->shadow.xmp.names : no_names,
+                                     opened_here ? s->opened_identities : no_identities);
+  if (rest)
+    for (auto& [name, photo] : rest->photos) kept.photos.try_emplace(name, std::move(photo));
+  if (kept.photos.empty()) {  // its sidecars hold every decision: what the files gave is there too
+    for (const std::string& file : taken_from) remove_file(file);
+    return out;
+  }
+  const std::string name = folder_name(*app.folder);
+  if (FileError e = write_kept_records(kept, taken_from)) {
+    out.error = "les décisions de « " + name + " » sont perdues (" + *e + ")";
+    return out;
+  }
+  for (const std::string& file : taken_from)
+    if (file != kept.file) remove_file(file);  // what it held is in the file just written
+  out.kept = name;
+  return out;
+}
+
+bool take_in_kept_records(AppState& app, const SidecarNames& names,
+                          std::unordered_map<std::string, PhotoIdentity> identities) {
+  if (!app.folder) return false;
+  SidecarSaver& s = sidecar_saver_of(app);
+  const std::optional<std::string> canonical = canonical_folder(*app.folder);
+  s.opened_folder = *app.folder;
+  s.opened_canonical = canonical.value_or(*app.folder);
+  s.opened_identities = std::move(identities);
+  RecoveryNotes& notes = app.recovery_notes;
+  std::vector<KeptRecords> mine;
+  for (KeptRecords& kept : read_all_kept_records()) {
+    if (canonical && kept_for_folder(kept, *canonical)) {
+      if (confirmed_by_photos(kept, *app.folder))
+        mine.push_back(std::move(kept));
+      else
+        notes.files_left.push_back({false, folder_name(*app.folder), kept.file});
+    } else if (!folder_id(kept.folder)) {
+      notes.files_left.push_back({true, kept.folder, kept.file});
+    }
+  }
+  std::unordered_set<std::string> taken, lost;  // photos, each counted once
+  const uint64_t stamp = next_decision(app);
+  KeptRecords rest;
+  rest.folder = s.opened_canonical;
+  if (!mine.empty()) {
+    const MetaMap entries = load_sidecar_json(*app.folder);
+    const std::unordered_set<std::string> listed(app.files.begin(), app.files.end());
+    for (auto& [name, copies] : kept_by_photo(mine)) {
+      const std::string photo = join_path(*app.folder, name);
+      const auto entry = entries.find(photo);
+      const std::optional<ImageMeta> entry_now = entry == entries.end() ? std::nullopt : std::optional(entry->second);
+      // What the open read for it, against which each file tells its decisions.
+      const PhotoValues opened = photo_values(photo, app.metas, app.develop, app.crops);
+      for (const KeptCopy& copy : copies) {
+        KeptPhoto& k = *copy.photo;
+        if (!listed.count(photo)) {  // the photo left the folder: its records wait for it
+          if (!k.on_disk) {
+            // Dated until now by when they were kept (an older file, a folder
+            // gone at the close); from now on by what stands on disk, which
+            // every later save of the folder leaves as it is.
+            if (!decide_kept_photo(photo, k, entry_now, copy.written_ns, names).record) {
+              lost.insert(photo);
+              continue;
+            }
+            k.on_disk = PhotoOnDisk{entry_now, photo_identity(sidecar_path_of(photo, names))};
+          }
+          rest.photos.insert_or_assign(name, std::move(k));
+          continue;
+        }
+        const KeptTake take = decide_kept_photo(photo, k, entry_now, copy.written_ns, names);
+        if (!take.placed) {  // another photo stands under its name
+          rest.photos.insert_or_assign(name, std::move(k));
+          continue;
+        }
+        const KeptParts decided = kept_decisions(k, opened);
+        const std::optional<ImageMeta> meta = k.meta == ImageMeta{} ? std::nullopt : std::optional(k.meta);
+        bool changed = false, gave_way = false;
+        if (decided.record && take.record)
+          changed |= take_kept_decision(app, app.metas, photo, meta, stamp);
+        else if (decided.record)
+          gave_way |= !holds(app.metas, photo, meta);
+        if (decided.develop && take.develop) {
+          changed |= take_kept_decision(app, app.develop, photo, k.develop, stamp);
+          changed |= take_kept_decision(app, app.crops, photo, k.crop, stamp);
+        } else if (decided.develop) {
+          gave_way |= !holds(app.develop, photo, k.develop) || !holds(app.crops, photo, k.crop);
+        }
+        if (changed) taken.insert(photo);
+        if (gave_way) lost.insert(photo);
+      }
+    }
+    for (const KeptRecords& kept : mine) s.recovery_files.push_back(kept.file);
+  }
+  notes.taken += taken.size();
+  notes.gave_way += lost.size();
+  if (!rest.photos.empty()) {
+    notes.stay_aside += rest.photos.size();
+    notes.stay_aside_file = recovery_file_path(rest.folder).value_or("");
+    s.recovery_rest = std::move(rest);
+  }
+  if (taken.empty()) {
+    settle_recovery(s);  // nothing to save first
+    return false;
+  }
+  app.sidecar_dirty = app.xmp_dirty = true;
+  return true;
+}
+
+void settle_recovery(SidecarSaver& s) {
+  std::string written;
+  if (s.recovery_rest) {
+    if (write_kept_records(*s.recovery_rest, s.recovery_files)) return;
+    written = s.recovery_rest->file;
+  }
+  for (const std::string& file : s.recovery_files)
+    if (file != written) remove_file(file);
+  s.recovery_files.clear();
+  s.recovery_rest.reset();
 }
 
 }  // namespace vt

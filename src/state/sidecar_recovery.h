@@ -4,6 +4,10 @@
 // app-data folder, "vantelle/recovery", one file per folder, until that folder
 // is opened again: its open takes them in and saves them there.
 //
+// The close keeps them (`keep_unsaved_records`), the open takes them in
+// (`take_in_kept_records`) and the first save after it that writes
+// everything lets their files go (`settle_recovery`).
+//
 // A folder is found again by what it is: its canonical path (a link to it, or
 // the same disk under another device number, finds it), confirmed by the
 // identity of its photos. Only photos holding a decision that their sidecars
@@ -26,6 +30,9 @@
 #include "sidecars/sidecar_names.h"
 
 namespace vt {
+
+struct AppState;
+struct SidecarSaver;
 
 // The folder's path with every link resolved; absent when it does not resolve.
 std::optional<std::string> canonical_folder(const std::string& folder);
@@ -122,5 +129,34 @@ struct KeptTake {
 };
 KeptTake decide_kept_photo(const std::string& photo, const KeptPhoto& kept, const std::optional<ImageMeta>& entry_now,
                            int64_t kept_at_ns, const SidecarNames& names);
+
+// What became of the records that the last save before a close or a folder
+// change could not write: kept aside (`kept`: the folder's name, which the
+// status bar's note names), or lost (`error`: why, as the status bar's save
+// failure says it).
+struct KeptAside {
+  std::optional<std::string> kept, error;
+};
+// Called after that save (flush_sidecars): when it failed, the open folder's
+// records go to its recovery file.
+KeptAside keep_unsaved_records(AppState& app);
+
+// At a folder's open, once its records are in the state and before
+// `sidecar_folder_opened` (whose writer may rewrite a sidecar that a save cut
+// short, which would read as another writer's change): takes in what its
+// recovery files hold, photo by photo, saved at the next save: of each file
+// only the decisions it kept, and of two files that kept one for the same
+// photo, the newer's. `AppState.recovery_notes` tells what was taken in, what
+// gave way to a newer decision, what stays aside and, for any folder, which
+// recovery files name a folder that cannot be found. `names`: the folder's
+// sidecars named in other letters, and `identities` its photos', as its read
+// found them. True when a record changed.
+bool take_in_kept_records(AppState& app, const SidecarNames& names,
+                          std::unordered_map<std::string, PhotoIdentity> identities);
+
+// Once the folder holds what its recovery files gave: they go, and what could
+// not be placed is kept aside on its own, written before any file goes (until
+// it is, they stay, and the next save or open settles them again).
+void settle_recovery(SidecarSaver& s);
 
 }  // namespace vt

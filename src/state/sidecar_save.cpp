@@ -4,14 +4,10 @@
 #include <oneapi/tbb/combinable.h>
 
 #include <algorithm>
-#include <map>
-#include <unordered_set>
 #include <utility>
 
 #include "state/app_state.h"
 #include "state/displayed_list.h"
-#include "state/record_edits.h"
-#include "sidecars/sidecar_names.h"
 #include "sidecars/written_since.h"
 #include "sidecars/xmp_size.h"
 #include "state/sidecar_recovery.h"
@@ -25,26 +21,6 @@
 namespace vt {
 
 namespace {
-
-// The writer thread is started with the first save; without it (no thread
-// could be made) saves are written on the spot.
-SidecarSaver& saver(AppState& app) {
-  if (app.sidecar_saver) return *app.sidecar_saver;
-  app.sidecar_saver = std::make_shared<SidecarSaver>();
-  SidecarSaver& s = *app.sidecar_saver;
-  auto [changes_tx, changes_rx] = channel<SidecarChanges>();
-  auto [outcomes_tx, outcomes_rx] = channel<SidecarOutcome>();
-  // The thread body must be copyable; the receiving end is not.
-  auto rx = std::make_shared<Receiver<SidecarChanges>>(std::move(changes_rx));
-  s.threaded = spawn_detached(
-      [rx, tx = std::move(outcomes_tx)]() mutable { sidecar_writer(std::move(*rx), std::move(tx)); },
-      "sidecar writer");
-  if (s.threaded) {
-    s.tx = std::move(changes_tx);
-    s.rx = std::move(outcomes_rx);
-  }
-  return s;
-}
 
 // A folder set without opening it is taken as its sidecar stands now.
 SidecarRecords records_of(const AppState& app, std::optional<FolderId> id) {
@@ -135,29 +111,6 @@ void note_left_alone(AppState& app, const std::vector<std::string>& sidecars) {
   }
 }
 
-std::string photos_text(size_t n) { return std::to_string(n) + (n == 1 ? " photo" : " photos"); }
-
-// Once the folder holds what its recovery files gave: they go, and what could
-// not be placed is kept aside on its own, written before any file goes (until
-// it is, they stay, and the next save or open settles them again).
-void settle_recovery(SidecarSaver& s) {
-  std::string written;
-  if (s.recovery_rest) {
-    if (write_kept_records(*s.recovery_rest, s.recovery_files)) return;
-    written = s.recovery_rest->file;
-  }
-  for (const std::string& file : s.recovery_files)
-    if (file != written) remove_file(file);
-  s.recovery_files.clear();
-  s.recovery_rest.reset();
-}
-
-template <class Map, class V>
-bool holds(const Map& map, const std::string& key, const std::optional<V>& value) {
-  const auto it = map.find(key);
-  return value ? it != map.end() && it->second == *value : it == map.end();
-}
-
 // What a save kept of another program's newer values is the records' too;
 // the shadow takes it alike, so it is not sent back as a change.
 void take_kept_values(AppState& app, SidecarSaver& s, const std::vector<TakenFields>& taken) {
@@ -204,38 +157,6 @@ SteadyTime::duration save_pace(const AppState& app) {
   return app.save_failed ? SteadyTime::duration(kSaveRetryPace) : SteadyTime::duration(kSaveThrottle);
 }
 
-std::string folder_name(const std::string& folder) {
-  const size_t end = folder.find_last_not_of('/');
-  if (end == std::string::npos) return folder;
-  const size_t slash = folder.find_last_of('/', end);
-  return folder.substr(slash == std::string::npos ? 0 : slash + 1, end - (slash == std::string::npos ? 0 : slash + 1) + 1);
-}
-
-template <class Map, class V>
-bool set_or_erase(Map& map, const std::string& key, const std::optional<V>& value) {
-  const auto it = map.find(key);
-  if (!value) {
-    if (it == map.end()) return false;
-    map.erase(it);
-    return true;
-  }
-  if (it != map.end() && it->second == *value) return false;
-  map.insert_or_assign(key, *value);
-  return true;
-}
-
-// A kept decision taken in counts as an edit made now (`stamp`), so it stands
-// over what the photo's twin holds.
-template <class V>
-bool take_kept_decision(AppState& app, std::unordered_map<std::string, V>& map, const std::string& photo,
-               const std::optional<V>& value, uint64_t stamp) {
-  const auto it = map.find(photo);
-  const std::optional<V> was = it == map.end() ? std::nullopt : std::optional<V>(it->second);
-  if (!set_or_erase(map, photo, value)) return false;
-  note_decision(app.decided, photo, was ? &*was : nullptr, value ? &*value : nullptr, stamp);
-  return true;
-}
-
 // Without a writer thread: the shadow already holds everything handed over.
 void write_on_the_spot(AppState& app, SidecarSaver& s, bool write, bool xmp,
                        const std::vector<std::string>& moved_elsewhere = {}) {
@@ -264,9 +185,27 @@ void hand_over(AppState& app, SidecarSaver& s, SidecarChanges&& c) {
 
 }  // namespace
 
+SidecarSaver& sidecar_saver_of(AppState& app) {
+  if (app.sidecar_saver) return *app.sidecar_saver;
+  app.sidecar_saver = std::make_shared<SidecarSaver>();
+  SidecarSaver& s = *app.sidecar_saver;
+  auto [changes_tx, changes_rx] = channel<SidecarChanges>();
+  auto [outcomes_tx, outcomes_rx] = channel<SidecarOutcome>();
+  // The thread body must be copyable; the receiving end is not.
+  auto rx = std::make_shared<Receiver<SidecarChanges>>(std::move(changes_rx));
+  s.threaded = spawn_detached(
+      [rx, tx = std::move(outcomes_tx)]() mutable { sidecar_writer(std::move(*rx), std::move(tx)); },
+      "sidecar writer");
+  if (s.threaded) {
+    s.tx = std::move(changes_tx);
+    s.rx = std::move(outcomes_rx);
+  }
+  return s;
+}
+
 void save_sidecars(AppState& app) {
   if (!app.xmp_dirty && !app.sidecar_dirty) return;
-  SidecarSaver& s = saver(app);
+  SidecarSaver& s = sidecar_saver_of(app);
   SidecarChanges c = changes_since_last_save(app, s);
   c.write = true;
   c.xmp = app.xmp_dirty;
@@ -325,167 +264,9 @@ RepaintPlan sidecar_save_wake(const AppState& app, bool slider_held, Instant now
   return save_wake(save_wanted(app, slider_held), app.last_save, now, save_pace(app));
 }
 
-KeptAside keep_unsaved_records(AppState& app) {
-  KeptAside out;
-  // Records taken in and not yet saved are kept aside again below.
-  std::vector<std::string> taken_from;
-  std::optional<KeptRecords> rest;
-  if (app.sidecar_saver) {
-    taken_from = std::exchange(app.sidecar_saver->recovery_files, {});
-    rest = std::exchange(app.sidecar_saver->recovery_rest, std::nullopt);
-  }
-  if (!app.folder || !app.save_failed) return out;
-  const SidecarSaver* s = app.sidecar_saver.get();
-  const std::optional<FolderId> id = s ? s->shadow.folder_id : folder_id(*app.folder);
-  const bool opened_here = s && s->opened_folder == *app.folder;
-  const std::string canonical =
-      opened_here ? s->opened_canonical : canonical_folder(*app.folder).value_or(*app.folder);
-  const SidecarNames no_names;
-  const std::unordered_map<std::string, PhotoIdentity> no_identities;
-  KeptRecords kept = records_to_keep(*app.folder, id, canonical, app.files, app.metas, app.develop, app.crops,
-                                     s ? s->shadow.xmp.names : no_names,
-                                     opened_here ? s->opened_identities : no_identities);
-  if (rest)
-    for (auto& [name, photo] : rest->photos) kept.photos.try_emplace(name, std::move(photo));
-  if (kept.photos.empty()) {  // its sidecars hold every decision: what the files gave is there too
-    for (const std::string& file : taken_from) remove_file(file);
-    return out;
-  }
-  const std::string name = folder_name(*app.folder);
-  if (FileError e = write_kept_records(kept, taken_from)) {
-    out.error = "les décisions de « " + name + " » sont perdues (" + *e + ")";
-    return out;
-  }
-  for (const std::string& file : taken_from)
-    if (file != kept.file) remove_file(file);  // what it held is in the file just written
-  out.note = "Décisions de « " + name + " » gardées à part : elles seront reprises à sa prochaine ouverture";
-  return out;
-}
-
-
-namespace {
-
-// One recovery file's copy of a photo's records.
-struct KeptCopy {
-  KeptPhoto* photo;
-  int64_t written_ns;  // when its file was written
-};
-
-// The copies each photo's records have in `files` (oldest first), in that
-// order: of two files that decided the same, the newer keep wins.
-std::map<std::string, std::vector<KeptCopy>> kept_by_photo(std::vector<KeptRecords>& files) {
-  std::map<std::string, std::vector<KeptCopy>> out;
-  for (KeptRecords& kept : files)
-    for (auto& [name, photo] : kept.photos) out[name].push_back(KeptCopy{&photo, kept.written_ns});
-  return out;
-}
-
-}  // namespace
-
-bool take_in_kept_records(AppState& app, const SidecarNames& names,
-                          std::unordered_map<std::string, PhotoIdentity> identities) {
-  if (!app.folder) return false;
-  SidecarSaver& s = saver(app);
-  const std::optional<std::string> canonical = canonical_folder(*app.folder);
-  s.opened_folder = *app.folder;
-  s.opened_canonical = canonical.value_or(*app.folder);
-  s.opened_identities = std::move(identities);
-  std::vector<std::string> notes;
-  std::vector<KeptRecords> mine;
-  for (KeptRecords& kept : read_all_kept_records()) {
-    if (canonical && kept_for_folder(kept, *canonical)) {
-      if (confirmed_by_photos(kept, *app.folder))
-        mine.push_back(std::move(kept));
-      else
-        notes.push_back("Décisions non reprises : le dossier « " + folder_name(*app.folder) +
-                        " » n'est plus celui où elles ont été prises (gardées dans " + kept.file + ")");
-    } else if (!folder_id(kept.folder)) {
-      notes.push_back("Décisions de « " + kept.folder + " » gardées à part, dossier introuvable : elles restent dans " +
-                      kept.file);
-    }
-  }
-  std::unordered_set<std::string> taken, lost;  // photos, each counted once
-  const uint64_t stamp = next_decision(app);
-  KeptRecords rest;
-  rest.folder = s.opened_canonical;
-  if (!mine.empty()) {
-    const MetaMap entries = load_sidecar_json(*app.folder);
-    const std::unordered_set<std::string> listed(app.files.begin(), app.files.end());
-    for (auto& [name, copies] : kept_by_photo(mine)) {
-      const std::string photo = join_path(*app.folder, name);
-      const auto entry = entries.find(photo);
-      const std::optional<ImageMeta> entry_now = entry == entries.end() ? std::nullopt : std::optional(entry->second);
-      // What the open read for it, against which each file tells its decisions.
-      const PhotoValues opened = photo_values(photo, app.metas, app.develop, app.crops);
-      for (const KeptCopy& copy : copies) {
-        KeptPhoto& k = *copy.photo;
-        if (!listed.count(photo)) {  // the photo left the folder: its records wait for it
-          if (!k.on_disk) {
-            // Dated until now by when they were kept (an older file, a folder
-            // gone at the close); from now on by what stands on disk, which
-            // every later save of the folder leaves as it is.
-            if (!decide_kept_photo(photo, k, entry_now, copy.written_ns, names).record) {
-              lost.insert(photo);
-              continue;
-            }
-            k.on_disk = PhotoOnDisk{entry_now, photo_identity(sidecar_path_of(photo, names))};
-          }
-          rest.photos.insert_or_assign(name, std::move(k));
-          continue;
-        }
-        const KeptTake take = decide_kept_photo(photo, k, entry_now, copy.written_ns, names);
-        if (!take.placed) {  // another photo stands under its name
-          rest.photos.insert_or_assign(name, std::move(k));
-          continue;
-        }
-        const KeptParts decided = kept_decisions(k, opened);
-        const std::optional<ImageMeta> meta = k.meta == ImageMeta{} ? std::nullopt : std::optional(k.meta);
-        bool changed = false, gave_way = false;
-        if (decided.record && take.record)
-          changed |= take_kept_decision(app, app.metas, photo, meta, stamp);
-        else if (decided.record)
-          gave_way |= !holds(app.metas, photo, meta);
-        if (decided.develop && take.develop) {
-          changed |= take_kept_decision(app, app.develop, photo, k.develop, stamp);
-          changed |= take_kept_decision(app, app.crops, photo, k.crop, stamp);
-        } else if (decided.develop) {
-          gave_way |= !holds(app.develop, photo, k.develop) || !holds(app.crops, photo, k.crop);
-        }
-        if (changed) taken.insert(photo);
-        if (gave_way) lost.insert(photo);
-      }
-    }
-    for (const KeptRecords& kept : mine) s.recovery_files.push_back(kept.file);
-  }
-  if (!taken.empty())
-    notes.insert(notes.begin(),
-                 "Décisions de " + photos_text(taken.size()) + " reprises : elles n'avaient pas pu être enregistrées");
-  if (!lost.empty())
-    notes.push_back("Décisions de " + photos_text(lost.size()) +
-                    " non reprises : une décision plus récente a été enregistrée depuis dans le dossier");
-  if (!rest.photos.empty()) {
-    const std::optional<std::string> file = recovery_file_path(rest.folder);
-    notes.push_back("Décisions de " + photos_text(rest.photos.size()) +
-                    " gardées à part : ces photos ne sont plus dans le dossier ou ont changé (" + file.value_or("") +
-                    ")");
-    s.recovery_rest = std::move(rest);
-  }
-  if (!notes.empty()) {
-    std::string text = app.sidecar_note ? *app.sidecar_note : std::string();
-    for (const std::string& n : notes) text += (text.empty() ? "" : " ; ") + n;
-    app.sidecar_note = std::move(text);
-  }
-  if (taken.empty()) {
-    settle_recovery(s);  // nothing to save first
-    return false;
-  }
-  app.sidecar_dirty = app.xmp_dirty = true;
-  return true;
-}
-
 void sidecars_renamed(AppState& app, std::vector<SidecarRenamed> renamed) {
   if (renamed.empty()) return;
-  SidecarSaver& s = saver(app);
+  SidecarSaver& s = sidecar_saver_of(app);
   carry_knowledge(s.shadow.xmp, renamed);  // what a save without the writer thread writes from
   SidecarChanges c;
   c.renamed_sidecars = std::move(renamed);
@@ -496,11 +277,11 @@ void forget_moved_elsewhere(AppState& app, std::vector<std::string> photos) {
   if (photos.empty()) return;
   SidecarChanges c;
   c.moved_elsewhere = std::move(photos);
-  hand_over(app, saver(app), std::move(c));
+  hand_over(app, sidecar_saver_of(app), std::move(c));
 }
 
 void sidecar_folder_opened(AppState& app, SidecarRecords records, SidecarRecords writer_copy) {
-  SidecarSaver& s = saver(app);
+  SidecarSaver& s = sidecar_saver_of(app);
   s.shadow = std::move(records);
   SidecarChanges c;
   c.write = !writer_copy.xmp_pending.empty();

@@ -37,6 +37,10 @@ struct SidecarSaver {
   std::unordered_map<std::string, PhotoIdentity> opened_identities;
 };
 
+// The GUI's end of the writer, made (its thread started) by the first call;
+// without a thread (none could be made), saves are written on the spot.
+SidecarSaver& sidecar_saver_of(AppState& app);
+
 // After a folder is opened: its records and identity go to the writer as they
 // were read, so later saves send only what changed; sidecars that a save cut
 // short left stale are written again at once. `records` holds them as the
@@ -88,27 +92,5 @@ void save_sidecars(AppState& app);
 bool sidecar_save_due(const AppState& app, bool slider_held, std::chrono::steady_clock::time_point now);
 // The frame that such a save waits for, without input.
 RepaintPlan sidecar_save_wake(const AppState& app, bool slider_held, std::chrono::steady_clock::time_point now);
-
-// What became of the records that the last save before a close or a folder
-// change could not write: a note, or the failure (status bar texts).
-struct KeptAside {
-  std::optional<std::string> note, error;
-};
-// Called after that save (flush_sidecars): when it failed, the open folder's
-// records go to its recovery file (sidecar_recovery.h).
-KeptAside keep_unsaved_records(AppState& app);
-
-// At a folder's open, once its records are in the state and before
-// `sidecar_folder_opened` (whose writer may rewrite a sidecar that a save cut
-// short, which would read as another writer's change): takes in what its
-// recovery files hold, photo by photo (sidecar_recovery.h), saved at the next
-// save: of each file only the decisions it kept, and of two files that kept one
-// for the same photo, the newer's. The status bar says what was taken in, what gave way to a newer
-// decision, what stays aside and, for any folder, which recovery files name a
-// folder that cannot be found. `names`: the folder's sidecars named in other
-// letters, and `identities` its photos', as its read found them. True when a
-// record changed.
-bool take_in_kept_records(AppState& app, const SidecarNames& names,
-                          std::unordered_map<std::string, PhotoIdentity> identities);
 
 }  // namespace vt

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "frame/bar_texts.h"
 #include "support/app_fixture.h"
 #include "support/unit_width.h"
@@ -60,6 +62,78 @@ TEST(StatusBar, SidecarFailureUntilASaveSucceeds) {
   app.sidecar_error = "/shoot/.vantelle.json: No space left on device (os error 28)";
   EXPECT_EQ(*sidecar_error_text(app),
             "\u00c9chec de l'enregistrement des sidecars : /shoot/.vantelle.json: No space left on device (os error 28)");
+}
+
+RecoveryNotes notes(std::function<void(RecoveryNotes&)> set) {
+  RecoveryNotes n;
+  set(n);
+  return n;
+}
+
+// Each note of the records kept aside, then several at once: " ; " between
+// two, in a fixed order whatever order they were found in.
+TEST(StatusBar, WhatTheRecordsKeptAsideTell) {
+  const RecoveryFileLeft other_folder{false, "shoot", "/data/recovery/0a.json"};
+  const RecoveryFileLeft gone{true, "/media/card/DCIM", "/data/recovery/1b.json"};
+  const struct {
+    const char* what;
+    RecoveryNotes notes;
+    std::optional<std::string> text;
+  } cases[] = {
+      {"nothing", {}, std::nullopt},
+      {"the folder left last kept aside", notes([](RecoveryNotes& n) { n.kept_aside = "shoot"; }),
+       "Décisions de « shoot » gardées à part : elles seront reprises à sa prochaine ouverture"},
+      {"one photo taken in", notes([](RecoveryNotes& n) { n.taken = 1; }),
+       "Décisions de 1 photo reprises : elles n'avaient pas pu être enregistrées"},
+      {"photos taken in, others gave way",
+       notes([](RecoveryNotes& n) {
+         n.taken = 3;
+         n.gave_way = 2;
+       }),
+       "Décisions de 3 photos reprises : elles n'avaient pas pu être enregistrées ; Décisions de 2 photos non "
+       "reprises : une décision plus récente a été enregistrée depuis dans le dossier"},
+      {"one photo gave way", notes([](RecoveryNotes& n) { n.gave_way = 1; }),
+       "Décisions de 1 photo non reprises : une décision plus récente a été enregistrée depuis dans le dossier"},
+      {"a file of another folder at the path", notes([&](RecoveryNotes& n) { n.files_left = {other_folder}; }),
+       "Décisions non reprises : le dossier « shoot » n'est plus celui où elles ont été prises (gardées dans "
+       "/data/recovery/0a.json)"},
+      {"a file of a folder gone", notes([&](RecoveryNotes& n) { n.files_left = {gone}; }),
+       "Décisions de « /media/card/DCIM » gardées à part, dossier introuvable : elles restent dans "
+       "/data/recovery/1b.json"},
+      {"one photo stays aside",
+       notes([](RecoveryNotes& n) {
+         n.stay_aside = 1;
+         n.stay_aside_file = "/data/recovery/0a.json";
+       }),
+       "Décisions de 1 photo gardées à part : ces photos ne sont plus dans le dossier ou ont changé "
+       "(/data/recovery/0a.json)"},
+      {"photos stay aside without an app-data folder", notes([](RecoveryNotes& n) { n.stay_aside = 2; }),
+       "Décisions de 2 photos gardées à part : ces photos ne sont plus dans le dossier ou ont changé ()"},
+      {"all of them",
+       notes([&](RecoveryNotes& n) {
+         n.stay_aside = 4;
+         n.stay_aside_file = "/r/c.json";
+         n.gave_way = 1;
+         n.files_left = {gone, other_folder};
+         n.taken = 2;
+         n.kept_aside = "left";
+       }),
+       "Décisions de « left » gardées à part : elles seront reprises à sa prochaine ouverture ; "
+       "Décisions de 2 photos reprises : elles n'avaient pas pu être enregistrées ; "
+       "Décisions de « /media/card/DCIM » gardées à part, dossier introuvable : elles restent dans "
+       "/data/recovery/1b.json ; "
+       "Décisions non reprises : le dossier « shoot » n'est plus celui où elles ont été prises (gardées dans "
+       "/data/recovery/0a.json) ; "
+       "Décisions de 1 photo non reprises : une décision plus récente a été enregistrée depuis dans le dossier ; "
+       "Décisions de 4 photos gardées à part : ces photos ne sont plus dans le dossier ou ont changé (/r/c.json)"},
+  };
+  for (const auto& c : cases) {
+    AppState app;
+    app.recovery_notes = c.notes;
+    EXPECT_EQ(recovery_note_text(app), c.text) << c.what;
+  }
+  EXPECT_EQ(kept_aside_text("Mariage Dupont"),
+            "Décisions de « Mariage Dupont » gardées à part : elles seront reprises à sa prochaine ouverture");
 }
 
 TEST(Breadcrumb, DropsTheFirstPartsForTheOpenFolder) {

@@ -20,7 +20,7 @@
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "support/run_program.h"
-#include "sidecars/xmp_packet_write.h"
+#include "support/xmp_writes.h"
 
 extern char** environ;
 
@@ -276,7 +276,7 @@ TEST_F(ForeignSidecars, ReadAndRewrittenWithEverythingOfTheirsUnchanged) {
     m.tagged = true;
     m.iptc = before->iptc.value_or(IptcData{});
     m.iptc->headline = "Vu d'ici";
-    ASSERT_FALSE(write_xmp_packet(photo, m, before->develop, before->crop));
+    ASSERT_FALSE(test::write_photo_sidecar(photo, m, before->develop, before->crop));
     const std::string after = *test::get(sidecar);
     const std::optional<XmpSidecar> reread = read_xmp_file(photo);
     ASSERT_TRUE(reread);
@@ -319,7 +319,7 @@ TEST_F(ForeignSidecars, ReadAndRewrittenWithEverythingOfTheirsUnchanged) {
 
     // Rewritten again with the same record: nothing changes.
     const auto stamp = entry_stamp(sidecar);
-    ASSERT_FALSE(write_xmp_packet(photo, m, before->develop, before->crop));
+    ASSERT_FALSE(test::write_photo_sidecar(photo, m, before->develop, before->crop));
     EXPECT_EQ(test::get(sidecar), after);
     EXPECT_EQ(entry_stamp(sidecar), stamp);
   }
@@ -555,7 +555,7 @@ TEST(XmpMerge, AnotherProgramsFileOfOnlyThisProgramsPropertiesKeepsItsForm) {
       " <rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n  <xmp:Label>Orange</xmp:Label>\n"
       "  <xmp:Rating>4</xmp:Rating>\n </rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>";
   test::put(sidecar, theirs);
-  ASSERT_FALSE(write_xmp_packet(photo, m, {}, std::nullopt));
+  ASSERT_FALSE(test::write_photo_sidecar(photo, m, {}, std::nullopt));
   const std::string after = *test::get(sidecar);
   EXPECT_TRUE(after.starts_with("<?xpacket begin=")) << after;
   EXPECT_NE(after.find("<xmp:Label>Orange</xmp:Label>"), std::string::npos) << after;  // no label of ours
@@ -567,7 +567,7 @@ TEST(XmpMerge, AnotherProgramsFileOfOnlyThisProgramsPropertiesKeepsItsForm) {
   test::put(sidecar, xmp_packet_text(photo, m, {}, std::nullopt));
   m.stars = 3;
   m.tagged = false;
-  ASSERT_FALSE(write_xmp_packet(photo, m, {}, std::nullopt));
+  ASSERT_FALSE(test::write_photo_sidecar(photo, m, {}, std::nullopt));
   EXPECT_EQ(test::get(sidecar), xmp_packet_text(photo, m, {}, std::nullopt));
 }
 

@@ -10,6 +10,7 @@
 
 #include "state/app_state.h"
 #include "frame/bar_texts.h"
+#include "state/sidecar_recovery.h"
 #include "state/sidecar_save.h"
 #include "sidecars/sidecar_json.h"
 #include "sidecars/xmp_reader.h"
@@ -19,7 +20,7 @@
 #include "support/open_wait.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
-#include "sidecars/xmp_packet_write.h"
+#include "support/xmp_writes.h"
 
 namespace vt {
 namespace {
@@ -91,7 +92,7 @@ TEST(OversizedSidecar, NeverReplacedRemovedOrBackedUp) {
       EXPECT_FALSE(put_xmp_sidecar(dir.file("a.xmp"), wanted, &left_alone));
       EXPECT_TRUE(left_alone);
     }
-    EXPECT_FALSE(write_xmp_packet(dir.file("a.jpg"), rated, {}, std::nullopt));
+    EXPECT_FALSE(test::write_photo_sidecar(dir.file("a.jpg"), rated, {}, std::nullopt));
     EXPECT_FALSE(write_ai_description(dir.file("a.jpg"), "Une description"));
     EXPECT_TRUE(test::same_file_state(test::stat_of(dir.file("a.xmp")), before));
     EXPECT_TRUE(test::same_file_state(test::stat_of(dir.file(linked ? "big.bin" : "a.xmp")), target_before));
@@ -219,7 +220,7 @@ TEST(OversizedSidecar, TheCapHoldsBothWays) {
         oversized_sidecar_text(app) ? oversized_sidecar_text(app) : not_a_file_sidecar_text(app);
     EXPECT_EQ(notice, c.notice);
     EXPECT_EQ(app.oversized_sidecars.size() + app.not_a_file_sidecars.size(), 1u);  // said once
-    EXPECT_FALSE(keep_unsaved_records(app).note);  // nothing for the close to keep aside
+    EXPECT_FALSE(keep_unsaved_records(app).kept);  // nothing for the close to keep aside
 
     AppState again;  // the next run shows the decision the folder's sidecar holds
     test::open_folder_now(again, dir.path());

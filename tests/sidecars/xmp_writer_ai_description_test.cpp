@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "sidecars/xmp_packet_write.h"
+#include "support/xmp_writes.h"
 #include "sidecars/xmp_reader.h"
 #include "sidecars/xmp_writer.h"
 #include "support/exiftool_tags.h"
@@ -200,11 +200,11 @@ TEST(AiDescription, OwnPacketIsWrittenWholeAtTheNextSave) {
   test::put(photo, "");
   ImageMeta m;
   m.stars = 2;
-  ASSERT_FALSE(write_xmp_packet(photo, m, AdjustParams{}, std::nullopt));
+  ASSERT_FALSE(test::write_photo_sidecar(photo, m, AdjustParams{}, std::nullopt));
   ASSERT_FALSE(write_ai_description(photo, kCaption));
   ASSERT_TRUE(is_own_packet(*test::get(dir.file("a.xmp"))));
   m.stars = 4;
-  ASSERT_FALSE(write_xmp_packet(photo, m, AdjustParams{}, std::nullopt));
+  ASSERT_FALSE(test::write_photo_sidecar(photo, m, AdjustParams{}, std::nullopt));
   EXPECT_EQ(test::get(dir.file("a.xmp")), xmp_packet_text(photo, m, AdjustParams{}, std::nullopt));
 }
 
@@ -240,7 +240,7 @@ TEST(AiDescription, ReadsBackAsTheCaption) {
   const std::string photo = dir.file("a.jpg");
   ImageMeta m;
   m.stars = 1;
-  ASSERT_FALSE(write_xmp_packet(photo, m, AdjustParams{}, std::nullopt));
+  ASSERT_FALSE(test::write_photo_sidecar(photo, m, AdjustParams{}, std::nullopt));
   ASSERT_FALSE(write_ai_description(photo, "Vue de Paris & la Seine"));
   const PhotoSidecarRead read = test::read_photo_sidecar(photo, nullptr);
   ASSERT_TRUE(read.meta && read.meta->iptc);

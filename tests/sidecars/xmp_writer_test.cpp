@@ -10,7 +10,8 @@
 #include "sidecars/xmp_writer.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
-#include "sidecars/xmp_packet_write.h"
+#include "support/xmp_reads.h"
+#include "support/xmp_writes.h"
 
 namespace vt {
 namespace {

@@ -8,11 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "frame/app_creator.h"
+#include "frame/bar_texts.h"
 #include "platform/app_data.h"
 #include "sidecars/sidecar_json.h"
 #include "state/app_state.h"
@@ -70,9 +73,15 @@ uint8_t stars(const AppState& app, const std::string& photo) {
   return it == app.metas.end() ? 0 : it->second.stars;
 }
 
-bool note_has(const AppState& app, const std::string& text) {
-  return app.sidecar_note && app.sidecar_note->find(text) != std::string::npos;
+// Whether the open left a recovery file kept for its path, where another
+// folder stands now.
+bool kept_for_another_folder(const AppState& app) {
+  const std::vector<RecoveryFileLeft>& left = app.recovery_notes.files_left;
+  return std::any_of(left.begin(), left.end(), [](const RecoveryFileLeft& f) { return !f.folder_gone; });
 }
+
+// What the status bar says of them, for a failure's message.
+std::string note_of(const AppState& app) { return recovery_note_text(app).value_or("(none)"); }
 
 // Each test starts and ends with no recovery file: one left behind would be
 // named by every later open.
@@ -142,32 +151,32 @@ struct PhotoCase {
   const char* name;
   std::function<void(KeptShoot&)> meanwhile;
   uint8_t a, b, c;            // the ratings the next open shows
-  const char* note;           // part of what the status bar says
+  // Photos whose kept decisions the open took in, that gave way to a newer
+  // decision, that stay aside.
+  size_t taken, gave_way, stay_aside;
   size_t files_after_save;    // recovery files once the folder is saved
 };
 
 TEST_F(KeptRecords, EachPhotoDecidesOnItsOwn) {
   const PhotoCase cases[] = {
-      {"nothing written meanwhile", [](KeptShoot&) {}, 5, 4, 3,
-       "Décisions de 3 photos reprises : elles n'avaient pas pu être enregistrées", 0},
+      {"nothing written meanwhile", [](KeptShoot&) {}, 5, 4, 3, 3, 0, 0, 0},
       {"a copy into the folder writes its own photo's record",
        [](KeptShoot& s) {
          test::put(s.dir.file("IMG_0009.JPG"), "a copied photo");
          write_entries(s.dir.path(), [&](MetaMap& m) { m[s.dir.file("IMG_0009.JPG")].stars = 2; });
        },
-       5, 4, 3, "Décisions de 3 photos reprises", 0},
+       5, 4, 3, 3, 0, 0, 0},
       {"another writer rated one of the three since",
-       [](KeptShoot& s) { write_entries(s.dir.path(), [&](MetaMap& m) { m[s.b].stars = 2; }); }, 5, 2, 3,
-       "Décisions de 1 photo non reprises : une décision plus récente", 0},
+       [](KeptShoot& s) { write_entries(s.dir.path(), [&](MetaMap& m) { m[s.b].stars = 2; }); }, 5, 2, 3, 2, 1, 0,
+       0},
       {"two photos swapped their names outside the program",
        [](KeptShoot& s) {
          fs::rename(s.a, s.dir.file("swap"));
          fs::rename(s.c, s.a);
          fs::rename(s.dir.file("swap"), s.c);
        },
-       1, 4, 1, "Décisions de 2 photos gardées à part : ces photos ne sont plus dans le dossier ou ont changé", 1},
-      {"one photo left the folder", [](KeptShoot& s) { fs::remove(s.c); }, 5, 4, 0,
-       "Décisions de 1 photo gardées à part", 1},
+       1, 4, 1, 1, 0, 2, 1},
+      {"one photo left the folder", [](KeptShoot& s) { fs::remove(s.c); }, 5, 4, 0, 2, 0, 1, 1},
   };
   for (const PhotoCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,7 +188,12 @@ TEST_F(KeptRecords, EachPhotoDecidesOnItsOwn) {
     EXPECT_EQ(stars(*run.app, s.a), c.a);
     EXPECT_EQ(stars(*run.app, s.b), c.b);
     EXPECT_EQ(stars(*run.app, s.c), c.c);
-    EXPECT_TRUE(note_has(*run.app, c.note)) << run.app->sidecar_note.value_or("(none)");
+    const RecoveryNotes& notes = run.app->recovery_notes;
+    EXPECT_EQ(notes.taken, c.taken) << note_of(*run.app);
+    EXPECT_EQ(notes.gave_way, c.gave_way) << note_of(*run.app);
+    EXPECT_EQ(notes.stay_aside, c.stay_aside) << note_of(*run.app);
+    EXPECT_EQ(notes.stay_aside_file, c.stay_aside ? *recovery_file_path(s.dir.path()) : "");
+    EXPECT_TRUE(notes.files_left.empty()) << note_of(*run.app);
     run.save();
     EXPECT_EQ(recovery_files(), c.files_after_save);
     if (test::exists(s.dir.file("IMG_0009.JPG"))) EXPECT_EQ(stars_in_json(s.dir.path(), "IMG_0009.JPG"), 2);
@@ -353,15 +367,15 @@ TEST_F(KeptRecords, AFolderThatCannotBeFoundIsNamed) {
   fs::rename(dir.path(), renamed);
   {
     ProgramRun run(elsewhere.path());
-    EXPECT_TRUE(note_has(*run.app, "Décisions de « " + dir.path() + " » gardées à part, dossier introuvable : elles "
-                                   "restent dans " + file))
-        << run.app->sidecar_note.value_or("(none)");
+    EXPECT_EQ(run.app->recovery_notes.files_left, (std::vector<RecoveryFileLeft>{{true, dir.path(), file}}))
+        << note_of(*run.app);
     run.close();
   }
   EXPECT_TRUE(test::exists(file));
   ProgramRun run(renamed);  // not the path it was kept for: taken in by nobody, named again
   EXPECT_EQ(stars(*run.app, renamed + "/IMG_0001.JPG"), 0);
-  EXPECT_TRUE(note_has(*run.app, file));
+  EXPECT_EQ(run.app->recovery_notes.files_left, (std::vector<RecoveryFileLeft>{{true, dir.path(), file}}))
+      << note_of(*run.app);
   fs::rename(renamed, dir.path());
 }
 
@@ -380,7 +394,10 @@ TEST_F(KeptRecords, AnotherFolderAtThePathIsNotConfirmed) {
   test::put(dir.file("IMG_0001.JPG"), "another photo, of another shoot");
   ProgramRun run(dir.path());
   EXPECT_EQ(stars(*run.app, dir.file("IMG_0001.JPG")), 0);
-  EXPECT_TRUE(note_has(*run.app, "n'est plus celui où elles ont été prises")) << run.app->sidecar_note.value_or("");
+  EXPECT_EQ(run.app->recovery_notes.files_left,
+            (std::vector<RecoveryFileLeft>{
+                {false, fs::path(dir.path()).filename(), *recovery_file_path(dir.path())}}))
+      << note_of(*run.app);
   EXPECT_EQ(recovery_files(), 1u);
   fs::remove_all(moved);
 }
@@ -396,7 +413,7 @@ TEST_F(KeptRecords, TheRecordsOfAnotherDiskAtThePathAreNeverReplaced) {
   test::put(s.a, "card B's first photo, another shot");
   {
     ProgramRun run(s.dir.path());
-    EXPECT_TRUE(note_has(*run.app, "n'est plus celui où elles ont été prises")) << run.app->sidecar_note.value_or("");
+    EXPECT_TRUE(kept_for_another_folder(*run.app)) << note_of(*run.app);
     test::BlockedWrites disk;
     disk.block(s.dir.path());
     run.rate(s.a, 2);
@@ -495,7 +512,7 @@ TEST_F(KeptRecords, WhatStoodOnDiskIsKnownPhotoByPhoto) {
   }
   test::put(dir.file("z.jpg"), "z");
   ProgramRun run(dir.path());
-  EXPECT_EQ(stars(*run.app, dir.file("z.jpg")), 4) << run.app->sidecar_note.value_or("");
+  EXPECT_EQ(stars(*run.app, dir.file("z.jpg")), 4) << note_of(*run.app);
   EXPECT_EQ(stars(*run.app, dir.file("a.jpg")), 2);
 }
 
@@ -526,7 +543,7 @@ TEST_F(KeptRecords, RecordsKeptOnceTheFolderWasGoneStillKnowTheirPhotos) {
     ProgramRun run(dir.path());
     EXPECT_EQ(stars(*run.app, a), 0);
     EXPECT_EQ(stars(*run.app, b), 0);
-    EXPECT_TRUE(note_has(*run.app, "n'est plus celui où elles ont été prises")) << run.app->sidecar_note.value_or("");
+    EXPECT_TRUE(kept_for_another_folder(*run.app)) << note_of(*run.app);
     run.close();
   }
   fs::remove_all(dir.path());
@@ -551,12 +568,12 @@ TEST_F(KeptRecords, TwoRecoveryFilesOfOneFolderEachAddWhatTheyDecided) {
     bool same_photo;    // the second copy rates IMG_0001 2 rather than IMG_0002 4
     bool first_newer;   // the first copy's file is the newer keep
     uint8_t a, b;       // the ratings the next open shows
-    const char* taken;  // what the status bar says was taken in
+    size_t taken;       // photos whose kept decisions were taken in
   } cases[] = {
-      {"each its own photo, the first file older", false, false, 5, 4, "Décisions de 2 photos reprises"},
-      {"each its own photo, the first file newer", false, true, 5, 4, "Décisions de 2 photos reprises"},
-      {"the same photo, the first file older", true, false, 2, 1, "Décisions de 1 photo reprises"},
-      {"the same photo, the first file newer", true, true, 5, 1, "Décisions de 1 photo reprises"},
+      {"each its own photo, the first file older", false, false, 5, 4, 2},
+      {"each its own photo, the first file newer", false, true, 5, 4, 2},
+      {"the same photo, the first file older", true, false, 2, 1, 1},
+      {"the same photo, the first file newer", true, true, 5, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -591,8 +608,9 @@ TEST_F(KeptRecords, TwoRecoveryFilesOfOneFolderEachAddWhatTheyDecided) {
     EXPECT_EQ(stars(*run.app, a), c.a);
     EXPECT_EQ(stars(*run.app, b), c.b);
     EXPECT_EQ(stars(*run.app, third), 1);
-    EXPECT_TRUE(note_has(*run.app, c.taken)) << run.app->sidecar_note.value_or("(none)");
-    EXPECT_FALSE(note_has(*run.app, "non reprises")) << run.app->sidecar_note.value_or("(none)");
+    EXPECT_EQ(run.app->recovery_notes.taken, c.taken) << note_of(*run.app);
+    EXPECT_EQ(run.app->recovery_notes.gave_way, 0u) << note_of(*run.app);
+    EXPECT_FALSE(kept_for_another_folder(*run.app)) << note_of(*run.app);
     run.save();
     EXPECT_EQ(recovery_files(), 0u);
     EXPECT_EQ(stars_in_json(dir.path(), "IMG_0001.JPG"), c.a);
@@ -611,12 +629,10 @@ TEST_F(KeptRecords, UnderCoarseTimesASameSizePhotoSwappedIntoANameTakesNothing) 
     std::vector<uint8_t> rated;  // IMG_0001 … IMG_0005 with the disk full; 0: left as it was
     bool rated_elsewhere;        // another writer rates IMG_0004 2 meanwhile
     std::vector<uint8_t> shown;  // the ratings the next open shows
-    std::vector<const char*> notes, not_notes;
+    size_t taken, stay_aside;    // photos taken in and staying aside; none gives way
   } cases[] = {
-      {"both swapped photos rated", {5, 4, 3, 0, 0}, false, {0, 0, 3, 0, 0},
-       {"Décisions de 1 photo reprises", "Décisions de 2 photos gardées à part"}, {"non reprises"}},
-      {"one swapped photo rated, another rated elsewhere meanwhile", {5, 0, 3, 0, 0}, true, {0, 0, 3, 2, 0},
-       {"Décisions de 1 photo reprises", "Décisions de 1 photo gardées à part"}, {"non reprises"}},
+      {"both swapped photos rated", {5, 4, 3, 0, 0}, false, {0, 0, 3, 0, 0}, 1, 2},
+      {"one swapped photo rated, another rated elsewhere meanwhile", {5, 0, 3, 0, 0}, true, {0, 0, 3, 2, 0}, 1, 1},
   };
   const test::CoarseTimes coarse;
   for (const Case& c : cases) {
@@ -645,8 +661,11 @@ TEST_F(KeptRecords, UnderCoarseTimesASameSizePhotoSwappedIntoANameTakesNothing) 
     if (c.rated_elsewhere) write_entries(dir.path(), [&](MetaMap& m) { m[photos[3]].stars = 2; });
     ProgramRun run(dir.path());
     for (size_t i = 0; i < photos.size(); ++i) EXPECT_EQ(stars(*run.app, photos[i]), c.shown[i]) << photos[i];
-    for (const char* note : c.notes) EXPECT_TRUE(note_has(*run.app, note)) << run.app->sidecar_note.value_or("");
-    for (const char* note : c.not_notes) EXPECT_FALSE(note_has(*run.app, note)) << run.app->sidecar_note.value_or("");
+    const RecoveryNotes& notes = run.app->recovery_notes;
+    EXPECT_EQ(notes.taken, c.taken) << note_of(*run.app);
+    EXPECT_EQ(notes.stay_aside, c.stay_aside) << note_of(*run.app);
+    EXPECT_EQ(notes.gave_way, 0u) << note_of(*run.app);
+    EXPECT_FALSE(kept_for_another_folder(*run.app)) << note_of(*run.app);
     run.save();
     EXPECT_EQ(recovery_files(), 1u);  // what the swapped photos had kept stays aside
   }

@@ -159,8 +159,9 @@ TEST(SaveRetry, WhatTheCloseCannotWriteIsTakenInAtTheNextOpen) {
   EXPECT_FALSE(s.app->metas.count(s.at("b.jpg")));
   EXPECT_EQ(s.app->develop[s.at("c.jpg")].brightness, 0.75f);
   EXPECT_EQ(s.app->crops[s.at("c.jpg")].left, 0.1f);
-  ASSERT_TRUE(s.app->sidecar_note);
-  EXPECT_EQ(*s.app->sidecar_note, "Décisions de 3 photos reprises : elles n'avaient pas pu être enregistrées");
+  RecoveryNotes taken;
+  taken.taken = 3;
+  EXPECT_EQ(s.app->recovery_notes, taken);
   EXPECT_TRUE(s.app->sidecar_dirty);
   s.save();
   EXPECT_EQ(stars_in_json(s.dir.path(), s.at("a.jpg")), 4);
@@ -173,7 +174,7 @@ TEST(SaveRetry, WhatTheCloseCannotWriteIsTakenInAtTheNextOpen) {
   // Taken in once: the next run has nothing to say.
   s.close();
   s.start();
-  EXPECT_FALSE(s.app->sidecar_note);
+  EXPECT_EQ(s.app->recovery_notes, RecoveryNotes{});
   EXPECT_EQ(s.app->metas[s.at("a.jpg")].stars, 4);
 }
 
@@ -211,9 +212,10 @@ TEST(SaveRetry, TheRecordWrittenLastWins) {
   EXPECT_EQ(app.metas[dir.file("b.jpg")].stars, 2);
   EXPECT_EQ(app.develop[dir.file("a.jpg")].brightness, 0.5f);
   EXPECT_FALSE(app.develop.count(dir.file("b.jpg")));
-  EXPECT_EQ(app.sidecar_note,
-            "Décisions de 1 photo reprises : elles n'avaient pas pu être enregistrées ; Décisions de 2 photos non "
-            "reprises : une décision plus récente a été enregistrée depuis dans le dossier");
+  RecoveryNotes notes;  // a's develop value taken in; both records, and b's develop value, gave way
+  notes.taken = 1;
+  notes.gave_way = 2;
+  EXPECT_EQ(app.recovery_notes, notes);
   fs::remove(*recovery_file_path(dir.path()));  // not saved here: named at every later open of this run otherwise
 }
 
@@ -229,8 +231,9 @@ TEST(SaveRetry, AFolderChangeKeepsAsideWhatItCannotWrite) {
   }
   EXPECT_FALSE(s.app->sidecar_error);
   const std::string name = fs::path(s.dir.path()).filename();
-  EXPECT_EQ(s.app->sidecar_note,
-            "Décisions de « " + name + " » gardées à part : elles seront reprises à sa prochaine ouverture");
+  RecoveryNotes kept;
+  kept.kept_aside = name;
+  EXPECT_EQ(s.app->recovery_notes, kept);
   EXPECT_FALSE(stars_in_json(s.dir.path(), s.at("a.jpg")));
 
   test::open_folder_now(*s.app, s.dir.path());
@@ -254,8 +257,9 @@ TEST(SaveRetry, AnotherFolderAtThePathTakesNothing) {
   test::open_folder_now(app, dir.path());
   EXPECT_FALSE(app.metas.count(dir.file("a.jpg")));
   // Not silently: the file that holds them is named.
-  ASSERT_TRUE(app.sidecar_note);
-  EXPECT_NE(app.sidecar_note->find(*recovery_file_path(dir.path())), std::string::npos) << *app.sidecar_note;
+  EXPECT_EQ(app.recovery_notes.files_left,
+            (std::vector<RecoveryFileLeft>{
+                {false, fs::path(dir.path()).filename(), *recovery_file_path(dir.path())}}));
   fs::remove_all(moved);
   fs::remove(*recovery_file_path(dir.path()));  // named at every later open of this run otherwise
 }

@@ -1,12 +1,18 @@
-#include "sidecars/xmp_packet_write.h"
+#pragma once
+// One photo's XMP sidecar written as a save writes each sidecar of a folder
+// (`write_sidecars`, sidecars/sidecar_writer.h): its packet, the step
+// `plan_xmp_sidecar` plans with nothing known of the file, and that step put
+// on disk; for tests that look at one photo alone.
+#include <optional>
+#include <string>
 
 #include "sidecars/xmp_writer.h"
 #include "util/photo_paths.h"
 
-namespace vt {
+namespace vt::test {
 
-FileError write_xmp_packet(const std::string& photo_path, const ImageMeta& meta, const AdjustParams& develop,
-                           const std::optional<CropRect>& crop) {
+inline FileError write_photo_sidecar(const std::string& photo_path, const ImageMeta& meta, const AdjustParams& develop,
+                                     const std::optional<CropRect>& crop) {
   std::optional<std::string> packet;
   if (needs_packet(meta, develop, crop))
     packet = xmp_packet_text(photo_path, meta, develop, crop, frame_for_packet(photo_path, crop));
@@ -18,4 +24,4 @@ FileError write_xmp_packet(const std::string& photo_path, const ImageMeta& meta,
                          nullptr, step.keeps_theirs);
 }
 
-}  // namespace vt
+}  // namespace vt::test
