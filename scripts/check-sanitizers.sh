@@ -13,11 +13,10 @@
 #
 # oneTBB and the software OpenGL renderer are not built with ThreadSanitizer,
 # so the hand-offs inside them are invisible to it. Our loops and pool jobs
-# state theirs (util/parallel.h); a data race is left out of the result (the
-# reports are kept in TSAN_DIR/tsan-logs) only when one of its sides lies in
-# oneTBB or the renderer and nothing of ours touches shared data, as
-# scripts/tsan-filter.awk says in full; the script says how many it set aside
-# and why. Every other report counts.
+# state theirs (util/parallel.h, util/threads.cpp); a data race is left out of
+# the result (the reports are kept in TSAN_DIR/tsan-logs) only in the shapes of
+# a hand-off inside oneTBB or the renderer that scripts/tsan-filter.awk names;
+# the script says how many it set aside and why. Every other report counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-4}
@@ -59,12 +58,16 @@ unit_tests() {
 
 # race_filter OUT ASIDE LOG...: writes the reports that count to OUT and those
 # set aside to ASIDE; prints a line per kind of each (scripts/tsan-filter.awk).
+# Our frames name their files from the source folder, or from the build folder
+# when a compiler cache with a base folder compiled them.
 race_filter() {
-  local out=$1 aside=$2
+  local out=$1 aside=$2 from_build
   shift 2
   : >"$out"
   : >"$aside"
-  awk -v out="$out" -v aside="$aside" -v root="$PWD/" -f scripts/tsan-filter.awk "$@" | sort -k1,1 -k2,2rn
+  from_build=$(realpath -m --relative-to="$TSAN_DIR" .)/
+  awk -v out="$out" -v aside="$aside" -v root="$PWD/" -v rel_root="$from_build" -f scripts/tsan-filter.awk "$@" |
+    sort -k1,1 -k2,2rn
 }
 
 status=0

@@ -9,7 +9,8 @@ trap 'rm -rf "$tmp"' EXIT
 status=0
 for sample in tests/fixtures/tsan/*.txt; do
   name=$(basename "$sample" .txt)
-  summary=$(awk -v root=/src/vantelle/ -v out="$tmp/counted" -v aside="$tmp/aside" \
+  rm -f "$tmp/counted" "$tmp/aside"
+  summary=$(awk -v root=/src/vantelle/ -v rel_root=../ -v out="$tmp/counted" -v aside="$tmp/aside" \
     -f scripts/tsan-filter.awk "$sample")
   want=${name%%-*}
   got=$(printf '%s\n' "$summary" | cut -d' ' -f1 | sort -u | tr '\n' ' ')

@@ -20,10 +20,14 @@ tbb::task_arena& global_arena() {
 }
 
 // A job on the pool. ThreadSanitizer does not see oneTBB hand a job over to a
-// worker, nor build a new job's task where a finished one was (the ordering of
-// both is inside its library): they are stated here, on the job's own
-// addresses, which a thread finds without reading what another wrote. The
-// fields are no-ops outside ThreadSanitizer builds.
+// worker, nor reuse a finished job's task memory for a new task (the ordering
+// of both is inside its library). The hand-over, and a new job built where a
+// finished one was, are stated here, on the job's own addresses, which a
+// thread finds without reading what another wrote. Another kind of task built
+// there (a loop's) gets its address from oneTBB and is written by oneTBB's
+// code before any of ours sees it: the sanitizer script's filter sets that
+// shape aside (scripts/tsan-filter.awk). The fields are no-ops outside
+// ThreadSanitizer builds.
 struct QueuedJob {
   // First: built before and destroyed after the other fields.
   struct Reuse {
