@@ -16,6 +16,7 @@
 #include "sidecars/xmp_document.h"
 #include "sidecars/xmp_reader.h"
 #include "sidecars/xmp_writer.h"
+#include "support/digikam_sidecar.h"
 #include "support/exiftool_tags.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
@@ -27,6 +28,7 @@ extern char** environ;
 namespace vt {
 namespace {
 
+using test::kDigikamSidecar;
 using test::TempDir;
 
 using test::run;
@@ -325,34 +327,6 @@ TEST_F(ForeignSidecars, ReadAndRewrittenWithEverythingOfTheirsUnchanged) {
   }
   if (!exiftool_runs()) GTEST_SKIP() << "exiftool cannot be run: checked with exiv2 only";
 }
-
-// digiKam's sidecar, with the copies of the label, keywords and rating that
-// peers read before the standard properties, and more of digiKam's own.
-const char* const kDigikamSidecar =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"XMP Core 4.4.0-Exiv2\">\n"
-    " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-    "  <rdf:Description rdf:about=\"\"\n"
-    "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
-    "    xmlns:digiKam=\"http://www.digikam.org/ns/1.0/\"\n"
-    "    xmlns:MicrosoftPhoto=\"http://ns.microsoft.com/photo/1.0/\"\n"
-    "    xmlns:lr=\"http://ns.adobe.com/lightroom/1.0/\"\n"
-    "    xmlns:mediapro=\"http://ns.iview-multimedia.com/mediapro/1.0/\"\n"
-    "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
-    "   xmp:Rating=\"3\"\n   xmp:Label=\"Red\"\n"
-    "   digiKam:ColorLabel=\"1\"\n   digiKam:PickLabel=\"2\"\n   digiKam:ImageUniqueID=\"a1b2c3\">\n"
-    "   <MicrosoftPhoto:Rating>50</MicrosoftPhoto:Rating>\n"
-    "   <digiKam:TagsList>\n    <rdf:Seq>\n     <rdf:li>Lieux/Bretagne</rdf:li>\n    </rdf:Seq>\n"
-    "   </digiKam:TagsList>\n"
-    "   <digiKam:ImageHistory>[]</digiKam:ImageHistory>\n"
-    "   <MicrosoftPhoto:LastKeywordXMP>\n    <rdf:Bag>\n     <rdf:li>Lieux/Bretagne</rdf:li>\n"
-    "    </rdf:Bag>\n   </MicrosoftPhoto:LastKeywordXMP>\n"
-    "   <lr:hierarchicalSubject>\n    <rdf:Bag>\n     <rdf:li>Lieux|Bretagne</rdf:li>\n    </rdf:Bag>\n"
-    "   </lr:hierarchicalSubject>\n"
-    "   <mediapro:CatalogSets>\n    <rdf:Bag>\n     <rdf:li>Lieux|Bretagne</rdf:li>\n    </rdf:Bag>\n"
-    "   </mediapro:CatalogSets>\n"
-    "   <dc:subject>\n    <rdf:Bag>\n     <rdf:li>Bretagne</rdf:li>\n    </rdf:Bag>\n   </dc:subject>\n"
-    "  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n";
 
 // The peers' namespaces as exiftool writes them: Microsoft's without its
 // trailing slash, one description each.

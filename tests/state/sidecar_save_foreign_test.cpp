@@ -11,6 +11,7 @@
 #include "sidecars/xmp_reader.h"
 #include "state/app_state.h"
 #include "state/sidecar_save.h"
+#include "support/digikam_sidecar.h"
 #include "support/exiftool_tags.h"
 #include "support/run_program.h"
 #include "support/open_wait.h"
@@ -20,6 +21,7 @@
 namespace vt {
 namespace {
 
+using test::kDigikamSidecar;
 using test::TempDir;
 namespace fs = std::filesystem;
 
@@ -62,25 +64,6 @@ const std::string kRatedGreen = exiftool_packet(
     "  <photoshop:Country>France</photoshop:Country>\n </rdf:Description>\n\n"
     " <rdf:Description rdf:about=''\n  xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n"
     "  <xmp:Label>Green</xmp:Label>\n  <xmp:Rating>1</xmp:Rating>\n </rdf:Description>\n");
-
-const std::string kDigikam =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"XMP Core 4.4.0-Exiv2\">\n"
-    " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-    "  <rdf:Description rdf:about=\"\"\n"
-    "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
-    "    xmlns:digiKam=\"http://www.digikam.org/ns/1.0/\"\n"
-    "    xmlns:MicrosoftPhoto=\"http://ns.microsoft.com/photo/1.0/\"\n"
-    "    xmlns:lr=\"http://ns.adobe.com/lightroom/1.0/\"\n"
-    "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
-    "   xmp:Rating=\"4\"\n   xmp:Label=\"Bleu\"\n   digiKam:ColorLabel=\"4\"\n   digiKam:PickLabel=\"2\"\n"
-    "   MicrosoftPhoto:Rating=\"75\">\n"
-    "   <digiKam:TagsList>\n    <rdf:Seq>\n     <rdf:li>Lieux/Bretagne</rdf:li>\n    </rdf:Seq>\n"
-    "   </digiKam:TagsList>\n"
-    "   <lr:hierarchicalSubject>\n    <rdf:Bag>\n     <rdf:li>Lieux|Bretagne</rdf:li>\n    </rdf:Bag>\n"
-    "   </lr:hierarchicalSubject>\n"
-    "   <dc:subject>\n    <rdf:Bag>\n     <rdf:li>Bretagne</rdf:li>\n    </rdf:Bag>\n   </dc:subject>\n"
-    "  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n";
 
 // Keywords in a node of their own, as some catalogues write them.
 const std::string kNodeId =
@@ -178,15 +161,18 @@ std::vector<Case> cases() {
                  record(1, 3, fields({"phare", "mer"}, "Au large", "", "France")), std::nullopt,
                  [](AppState& app, const std::string& p) { app.metas[p].color.reset(); },
                  {{"XMP-xmp:Label", ""}}});
-  out.push_back({"digiKam with its own namespaces, untouched", std::nullopt, kDigikam,
-                 record(4, 4, fields({"Bretagne"})), std::nullopt, {}, {}});
-  out.push_back({"digiKam, a keyword added here", std::nullopt, kDigikam, record(4, 4, fields({"Bretagne"})),
+  out.push_back({"digiKam with its own namespaces, untouched", std::nullopt, kDigikamSidecar,
+                 record(3, 1, fields({"Bretagne"})), std::nullopt, {}, {}});
+  out.push_back({"digiKam, a keyword added here", std::nullopt, kDigikamSidecar, record(3, 1, fields({"Bretagne"})),
                  std::nullopt,
                  [](AppState& app, const std::string& p) { app.metas[p].iptc->keywords.push_back("phare"); },
-                 // digiKam's and Lightroom's copies of the keywords go with the old keywords.
+                 // The peers' copies of the keywords (digiKam's, Lightroom's, MediaPro's,
+                 // Microsoft's) go with the old keywords.
                  {{"XMP-dc:Subject", "<rdf:Bag><rdf:li>Bretagne</rdf:li><rdf:li>phare</rdf:li></rdf:Bag>"},
                   {"XMP-digiKam:TagsList", ""},
-                  {"XMP-lr:HierarchicalSubject", ""}}});
+                  {"XMP-lr:HierarchicalSubject", ""},
+                  {"XMP-mediapro:CatalogSets", ""},
+                  {"XMP-microsoft:LastKeywordXMP", ""}}});
   out.push_back({"keywords behind rdf:nodeID, rated here", std::nullopt, kNodeId,
                  record(2, std::nullopt, fields({"phare", "mer", "granit", "brume"})), std::nullopt, rate(4),
                  {{"XMP-xmp:Rating", "4"}}});

@@ -61,6 +61,11 @@ inline std::vector<JobProgress> drain(Receiver<JobProgress>& rx) {
   return all;
 }
 
+// What a fault throws at a file operation to stop the job there, as a kill of
+// the process would; the test catches it, and FaultyOps::die lets go of the
+// files the run left open.
+struct Killed {};
+
 // The system's operations, with a log of "op path" lines and injected faults.
 class FaultyOps : public FileOps {
  public:

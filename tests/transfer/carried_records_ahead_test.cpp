@@ -37,8 +37,6 @@ using test::read_text;
 using test::TempDir;
 using test::write_text;
 
-struct Killed {};
-
 using test::rated;
 
 // Stars of `path` in `records`; 0 without an entry.
@@ -136,14 +134,14 @@ bool move_killed_at(const Shoot& s, size_t k, bool across, const std::string& js
       left = file_bytes(json);
       killed = true;
     }
-    if (killed) throw Killed{};
+    if (killed) throw test::Killed{};
     return std::nullopt;
   };
   auto [tx, rx] = channel<JobProgress>();
   try {
     transfer_worker(ops, TransferJob{tx, s.items, s.dst.path(), std::make_shared<std::atomic<bool>>(false), 0, 85,
                                      false, TransferMode::Move});
-  } catch (const Killed&) {
+  } catch (const test::Killed&) {
   }
   ops.die();
   if (killed) put_back(json, left);

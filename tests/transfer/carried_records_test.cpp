@@ -23,8 +23,6 @@ using test::read_text;
 using test::TempDir;
 using test::write_text;
 
-struct Killed {};
-
 using test::rated;
 
 bool hidden_partial(const std::string& name) { return name.starts_with(".") && name.ends_with(".vantelle-part"); }
@@ -139,13 +137,13 @@ TEST(MovedRecords, AMoveKilledAtAnyStepKeepsEveryRecordWhereItsPhotoStands) {
           check_records(s, at);
           killed = true;
         }
-        if (killed) throw Killed{};
+        if (killed) throw test::Killed{};
         return std::nullopt;
       };
       try {
         transfer_worker(ops, TransferJob{tx, s.items(app), s.dst.path(), std::make_shared<std::atomic<bool>>(false),
                                          0, 85, c.xmp, TransferMode::Move});
-      } catch (const Killed&) {
+      } catch (const test::Killed&) {
       }
       if (killed) continue;
       // No step left to stop at: the whole move, taken in by the window.

@@ -16,8 +16,6 @@ using test::read_text;
 using test::TempDir;
 using test::write_text;
 
-struct Killed {};
-
 // In each folder, every file ending in ".xmp" stands beside a whole photo of
 // its stem; true when one holding `sidecar` does somewhere.
 bool sidecars_beside_photos(const std::vector<std::string>& folders, const std::string& photo,
@@ -59,13 +57,13 @@ TEST(MoveOrder, AKillOrAFailureAtAnyStepLeavesTheSidecarBesideAWholeCopyOfItsPho
           ops.fault = [&](const std::string&, const std::string&) -> OsStatus {
             if (calls++ != k) return std::nullopt;
             hit = true;
-            if (kill) throw Killed{};
+            if (kill) throw test::Killed{};
             return os_error(EIO);
           };
           std::optional<PathOrError> r;
           try {
             r = copy_or_move(ops, source, dst.path(), "IMG_1.jpg", move, {}, sidecar_to_carry(source_xmp).sidecar);
-          } catch (const Killed&) {
+          } catch (const test::Killed&) {
           }
           ops.die();
           EXPECT_EQ(read_text(dst.file("IMG_1.xmp")), "another photo's") << at;

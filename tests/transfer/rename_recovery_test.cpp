@@ -21,8 +21,6 @@ namespace {
 using test::PhotoSpec;
 using test::Shoot;
 
-struct Killed {};
-
 // What a new open of the folder sees, taken the way open_folder takes it.
 struct Reopened {
   RenameRecovery recovery;
@@ -51,12 +49,12 @@ bool rename_killed_at(Shoot& s, size_t k) {
   size_t calls = 0;
   auto fault = s.ops.fault;
   s.ops.fault = [&calls, k, fault](const std::string& op, const std::string& path) -> OsStatus {
-    if (calls++ == k) throw Killed{};
+    if (calls++ == k) throw test::Killed{};
     return fault ? fault(op, path) : std::nullopt;
   };
   try {
     execute_rename(s.app, s.ops);
-  } catch (const Killed&) {
+  } catch (const test::Killed&) {
     s.ops.die();
     return true;
   }
@@ -148,13 +146,13 @@ TEST(RenameRecovery, AnOpenKilledWhileFinishingIsFinishedByTheNext) {
       test::FaultyOps ops;
       size_t calls = 0;
       ops.fault = [&](const std::string&, const std::string&) -> OsStatus {
-        if (calls++ == j) throw Killed{};
+        if (calls++ == j) throw test::Killed{};
         return std::nullopt;
       };
       bool open_killed = false;
       try {
         finish_interrupted_rename(ops, s.dir.path());
-      } catch (const Killed&) {
+      } catch (const test::Killed&) {
         ops.die();
         open_killed = true;
       }
@@ -190,13 +188,13 @@ TEST(RenameRecovery, APairSplitByARenameKilledAtEveryStep) {
       test::FaultyOps ops;
       size_t calls = 0;
       ops.fault = [&](const std::string&, const std::string&) -> OsStatus {
-        if (cut_open && calls++ == j) throw Killed{};
+        if (cut_open && calls++ == j) throw test::Killed{};
         return std::nullopt;
       };
       bool open_killed = false;
       try {
         finish_interrupted_rename(ops, s.dir.path());
-      } catch (const Killed&) {
+      } catch (const test::Killed&) {
         ops.die();
         open_killed = true;
       }
@@ -260,10 +258,10 @@ TEST(RenameRecovery, APhotoWhoseNamesAreBothTakenIsListedUnderItsTemporaryName) 
   prepare(s);
   s.ops.fault = [](const std::string& op, const std::string& path) -> OsStatus {
     if (op == "rename_new" && path.ends_with("/1.jpg")) return os_error(EIO);
-    if (op == "remove_file" && path.ends_with(std::string("/") + std::string(kRenameJournalName))) throw Killed{};
+    if (op == "remove_file" && path.ends_with(std::string("/") + std::string(kRenameJournalName))) throw test::Killed{};
     return std::nullopt;
   };
-  EXPECT_THROW(execute_rename(s.app, s.ops), Killed);
+  EXPECT_THROW(execute_rename(s.app, s.ops), test::Killed);
   ASSERT_TRUE(std::filesystem::exists(s.path(".kx_ren_2.tmp")));
 
   AppState app;
@@ -296,10 +294,10 @@ TEST(RenameRecovery, PhotosAreFoundBySizeWhenTheirFileNumbersChanged) {
   prepare(s);
   // Killed at the first move of the second phase: both photos under temporary names.
   s.ops.fault = [](const std::string& op, const std::string& path) -> OsStatus {
-    if (op == "rename_new" && path.find(".kx_ren_0.tmp") != std::string::npos) throw Killed{};
+    if (op == "rename_new" && path.find(".kx_ren_0.tmp") != std::string::npos) throw test::Killed{};
     return std::nullopt;
   };
-  EXPECT_THROW(execute_rename(s.app, s.ops), Killed);
+  EXPECT_THROW(execute_rename(s.app, s.ops), test::Killed);
   for (const char* name : {".kx_ren_0.tmp", ".kx_ren_1.tmp", ".kx_ren_0.xmp", ".kx_ren_1.xmp"}) {
     const std::string p = s.path(name), copy = p + ".copy";
     test::write_text(copy, test::read_text(p));  // made while the original exists: another number
@@ -322,10 +320,10 @@ TEST(RenameRecovery, AGoneFileIsNotTakenForAnotherOfTheSameSize) {
   Shoot s({{"1.jpg", 2}, {"2.jpg", 3}});  // 1 → 2, 2 → 3; the same sizes
   prepare(s);
   s.ops.fault = [](const std::string& op, const std::string&) -> OsStatus {
-    if (op == "rename_new") throw Killed{};  // the plan is written, nothing moved
+    if (op == "rename_new") throw test::Killed{};  // the plan is written, nothing moved
     return std::nullopt;
   };
-  EXPECT_THROW(execute_rename(s.app, s.ops), Killed);
+  EXPECT_THROW(execute_rename(s.app, s.ops), test::Killed);
   std::filesystem::remove(s.path("1.jpg"));
   const Reopened r = reopen(s.dir.path());
   EXPECT_EQ(r.files, std::vector<std::string>{s.path("2.jpg")});

@@ -23,8 +23,6 @@ using test::read_text;
 using test::TempDir;
 using test::write_text;
 
-struct Killed {};
-
 // "IMG (2).jpg" -> "IMG.jpg": the name a free name was made from.
 std::string base_name(const std::string& name) {
   static const std::regex numbered(R"(^(.*) \([0-9]+\)(\.[^.]*)?$)");
@@ -164,13 +162,13 @@ TEST(KilledJobs, NoFinalNameEverHoldsATornFile) {
         if (c.across && path.starts_with(card) && (op == "rename_new" || op == "rename_over")) return os_error(EXDEV);
         if (calls++ >= k) {
           killed = true;
-          throw Killed{};
+          throw test::Killed{};
         }
         return std::nullopt;
       };
       try {
         job(ops, photos);
-      } catch (const Killed&) {
+      } catch (const test::Killed&) {
       }
       ops.die();  // a job that caught the kill's throw went on; the kill ends it here
       const std::string at = std::string(c.name) + ", killed at step " + std::to_string(k);

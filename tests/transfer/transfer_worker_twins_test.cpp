@@ -112,8 +112,6 @@ TEST(CarriedTwins, APhotoTheJobPutThereHoldsItsStem) {
             (Files{{"IMG.JPG", "jpg without sidecar"}, {"IMG (1).CR2", "cr2"}, {"IMG (1).xmp", kOurs}}));
 }
 
-struct Killed {};
-
 // "IMG (1).JPG" -> "IMG (1)".
 std::string stem_of(const std::string& name) { return name.substr(0, name.rfind('.')); }
 
@@ -135,13 +133,13 @@ TEST(CarriedTwins, AMoveOfTwinsKilledAtAnyStepKeepsEachTwinBesideItsSidecar) {
     ops.fault = [&](const std::string&, const std::string&) -> OsStatus {
       if (calls++ >= k) {
         killed = true;
-        throw Killed{};
+        throw test::Killed{};
       }
       return std::nullopt;
     };
     try {
       run(ops, TransferMode::Move, {src.file("IMG.CR2"), src.file("IMG.JPG")}, dst.path());
-    } catch (const Killed&) {
+    } catch (const test::Killed&) {
     }
     ops.die();
     const std::string at = "killed at step " + std::to_string(k);

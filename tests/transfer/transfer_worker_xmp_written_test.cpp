@@ -198,8 +198,6 @@ TEST(CarriedSidecarWritten, ASidecarChangedWhileItIsRewrittenStaysWithItsPhoto) 
   EXPECT_FALSE(fs::exists(dst.file("IMG_2 (1).xmp")));
 }
 
-struct Killed {};
-
 // A move killed at any step, then its destination opened: a photo that
 // arrived with its sidecar has that sidecar's entry, with the hash of what
 // stands there; a name no photo took has none.
@@ -228,14 +226,14 @@ TEST(CarriedSidecarWritten, AMoveKilledAtAnyStepLeavesEntriesOnlyForSidecarsThat
             left = fs::exists(json) ? std::optional(read_text(json)) : std::nullopt;
             killed = true;
           }
-          if (killed) throw Killed{};
+          if (killed) throw test::Killed{};
           return std::nullopt;
         };
         auto [tx, rx] = channel<JobProgress>();
         try {
           transfer_worker(ops, TransferJob{tx, {PhotoEntry{photo, rated(3)}}, dst.path(),
                                            std::make_shared<std::atomic<bool>>(false), 0, 85, true, TransferMode::Move});
-        } catch (const Killed&) {
+        } catch (const test::Killed&) {
         }
         ops.die();
         if (!killed) break;
