@@ -22,19 +22,12 @@ namespace vt {
 namespace {
 
 namespace fs = std::filesystem;
+using test::foreign_packet;
 using test::rated;
 using test::rated_packet;
 using test::read_text;
 using test::TempDir;
 using test::write_text;
-
-// A sidecar as another program leaves it: no mark of this program's.
-std::string foreign_packet(const std::string& about, int rating) {
-  std::string text = rated_packet(about, rating);
-  const std::string mark = " x:xmptk=\"vantelle\"";
-  text.erase(text.find(mark), mark.size());
-  return text;
-}
 
 std::optional<std::string> written_entry(const std::string& folder, const std::string& sidecar) {
   XmpPending written;

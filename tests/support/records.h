@@ -31,4 +31,12 @@ inline std::string rated_packet(const std::string& about, int rating) {
          "</x:xmpmeta>\n";
 }
 
+// The same as another program (exiftool) leaves it: without this program's mark.
+inline std::string foreign_packet(const std::string& about, int rating) {
+  std::string text = rated_packet(about, rating);
+  const std::string mark = " x:xmptk=\"vantelle\"";
+  text.erase(text.find(mark), mark.size());
+  return text;
+}
+
 }  // namespace vt::test

@@ -27,19 +27,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FaultyOps;
+using test::foreign_packet;
 using test::rated;
 using test::rated_packet;
 using test::read_text;
 using test::TempDir;
 using test::write_text;
-
-// A sidecar as another program (exiftool) leaves it: no mark of this program's.
-std::string foreign_packet(const std::string& about, int rating) {
-  std::string text = rated_packet(about, rating);
-  const std::string mark = " x:xmptk=\"vantelle\"";
-  text.erase(text.find(mark), mark.size());
-  return text;
-}
 
 // The rdf:about of the sidecar at `path`, as an XML reader finds it.
 std::string about_of(const std::string& path) {
