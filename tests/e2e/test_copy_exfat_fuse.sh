@@ -56,7 +56,11 @@ sha() { sha256sum <"$1" | cut -d' ' -f1; }
 users=$(sha "$DRIVE/IMG_1.jpg")
 photo1=$(sha "$SRC/IMG_1.jpg")
 photo2=$(sha "$SRC/IMG_2.jpg")
-sidecar=$(sha "$SRC/IMG_1.xmp")
+# Carried under a free name, the sidecar names its new photo: byte for byte
+# but for its rdf:about.
+sed 's/rdf:about="IMG_1.jpg"/rdf:about="IMG_1 (1).jpg"/' "$SRC/IMG_1.xmp" >"$VT_TMP/carried.xmp"
+vt_assert grep -q 'rdf:about="IMG_1 (1).jpg"' "$VT_TMP/carried.xmp"
+sidecar=$(sha "$VT_TMP/carried.xmp")
 
 vt_start
 vt_wait_text '^Grille$'
