@@ -15,6 +15,7 @@
 #include "state/folder_load.h"
 #include "state/rename_apply.h"
 #include "support/open_wait.h"
+#include "support/rated_pair.h"
 #include "support/records.h"
 #include "support/transfer_fixture.h"
 
@@ -116,12 +117,7 @@ TEST(RenameXmpWritten, SwappedSidecarsEachKeepTheirOwnEntry) {
 TEST(RenameXmpWritten, AJpegRenamedAwayFromItsRawHasItsCopysEntry) {
   TempDir dir;
   const std::string raw = dir.file("IMG_1.CR2"), jpeg = dir.file("IMG_1.JPG");
-  write_text(raw, "raw bytes");
-  write_text(jpeg, "jpeg bytes");
-  const std::string ours = rated_packet("IMG_1.JPG", 3);
-  write_text(dir.file("IMG_1.xmp"), ours);
-  ASSERT_FALSE(save_sidecar_json(dir.path(), {{raw, rated(3)}, {jpeg, rated(3)}}, {},
-                                 XmpPending{{"IMG_1.xmp", xmp_content_hash(ours)}}));
+  const std::string ours = test::put_rated_pair(dir.path(), "IMG_1", 3);
   {
     AppState app;
     test::open_folder_now(app, dir.path());

@@ -18,6 +18,7 @@
 #include "sidecars/sidecar_json.h"
 #include "sidecars/xmp_pending.h"
 #include "state/folder_load.h"
+#include "support/rated_pair.h"
 #include "support/records.h"
 #include "support/transfer_fixture.h"
 #include "transfer/transfer_worker.h"
@@ -138,12 +139,7 @@ TEST(CarriedSidecarWritten, APairUnderAFreeNameKeepsOneSidecarNamingItsNewJpeg) 
     const char* at = mode == TransferMode::Move ? "move" : "copy";
     TempDir src, dst;
     const std::string raw = src.file("IMG_7.CR2"), jpeg = src.file("IMG_7.JPG");
-    write_text(raw, "raw bytes");
-    write_text(jpeg, "jpeg bytes");
-    const std::string ours = rated_packet("IMG_7.JPG", 5);
-    write_text(src.file("IMG_7.xmp"), ours);
-    ASSERT_FALSE(save_sidecar_json(src.path(), {{raw, rated(5)}, {jpeg, rated(5)}}, {},
-                                   XmpPending{{"IMG_7.xmp", xmp_content_hash(ours)}}));
+    const std::string ours = test::put_rated_pair(src.path(), "IMG_7", 5);
     write_text(dst.file("IMG_7.CR2"), "another shot");
 
     run(mode, {PhotoEntry{raw, rated(5)}, PhotoEntry{jpeg, rated(5)}}, dst.path());
