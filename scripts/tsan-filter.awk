@@ -23,10 +23,12 @@
 #   finalize) after the loop's last chunk, the later one ours on the thread
 #   that owns the stack, which waited for that release inside libtbb;
 # - a loop's task built in memory freed from a pool job's task: the later
-#   access is a write by oneTBB's loop code (parallel_for.h), the earlier one
-#   made by our pool job wrapper (util/threads.cpp) running or destroying the
-#   job's task (task_arena.h), on memory that is no thread's stack; oneTBB's
-#   allocator hands that memory from the worker back to the loop's thread.
+#   access is oneTBB's loop code (parallel_for.h) writing, or reading while it
+#   builds a loop's task (a start_for its allocator hands out, new_object),
+#   the earlier one made by our pool job wrapper (util/threads.cpp) building,
+#   running or destroying the job's task (task_arena.h), on memory that is no
+#   thread's stack; oneTBB's allocator hands that memory from the job's
+#   threads back to the loop's thread.
 # An access lies in oneTBB or the renderer when its innermost frame is theirs,
 # or, for oneTBB, when it has no frames and its thread is one that oneTBB
 # created. Every other report counts, and every report that is not a data
@@ -50,7 +52,8 @@ function aside_reason(   i, party, tbb, renderer, ours) {
   if (n_access != 2) return ""
   if (stack_owner != "" && innermost[1] == "ours" && thread[1] == stack_owner && wait_release[2])
     return "a loop's wait node on its caller's stack: oneTBB's release after the last chunk (fold_tree, wait_context), then ours on the stack's own thread"
-  if (stack_owner == "" && is_write[1] && innermost[1] == "oneTBB" && in_loop_code[1] && job_wrapper[2])
+  if (stack_owner == "" && (is_write[1] || building_loop_task[1]) && innermost[1] == "oneTBB" && in_loop_code[1] &&
+      job_wrapper[2])
     return "a loop's task built by oneTBB in memory its allocator took back from a pool job's task (util/threads.cpp)"
   return ""
 }
@@ -69,6 +72,7 @@ function flush(   why, key) {
   report = ""; is_race = 0; n_locs = 0; locs = ""; in_access = 0; n_access = 0; stack_owner = ""; creating = ""
   split("", innermost); split("", thread); split("", tbb_thread); split("", is_write); split("", first_ours)
   split("", lead); split("", wait_release); split("", in_loop_code); split("", job_wrapper)
+  split("", building_loop_task)
 }
 
 # The file:line of a frame of ours, relative to the source folder, or "" when
@@ -117,6 +121,7 @@ in_report {
     if (lead[n_access] == "wait" && $0 ~ /finalize[( ].*\/oneapi\/tbb\/parallel_for\.h:/) wait_release[n_access] = 1
     if (lead[n_access] == "pool wrapper" && $0 ~ /\/oneapi\/tbb\/task_arena\.h:/) job_wrapper[n_access] = 1
     if (innermost[n_access] == "oneTBB" && $0 ~ /\/oneapi\/tbb\/parallel_for\.h:/) in_loop_code[n_access] = 1
+    if (innermost[n_access] == "oneTBB" && $0 ~ /new_object<tbb::detail::d1::start_for</) building_loop_task[n_access] = 1
   }
   if ($0 ~ /^$/) in_access = 0
   if ($0 ~ /^  Location is stack of main thread/) stack_owner = "main"
